@@ -1,0 +1,50 @@
+// The Calculate command on toolkit-free state: reset, read, header, checks,
+// the run, peak, sweep and footer. The window and tsc-cli both drive it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/listing.h"
+#include "core/progress_sweep.h"
+#include "core/read_parameters.h"
+#include "core/run_state.h"
+#include "core/tsc_math.h"
+
+namespace tsc {
+
+// What a run asks of whoever shows it.
+class RunHost : public ExpOverflowReporter {
+ public:
+  // A failed temperature check or refused run: the warning box. The header
+  // lines are already in the output when it is called.
+  virtual void ShowWarning(const std::string& message) = 0;
+};
+
+// Reports the exponential's overflow once per run, however often it happens.
+class OncePerRunReporter : public ExpOverflowReporter {
+ public:
+  explicit OncePerRunReporter(ExpOverflowReporter& target) : target_(target) {}
+  void ReportExpOverflow() override;
+
+ private:
+  ExpOverflowReporter& target_;
+  bool reported_ = false;
+};
+
+struct RunOutput {
+  Listings listings;
+  std::vector<std::pair<double, double>> points;  // (Temperature, Current)
+  bool completed = false;                         // peak, sweep and footer done
+  ProgressSweep sweep;                            // valid when completed
+};
+
+// Performs Calculate. Throws EConvertError, EOverflow, EZeroDivide or
+// EInvalidOp at the point where the run meets them; `out` then keeps what was
+// written so far. A failed check calls host.ShowWarning and returns normally
+// with completed == false.
+void Calculate(RunState& state, const CurrentUnit& unit, const FieldTexts& fields,
+               char decimalSeparator, RunHost& host, RunOutput& out);
+
+}  // namespace tsc
