@@ -1,0 +1,38 @@
+// The seam through which the window shows message boxes and file dialogs,
+// so tests can answer them without a person.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tsc::ui {
+
+enum class BoxIcon { None, Warning, Error };
+
+// Settings and memory of one file dialog (SaveDialog1, OpenDialog1).
+struct FileDialogState {
+  QString filter;           // "name(*.txt)|*.txt|name(*.*)|*.*"
+  int filterIndex = 2;      // 1-based, as confirmed last
+  QString defaultExt;       // added to a name typed without extension
+  QString fileName;         // full path confirmed last; empty at first
+};
+
+enum class FileDialogKind { Open, Save };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // A message box with a single OK button; returns when it is closed.
+  // owner == nullptr: modal to the whole application.
+  virtual void MessageBox(QWidget* owner, const QString& caption, const QString& text,
+                          BoxIcon icon) = 0;
+
+  // Shows a file dialog. On confirm it stores the full path and filter in
+  // `state` and returns true; on cancel it leaves `state` alone.
+  virtual bool ExecuteFileDialog(QWidget* owner, FileDialogKind kind,
+                                 FileDialogState& state) = 0;
+};
+
+}  // namespace tsc::ui
