@@ -1,0 +1,167 @@
+#include "ui/chart_setup.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QGraphicsLayout>
+#include <QLinearGradient>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "text/ui_texts.h"
+#include "ui/axis_labels.h"
+#include "ui/fonts.h"
+
+namespace tsc::ui {
+
+namespace {
+
+constexpr int kBottomTicks = 8;
+constexpr int kLeftTicks = 8;
+
+const QColor kSilver(192, 192, 192);
+const QColor kGray(128, 128, 128);
+
+// Range of the finite values; false when there is none.
+bool FiniteRange(const QList<QPointF>& points, bool yValues, double& lo, double& hi) {
+  bool any = false;
+  for (const QPointF& p : points) {
+    const double v = yValues ? p.y() : p.x();
+    if (!std::isfinite(v)) continue;
+    if (!any) {
+      lo = hi = v;
+      any = true;
+    } else {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  }
+  return any;
+}
+
+void ClearCategories(QCategoryAxis* axis) {
+  for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+}
+
+void ScaleAxis(QCategoryAxis* axis, const QList<QPointF>& points, bool yValues, int maxTicks,
+               const std::function<QString(double)>& label) {
+  ClearCategories(axis);
+  double lo = 0;
+  double hi = 0;
+  if (!FiniteRange(points, yValues, lo, hi)) {
+    axis->setRange(0, 1);
+    return;
+  }
+  if (lo == hi) {
+    // A single value still needs a span to be drawn against.
+    const double pad = lo == 0 ? 1.0 : std::abs(lo) * 0.1;
+    lo -= pad;
+    hi += pad;
+  }
+  axis->setStartValue(lo);
+  axis->setRange(lo, hi);
+  for (const double tick : NiceTicks(lo, hi, maxTicks)) {
+    // Category labels must be unique; a label that rounds like its
+    // neighbour is left out.
+    const QString text = label(tick);
+    if (!axis->categoriesLabels().contains(text)) axis->append(text, tick);
+  }
+}
+
+QCategoryAxis* MakeAxis(const QFont& titleFont, const char* title) {
+  auto* axis = new QCategoryAxis;
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  axis->setLabelsFont(PMinchoFont(12));
+  axis->setLabelsColor(Qt::black);
+  axis->setTitleFont(titleFont);
+  axis->setTitleBrush(Qt::black);
+  axis->setTitleText(QString::fromUtf8(title));
+  axis->setLinePenColor(Qt::black);
+  axis->setGridLineColor(kGray);
+  return axis;
+}
+
+}  // namespace
+
+AutoScaledAxes::AutoScaledAxes(QLineSeries* series, QCategoryAxis* bottom, QCategoryAxis* left,
+                               QObject* parent)
+    : QObject(parent), series_(series), bottom_(bottom), left_(left) {
+  // A run replaces all points at once; Clear removes them.
+  connect(series_, &QXYSeries::pointsReplaced, this, &AutoScaledAxes::Rescale);
+  connect(series_, &QXYSeries::pointsRemoved, this, &AutoScaledAxes::Rescale);
+  connect(series_, &QXYSeries::pointAdded, this, &AutoScaledAxes::Rescale);
+  connect(series_, &QXYSeries::pointRemoved, this, &AutoScaledAxes::Rescale);
+  connect(series_, &QXYSeries::pointReplaced, this, &AutoScaledAxes::Rescale);
+  Rescale();
+}
+
+void AutoScaledAxes::Rescale() {
+  const QList<QPointF> points = series_->points();
+  const QChar decimal = RegionalDecimalSeparator();
+  const QChar thousands = RegionalThousandsSeparator();
+  ScaleAxis(bottom_, points, false, kBottomTicks,
+            [&](double v) { return GroupedLabel(v, decimal, thousands); });
+  ScaleAxis(left_, points, true, kLeftTicks,
+            [&](double v) { return ScientificLabel(v, decimal); });
+}
+
+QLineSeries* SetUpChart(QChartView* view) {
+  auto* chart = new QChart;
+  chart->setBackgroundRoundness(0);
+  chart->setDropShadowEnabled(false);
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+
+  QLinearGradient gradient(0, 0, 0, 1);
+  gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+  gradient.setColorAt(0, kSilver);
+  gradient.setColorAt(1, kGray);
+  chart->setBackgroundBrush(gradient);
+  chart->setBackgroundPen(Qt::NoPen);
+  chart->setPlotAreaBackgroundVisible(false);
+
+  // The second, empty title line keeps the space above the plot.
+  QFont titleFont = PMinchoFont(13);
+  titleFont.setBold(true);
+  chart->setTitleFont(titleFont);
+  chart->setTitleBrush(Qt::blue);
+  chart->setTitle(QString::fromUtf8(text::kChartTitleLine1) + QStringLiteral("<br>&nbsp;"));
+
+  chart->legend()->setFont(PMinchoFont(12));
+  chart->legend()->setLabelColor(Qt::black);
+  chart->legend()->hide();
+
+  auto* series = new QLineSeries;
+  QPen pen(Qt::red);
+  pen.setWidth(1);
+  series->setPen(pen);
+  series->setColor(Qt::red);
+  series->setPointsVisible(false);
+  series->setUseOpenGL(false);
+  chart->addSeries(series);
+
+  QCategoryAxis* bottom = MakeAxis(PMinchoFont(12), text::kBottomAxisTitle);
+  QCategoryAxis* left = MakeAxis(GothicFont(12), text::kLeftAxisTitle);
+  chart->addAxis(bottom, Qt::AlignBottom);
+  chart->addAxis(left, Qt::AlignLeft);
+  series->attachAxis(bottom);
+  series->attachAxis(left);
+
+  view->setChart(chart);
+  view->setRenderHint(QPainter::Antialiasing, false);
+  view->setFrameShape(QFrame::NoFrame);
+  view->setFocusPolicy(Qt::NoFocus);
+
+  // Margins as fractions of the chart: left 5 %, top 4 %, right 3 %,
+  // bottom 5 %.
+  const QSize size = view->size();
+  chart->setMargins(QMargins(qRound(size.width() * 0.05), qRound(size.height() * 0.04),
+                             qRound(size.width() * 0.03), qRound(size.height() * 0.05)));
+
+  new AutoScaledAxes(series, bottom, left, view);
+  return series;
+}
+
+}  // namespace tsc::ui

@@ -1,0 +1,80 @@
+#include "ui/form2.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QString>
+#include <QTextOption>
+#include <QWindow>
+
+#include "text/history_texts.h"
+#include "ui/fonts.h"
+
+namespace tsc::ui {
+
+namespace {
+
+constexpr QPoint kPosition(278, 253);
+constexpr QSize kOuterSize(571, 331);
+
+}  // namespace
+
+TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("Form2"));
+  InstallFontSubstitutions();
+  setFont(PGothicFont(12));
+  setWindowTitle(QString::fromUtf8(text::kHistoryCaption));
+  // A hidden window: closing it must never count as closing the last one.
+
+  // No layout manager: controls keep their place when the window is resized.
+  Button1 = new QPushButton(QString::fromUtf8(text::kHistoryCloseCaption), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(480, 272, 75, 25);
+  Button1->setAutoDefault(false);
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setGeometry(8, 8, 545, 257);
+  Memo1->setReadOnly(true);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // Japanese lines have no spaces to break at.
+  Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  Memo1->setPlainText(QString::fromStdString(text::HistoryText()));
+
+  setTabOrder(Button1, Memo1);
+  Button1->setFocus();
+
+  move(kPosition);
+  resize(kOuterSize);
+}
+
+void TForm2::ShowHistory() {
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TForm2::Button1Click(QObject* /*sender*/) { close(); }
+
+void TForm2::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!outerSizeFitted_) FitOuterSize();
+}
+
+void TForm2::FitOuterSize() {
+  // Frame margins are known only once the platform window exists; without a
+  // frame (offscreen) the client area already is the outer size.
+  const QWindow* window = windowHandle();
+  if (window == nullptr) return;
+  const QMargins frame = window->frameMargins();
+  outerSizeFitted_ = true;
+  if (frame.isNull()) return;
+  resize(kOuterSize.width() - frame.left() - frame.right(),
+         kOuterSize.height() - frame.top() - frame.bottom());
+}
+
+}  // namespace tsc::ui

@@ -1,0 +1,39 @@
+// The update history window: a modeless, read-only page of text that is
+// created once, hidden on close and shown again where the user left it.
+#pragma once
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+class QCloseEvent;
+class QShowEvent;
+
+namespace tsc::ui {
+
+class TForm2 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm2(QWidget* parent = nullptr);
+
+  // Shows the window, or brings it to the front if it is already shown.
+  void ShowHistory();
+
+  // "閉じる": hides the window; it is never destroyed.
+  void Button1Click(QObject* sender);
+
+  QPushButton* Button1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // The layout gives the outer size; Qt sizes the client area.
+  void FitOuterSize();
+
+  bool outerSizeFitted_ = false;
+};
+
+}  // namespace tsc::ui

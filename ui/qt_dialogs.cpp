@@ -1,0 +1,77 @@
+#include "ui/qt_dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace tsc::ui {
+
+namespace {
+
+QMessageBox::Icon ToQt(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Warning:
+      return QMessageBox::Warning;
+    case BoxIcon::Error:
+      return QMessageBox::Critical;
+    case BoxIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+QStringList QtNameFilters(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList names;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& name = parts[i];
+    const QString& pattern = parts[i + 1];
+    // A name without its pattern in brackets gets them, so Qt filters by it.
+    names << (name.contains(QLatin1Char('(')) ? name
+                                              : QStringLiteral("%1 (%2)").arg(name, pattern));
+  }
+  return names;
+}
+
+void QtDialogs::MessageBox(QWidget* owner, const QString& caption, const QString& text,
+                           BoxIcon icon) {
+  QMessageBox box(ToQt(icon), caption, text, QMessageBox::Ok, owner);
+  // Without an owner the box blocks every window of the application; with
+  // one, only that window.
+  box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+  box.exec();
+}
+
+bool QtDialogs::ExecuteFileDialog(QWidget* owner, FileDialogKind kind, FileDialogState& state) {
+  QFileDialog dialog(owner);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave
+                                                    : QFileDialog::AcceptOpen);
+  // The file step reports missing files and folders itself, and Save
+  // replaces without asking.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  const QStringList filters = QtNameFilters(state.filter);
+  dialog.setNameFilters(filters);
+  if (state.filterIndex >= 1 && state.filterIndex <= filters.size())
+    dialog.selectNameFilter(filters[state.filterIndex - 1]);
+  dialog.setDefaultSuffix(state.defaultExt);
+  if (!state.fileName.isEmpty()) {
+    const QFileInfo last(state.fileName);
+    dialog.setDirectory(last.absolutePath());
+    dialog.selectFile(last.fileName());
+  }
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return false;
+  state.fileName = files.first();
+  const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
+  if (index >= 0) state.filterIndex = static_cast<int>(index) + 1;
+  return true;
+}
+
+}  // namespace tsc::ui

@@ -1,0 +1,19 @@
+// The real message boxes and file dialogs.
+#pragma once
+
+#include "ui/dialogs.h"
+
+namespace tsc::ui {
+
+class QtDialogs : public Dialogs {
+ public:
+  void MessageBox(QWidget* owner, const QString& caption, const QString& text,
+                  BoxIcon icon) override;
+  bool ExecuteFileDialog(QWidget* owner, FileDialogKind kind, FileDialogState& state) override;
+};
+
+// "name(*.txt)|*.txt|name(*.*)|*.*" as Qt name filters: the names, whose
+// bracketed patterns Qt reads.
+QStringList QtNameFilters(const QString& filter);
+
+}  // namespace tsc::ui

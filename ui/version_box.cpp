@@ -1,0 +1,15 @@
+#include "ui/version_box.h"
+
+#include <QString>
+
+#include "text/history_texts.h"
+#include "ui/dialogs.h"
+
+namespace tsc::ui {
+
+void ShowVersionBox(QWidget* owner, Dialogs& dialogs) {
+  dialogs.MessageBox(owner, QString::fromUtf8(text::kVersionBoxCaption),
+                     QString::fromStdString(text::VersionBoxText()), BoxIcon::None);
+}
+
+}  // namespace tsc::ui
