@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "core/progress_sweep.h"
+
+namespace {
+
+struct SweepCase {
+  double endTemp, step;
+  int maximum, position;
+  long long positionsSet;
+};
+
+class Sweep : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(Sweep, EndsAtTheLastAccumulatedPositionNotAboveTheMaximum) {
+  const auto s = tsc::SweepProgress(GetParam().endTemp, GetParam().step);
+  EXPECT_EQ(s.minimum, 0);
+  EXPECT_EQ(s.maximum, GetParam().maximum);
+  EXPECT_EQ(s.position, GetParam().position);
+  EXPECT_EQ(s.positionsSet, GetParam().positionsSet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Sweep,
+                         ::testing::Values(SweepCase{400, 1, 400, 400, 401},
+                                           SweepCase{400.7, 3, 400, 399, 134},
+                                           SweepCase{400, 0.1, 400, 399, 4000},
+                                           SweepCase{400, 0.5, 400, 400, 801},
+                                           SweepCase{0, 1, 0, 0, 1},
+                                           SweepCase{0.5, 5, 0, 0, 1}));
+
+}  // namespace
