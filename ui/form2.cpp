@@ -25,6 +25,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
   setFont(PGothicFont(12));
   setWindowTitle(QString::fromUtf8(text::kHistoryCaption));
   // A hidden window: closing it must never count as closing the last one.
+  setAttribute(Qt::WA_QuitOnClose, false);
 
   // No layout manager: controls keep their place when the window is resized.
   Button1 = new QPushButton(QString::fromUtf8(text::kHistoryCloseCaption), this);
