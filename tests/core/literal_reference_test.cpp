@@ -9,6 +9,7 @@
 
 #include "core/number_from_text.h"
 #include "core/units.h"
+#include "literal_run.h"
 #include "run_fixture.h"
 
 namespace {
@@ -20,25 +21,6 @@ struct CountingReporter : ExpOverflowReporter {
   void ReportExpOverflow() override { ++count; }
   int count = 0;
 };
-
-// Every listed temperature integrates afresh from StartTemp.
-std::vector<std::pair<double, double>> LiteralRun(RunState& s, double unitFactor,
-                                                  ExpOverflowReporter& reporter) {
-  std::vector<std::pair<double, double>> points;
-  s.PeakCurrent = 0;
-  s.PeakTemp = 0;
-  s.Temperature = s.StartTemp;
-  while (s.Temperature <= s.EndTemp) {
-    s.IntegSum = 0;
-    s.IntegTemp = s.StartTemp;
-    while (s.IntegTemp <= s.Temperature) IntegrationStep(s, reporter);
-    EndTerm(s, reporter);
-    CurrentAndPeak(s, unitFactor, reporter);
-    points.emplace_back(s.Temperature, s.Current);
-    s.Temperature = StoreDouble(Add(s.TempStep, s.Temperature));
-  }
-  return points;
-}
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
