@@ -122,12 +122,14 @@ QLineSeries* SetUpChart(QChartView* view) {
   chart->setBackgroundPen(Qt::NoPen);
   chart->setPlotAreaBackgroundVisible(false);
 
-  // The second, empty title line keeps the space above the plot.
+  // The title is drawn as rich text: its spaces must not collapse, and the
+  // second, empty line keeps its room above the plot.
   QFont titleFont = PMinchoFont(13);
   titleFont.setBold(true);
   chart->setTitleFont(titleFont);
   chart->setTitleBrush(Qt::blue);
-  chart->setTitle(QString::fromUtf8(text::kChartTitleLine1) + QStringLiteral("<br>&nbsp;"));
+  chart->setTitle(QStringLiteral("<span style=\"white-space:pre\">%1</span><br>&nbsp;")
+                      .arg(QString::fromUtf8(text::kChartTitleLine1).toHtmlEscaped()));
 
   chart->legend()->setFont(PMinchoFont(12));
   chart->legend()->setLabelColor(Qt::black);

@@ -9,14 +9,25 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
+#include <QWindow>
 
 #include "core/default_parameters.h"
 #include "core/units.h"
 #include "text/ui_texts.h"
 #include "ui/command_guard.h"
+#include "ui/form2.h"
 #include "ui/listing_text.h"
+#include "ui/version_box.h"
 
 namespace tsc::ui {
+
+namespace {
+
+constexpr int kOuterWidth = 689;
+constexpr int kOuterHeight = 495;
+
+}  // namespace
 
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
   BuildLayout();
@@ -46,7 +57,23 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs
 
 TForm1::~TForm1() = default;
 
-void TForm1::SetHistoryWindow(QWidget* form2) { form2_ = form2; }
+void TForm1::SetHistoryWindow(TForm2* form2) { form2_ = form2; }
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!outerSizeFitted_) FitOuterSize();
+}
+
+void TForm1::FitOuterSize() {
+  const QWindow* window = windowHandle();
+  if (window == nullptr) return;
+  outerSizeFitted_ = true;
+  // Without a frame (offscreen, no window manager) the window itself has
+  // the outer size; with one, the frame is taken from it.
+  const QMargins frame = window->frameMargins();
+  resize(kOuterWidth - frame.left() - frame.right(),
+         kOuterHeight - frame.top() - frame.bottom());
+}
 
 void TForm1::Dispatch(Handler handler, QObject* sender) {
   RunGuarded(dialogs_, [&] { (this->*handler)(sender); });
@@ -125,13 +152,10 @@ void TForm1::N4Click(QObject*) {
 
 void TForm1::Exit1Click(QObject*) { close(); }
 
-void TForm1::About1Click(QObject*) {}
+void TForm1::About1Click(QObject*) { ShowVersionBox(this, dialogs_); }
 
 void TForm1::N5Click(QObject*) {
-  if (!form2_) return;
-  form2_->show();
-  form2_->raise();
-  form2_->activateWindow();
+  if (form2_) form2_->ShowHistory();
 }
 
 // The integration settings: empty the field for a new value.

@@ -21,6 +21,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QShowEvent;
 class QTabWidget;
 
 namespace tsc {
@@ -30,6 +31,8 @@ struct RunOutput;
 
 namespace tsc::ui {
 
+class TForm2;
+
 class TForm1 : public QMainWindow {
   Q_OBJECT
 
@@ -38,8 +41,8 @@ class TForm1 : public QMainWindow {
   explicit TForm1(Dialogs& dialogs, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // The history window that "更新履歴等" shows (hidden until then).
-  void SetHistoryWindow(QWidget* form2);
+  // The history window that N5 shows (hidden until then).
+  void SetHistoryWindow(TForm2* form2);
 
   // Menu bar.
   QMenuBar* MainMenu1 = nullptr;
@@ -162,6 +165,9 @@ class TForm1 : public QMainWindow {
 
   Dialogs& dialogs() const { return dialogs_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void BuildLayout();  // tform1_layout.cpp
   void BindCommands();
@@ -180,8 +186,12 @@ class TForm1 : public QMainWindow {
   void SelectUnit(int row);
   void ShowListings();
 
+  // The laid-out outer size includes the frame, known only once shown.
+  void FitOuterSize();
+
   Dialogs& dialogs_;
-  QWidget* form2_ = nullptr;
+  TForm2* form2_ = nullptr;
+  bool outerSizeFitted_ = false;
 };
 
 }  // namespace tsc::ui

@@ -98,6 +98,9 @@ void TForm1::RunCalculate() {
 
   Edit10->setText(QString::fromStdString(tsc::NumberText(RunState.PeakTemp, separator)));
   Edit11->setText(QString::fromStdString(tsc::NumberText(RunState.PeakCurrent, separator)));
+  // Long texts show their beginning, not their end.
+  Edit10->setCursorPosition(0);
+  Edit11->setCursorPosition(0);
   ShowSweep(ProgressBar1, out.sweep);
   ShowSweep(ProgressBar2, out.sweep);
   Label16->setText(QString::fromUtf8(text::kStatusDone));

@@ -242,8 +242,8 @@ void TForm1::BuildLayout() {
 
   PageControl1->setCurrentWidget(TabSheet3);
 
-  // Outer position as laid out; the client keeps the laid-out size below
-  // the menu bar, and the frame is what the window manager adds.
+  // Outer position as laid out. Until the frame is known (FitOuterSize)
+  // the client area gets the laid-out size below the menu bar.
   move(241, 176);
   resize(kClientWidth, MainMenu1->sizeHint().height() + kClientHeight);
 }

@@ -1,0 +1,52 @@
+// Records every message box and answers file dialogs from a script, so the
+// window's tests run without a person.
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <deque>
+
+#include "ui/dialogs.h"
+
+namespace tsc::ui::testing {
+
+struct RecordedBox {
+  QWidget* owner;
+  QString caption;
+  QString text;
+  BoxIcon icon;
+};
+
+struct RecordedFileDialog {
+  QWidget* owner;
+  FileDialogKind kind;
+  FileDialogState before;  // the state the dialog opened with
+};
+
+class FakeDialogs : public Dialogs {
+ public:
+  void MessageBox(QWidget* owner, const QString& caption, const QString& text,
+                  BoxIcon icon) override {
+    boxes.append({owner, caption, text, icon});
+  }
+
+  // Each call takes the next answer: a path to confirm, or an empty
+  // string to cancel. With no answer left the dialog is cancelled.
+  bool ExecuteFileDialog(QWidget* owner, FileDialogKind kind, FileDialogState& state) override {
+    fileDialogs.append({owner, kind, state});
+    if (answers.empty()) return false;
+    const QString answer = answers.front();
+    answers.pop_front();
+    if (answer.isEmpty()) return false;
+    state.fileName = answer;
+    return true;
+  }
+
+  QList<RecordedBox> boxes;
+  QList<RecordedFileDialog> fileDialogs;
+  std::deque<QString> answers;
+};
+
+}  // namespace tsc::ui::testing
