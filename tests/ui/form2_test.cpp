@@ -22,6 +22,7 @@
 
 #include "text/cp932.h"
 #include "text/history_texts.h"
+#include "ui/app_setup.h"
 #include "ui/dialogs.h"
 #include "ui/form2.h"
 #include "ui/version_box.h"
@@ -94,6 +95,9 @@ class Form2Test : public QObject {
   Q_OBJECT
 
  private slots:
+  // The program's style and fonts, so the window is tested as users see it.
+  void initTestCase() { tsc::ui::SetUpApplicationLook(); }
+
   void cleanup() {
     // Each case builds its own window; nothing may survive into the next.
     for (QWidget* w : QApplication::topLevelWidgets()) delete qobject_cast<TForm2*>(w);
