@@ -121,8 +121,9 @@ class Form2Test : public QObject {
         << QStringLiteral("\u3000{2}この度は私のTSC法による熱刺激放出特性計算プログラムを"
                           "ダウンロードしていただき誠に有難うござい");
     QTest::newRow("3 greeting end") << 3 << QStringLiteral("\u3000ます。");
-    QTest::newRow("4 origin") << 4 << QStringLiteral("\u3000[^\u3000 ].*[^。]");
-    QTest::newRow("5 origin end") << 5 << QStringLiteral("\u3000[^\u3000 ].*。");
+    // One sentence broken across lines 4 and 5: a single full stop, at the end.
+    QTest::newRow("4 origin") << 4 << QStringLiteral("\u3000[^\u3000 。][^。]*");
+    QTest::newRow("5 origin end") << 5 << QStringLiteral("\u3000[^\u3000 。][^。]*。");
     QTest::newRow("6 freeware") << 6
         << QStringLiteral("\u3000{2}このプログラムはフリーウェアです。なお、このプログラムで"
                           "生じた損害は一切責任を取れませんのであ");
