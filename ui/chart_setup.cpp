@@ -154,7 +154,9 @@ QLineSeries* SetUpChart(QChartView* view) {
   view->setChart(chart);
   view->setRenderHint(QPainter::Antialiasing, false);
   view->setFrameShape(QFrame::NoFrame);
+  // The chart takes no keyboard focus, nor does its viewport.
   view->setFocusPolicy(Qt::NoFocus);
+  view->viewport()->setFocusPolicy(Qt::NoFocus);
 
   // Margins as fractions of the chart: left 5 %, top 4 %, right 3 %,
   // bottom 5 %.
