@@ -163,8 +163,6 @@ class TForm1 : public QMainWindow {
   // the exception box. Every control reaches its handler through here.
   void Dispatch(Handler handler, QObject* sender);
 
-  Dialogs& dialogs() const { return dialogs_; }
-
  protected:
   void showEvent(QShowEvent* event) override;
 
