@@ -10,7 +10,7 @@ namespace tsc::ui {
 class Dialogs;
 
 // Caption of the exception box: the application title made from the
-// executable's name ("Tsc" for "tsc").
+// executable's name ("tsc" for the program tsc, "Calc" for CALC.EXE).
 QString ExceptionBoxCaption();
 
 // Shows `message` in the exception box: "." rule, error icon, OK,
