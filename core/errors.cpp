@@ -7,9 +7,11 @@
 namespace tsc {
 
 std::string FormatMessage(std::string_view format, std::string_view argument) {
-  std::string out(format);
-  const auto at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, argument);
+  const auto at = format.find("%s");
+  if (at == std::string_view::npos) return std::string(format);
+  std::string out;
+  out.reserve(format.size() + argument.size());
+  out.append(format.substr(0, at)).append(argument).append(format.substr(at + 2));
   return out;
 }
 

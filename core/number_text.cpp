@@ -36,7 +36,7 @@ std::string NumberText(double value, char decimalSeparator) {
     if (k >= 0) {
       ++digits[static_cast<std::size_t>(k)];
     } else {
-      digits = "1";
+      digits.assign(1, '1');
       ++e;
     }
   }
