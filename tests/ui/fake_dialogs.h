@@ -34,6 +34,8 @@ class FakeDialogs : public Dialogs {
 
   // Each call takes the next answer: a path to confirm, or an empty
   // string to cancel. With no answer left the dialog is cancelled.
+  // A confirm also takes the next filter index, if any, as the entry the
+  // user left selected; without one the selection stays as it opened.
   bool ExecuteFileDialog(QWidget* owner, FileDialogKind kind, FileDialogState& state) override {
     fileDialogs.append({owner, kind, state});
     if (answers.empty()) return false;
@@ -41,12 +43,17 @@ class FakeDialogs : public Dialogs {
     answers.pop_front();
     if (answer.isEmpty()) return false;
     state.fileName = answer;
+    if (!filterIndexes.empty()) {
+      state.filterIndex = filterIndexes.front();
+      filterIndexes.pop_front();
+    }
     return true;
   }
 
   QList<RecordedBox> boxes;
   QList<RecordedFileDialog> fileDialogs;
   std::deque<QString> answers;
+  std::deque<int> filterIndexes;
 };
 
 }  // namespace tsc::ui::testing
