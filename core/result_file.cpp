@@ -290,6 +290,21 @@ Listing ReadTextFile(const std::string& path) {
     lines.emplace_back(text, start, end - start);
   }
   if (start < text.size()) lines.emplace_back(text, start);
+  // A CR or LF left inside a line was the second byte of a broken double-byte
+  // character, never a line break; a line holds no break, so it shows as
+  // U+FFFD like the lead byte before it.
+  for (auto& line : lines) {
+    if (line.find_first_of("\r\n") == std::string::npos) continue;
+    std::string masked;
+    for (const char c : line) {
+      if (c == '\r' || c == '\n') {
+        masked += "\xEF\xBF\xBD";
+      } else {
+        masked += c;
+      }
+    }
+    line = std::move(masked);
+  }
   return lines;
 }
 

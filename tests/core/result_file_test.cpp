@@ -203,8 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Japanese", "%\x93\xFC\x97\xCD\r\n1 [ \x83\xCA" "A ]", "2:%入力|1 [ μA ]"},
         Case{"StopsAtNul", std::string("ab\r\ncd\0ef\r\ngh", 13), "2:ab|cd"},
         Case{"BadByteReplaced", "a\x80z\n", "1:a" + kReplacement + "z"},
-        // The LF after a lead byte is its trail byte, not a line break.
-        Case{"LeadByteHidesLf", "a\x81\nz\n", "1:a" + kReplacement + "\nz"}),
+        // The LF after a lead byte is its trail byte, not a line break; it
+        // stays in its line as a replacement character.
+        Case{"LeadByteHidesLf", "a\x81\nz\n", "1:a" + kReplacement + kReplacement + "z"}),
     CaseName);
 
 TEST_F(FileTest, ReadOfMissingFileOrFolderNamesThePath) {
@@ -292,8 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"CrThenCr", "\r\rb", "3:pad||b"},
                       Case{"CrAtEndOfFile", "\r", "1:pad"},
                       Case{"KanjiSplit", "\x93\xFC" "b", "1:pad入b"},
-                      Case{"LeadByteThenLf", "\x81\nb", "1:pad" + kReplacement + "\nb"},
-                      Case{"LeadByteThenCrLf", "\x81\r\nb", "2:pad" + kReplacement + "\r|b"},
+                      Case{"LeadByteThenLf", "\x81\nb", "1:pad" + kReplacement + kReplacement + "b"},
+                      Case{"LeadByteThenCrLf", "\x81\r\nb", "2:pad" + kReplacement + kReplacement + "|b"},
                       Case{"LeadByteThenNul", std::string("\x82\0xyz", 5), "1:pad" + kReplacement}),
     CaseName);
 
