@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 
@@ -99,6 +101,7 @@ struct ListedCase {
   std::size_t points;
   double first;
   double last;
+  friend void PrintTo(const ListedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ListedTemperatures : public ::testing::TestWithParam<ListedCase> {};
@@ -192,6 +195,7 @@ struct FailedCheckCase {
   const char* name;
   FieldTexts fields;
   const char* message;
+  friend void PrintTo(const FailedCheckCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FailedCheck : public ::testing::TestWithParam<FailedCheckCase> {};
@@ -252,6 +256,7 @@ struct FloatErrorCase {
   const char* name;
   FieldTexts fields;
   const char* message;
+  friend void PrintTo(const FloatErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FloatError : public ::testing::TestWithParam<FloatErrorCase> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ struct KnownCharacter {
   const char* name;
   std::string utf8;
   std::string cp932;
+  friend void PrintTo(const KnownCharacter& c, std::ostream* os) { *os << c.name; }
 };
 
 // Characters the listings and captions rely on, with the bytes other
@@ -70,6 +73,7 @@ struct Case {
   const char* name;
   std::string input;
   std::string expected;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class EncodeFallbackTest : public ::testing::TestWithParam<Case> {};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/errors.h"
 
 namespace {
@@ -7,6 +9,7 @@ namespace {
 struct BoxCase {
   const char* message;
   const char* shown;
+  friend void PrintTo(const BoxCase& c, std::ostream* os) { *os << '"' << c.message << '"'; }
 };
 
 class ExceptionBox : public ::testing::TestWithParam<BoxCase> {};
@@ -26,6 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TitleCase {
   const char* path;
   const char* title;
+  friend void PrintTo(const TitleCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
 };
 
 class Title : public ::testing::TestWithParam<TitleCase> {};

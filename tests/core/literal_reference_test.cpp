@@ -3,6 +3,8 @@
 // and the final state must be bit-for-bit the same.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ struct ReferenceCase {
   const char* name;
   FieldTexts fields;
   int unitRow;
+  friend void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LiteralReference : public ::testing::TestWithParam<ReferenceCase> {};

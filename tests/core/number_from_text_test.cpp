@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 
@@ -13,6 +15,7 @@ using tsc::NumberFromText;
 struct ParseCase {
   const char* text;
   double value;  // after the store's rounding to double
+  friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 };
 
 class ParsesValue : public ::testing::TestWithParam<ParseCase> {};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 
@@ -10,6 +12,7 @@ namespace {
 struct NumberTextCase {
   double value;
   const char* text;
+  friend void PrintTo(const NumberTextCase& c, std::ostream* os) { *os << c.text; }
 };
 
 class NumberTextTable : public ::testing::TestWithParam<NumberTextCase> {};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/progress_sweep.h"
 
 namespace {
@@ -8,6 +10,7 @@ struct SweepCase {
   double endTemp, step;
   int maximum, position;
   long long positionsSet;
+  friend void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.endTemp << " by " << c.step; }
 };
 
 class Sweep : public ::testing::TestWithParam<SweepCase> {};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 
 #include "core/errors.h"
@@ -75,6 +77,7 @@ TEST(ReadParameters, EmptiedSettingFieldIsQuotedEmpty) {
 struct CheckCase {
   double start, end;
   const char* message;  // nullptr: passes
+  friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.start << " to " << c.end; }
 };
 
 class TemperatureChecks : public ::testing::TestWithParam<CheckCase> {};

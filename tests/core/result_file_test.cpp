@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -34,6 +36,7 @@ struct Case {
   const char* name;
   std::string input;
   std::string expected;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
@@ -45,6 +48,7 @@ struct ListingCase {
   const char* name;
   Listing lines;
   std::string bytes;
+  friend void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ListingBytesTest : public ::testing::TestWithParam<ListingCase> {};
