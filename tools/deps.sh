@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev libgl-dev libx11-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth xdotool gnuplot-nox
+  xvfb xauth xdotool x11-utils openbox gnuplot-nox
 )
 missing=()
 for p in "${packages[@]}"; do

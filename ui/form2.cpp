@@ -2,13 +2,12 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QString>
 #include <QTextOption>
-#include <QWindow>
 
 #include "text/history_texts.h"
 #include "ui/fonts.h"
+#include "ui/outer_geometry.h"
 
 namespace tsc::ui {
 
@@ -48,8 +47,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
   setTabOrder(Button1, Memo1);
   Button1->setFocus();
 
-  move(kPosition);
-  resize(kOuterSize);
+  (new OuterGeometry(this, kPosition, kOuterSize))->Apply();
 }
 
 void TForm2::ShowHistory() {
@@ -60,22 +58,5 @@ void TForm2::ShowHistory() {
 }
 
 void TForm2::Button1Click(QObject* /*sender*/) { close(); }
-
-void TForm2::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!outerSizeFitted_) FitOuterSize();
-}
-
-void TForm2::FitOuterSize() {
-  // Frame margins are known only once the platform window exists; without a
-  // frame (offscreen) the client area already is the outer size.
-  const QWindow* window = windowHandle();
-  if (window == nullptr) return;
-  const QMargins frame = window->frameMargins();
-  outerSizeFitted_ = true;
-  if (frame.isNull()) return;
-  resize(kOuterSize.width() - frame.left() - frame.right(),
-         kOuterSize.height() - frame.top() - frame.bottom());
-}
 
 }  // namespace tsc::ui

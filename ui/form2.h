@@ -7,7 +7,6 @@
 class QPlainTextEdit;
 class QPushButton;
 class QCloseEvent;
-class QShowEvent;
 
 namespace tsc::ui {
 
@@ -25,15 +24,6 @@ class TForm2 : public QWidget {
 
   QPushButton* Button1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-
- private:
-  // The layout gives the outer size; Qt sizes the client area.
-  void FitOuterSize();
-
-  bool outerSizeFitted_ = false;
 };
 
 }  // namespace tsc::ui

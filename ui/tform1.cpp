@@ -9,8 +9,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
-#include <QWindow>
 
 #include "core/default_parameters.h"
 #include "core/units.h"
@@ -21,13 +19,6 @@
 #include "ui/version_box.h"
 
 namespace tsc::ui {
-
-namespace {
-
-constexpr int kOuterWidth = 689;
-constexpr int kOuterHeight = 495;
-
-}  // namespace
 
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
   BuildLayout();
@@ -58,22 +49,6 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs
 TForm1::~TForm1() = default;
 
 void TForm1::SetHistoryWindow(TForm2* form2) { form2_ = form2; }
-
-void TForm1::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (!outerSizeFitted_) FitOuterSize();
-}
-
-void TForm1::FitOuterSize() {
-  const QWindow* window = windowHandle();
-  if (window == nullptr) return;
-  outerSizeFitted_ = true;
-  // Without a frame (offscreen, no window manager) the window itself has
-  // the outer size; with one, the frame is taken from it.
-  const QMargins frame = window->frameMargins();
-  resize(kOuterWidth - frame.left() - frame.right(),
-         kOuterHeight - frame.top() - frame.bottom());
-}
 
 void TForm1::Dispatch(Handler handler, QObject* sender) {
   RunGuarded(dialogs_, [&] { (this->*handler)(sender); });

@@ -21,7 +21,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QShowEvent;
 class QTabWidget;
 
 namespace tsc {
@@ -164,7 +163,6 @@ class TForm1 : public QMainWindow {
   void Dispatch(Handler handler, QObject* sender);
 
  protected:
-  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildLayout();  // tform1_layout.cpp
@@ -184,12 +182,9 @@ class TForm1 : public QMainWindow {
   void SelectUnit(int row);
   void ShowListings();
 
-  // The laid-out outer size includes the frame, known only once shown.
-  void FitOuterSize();
 
   Dialogs& dialogs_;
   TForm2* form2_ = nullptr;
-  bool outerSizeFitted_ = false;
 };
 
 }  // namespace tsc::ui

@@ -18,15 +18,12 @@
 #include "text/ui_texts.h"
 #include "ui/chart_setup.h"
 #include "ui/fonts.h"
+#include "ui/outer_geometry.h"
 #include "ui/tform1.h"
 
 namespace tsc::ui {
 
 namespace {
-
-// The client area below the menu bar.
-constexpr int kClientWidth = 681;
-constexpr int kClientHeight = 449;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -242,10 +239,8 @@ void TForm1::BuildLayout() {
 
   PageControl1->setCurrentWidget(TabSheet3);
 
-  // Outer position as laid out. Until the frame is known (FitOuterSize)
-  // the client area gets the laid-out size below the menu bar.
-  move(241, 176);
-  resize(kClientWidth, MainMenu1->sizeHint().height() + kClientHeight);
+  // Outer position and size as laid out, frame included.
+  (new OuterGeometry(this, QPoint(241, 176), QSize(689, 495)))->Apply();
 }
 
 }  // namespace tsc::ui

@@ -1,0 +1,76 @@
+#!/bin/bash
+# Under a real window manager (openbox) the frame is added after the window
+# is mapped: the main window and the history window must still end at their
+# laid-out outer place and size, frame and caption bar included.
+# Usage (under xvfb-run): xvfb_wm_geometry.sh TSC
+set -u
+tsc=$1
+
+fail() {
+  echo "FAIL: $*" >&2
+  kill "${pid:-}" "${wm:-}" 2>/dev/null
+  exit 1
+}
+
+wait_window() {  # NAME-REGEX -> window id
+  local id
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Prints "x,y wxh" of the window's frame: the client's absolute place less
+# the frame extents the window manager reports.
+outer_geometry() {
+  local info extents left right top bottom x y w h
+  info=$(xwininfo -id "$1")
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+  [ -n "$extents" ] || return 1
+  IFS=, read -r left right top bottom <<<"$extents"
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  echo "$((x - left)),$((y - top)) $((w + left + right))x$((h + top + bottom))"
+}
+
+# Waits up to 5 s for the window's outer geometry to become $2.
+expect_outer() {
+  local got=""
+  for _ in $(seq 1 50); do
+    got=$(outer_geometry "$1") && [ "$got" = "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "$3: outer geometry '$got', expected '$2'"
+}
+
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+"$tsc" &
+pid=$!
+main=$(wait_window '^Thermally Stimulated Current Technique') || fail "main window not shown"
+expect_outer "$main" "241,176 689x495" "main window"
+
+# 表示 > 更新履歴等 opens the history window.
+history=""
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$main" 2>/dev/null
+  sleep 0.2
+  xdotool key Escape Escape
+  sleep 0.1
+  xdotool key alt
+  sleep 0.2
+  xdotool key Right Down Down Return
+  history=$(wait_window '^更新履歴$') && break
+done
+[ -n "$history" ] || fail "history window not shown"
+expect_outer "$history" "278,253 571x331" "history window"
+
+kill "$pid" "$wm" 2>/dev/null
+wait "$pid" 2>/dev/null
+echo "ok: outer geometry under a window manager"
