@@ -1,5 +1,6 @@
 // What the application sets up before it builds its windows: the classic
-// widget style the layout was drawn for and the layout's fonts.
+// widget style the layout was drawn for, the layout's fonts and Qt's own
+// texts in Japanese.
 #pragma once
 
 namespace tsc::ui {
