@@ -30,13 +30,16 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
   Button1 = new QPushButton(QString::fromUtf8(text::kHistoryCloseCaption), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(480, 272, 75, 25);
-  Button1->setAutoDefault(false);
+  // Return on the focused button closes the window, as Space does.
+  Button1->setAutoDefault(true);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setGeometry(8, 8, 545, 257);
   Memo1->setReadOnly(true);
+  // Read-only, yet the reader can still select and copy with the keyboard.
+  Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -62,7 +62,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, int left, int top, in
                         const char* caption) {
   auto* button = Place<QPushButton>(parent, name, left, top, width, 25);
   button->setText(U(caption));
-  button->setAutoDefault(false);
+  // Return on a focused button clicks it, as Space does.
+  button->setAutoDefault(true);
   return button;
 }
 

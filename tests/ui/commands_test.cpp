@@ -221,6 +221,20 @@ class CommandsTest : public QObject {
     QVERIFY(f.RadioButton1->isChecked());
   }
 
+  // Return on a focused button works like a click, as Space does.
+  void returnClicksTheFocusedButton() {
+    Window w;
+    TForm1& f = *w.form;
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    f.Button4->setFocus();
+    QTest::keyClick(f.Button4, Qt::Key_Return);
+    QVERIFY(f.Edit8->text().isEmpty());
+    f.Button5->setFocus();
+    QTest::keyClick(f.Button5, Qt::Key_Enter);
+    QVERIFY(f.Edit9->text().isEmpty());
+  }
+
   void unitButtons_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<double>("factor");
