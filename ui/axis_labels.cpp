@@ -75,10 +75,14 @@ QChar RegionalDecimalSeparator() { return QLatin1Char(tsc::LocaleDecimalSeparato
 
 QChar RegionalThousandsSeparator() {
   const std::lconv* conv = std::localeconv();
-  const char* sep = conv ? conv->thousands_sep : nullptr;
-  if (sep && sep[0] != '\0' && sep[1] == '\0' && static_cast<unsigned char>(sep[0]) < 0x80)
-    return QLatin1Char(sep[0]);
-  return QLatin1Char(',');
+  // A locale may name a multi-byte separator (U+202F in French) or none.
+  const QString sep = conv != nullptr && conv->thousands_sep != nullptr
+                          ? QString::fromLocal8Bit(conv->thousands_sep)
+                          : QString();
+  const QChar decimal = RegionalDecimalSeparator();
+  if (sep.size() == 1 && sep[0] != decimal) return sep[0];
+  // Never the decimal separator itself, or 1,234,5 could not be read.
+  return decimal == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
 }
 
 std::vector<double> NiceTicks(double min, double max, int maxTicks) {

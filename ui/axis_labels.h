@@ -17,7 +17,8 @@ QString ScientificLabel(double value, QChar decimalSeparator);
 QString GroupedLabel(double value, QChar decimalSeparator, QChar thousandsSeparator);
 
 // The separators of the user's regional settings (the C locale Qt set up),
-// "." and "," where they name none.
+// "." and "," where they name none; the thousands separator is never the
+// decimal one.
 QChar RegionalDecimalSeparator();
 QChar RegionalThousandsSeparator();
 
