@@ -3,7 +3,7 @@
 # only those that are missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config locales
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev qt6-translations-l10n libgl-dev libx11-dev
   fonts-ipafont-gothic fonts-ipafont-mincho

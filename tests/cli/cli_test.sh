@@ -76,6 +76,24 @@ check "create error message" test "$(cat "$work/e_err.txt")" = "ファイル $wo
 check "exp overflow exit 0" test $? -eq 0
 check "exp overflow reported once" test "$(cat "$work/ovf_err.txt")" = "exp: OVERFLOW error"
 
+# The decimal separator comes from LC_NUMERIC: a locale built here with a
+# comma reads and writes "0,05"; the default texts with "." are refused.
+if command -v localedef >/dev/null && [ -d /usr/share/i18n/locales ]; then
+  mkdir -p "$work/locales"
+  if localedef -i de_DE -f UTF-8 "$work/locales/de_DE.UTF-8" >/dev/null 2>&1; then
+    comma() { LOCPATH="$work/locales" LC_ALL=de_DE.UTF-8 "$cli" "$@"; }
+    comma --et 0,8 --step 0,05 --t0 200 --te 210 >"$work/comma.txt" 2>"$work/comma_err.txt"
+    check "comma locale exit 0" test $? -eq 0
+    check "comma locale writes 0,8" grep -qx '%　・活性化エネルギー Et = 0,8 \[ eV \]' "$work/comma.txt"
+    check "comma locale writes 0,05" grep -qx '%　・積分精度 = 0,05' "$work/comma.txt"
+    check "comma locale data line" grep -q '^ 200        1,10697111127276E-20$' "$work/comma.txt"
+    comma --te 210 >/dev/null 2>"$work/comma_err.txt"
+    check "comma locale refuses 0.8" test "$(cat "$work/comma_err.txt")" = "'0.8' は浮動小数点数ではありません."
+  else
+    echo "skipped: comma locale (localedef failed)"
+  fi
+fi
+
 # Usage.
 "$cli" --help >"$work/help.txt"
 check "help exit 0" test $? -eq 0
