@@ -10,6 +10,16 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 
+# As root the file-permission cases skip themselves; run them again as an
+# unprivileged user from a copy it can execute.
+if [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null && id nobody >/dev/null 2>&1; then
+  copy="$(mktemp -d)"
+  cp "$root/build/tests/core_tests" "$copy/"
+  chmod 755 "$copy" "$copy/core_tests"
+  (cd "$copy" && TMPDIR=/tmp runuser -u nobody -- ./core_tests --gtest_filter='FileTest.*' --gtest_brief=1)
+  rm -rf "$copy"
+fi
+
 cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DTSC_SANITIZE=ON \
   -DTSC_BUILD_UI=OFF -DTSC_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build-sanitize" -j"$jobs"
