@@ -28,10 +28,7 @@ namespace {
 class WindowRunHost : public tsc::RunHost {
  public:
   WindowRunHost(QWidget* owner, Dialogs& dialogs, std::function<void()> showSoFar)
-      : overflowBox_(dialogs, showSoFar),
-        owner_(owner),
-        dialogs_(dialogs),
-        showSoFar_(std::move(showSoFar)) {}
+      : owner_(owner), dialogs_(dialogs), showSoFar_(std::move(showSoFar)) {}
 
   void ShowWarning(const std::string& message) override {
     showSoFar_();
@@ -39,30 +36,15 @@ class WindowRunHost : public tsc::RunHost {
                         QString::fromStdString(message), BoxIcon::Warning);
   }
 
-  // A strongly negative parameter overflows hundreds of thousands of
-  // exponentials in one run; the user sees the report once.
-  void ReportExpOverflow() override { once_.ReportExpOverflow(); }
+  // The run reports an overflowing exponential once, however many there are.
+  void ReportExpOverflow() override {
+    showSoFar_();
+    // Captioned with the program file's name, owned by no window.
+    dialogs_.MessageBox(nullptr, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                        QString::fromUtf8(text::kExpOverflow), BoxIcon::Error);
+  }
 
  private:
-  class OverflowBox : public tsc::ExpOverflowReporter {
-   public:
-    OverflowBox(Dialogs& dialogs, std::function<void()> showSoFar)
-        : dialogs_(dialogs), showSoFar_(std::move(showSoFar)) {}
-    void ReportExpOverflow() override {
-      showSoFar_();
-      // Captioned with the program file's name, owned by no window.
-      dialogs_.MessageBox(nullptr,
-                          QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                          QString::fromUtf8(text::kExpOverflow), BoxIcon::Error);
-    }
-
-   private:
-    Dialogs& dialogs_;
-    std::function<void()> showSoFar_;
-  };
-
-  OverflowBox overflowBox_;
-  tsc::OncePerRunReporter once_{overflowBox_};
   QWidget* owner_;
   Dialogs& dialogs_;
   std::function<void()> showSoFar_;

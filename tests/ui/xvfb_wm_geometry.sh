@@ -12,15 +12,8 @@ fail() {
   exit 1
 }
 
-wait_window() {  # NAME-REGEX -> window id
-  local id
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=x11_wait.sh
+source "$(dirname "$0")/x11_wait.sh"
 
 # Prints "x,y wxh" of the window's frame: the client's absolute place less
 # the frame extents the window manager reports.
