@@ -26,3 +26,13 @@ cmake --build "$root/build-sanitize" -j"$jobs"
 (cd "$root/build-sanitize" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --output-on-failure -j"$jobs")
+
+# Fuzz targets (libFuzzer needs clang): each on its corpus, then for a bounded time.
+if command -v clang++ >/dev/null && [ -f "$root/tools/fuzz.sh" ]; then
+  bash "$root/tools/fuzz.sh"
+fi
+
+# The Debian package: build, install, use, remove (needs root for apt-get).
+if [ -f "$root/tests/package/package_test.sh" ]; then
+  bash "$root/tests/package/package_test.sh"
+fi
