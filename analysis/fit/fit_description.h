@@ -1,0 +1,52 @@
+// What to fit: a measured curve and the model to fit it with. Kept apart from
+// the result (fit_result.h) so a description can be reused and changed.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+namespace tsc::analysis::fit {
+
+enum class PeakOrder { First, Second, General };
+enum class BackgroundKind { None, Linear, Exponential };
+
+inline constexpr int kMaxPeaks = 15;
+
+// Turns the fitted areas of a TSC curve into charges and trap densities.
+struct TscScale {
+  double amperePerUnit = 1.0;  // one unit of the curve's current in A
+  double electrodeAreaCm2 = 0.0;
+};
+
+struct FitDescription {
+  // The curve: temperatures strictly increasing, intensities finite.
+  std::vector<double> temperaturesK;
+  std::vector<double> intensities;
+  // Only points with low ≤ T ≤ high take part.
+  std::optional<double> rangeLowK;
+  std::optional<double> rangeHighK;
+
+  // Start peaks at these temperatures; when empty, peakCount peaks are
+  // looked for in the curve itself.
+  std::vector<double> startPeakTemperaturesK;
+  int peakCount = 0;
+
+  PeakOrder order = PeakOrder::General;
+  BackgroundKind background = BackgroundKind::None;
+  // Total number of starts; more than one adds perturbed starts and keeps
+  // the best fit.
+  int starts = 1;
+
+  // Needed for the frequency factor and the charge, not for the shape.
+  std::optional<double> heatingRateKPerS;
+  std::optional<TscScale> tscScale;
+
+  double boltzmannEvPerK = 8.617333262e-5;      // CODATA 2018
+  double elementaryChargeC = 1.602176634e-19;  // CODATA 2018
+  // Guards against a hang on a pathological curve; a fit that hits either
+  // limit is marked as not converged.
+  int maxIterations = 500;
+  double maxSeconds = 20.0;
+};
+
+}  // namespace tsc::analysis::fit

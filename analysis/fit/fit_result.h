@@ -1,0 +1,77 @@
+// The outcome of a peak fit: status, figures of merit, one entry per peak and
+// the curves (data, fit, components, residual) for plots and files.
+#pragma once
+
+#include "analysis/fit/fit_description.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tsc::analysis::fit {
+
+enum class FitStatus {
+  Converged,     // the solver met its tolerances
+  NotConverged,  // stopped at the iteration or time limit; values usable with care
+  Failed,        // the solver gave up; no values
+  Refused,       // the description cannot be fitted; message says why
+};
+
+struct PeakFit {
+  double tmK = 0.0;
+  double im = 0.0;  // in the curve's intensity unit
+  double energyEv = 0.0;
+  double order = 1.0;  // kinetic order b (fixed at 1 or 2 unless general)
+  bool orderFree = false;
+  // Standard errors from the covariance scaled by the residual variance;
+  // empty when the covariance could not be computed.
+  std::optional<double> tmSigmaK, imSigma, energySigmaEv, orderSigma;
+  // Frequency factor (1/s; for b ≠ 1 the effective s′ = s″·n0^(b−1)); needs
+  // the heating rate.
+  std::optional<double> frequencyPerS, frequencySigmaPerS;
+  double area = 0.0;   // whole peak, ∫ I dT (intensity × K)
+  double share = 0.0;  // of the summed areas of all peaks, 0 to 1
+  // For a TSC curve with heating rate and electrode area.
+  std::optional<double> chargeC, trapDensityPerCm2;
+  // Names of parameters that ended on a bound; a peak with almost no area.
+  std::vector<std::string> atBound;
+  bool vanished = false;
+};
+
+struct FitCurves {
+  std::vector<double> temperaturesK;  // the points fitted
+  std::vector<double> data;
+  std::vector<double> fit;                     // sum of peaks and background
+  std::vector<std::vector<double>> peaks;      // one per peak, sorted by Tm
+  std::vector<double> background;              // zeros without background
+  std::vector<double> residual;                // data − fit
+};
+
+struct FitResult {
+  FitStatus status = FitStatus::Refused;
+  std::string message;                // Japanese status or refusal
+  std::vector<std::string> warnings;  // Japanese marks: bounds, vanished peaks, no errors
+  bool usable() const {
+    return status == FitStatus::Converged || status == FitStatus::NotConverged;
+  }
+
+  double fomPercent = 0.0;  // Σ|y − ŷ| / Σŷ · 100 (GLOCANIN figure of merit)
+  double r2 = 0.0;
+  double reducedChi2 = 0.0;  // Σ(y − ŷ)²/(n − p), the residual variance, unweighted
+  int residualEvaluations = 0;
+  int jacobianEvaluations = 0;
+  int iterations = 0;
+  int startsTried = 0;
+  double seconds = 0.0;
+  int pointCount = 0;
+  int parameterCount = 0;
+
+  PeakOrder order = PeakOrder::General;
+  BackgroundKind background = BackgroundKind::None;
+  std::vector<double> backgroundParameters;  // see BackgroundModel for their meaning
+  std::vector<std::optional<double>> backgroundSigmas;
+  std::vector<PeakFit> peaks;  // sorted by Tm
+  FitCurves curves;
+};
+
+}  // namespace tsc::analysis::fit

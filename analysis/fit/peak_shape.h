@@ -1,0 +1,87 @@
+// One glow or TSC peak of a linear heating programme in the form the fit uses:
+// peak temperature Tm, peak height Im, activation energy E and kinetic order b
+// (1 first, 2 second, between: general order), with the exact temperature
+// integral. Tm and Im replace the frequency factor and the initial filling,
+// which are badly scaled (s spans ten decades) and strongly correlated with E.
+//
+// With x = E/kT, xm = E/kTm, g = ScaledE2 and c = b/xm − (b − 1)·g(xm), the
+// May–Partridge curve whose maximum lies at (Tm, Im) is
+//   ln(I/Im) = xm − x − b·[L(a(T)) − L(a(Tm))],
+//   a(T) = T·g(x)·exp(xm − x)/(Tm·c),  L(a) = ln(1 + (b − 1)·a)/(b − 1),
+// and for b = 1 (L(a) = a) it is the Randall–Wilkins curve. The integral runs
+// from 0 K, so the peak condition holds exactly at Tm for every b; the start
+// temperature of a measurement changes a peak well above it by far less than
+// the noise of any curve.
+#pragma once
+
+#include "analysis/fit/temperature_integral.h"
+
+#include <ceres/jet.h>
+
+#include <cmath>
+
+namespace tsc::analysis::fit {
+
+inline double ValueOf(double v) { return v; }
+template <typename T, int N>
+double ValueOf(const ceres::Jet<T, N>& v) {
+  return ValueOf(v.a);
+}
+
+// ln(1 + ε·a)/ε, also at ε = 0 (first order) and for ε·a near 0.
+template <typename T>
+T LogOnePlusOver(const T& eps, const T& a) {
+  using std::abs;
+  using std::log1p;
+  const T z = eps * a;
+  if (std::fabs(ValueOf(z)) < 1e-4) {
+    return a * (T(1.0) - z * (T(0.5) - z * (T(1.0 / 3.0) - z * T(0.25))));
+  }
+  return log1p(z) / eps;
+}
+
+// The intensity at temperature tempK of the peak (tmK, im, energyEv, order).
+template <typename T>
+T PeakIntensity(double tempK, const T& tmK, const T& im, const T& energyEv, const T& order,
+                double boltzmannEvPerK) {
+  using std::exp;
+  using std::log;
+  const T xm = energyEv / (boltzmannEvPerK * tmK);
+  const T x = energyEv / (boltzmannEvPerK * tempK);
+  const T gm = ScaledE2(xm);
+  const T g = ScaledE2(x);
+  const T bMinus1 = order - T(1.0);
+  const T c = order / xm - bMinus1 * gm;
+  const T lnA = log(T(tempK) * g / (tmK * c)) + (xm - x);
+  // Far above the peak the curve is exp(−a) with a beyond any double: zero,
+  // with zero slopes instead of the inf·0 of the chain rule.
+  if (ValueOf(lnA) > 600.0) return T(0.0);
+  const T a = exp(lnA);
+  const T am = gm / c;
+  const T exponent = xm - x - order * (LogOnePlusOver(bMinus1, a) - LogOnePlusOver(bMinus1, am));
+  return im * exp(exponent);
+}
+
+// ln of the frequency factor (1/s) for a heating rate in K/s: s for b = 1,
+// the effective s′ = s″·n0^(b−1) otherwise.
+template <typename T>
+T LogFrequencyFactor(const T& tmK, const T& energyEv, const T& order, double heatingRateKPerS,
+                     double boltzmannEvPerK) {
+  using std::log;
+  const T xm = energyEv / (boltzmannEvPerK * tmK);
+  const T c = order / xm - (order - T(1.0)) * ScaledE2(xm);
+  return log(T(heatingRateKPerS)) + xm - log(tmK * c);
+}
+
+// ln of the whole peak's area ∫ I dT from 0 K on (intensity times kelvin).
+template <typename T>
+T LogPeakArea(const T& tmK, const T& im, const T& energyEv, const T& order,
+              double boltzmannEvPerK) {
+  using std::log;
+  const T xm = energyEv / (boltzmannEvPerK * tmK);
+  const T gm = ScaledE2(xm);
+  const T c = order / xm - (order - T(1.0)) * gm;
+  return log(im) + log(tmK * c) + order * LogOnePlusOver(order - T(1.0), gm / c);
+}
+
+}  // namespace tsc::analysis::fit

@@ -1,0 +1,59 @@
+// The temperature integral of a linear heating programme,
+//   ∫0^T exp(−E/kT′) dT′ = T·E2(E/kT) = T·exp(−x)·ScaledE2(x),  x = E/kT,
+// in the scaled form g(x) = exp(x)·E2(x), which stays near 1/(x + 2) where
+// E2 itself underflows. Templated so that the fit's automatic derivatives pass
+// through it: a Jet takes the value from the double routine and its derivative
+// from the identity g′(x) = g(x) − (1 − g(x))/x, which follows from
+// E2′ = −E1 and E2(x) = exp(−x) − x·E1(x), so no series is differentiated.
+#pragma once
+
+#include <ceres/jet.h>
+
+#include <cmath>
+
+namespace tsc::analysis::fit {
+
+// g(x) = exp(x)·E2(x) for x > 0 (g(0) = 1). Relative error below 1e-14 against
+// Boost.Math's expint on 1e-6 ≤ x ≤ 700; the fit uses about 1 ≤ x ≤ 200.
+inline double ScaledE2(double x) {
+  if (!(x > 0.0)) return 1.0;
+  if (x >= 1.0) {
+    // Continued fraction of E_n (n = 2), modified Lentz; 10 to 40 terms.
+    constexpr double kTiny = 1e-300;
+    double b = x + 2.0;
+    double c = 1.0 / kTiny;
+    double d = 1.0 / b;
+    double h = d;
+    for (int i = 1; i < 200; ++i) {
+      const double an = -static_cast<double>(i) * (1.0 + i);
+      b += 2.0;
+      d = 1.0 / (an * d + b);
+      c = b + an / c;
+      const double delta = c * d;
+      h *= delta;
+      if (std::fabs(delta - 1.0) < 1e-16) break;
+    }
+    return h;
+  }
+  // Below 1 the power series of E1: E2 = exp(−x) − x·E1(x).
+  constexpr double kEulerGamma = 0.57721566490153286061;
+  double term = 1.0;
+  double sum = 0.0;
+  for (int k = 1; k < 60; ++k) {
+    term *= -x / k;
+    const double add = -term / k;
+    sum += add;
+    if (std::fabs(add) < 1e-17 * std::fabs(sum)) break;
+  }
+  const double e1 = -kEulerGamma - std::log(x) + sum;
+  return 1.0 - x * std::exp(x) * e1;
+}
+
+template <typename T, int N>
+ceres::Jet<T, N> ScaledE2(const ceres::Jet<T, N>& x) {
+  const T g = ScaledE2(x.a);
+  const T slope = g - (T(1.0) - g) / x.a;
+  return ceres::Jet<T, N>(g, slope * x.v);
+}
+
+}  // namespace tsc::analysis::fit

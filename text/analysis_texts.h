@@ -1,0 +1,53 @@
+// Japanese texts of the analysis of measured and modelled curves.
+#pragma once
+
+namespace tsc::text {
+
+// Names of the kinetic orders a peak's shape suggests.
+inline constexpr char kOrderFirst[] = "1次";
+inline constexpr char kOrderSecond[] = "2次";
+inline constexpr char kOrderGeneral[] = "一般次数";
+inline constexpr char kOrderUnclear[] = "不明";
+
+// Parameters of a model refused.
+inline constexpr char kModelEnergyNotPositive[] = "活性化エネルギーは正の値でなければなりません";
+inline constexpr char kModelFactorNotPositive[] = "頻度因子は正の値でなければなりません";
+inline constexpr char kModelDensityNotPositive[] = "トラップ密度は正の値でなければなりません";
+inline constexpr char kModelOrderNotAboveOne[] = "一般次数の次数 b は 1 より大きくなければなりません";
+inline constexpr char kModelStartNegative[] = "開始温度は 0 K 以上でなければなりません";
+inline constexpr char kModelRateNotPositive[] = "昇温速度は正の値でなければなりません";
+inline constexpr char kModelPeakBelowStart[] = "ピークが開始温度より低い所にあります";
+inline constexpr char kModelPeakNotFound[] = "モデルのピークが求まりません";
+
+// Input curves a method cannot use.
+inline constexpr char kCurveLengthsDiffer[] = "温度と信号の点数が異なります";
+inline constexpr char kCurveNotFinite[] = "曲線に数値でない値（NaN または無限大）があります";
+inline constexpr char kCurveNotIncreasing[] = "温度が昇順に並んでいません";
+inline constexpr char kRangeInvalid[] = "温度範囲の指定が正しくありません（下限 < 上限）";
+// "%zu" is the number of points found, "%d" the number needed.
+inline constexpr char kTooFewPeakPoints[] =
+    "ピークの解析には %d 点以上が必要です（範囲内は %zu 点）";
+inline constexpr char kPeakNotPositive[] = "ピークの高さが正ではありません";
+inline constexpr char kNoLowHalf[] = "低温側で信号がピークの半分まで下がりません（範囲を広げて下さい）";
+inline constexpr char kNoHighHalf[] = "高温側で信号がピークの半分まで下がりません（範囲を広げて下さい）";
+
+// Chen's method.
+inline constexpr char kChenNeedsPeak[] = "ピークの形が求まっていないため Chen の方法は使えません";
+inline constexpr char kChenEnergyNotPositive[] =
+    "Chen の方法で正の活性化エネルギーが得られません（ピークの形が不自然です）";
+
+// Initial rise.
+inline constexpr char kFractionInvalid[] = "割合は 0 より大きく 1 以下でなければなりません";
+// "%zu" is the number of points that qualified.
+inline constexpr char kTooFewRisePoints[] =
+    "初期立ち上がり法には 4 点以上が必要です（条件を満たす点は %zu 点）";
+inline constexpr char kRiseNotRising[] = "初期立ち上がりの区間で信号が温度とともに増えていません";
+
+// Heating-rate method. "%zu" is the number of curves.
+inline constexpr char kTooFewRates[] = "昇温速度法には 2 本以上の曲線が必要です（%zu 本）";
+inline constexpr char kRateValuesInvalid[] = "昇温速度とピーク温度は正の値でなければなりません";
+inline constexpr char kRatePeaksCoincide[] = "ピーク温度がすべて同じため直線が引けません";
+inline constexpr char kRateSlopeNotPositive[] =
+    "昇温速度とともにピーク温度が上がっていないため活性化エネルギーが求まりません";
+
+}  // namespace tsc::text
