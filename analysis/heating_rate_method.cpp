@@ -1,9 +1,62 @@
 #include "analysis/heating_rate_method.h"
 
-namespace tsc::analysis {
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
 
-HeatingRateResult HeatingRateMethod(std::span<const PeakAtRate>, const PhysicalConstants&) {
-  return {};
+#include "analysis/line_fit.h"
+#include "text/analysis_texts.h"
+
+namespace tsc::analysis {
+namespace {
+
+HeatingRateResult Failed(std::string message, std::size_t count) {
+  HeatingRateResult r;
+  r.status = AnalysisStatus::Failed(std::move(message));
+  r.curveCount = count;
+  return r;
+}
+
+}  // namespace
+
+HeatingRateResult HeatingRateMethod(std::span<const PeakAtRate> peaks,
+                                    const PhysicalConstants& constants) {
+  if (peaks.size() < 2) {
+    char message[256];
+    std::snprintf(message, sizeof message, text::kTooFewRates, peaks.size());
+    return Failed(message, peaks.size());
+  }
+  std::vector<double> x, y;
+  for (const PeakAtRate& p : peaks) {
+    const double beta = p.heatingRateKPerS, tm = p.peakTemperatureK;
+    if (!(std::isfinite(beta) && beta > 0 && std::isfinite(tm) && tm > 0))
+      return Failed(text::kRateValuesInvalid, peaks.size());
+    x.push_back(1 / tm);
+    y.push_back(std::log(tm * tm / beta));
+  }
+  bool allEqual = true;
+  for (double v : x) allEqual = allEqual && v == x.front();
+  if (allEqual) return Failed(text::kRatePeaksCoincide, peaks.size());
+
+  const LineFit fit = FitLine(x, y);
+  if (!(fit.slope > 0)) return Failed(text::kRateSlopeNotPositive, peaks.size());
+  HeatingRateResult r;
+  r.status = AnalysisStatus::Ok();
+  r.curveCount = peaks.size();
+  const double k = constants.BoltzmannEvPerK();
+  // slope = E/k and intercept = ln(E/(s*k)), so s = slope * exp(-intercept).
+  r.activationEnergyEv = fit.slope * k;
+  r.frequencyFactorPerS = fit.slope * std::exp(-fit.intercept);
+  if (peaks.size() >= 3) {
+    r.activationEnergyErrorEv = fit.slopeError * k;
+    // ln s = ln slope - intercept, to first order in the two errors.
+    const double relSlope = fit.slopeError / fit.slope;
+    const double varLnS = relSlope * relSlope + fit.interceptError * fit.interceptError -
+                          2 * fit.covariance / fit.slope;
+    r.frequencyFactorErrorPerS = r.frequencyFactorPerS * std::sqrt(std::max(0.0, varLnS));
+  }
+  return r;
 }
 
 }  // namespace tsc::analysis

@@ -1,10 +1,87 @@
 #include "analysis/initial_rise.h"
 
-namespace tsc::analysis {
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
 
-InitialRiseResult InitialRise(std::span<const double>, std::span<const double>,
-                              const InitialRiseOptions&) {
-  return {};
+#include "analysis/curve_input.h"
+#include "analysis/line_fit.h"
+#include "text/analysis_texts.h"
+
+namespace tsc::analysis {
+namespace {
+
+constexpr std::size_t kMinimumPoints = 4;
+
+InitialRiseResult Failed(std::string message) {
+  InitialRiseResult r;
+  r.status = AnalysisStatus::Failed(std::move(message));
+  return r;
+}
+
+// The noise of a stretch of signal: the spread of its second differences,
+// which a smooth rise hardly has (median absolute value, scaled to a
+// standard deviation: sqrt(6) for the difference, 0.6745 for the median).
+double NoiseLevel(std::span<const double> y) {
+  if (y.size() < 3) return 0;
+  std::vector<double> d;
+  for (std::size_t i = 2; i < y.size(); ++i) d.push_back(std::abs(y[i] - 2 * y[i - 1] + y[i - 2]));
+  std::nth_element(d.begin(), d.begin() + d.size() / 2, d.end());
+  return d[d.size() / 2] / 0.6745 / std::sqrt(6.0);
+}
+
+// [first, last) of the rising edge: up to the last point at or below
+// fraction * the highest signal before the top, down to the first point of
+// the run above three times the noise that reaches it.
+IndexSpan RisingEdge(std::span<const double> y, double fraction) {
+  const std::size_t top = std::max_element(y.begin(), y.end()) - y.begin();
+  const double cutoff = fraction * y[top];
+  std::size_t last = top + 1;
+  while (last > 0 && y[last - 1] > cutoff) --last;
+  if (last == 0) return {0, 0};
+  const double floor = std::max(0.0, 3 * NoiseLevel(y.first(last)));
+  std::size_t first = last;
+  while (first > 0 && y[first - 1] > floor) --first;
+  return {first, last};
+}
+
+}  // namespace
+
+InitialRiseResult InitialRise(std::span<const double> temperaturesK,
+                              std::span<const double> signal, const InitialRiseOptions& options) {
+  if (auto m = CheckCurve(temperaturesK, signal)) return Failed(*m);
+  IndexSpan used;
+  if (options.rangeK) {
+    if (auto m = CheckRange(*options.rangeK)) return Failed(*m);
+    used = PointsWithin(temperaturesK, options.rangeK);
+  } else {
+    if (!(options.fractionOfPeak > 0 && options.fractionOfPeak <= 1))
+      return Failed(text::kFractionInvalid);
+    if (!signal.empty()) used = RisingEdge(signal, options.fractionOfPeak);
+  }
+  std::vector<double> x, lnY;
+  InitialRiseResult r;
+  for (std::size_t i = used.first; i < used.last; ++i) {
+    if (!(signal[i] > 0)) continue;  // only within a range can one be here
+    if (x.empty()) r.lowTemperatureK = temperaturesK[i];
+    r.highTemperatureK = temperaturesK[i];
+    x.push_back(1 / temperaturesK[i]);
+    lnY.push_back(std::log(signal[i]));
+  }
+  if (x.size() < kMinimumPoints) {
+    char message[256];
+    std::snprintf(message, sizeof message, text::kTooFewRisePoints, x.size());
+    return Failed(message);
+  }
+  const LineFit fit = FitLine(x, lnY);
+  r.pointCount = x.size();
+  const double k = options.constants.BoltzmannEvPerK();
+  r.activationEnergyEv = -fit.slope * k;
+  r.standardErrorEv = fit.slopeError * k;
+  r.status = r.activationEnergyEv > 0 ? AnalysisStatus::Ok()
+                                      : AnalysisStatus::Failed(text::kRiseNotRising);
+  return r;
 }
 
 }  // namespace tsc::analysis

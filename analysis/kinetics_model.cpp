@@ -1,27 +1,195 @@
 #include "analysis/kinetics_model.h"
 
+#include <boost/math/special_functions/expint.hpp>
+#include <boost/math/special_functions/lambert_w.hpp>
+#include <boost/math/tools/roots.hpp>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
-namespace tsc::analysis {
+#include "text/analysis_texts.h"
 
-std::optional<std::string> CheckTrapLevel(const TrapLevel&) { return std::nullopt; }
-std::optional<std::string> CheckHeatingProgramme(const HeatingProgramme&) { return std::nullopt; }
-double BoltzmannIntegralK(double, double, double) { return 0; }
-double ReleaseRatePerS(const TrapLevel&, const HeatingProgramme&, double,
-                       const PhysicalConstants&) {
-  throw std::logic_error("not built yet");
+namespace tsc::analysis {
+namespace {
+
+bool PositiveFinite(double v) { return std::isfinite(v) && v > 0; }
+
+// E/k in kelvin. In joules first, as the calculator does, so that the
+// classic constants give its exponent.
+double EnergyOverBoltzmannK(const TrapLevel& trap, const PhysicalConstants& c) {
+  return trap.activationEnergyEv * c.joulePerElectronVolt / c.boltzmannJPerK;
 }
-std::vector<double> GlowCurve(std::span<const TrapLevel>, const HeatingProgramme&,
-                              std::span<const double> t, const PhysicalConstants&) {
-  return std::vector<double>(t.size());
+
+void RequireModel(const TrapLevel& trap, const HeatingProgramme& heating) {
+  if (auto m = CheckTrapLevel(trap)) throw std::invalid_argument(*m);
+  if (auto m = CheckHeatingProgramme(heating)) throw std::invalid_argument(*m);
 }
-std::vector<double> TscCurrentCurveA(std::span<const TrapLevel>, const HeatingProgramme&, double,
-                                     std::span<const double> t, const PhysicalConstants&) {
-  return std::vector<double>(t.size());
+
+double OrderB(const TrapLevel& trap) {
+  switch (trap.order) {
+    case KineticOrder::kFirst: return 1;
+    case KineticOrder::kSecond: return 2;
+    case KineticOrder::kGeneral: return trap.kineticOrderB;
+  }
+  return 1;
 }
-double TscCurrentFromReleaseA(double, double, const PhysicalConstants&) { return 0; }
-ModelPeak ModelPeakOf(const TrapLevel&, const HeatingProgramme&, const PhysicalConstants&) {
-  return {};
+
+// ln of the release rate; -inf where nothing is released (at or below the
+// start, or so cold that exp(-E/kT) vanishes).
+double LogReleaseRate(const TrapLevel& trap, const HeatingProgramme& heating, double a,
+                      double temperatureK) {
+  if (!(temperatureK > 0) || temperatureK < heating.startTemperatureK)
+    return -std::numeric_limits<double>::infinity();
+  const double s = trap.frequencyFactorPerS;
+  const double sOverBeta = s / heating.heatingRateKPerS;
+  const double integral = BoltzmannIntegralK(a, heating.startTemperatureK, temperatureK);
+  const double boltzmann = std::log(s) - a / temperatureK;
+  switch (trap.order) {
+    case KineticOrder::kFirst:
+      return boltzmann - sOverBeta * integral;
+    case KineticOrder::kSecond:
+      return boltzmann - 2 * std::log1p(sOverBeta * integral);
+    case KineticOrder::kGeneral: {
+      const double b = trap.kineticOrderB;
+      return boltzmann - b / (b - 1) * std::log1p((b - 1) * sOverBeta * integral);
+    }
+  }
+  return -std::numeric_limits<double>::infinity();
+}
+
+// d(ln rate)/dT written as a log-difference, positive below the peak and
+// negative above: ln(a/T^2) + ln(1 + (b-1)(s/beta)J) - ln(b s/beta) + a/T.
+double PeakConditionGap(const TrapLevel& trap, const HeatingProgramme& heating, double a,
+                        double temperatureK) {
+  const double b = OrderB(trap);
+  const double sOverBeta = trap.frequencyFactorPerS / heating.heatingRateKPerS;
+  const double integral = BoltzmannIntegralK(a, heating.startTemperatureK, temperatureK);
+  return std::log(a / (temperatureK * temperatureK)) + std::log1p((b - 1) * sOverBeta * integral) -
+         std::log(b * sOverBeta) + a / temperatureK;
+}
+
+// First order: beta*a/Tm^2 = s*exp(-a/Tm). With u = a/Tm this is
+// u^2 e^u = s*a/beta, so u/2 = W0(sqrt(s*a/beta)/2).
+double FirstOrderPeakK(double a, double sOverBeta) {
+  const double u = 2 * boost::math::lambert_w0(std::sqrt(sOverBeta * a) / 2);
+  return a / u;
+}
+
+// A root of f between lo and hi, whose values there differ in sign.
+template <class F>
+double RootBetween(F f, double lo, double hi) {
+  std::uintmax_t iterations = 200;
+  const auto [x0, x1] = boost::math::tools::toms748_solve(
+      f, lo, hi, boost::math::tools::eps_tolerance<double>(50), iterations);
+  return (x0 + x1) / 2;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckTrapLevel(const TrapLevel& trap) {
+  if (!PositiveFinite(trap.activationEnergyEv)) return std::string(text::kModelEnergyNotPositive);
+  if (!PositiveFinite(trap.frequencyFactorPerS)) return std::string(text::kModelFactorNotPositive);
+  if (!PositiveFinite(trap.trapDensityPerCm2)) return std::string(text::kModelDensityNotPositive);
+  if (trap.order == KineticOrder::kGeneral &&
+      !(std::isfinite(trap.kineticOrderB) && trap.kineticOrderB > 1))
+    return std::string(text::kModelOrderNotAboveOne);
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckHeatingProgramme(const HeatingProgramme& heating) {
+  if (!(std::isfinite(heating.startTemperatureK) && heating.startTemperatureK >= 0))
+    return std::string(text::kModelStartNegative);
+  if (!PositiveFinite(heating.heatingRateKPerS)) return std::string(text::kModelRateNotPositive);
+  return std::nullopt;
+}
+
+double BoltzmannIntegralK(double energyOverBoltzmannK, double fromK, double toK) {
+  if (!(toK > fromK)) return 0;
+  // T * E2(a/T) is the integral from absolute zero; it tends to 0 there.
+  const auto fromZero = [a = energyOverBoltzmannK](double t) {
+    return t > 0 ? t * boost::math::expint(2, a / t) : 0.0;
+  };
+  return fromZero(toK) - fromZero(fromK);
+}
+
+double ReleaseRatePerS(const TrapLevel& trap, const HeatingProgramme& heating,
+                       double temperatureK, const PhysicalConstants& constants) {
+  RequireModel(trap, heating);
+  return std::exp(
+      LogReleaseRate(trap, heating, EnergyOverBoltzmannK(trap, constants), temperatureK));
+}
+
+std::vector<double> GlowCurve(std::span<const TrapLevel> traps, const HeatingProgramme& heating,
+                              std::span<const double> temperaturesK,
+                              const PhysicalConstants& constants) {
+  std::vector<double> release(temperaturesK.size(), 0.0);
+  for (const TrapLevel& trap : traps) {
+    RequireModel(trap, heating);
+    const double a = EnergyOverBoltzmannK(trap, constants);
+    for (std::size_t i = 0; i < temperaturesK.size(); ++i)
+      release[i] +=
+          trap.trapDensityPerCm2 * std::exp(LogReleaseRate(trap, heating, a, temperaturesK[i]));
+  }
+  return release;
+}
+
+std::vector<double> TscCurrentCurveA(std::span<const TrapLevel> traps,
+                                     const HeatingProgramme& heating, double electrodeAreaMm2,
+                                     std::span<const double> temperaturesK,
+                                     const PhysicalConstants& constants) {
+  std::vector<double> current = GlowCurve(traps, heating, temperaturesK, constants);
+  for (double& v : current) v = TscCurrentFromReleaseA(v, electrodeAreaMm2, constants);
+  return current;
+}
+
+double TscCurrentFromReleaseA(double releasePerCm2PerS, double electrodeAreaMm2,
+                              const PhysicalConstants& constants) {
+  // cm-2 to m-2 and mm2 to m2, as the calculator scales them.
+  return releasePerCm2PerS * 10000 * constants.elementaryChargeC * (electrodeAreaMm2 * 1e-6);
+}
+
+ModelPeak ModelPeakOf(const TrapLevel& trap, const HeatingProgramme& heating,
+                      const PhysicalConstants& constants) {
+  RequireModel(trap, heating);
+  ModelPeak peak;
+  const double a = EnergyOverBoltzmannK(trap, constants);
+  const double sOverBeta = trap.frequencyFactorPerS / heating.heatingRateKPerS;
+  const double t0 = heating.startTemperatureK;
+  const auto gap = [&](double t) { return PeakConditionGap(trap, heating, a, t); };
+
+  double tm = FirstOrderPeakK(a, sOverBeta);
+  if (trap.order != KineticOrder::kFirst) {
+    // Higher orders peak near the first-order temperature of the same
+    // factor; widen the bracket until the condition changes sign.
+    double lo = std::max(tm / 2, t0 > 0 ? t0 : tm / 2);
+    double hi = tm * 2;
+    for (int i = 0; i < 60 && gap(hi) > 0; ++i) hi *= 2;
+    for (int i = 0; i < 60 && lo > t0 && gap(lo) < 0; ++i) lo = std::max(t0, lo / 2);
+    if (!(gap(hi) <= 0)) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
+    if (!(lo > 0 && gap(lo) > 0)) return {AnalysisStatus::Failed(text::kModelPeakBelowStart)};
+    tm = RootBetween(gap, lo, hi);
+  }
+  if (!(tm > t0)) return {AnalysisStatus::Failed(text::kModelPeakBelowStart)};
+
+  const double logPeak = LogReleaseRate(trap, heating, a, tm);
+  const double logHalf = logPeak - std::log(2.0);
+  const auto aboveHalf = [&](double t) { return LogReleaseRate(trap, heating, a, t) - logHalf; };
+
+  // Below the peak but above the start (never at 0 K, where ln rate is -inf).
+  double lo = std::max(t0, tm / 2);
+  for (int i = 0; i < 60 && lo > t0 && aboveHalf(lo) >= 0; ++i) lo = std::max(t0, lo / 2);
+  if (!(aboveHalf(lo) < 0 && lo > 0)) return {AnalysisStatus::Failed(text::kModelNoLowHalf)};
+  double hi = tm * 1.5;
+  for (int i = 0; i < 200 && aboveHalf(hi) > 0; ++i) hi = tm + 2 * (hi - tm);
+  if (!(aboveHalf(hi) < 0)) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
+
+  peak.status = AnalysisStatus::Ok();
+  peak.peakTemperatureK = tm;
+  peak.peakReleasePerCm2PerS = trap.trapDensityPerCm2 * std::exp(logPeak);
+  peak.lowHalfTemperatureK = RootBetween(aboveHalf, lo, tm);
+  peak.highHalfTemperatureK = RootBetween(aboveHalf, tm, hi);
+  return peak;
 }
 
 }  // namespace tsc::analysis

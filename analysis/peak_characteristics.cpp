@@ -1,13 +1,215 @@
 #include "analysis/peak_characteristics.h"
 
-namespace tsc::analysis {
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-const char* OrderSuggestionKey(OrderSuggestion) { return "unclear"; }
-const char* OrderSuggestionText(OrderSuggestion) { return ""; }
-OrderSuggestion SuggestOrder(double) { return OrderSuggestion::kUnclear; }
-PeakCharacteristics AnalysePeak(std::span<const double>, std::span<const double>,
-                                const PeakOptions&) {
-  return {};
+#include "analysis/curve_input.h"
+#include "text/analysis_texts.h"
+
+namespace tsc::analysis {
+namespace {
+
+constexpr int kMinimumPoints = 5;
+
+// The points at or above this share of the highest sample take part in the
+// local fit of the top. A cubic over the top fifth follows the skew of a
+// first-order peak, so its vertex lies within a few hundredths of a kelvin of
+// the true maximum, where a parabola over the same points is pulled several
+// tenths towards the long side.
+constexpr double kTopShare = 0.9;
+constexpr std::size_t kCubicPoints = 6;
+
+struct Vertex {
+  double temperatureK;
+  double signal;
+};
+
+// Top of the cubic least-squares fit over [first, last), centred on the
+// highest sample; nothing when the fit has no maximum inside its points.
+std::optional<Vertex> CubicTop(std::span<const double> t, std::span<const double> y,
+                               std::size_t first, std::size_t last, std::size_t top) {
+  const std::size_t n = last - first;
+  const double scale = std::max(t[top] - t[first], t[last - 1] - t[top]);
+  Eigen::MatrixXd design(n, 4);
+  Eigen::VectorXd values(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double u = (t[first + i] - t[top]) / scale;
+    design.row(i) << 1, u, u * u, u * u * u;
+    values(i) = y[first + i];
+  }
+  const Eigen::Vector4d c = design.colPivHouseholderQr().solve(values);
+  const double uLow = (t[first] - t[top]) / scale;
+  const double uHigh = (t[last - 1] - t[top]) / scale;
+  // p'(u) = c1 + 2 c2 u + 3 c3 u^2 = 0 with p''(u) = 2 c2 + 6 c3 u < 0.
+  std::vector<double> roots;
+  if (std::abs(c(3)) < 1e-12 * std::abs(c(2))) {
+    if (c(2) != 0) roots.push_back(-c(1) / (2 * c(2)));
+  } else {
+    const double disc = c(2) * c(2) - 3 * c(3) * c(1);
+    if (disc >= 0) {
+      const double q = -(c(2) + std::copysign(std::sqrt(disc), c(2)));
+      if (q != 0) roots.push_back(c(1) / q);
+      roots.push_back(q / (3 * c(3)));
+    }
+  }
+  for (double u : roots) {
+    if (u >= uLow && u <= uHigh && 2 * c(2) + 6 * c(3) * u < 0) {
+      return Vertex{t[top] + u * scale, c(0) + u * (c(1) + u * (c(2) + u * c(3)))};
+    }
+  }
+  return std::nullopt;
+}
+
+// Top of the parabola through the highest sample and its two neighbours.
+std::optional<Vertex> ThreePointTop(std::span<const double> t, std::span<const double> y,
+                                    std::size_t top) {
+  const double x0 = t[top - 1] - t[top], x2 = t[top + 1] - t[top];
+  const double d0 = (y[top - 1] - y[top]) / x0, d2 = (y[top + 1] - y[top]) / x2;
+  const double c2 = (d2 - d0) / (x2 - x0);  // y = y1 + c1 x + c2 x^2
+  const double c1 = d0 - c2 * x0;
+  if (!(c2 < 0)) return std::nullopt;
+  const double x = -c1 / (2 * c2);
+  if (x < x0 || x > x2) return std::nullopt;
+  return Vertex{t[top] + x, y[top] + x * (c1 + c2 * x)};
+}
+
+Vertex LocalTop(std::span<const double> t, std::span<const double> y, std::size_t top) {
+  const Vertex sample{t[top], y[top]};
+  if (top == 0 || top + 1 == t.size()) return sample;
+  std::size_t first = top, last = top + 1;
+  while (first > 0 && y[first - 1] >= kTopShare * y[top]) --first;
+  while (last < y.size() && y[last] >= kTopShare * y[top]) ++last;
+  if (last - first >= kCubicPoints && first < top && last > top + 1) {
+    if (auto v = CubicTop(t, y, first, last, top)) return *v;
+  }
+  return ThreePointTop(t, y, top).value_or(sample);
+}
+
+// Where the signal, walking out from the top by `direction`, first falls
+// below `level`: linear interpolation between the two points around it.
+std::optional<double> HalfCrossing(std::span<const double> t, std::span<const double> y,
+                                   std::size_t top, double level, int direction) {
+  std::size_t inner = top;
+  while (true) {
+    if (direction < 0 ? inner == 0 : inner + 1 == y.size()) return std::nullopt;
+    const std::size_t outer = direction < 0 ? inner - 1 : inner + 1;
+    if (y[outer] < level) {
+      const double share = (y[inner] - level) / (y[inner] - y[outer]);
+      return t[inner] + share * (t[outer] - t[inner]);
+    }
+    inner = outer;
+  }
+}
+
+double TrapezoidArea(std::span<const double> t, std::span<const double> y) {
+  double area = 0;
+  for (std::size_t i = 1; i < t.size(); ++i) area += (t[i] - t[i - 1]) * (y[i] + y[i - 1]) / 2;
+  return area;
+}
+
+PeakCharacteristics Failed(std::string message) {
+  PeakCharacteristics r;
+  r.status = AnalysisStatus::Failed(std::move(message));
+  return r;
+}
+
+}  // namespace
+
+const char* OrderSuggestionKey(OrderSuggestion order) {
+  switch (order) {
+    case OrderSuggestion::kFirst: return "first";
+    case OrderSuggestion::kGeneral: return "general";
+    case OrderSuggestion::kSecond: return "second";
+    case OrderSuggestion::kUnclear: break;
+  }
+  return "unclear";
+}
+
+const char* OrderSuggestionText(OrderSuggestion order) {
+  switch (order) {
+    case OrderSuggestion::kFirst: return text::kOrderFirst;
+    case OrderSuggestion::kGeneral: return text::kOrderGeneral;
+    case OrderSuggestion::kSecond: return text::kOrderSecond;
+    case OrderSuggestion::kUnclear: break;
+  }
+  return text::kOrderUnclear;
+}
+
+OrderSuggestion SuggestOrder(double geometricFactor) {
+  // First order gives 0.40 to 0.43 over the usual E/kTm, second order 0.49
+  // to 0.53; well outside both the shape is not one peak of these kinetics.
+  if (!(geometricFactor >= 0.37 && geometricFactor <= 0.57)) return OrderSuggestion::kUnclear;
+  if (geometricFactor < 0.45) return OrderSuggestion::kFirst;
+  if (geometricFactor > 0.49) return OrderSuggestion::kSecond;
+  return OrderSuggestion::kGeneral;
+}
+
+PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
+                                std::span<const double> signal, const PeakOptions& options) {
+  if (auto m = CheckCurve(temperaturesK, signal)) return Failed(*m);
+  if (options.rangeK) {
+    if (auto m = CheckRange(*options.rangeK)) return Failed(*m);
+  }
+  if (options.heatingRateKPerS && !(std::isfinite(*options.heatingRateKPerS) &&
+                                    *options.heatingRateKPerS > 0))
+    return Failed(text::kModelRateNotPositive);
+  if (options.electrodeAreaMm2 &&
+      !(std::isfinite(*options.electrodeAreaMm2) && *options.electrodeAreaMm2 > 0))
+    return Failed(text::kAreaNotPositive);
+  if (!(std::isfinite(options.currentUnitFactor) && options.currentUnitFactor > 0))
+    return Failed(text::kUnitFactorNotPositive);
+
+  const IndexSpan within = PointsWithin(temperaturesK, options.rangeK);
+  if (within.size() < kMinimumPoints) {
+    char message[256];
+    std::snprintf(message, sizeof message, text::kTooFewPeakPoints, kMinimumPoints,
+                  within.size());
+    return Failed(message);
+  }
+  const std::span<const double> t = temperaturesK.subspan(within.first, within.size());
+  std::vector<double> y(signal.begin() + within.first, signal.begin() + within.last);
+  if (options.subtractLinearBackground) {
+    const double slope = (y.back() - y.front()) / (t.back() - t.front());
+    const double start = y.front();
+    for (std::size_t i = 0; i < y.size(); ++i) y[i] -= start + slope * (t[i] - t.front());
+  }
+
+  const std::size_t top = std::max_element(y.begin(), y.end()) - y.begin();
+  if (!(y[top] > 0)) return Failed(text::kPeakNotPositive);
+  const Vertex vertex = LocalTop(t, y, top);
+  const double half = vertex.signal / 2;
+  const auto t1 = HalfCrossing(t, y, top, half, -1);
+  if (!t1) return Failed(text::kNoLowHalf);
+  const auto t2 = HalfCrossing(t, y, top, half, +1);
+  if (!t2) return Failed(text::kNoHighHalf);
+
+  PeakCharacteristics r;
+  r.status = AnalysisStatus::Ok();
+  r.peakTemperatureK = vertex.temperatureK;
+  r.peakSignal = vertex.signal;
+  r.lowHalfTemperatureK = *t1;
+  r.highHalfTemperatureK = *t2;
+  r.tauK = vertex.temperatureK - *t1;
+  r.deltaK = *t2 - vertex.temperatureK;
+  r.omegaK = *t2 - *t1;
+  r.geometricFactor = r.deltaK / r.omegaK;
+  r.order = SuggestOrder(r.geometricFactor);
+  r.areaSignalK = TrapezoidArea(t, y);
+  if (options.heatingRateKPerS) {
+    r.chargeC = r.areaSignalK / options.currentUnitFactor / *options.heatingRateKPerS;
+    if (options.electrodeAreaMm2) {
+      const double areaCm2 = *options.electrodeAreaMm2 * 0.01;
+      r.trapDensityPerCm2 = *r.chargeC / (options.constants.elementaryChargeC * areaCm2);
+    }
+  }
+  r.rangeLowK = t.front();
+  r.rangeHighK = t.back();
+  r.pointCount = t.size();
+  return r;
 }
 
 }  // namespace tsc::analysis

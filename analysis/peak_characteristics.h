@@ -23,8 +23,8 @@ struct PeakOptions {
   std::optional<TemperatureRange> rangeK;
   // Subtract the straight line through the first and last point of the range.
   bool subtractLinearBackground = false;
-  // For the charge and trap density of a TSC curve; both are left out unless
-  // the rate and the electrode area are given.
+  // For a TSC curve: the charge needs the heating rate, the trap density the
+  // rate and the electrode area; each is left out without them.
   std::optional<double> heatingRateKPerS;
   std::optional<double> electrodeAreaMm2;
   double currentUnitFactor = 1.0;  // signal = amperes * this (1e12 when in pA)

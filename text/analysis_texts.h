@@ -17,6 +17,8 @@ inline constexpr char kModelOrderNotAboveOne[] = "一般次数の次数 b は 1 
 inline constexpr char kModelStartNegative[] = "開始温度は 0 K 以上でなければなりません";
 inline constexpr char kModelRateNotPositive[] = "昇温速度は正の値でなければなりません";
 inline constexpr char kModelPeakBelowStart[] = "ピークが開始温度より低い所にあります";
+inline constexpr char kModelNoLowHalf[] =
+    "開始温度でピークの半分を超えているため低温側の半値温度がありません";
 inline constexpr char kModelPeakNotFound[] = "モデルのピークが求まりません";
 
 // Input curves a method cannot use.
@@ -27,6 +29,8 @@ inline constexpr char kRangeInvalid[] = "温度範囲の指定が正しくあり
 // "%zu" is the number of points found, "%d" the number needed.
 inline constexpr char kTooFewPeakPoints[] =
     "ピークの解析には %d 点以上が必要です（範囲内は %zu 点）";
+inline constexpr char kAreaNotPositive[] = "電極面積は正の値でなければなりません";
+inline constexpr char kUnitFactorNotPositive[] = "電流の単位の倍率は正の値でなければなりません";
 inline constexpr char kPeakNotPositive[] = "ピークの高さが正ではありません";
 inline constexpr char kNoLowHalf[] = "低温側で信号がピークの半分まで下がりません（範囲を広げて下さい）";
 inline constexpr char kNoHighHalf[] = "高温側で信号がピークの半分まで下がりません（範囲を広げて下さい）";

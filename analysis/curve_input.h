@@ -1,0 +1,32 @@
+// Checks shared by the methods that read a sampled curve, and the choice of
+// the points within a temperature range.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "analysis/peak_characteristics.h"
+
+namespace tsc::analysis {
+
+// A Japanese message when the spans differ in length, hold NaN or infinity, or
+// the temperatures do not strictly increase.
+std::optional<std::string> CheckCurve(std::span<const double> temperaturesK,
+                                      std::span<const double> signal);
+
+// A Japanese message for a range whose ends are not finite and increasing.
+std::optional<std::string> CheckRange(const TemperatureRange& range);
+
+// Indices [first, last) of the points within the range, ends included; all
+// points without a range.
+struct IndexSpan {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  std::size_t size() const { return last - first; }
+};
+IndexSpan PointsWithin(std::span<const double> temperaturesK,
+                       const std::optional<TemperatureRange>& range);
+
+}  // namespace tsc::analysis

@@ -1,0 +1,24 @@
+// Ordinary least-squares straight line y = intercept + slope * x, with the
+// standard errors and covariance of its two coefficients.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace tsc::analysis {
+
+struct LineFit {
+  double slope = 0;
+  double intercept = 0;
+  // From the residuals; 0 when two points fix the line exactly.
+  double slopeError = 0;
+  double interceptError = 0;
+  double covariance = 0;  // of slope and intercept
+  std::size_t pointCount = 0;
+};
+
+// x and y of equal length, at least two points and not all at one x; the
+// caller checks both.
+LineFit FitLine(std::span<const double> x, std::span<const double> y);
+
+}  // namespace tsc::analysis
