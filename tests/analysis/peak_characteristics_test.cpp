@@ -1,0 +1,255 @@
+#include "analysis/peak_characteristics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analysis/curve_file.h"
+#include "analysis/kinetics_model.h"
+#include "model_curves.h"
+#include "text/analysis_texts.h"
+
+namespace tsc::analysis {
+namespace {
+
+using test::ModelCurve;
+using test::SampledCurve;
+
+struct RoundTripCase {
+  const char* name;
+  KineticOrder order;
+  double b, stepK;
+};
+
+class PeakRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+// A model curve sampled every step gives back the model's own Tm, T1, T2
+// within a tenth of the step, and Im within 0.2 %.
+TEST_P(PeakRoundTrip, RecoversTheModelsPeak) {
+  const RoundTripCase& c = GetParam();
+  const TrapLevel trap{c.order, 1.0, 1e12, c.b, 1e10};
+  const SampledCurve curve = ModelCurve({trap}, 250, 500, c.stepK);
+  const ModelPeak truth = ModelPeakOf(trap, {250, 1}, kCodata2018);
+  const PeakCharacteristics p = AnalysePeak(curve.temperaturesK, curve.signal, {});
+  ASSERT_TRUE(p.status.ok) << p.status.message;
+  const double tolerance = 0.1 * c.stepK;
+  EXPECT_NEAR(p.peakTemperatureK, truth.peakTemperatureK, tolerance);
+  EXPECT_NEAR(p.lowHalfTemperatureK, truth.lowHalfTemperatureK, tolerance);
+  EXPECT_NEAR(p.highHalfTemperatureK, truth.highHalfTemperatureK, tolerance);
+  EXPECT_NEAR(p.peakSignal, truth.peakReleasePerCm2PerS, 2e-3 * truth.peakReleasePerCm2PerS);
+  EXPECT_DOUBLE_EQ(p.tauK, p.peakTemperatureK - p.lowHalfTemperatureK);
+  EXPECT_DOUBLE_EQ(p.deltaK, p.highHalfTemperatureK - p.peakTemperatureK);
+  EXPECT_DOUBLE_EQ(p.geometricFactor, p.deltaK / p.omegaK);
+  // Nearly all of the trap empties between 250 and 500 K.
+  EXPECT_NEAR(p.areaSignalK, trap.trapDensityPerCm2 * 1.0, 0.01 * trap.trapDensityPerCm2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PeakRoundTrip,
+    testing::Values(RoundTripCase{"FirstOrderStep1", KineticOrder::kFirst, 1, 1},
+                    RoundTripCase{"FirstOrderStep2", KineticOrder::kFirst, 1, 2},
+                    RoundTripCase{"FirstOrderStep5", KineticOrder::kFirst, 1, 5},
+                    RoundTripCase{"SecondOrderStep1", KineticOrder::kSecond, 2, 1},
+                    RoundTripCase{"SecondOrderStep5", KineticOrder::kSecond, 2, 5},
+                    RoundTripCase{"GeneralOrderStep1", KineticOrder::kGeneral, 1.5, 1},
+                    RoundTripCase{"GeneralOrderStep2", KineticOrder::kGeneral, 1.5, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The top comes from a fit, not from the highest sample: a peak that falls
+// between two samples is found between them.
+TEST(PeakCharacteristics, TopLiesBetweenSamples) {
+  const TrapLevel trap{KineticOrder::kFirst, 1.0, 1e12, 1, 1e10};
+  const double tm = ModelPeakOf(trap, {250, 1}, kCodata2018).peakTemperatureK;  // 384.56
+  const SampledCurve curve = ModelCurve({trap}, 250, 500, 1);
+  const PeakCharacteristics p = AnalysePeak(curve.temperaturesK, curve.signal, {});
+  EXPECT_NE(p.peakTemperatureK, std::round(tm));
+  EXPECT_NEAR(p.peakTemperatureK, tm, 0.02);
+}
+
+// The calculator's own run (default set, h = 0.05, every 1 K) read back: its
+// peak is that of the first-order model with the calculator's constants.
+TEST(PeakCharacteristics, CalculatorsRunGivesTheModelsPeak) {
+  const SampledCurve curve = test::CalculatorCurve();
+  const ModelPeak truth =
+      ModelPeakOf(test::kCalculatorDefaultTrap, test::kCalculatorDefaultHeating, kClassicConstants);
+  const PeakCharacteristics p = AnalysePeak(curve.temperaturesK, curve.signal, {});
+  ASSERT_TRUE(p.status.ok) << p.status.message;
+  EXPECT_NEAR(p.peakTemperatureK, truth.peakTemperatureK, 0.1);
+  EXPECT_NEAR(p.lowHalfTemperatureK, truth.lowHalfTemperatureK, 0.1);
+  EXPECT_NEAR(p.highHalfTemperatureK, truth.highHalfTemperatureK, 0.1);
+  EXPECT_EQ(p.order, OrderSuggestion::kFirst);
+}
+
+// One peak of two, picked by its range, with a sloping background under the
+// whole curve: the same characteristics as the lone peak on no background.
+TEST(PeakCharacteristics, RangeAndLinearBackgroundIsolateOnePeak) {
+  const TrapLevel low{KineticOrder::kFirst, 0.6, 1e9, 1, 3e10};  // Tm 290 K, the taller
+  const TrapLevel high{KineticOrder::kFirst, 1.2, 1e12, 1, 1e10};  // Tm 457 K
+  SampledCurve both = ModelCurve({low, high}, 250, 600, 1);
+  const SampledCurve alone = ModelCurve({high}, 250, 600, 1);
+  const double highPeak = *std::max_element(alone.signal.begin(), alone.signal.end());
+  for (std::size_t i = 0; i < both.signal.size(); ++i)
+    both.signal[i] += highPeak * (0.05 + 0.0004 * (both.temperaturesK[i] - 250));
+
+  PeakOptions options;
+  options.rangeK = TemperatureRange{360, 560};
+  options.subtractLinearBackground = true;
+  const PeakCharacteristics picked = AnalysePeak(both.temperaturesK, both.signal, options);
+  ASSERT_TRUE(picked.status.ok) << picked.status.message;
+  PeakOptions sameRange;
+  sameRange.rangeK = options.rangeK;
+  const PeakCharacteristics reference = AnalysePeak(alone.temperaturesK, alone.signal, sameRange);
+  ASSERT_TRUE(reference.status.ok);
+  // What is left of both peaks at the range ends tilts the line a little.
+  EXPECT_NEAR(picked.peakTemperatureK, reference.peakTemperatureK, 0.05);
+  EXPECT_NEAR(picked.lowHalfTemperatureK, reference.lowHalfTemperatureK, 0.1);
+  EXPECT_NEAR(picked.highHalfTemperatureK, reference.highHalfTemperatureK, 0.1);
+  EXPECT_EQ(picked.rangeLowK, 360);
+  EXPECT_EQ(picked.rangeHighK, 560);
+  EXPECT_EQ(picked.pointCount, 201u);
+
+  // Without the range the higher top wins; without the background the
+  // slope pulls the half points apart.
+  const PeakCharacteristics whole = AnalysePeak(both.temperaturesK, both.signal, {});
+  EXPECT_GT(std::abs(whole.peakTemperatureK - reference.peakTemperatureK), 10);
+  PeakOptions noBackground;
+  noBackground.rangeK = options.rangeK;
+  const PeakCharacteristics raw = AnalysePeak(both.temperaturesK, both.signal, noBackground);
+  EXPECT_GT(std::abs(raw.omegaK - reference.omegaK), 1);
+}
+
+// The area of a TSC curve in pA gives back the charge q*S*Nt it carried and
+// the trap density.
+TEST(PeakCharacteristics, ChargeAndTrapDensityOfATscCurve) {
+  const TrapLevel trap{KineticOrder::kFirst, 0.8, 1e8, 1, 10e12};
+  const double beta = 2.0 / 60, areaMm2 = 1.5;
+  std::vector<double> t;
+  for (double x = 200; x <= 450; x += 0.5) t.push_back(x);
+  const TrapLevel traps[] = {trap};
+  std::vector<double> current = TscCurrentCurveA(traps, {200, beta}, areaMm2, t, kCodata2018);
+  for (double& v : current) v *= 1e12;  // pA
+
+  PeakOptions options;
+  options.heatingRateKPerS = beta;
+  options.electrodeAreaMm2 = areaMm2;
+  options.currentUnitFactor = 1e12;
+  const PeakCharacteristics p = AnalysePeak(t, current, options);
+  ASSERT_TRUE(p.status.ok);
+  const double charge = kCodata2018.elementaryChargeC * trap.trapDensityPerCm2 * areaMm2 * 0.01;
+  ASSERT_TRUE(p.chargeC && p.trapDensityPerCm2);
+  EXPECT_NEAR(*p.chargeC, charge, 1e-3 * charge);
+  EXPECT_NEAR(*p.trapDensityPerCm2, trap.trapDensityPerCm2, 1e-3 * trap.trapDensityPerCm2);
+
+  options.electrodeAreaMm2.reset();
+  const PeakCharacteristics noArea = AnalysePeak(t, current, options);
+  EXPECT_TRUE(noArea.chargeC.has_value());
+  EXPECT_FALSE(noArea.trapDensityPerCm2.has_value());
+  const PeakCharacteristics noRate = AnalysePeak(t, current, {});
+  EXPECT_FALSE(noRate.chargeC.has_value());
+}
+
+TEST(PeakCharacteristics, Refglow001IsAFirstOrderPeak) {
+  const MeasuredCurve curve =
+      ReadCurveFile(std::string(TSC_EXAMPLES_DIR) + "/glocanin/Refglow001.csv");
+  const PeakCharacteristics p = AnalysePeak(curve.temperaturesK, curve.signal, {});
+  ASSERT_TRUE(p.status.ok) << p.status.message;
+  // Published Tm 490.5 K; read here 490.51, T1 466.68, T2 507.65, mu_g 0.418.
+  EXPECT_NEAR(p.peakTemperatureK, 490.5, 0.1);
+  EXPECT_NEAR(p.geometricFactor, 0.42, 0.005);
+  EXPECT_EQ(p.order, OrderSuggestion::kFirst);
+}
+
+struct OrderCase {
+  double mu;
+  OrderSuggestion order;
+};
+
+TEST(PeakCharacteristics, OrderSuggestedByTheGeometricFactor) {
+  for (const OrderCase& c : {OrderCase{0.42, OrderSuggestion::kFirst},
+                             OrderCase{0.40, OrderSuggestion::kFirst},
+                             OrderCase{0.47, OrderSuggestion::kGeneral},
+                             OrderCase{0.52, OrderSuggestion::kSecond},
+                             OrderCase{0.30, OrderSuggestion::kUnclear},
+                             OrderCase{0.65, OrderSuggestion::kUnclear},
+                             OrderCase{std::nan(""), OrderSuggestion::kUnclear}}) {
+    EXPECT_EQ(SuggestOrder(c.mu), c.order) << c.mu;
+  }
+}
+
+struct PeakRefusal {
+  const char* name;
+  std::vector<double> t, y;
+  PeakOptions options;
+  std::string message;
+};
+
+std::vector<double> Bell(const std::vector<double>& t, double centre) {
+  std::vector<double> y;
+  for (double x : t) y.push_back(std::exp(-(x - centre) * (x - centre) / 50));
+  return y;
+}
+
+std::vector<PeakRefusal> PeakRefusalCases() {
+  const std::vector<double> t = {300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310,
+                                 311, 312, 313, 314, 315, 316, 317, 318, 319, 320};
+  const std::vector<double> bell = Bell(t, 310);
+  const double nan = std::nan("");
+  std::vector<PeakRefusal> cases;
+  auto add = [&](const char* name, std::vector<double> tt, std::vector<double> yy,
+                 std::string message, PeakOptions o = {}) {
+    cases.push_back({name, std::move(tt), std::move(yy), o, std::move(message)});
+  };
+  add("LengthsDiffer", t, std::vector<double>(bell.begin(), bell.end() - 1),
+      text::kCurveLengthsDiffer);
+  auto withNaN = bell;
+  withNaN[4] = nan;
+  add("NaNSignal", t, withNaN, text::kCurveNotFinite);
+  auto withInf = t;
+  withInf[0] = -INFINITY;
+  add("InfiniteTemperature", withInf, bell, text::kCurveNotFinite);
+  auto swapped = t;
+  std::swap(swapped[3], swapped[4]);
+  add("OutOfOrder", swapped, bell, text::kCurveNotIncreasing);
+  auto repeated = t;
+  repeated[5] = repeated[4];
+  add("RepeatedTemperature", repeated, bell, text::kCurveNotIncreasing);
+  PeakOptions inverted;
+  inverted.rangeK = TemperatureRange{315, 305};
+  add("RangeInverted", t, bell, text::kRangeInvalid, inverted);
+  PeakOptions narrow;
+  narrow.rangeK = TemperatureRange{309, 312.5};
+  add("FourPointsInRange", t, bell, "ピークの解析には 5 点以上が必要です（範囲内は 4 点）",
+      narrow);
+  add("NoPoints", {}, {}, "ピークの解析には 5 点以上が必要です（範囲内は 0 点）");
+  add("AllZero", t, std::vector<double>(t.size(), 0.0), text::kPeakNotPositive);
+  add("FallingOnly", t, Bell(t, 295), text::kNoLowHalf);
+  add("RisingOnly", t, Bell(t, 325), text::kNoHighHalf);
+  PeakOptions badRate;
+  badRate.heatingRateKPerS = 0;
+  add("ZeroHeatingRate", t, bell, text::kModelRateNotPositive, badRate);
+  PeakOptions badArea;
+  badArea.heatingRateKPerS = 1;
+  badArea.electrodeAreaMm2 = -1;
+  add("NegativeArea", t, bell, text::kAreaNotPositive, badArea);
+  PeakOptions badUnit;
+  badUnit.currentUnitFactor = 0;
+  add("ZeroUnitFactor", t, bell, text::kUnitFactorNotPositive, badUnit);
+  return cases;
+}
+
+class PeakRefusals : public testing::TestWithParam<PeakRefusal> {};
+
+TEST_P(PeakRefusals, StatusWithMessage) {
+  const PeakRefusal& c = GetParam();
+  const PeakCharacteristics p = AnalysePeak(c.t, c.y, c.options);
+  EXPECT_FALSE(p.status.ok);
+  EXPECT_EQ(p.status.message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PeakRefusals, testing::ValuesIn(PeakRefusalCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tsc::analysis
