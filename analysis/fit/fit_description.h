@@ -2,6 +2,8 @@
 // the result (fit_result.h) so a description can be reused and changed.
 #pragma once
 
+#include "analysis/constants.h"
+
 #include <optional>
 #include <vector>
 
@@ -41,8 +43,8 @@ struct FitDescription {
   std::optional<double> heatingRateKPerS;
   std::optional<TscScale> tscScale;
 
-  double boltzmannEvPerK = 8.617333262e-5;      // CODATA 2018
-  double elementaryChargeC = 1.602176634e-19;  // CODATA 2018
+  double boltzmannEvPerK = kCodata2018.BoltzmannEvPerK();
+  double elementaryChargeC = kCodata2018.elementaryChargeC;
   // Guards against a hang on a pathological curve; a fit that hits either
   // limit is marked as not converged.
   int maxIterations = 500;

@@ -31,7 +31,6 @@ double ValueOf(const ceres::Jet<T, N>& v) {
 // ln(1 + ε·a)/ε, also at ε = 0 (first order) and for ε·a near 0.
 template <typename T>
 T LogOnePlusOver(const T& eps, const T& a) {
-  using std::abs;
   using std::log1p;
   const T z = eps * a;
   if (std::fabs(ValueOf(z)) < 1e-4) {
@@ -40,26 +39,52 @@ T LogOnePlusOver(const T& eps, const T& a) {
   return log1p(z) / eps;
 }
 
+// The curve of one peak, with what does not depend on the temperature worked
+// out once per parameter set: a fit evaluates it at every point.
+template <typename T>
+struct PeakCurve {
+  T energyOverK;  // E/k in K
+  T xm;
+  T lnTmC;  // ln(Tm·c)
+  T bMinus1;
+  T order;
+  T lm;  // L(a(Tm))
+  T im;
+
+  T operator()(double tempK) const {
+    using std::exp;
+    using std::log;
+    const T x = energyOverK / tempK;
+    const T lnA = log(tempK * ScaledE2(x)) - lnTmC + (xm - x);
+    // Far above the peak the curve is exp(−a) with a beyond any double: zero,
+    // with zero slopes instead of the inf·0 of the chain rule.
+    if (ValueOf(lnA) > 600.0) return T(0.0);
+    return im * exp(xm - x - order * (LogOnePlusOver(bMinus1, exp(lnA)) - lm));
+  }
+};
+
+template <typename T>
+PeakCurve<T> MakePeakCurve(const T& tmK, const T& im, const T& energyEv, const T& order,
+                           double boltzmannEvPerK) {
+  using std::log;
+  PeakCurve<T> curve;
+  curve.energyOverK = energyEv / boltzmannEvPerK;
+  curve.xm = curve.energyOverK / tmK;
+  const T gm = ScaledE2(curve.xm);
+  curve.bMinus1 = order - T(1.0);
+  curve.order = order;
+  const T c = order / curve.xm - curve.bMinus1 * gm;
+  curve.lnTmC = log(tmK * c);
+  curve.lm = LogOnePlusOver(curve.bMinus1, gm / c);
+  curve.im = im;
+  return curve;
+}
+
 // The intensity at temperature tempK of the peak (tmK, im, energyEv, order).
 template <typename T>
 T PeakIntensity(double tempK, const T& tmK, const T& im, const T& energyEv, const T& order,
                 double boltzmannEvPerK) {
-  using std::exp;
-  using std::log;
-  const T xm = energyEv / (boltzmannEvPerK * tmK);
-  const T x = energyEv / (boltzmannEvPerK * tempK);
-  const T gm = ScaledE2(xm);
-  const T g = ScaledE2(x);
-  const T bMinus1 = order - T(1.0);
-  const T c = order / xm - bMinus1 * gm;
-  const T lnA = log(T(tempK) * g / (tmK * c)) + (xm - x);
-  // Far above the peak the curve is exp(−a) with a beyond any double: zero,
-  // with zero slopes instead of the inf·0 of the chain rule.
-  if (ValueOf(lnA) > 600.0) return T(0.0);
-  const T a = exp(lnA);
-  const T am = gm / c;
-  const T exponent = xm - x - order * (LogOnePlusOver(bMinus1, a) - LogOnePlusOver(bMinus1, am));
-  return im * exp(exponent);
+  return MakePeakCurve(tmK, im, energyEv, order, boltzmannEvPerK)(tempK);
 }
 
 // ln of the frequency factor (1/s) for a heating rate in K/s: s for b = 1,

@@ -1,0 +1,40 @@
+#include "analysis/fit/background_models.h"
+
+#include "text/fit_texts.h"
+
+namespace tsc::analysis::fit {
+
+namespace {
+
+std::unique_ptr<CurveTerm> MakeNone(double, double) { return nullptr; }
+std::unique_ptr<CurveTerm> MakeLinear(double firstK, double) {
+  return std::make_unique<TermOf<LinearBackground>>(LinearBackground{firstK});
+}
+std::unique_ptr<CurveTerm> MakeExponential(double, double lastK) {
+  return std::make_unique<TermOf<ExponentialBackground>>(ExponentialBackground{lastK});
+}
+
+const std::vector<BackgroundModel>& Table() {
+  static const std::vector<BackgroundModel> table = [] {
+    std::vector<BackgroundModel> rows;
+    rows.push_back({BackgroundKind::None, text::kFitBackgroundNone, {}, &MakeNone});
+    rows.push_back({BackgroundKind::Linear, text::kFitBackgroundLinear,
+                    {text::kFitParamOffset, text::kFitParamSlope}, &MakeLinear});
+    rows.push_back({BackgroundKind::Exponential, text::kFitBackgroundExponential,
+                    {text::kFitParamOffset, text::kFitParamExpHeight, text::kFitParamExpScale},
+                    &MakeExponential});
+    return rows;
+  }();
+  return table;
+}
+
+}  // namespace
+
+const BackgroundModel& BackgroundModelFor(BackgroundKind kind) {
+  for (const BackgroundModel& row : Table()) {
+    if (row.kind == kind) return row;
+  }
+  return Table().front();
+}
+
+}  // namespace tsc::analysis::fit

@@ -1,0 +1,52 @@
+// The backgrounds a fit can add under its peaks, as a table. The linear one
+// is a + m·(T − T0) with T0 the first fitted temperature; the exponential one
+// a + h·exp((T − Tend)/w), with h its height above a at the last fitted
+// temperature, which keeps h on the scale of the data whatever w is.
+#pragma once
+
+#include "analysis/fit/curve_term.h"
+#include "analysis/fit/fit_description.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace tsc::analysis::fit {
+
+struct LinearBackground {
+  static constexpr int kParameters = 2;
+  double firstK;
+  template <typename T>
+  auto Prepare(const T* p) const {
+    return [p, firstK = firstK](double tempK) { return p[0] + p[1] * (tempK - firstK); };
+  }
+};
+
+struct ExponentialBackground {
+  static constexpr int kParameters = 3;
+  double lastK;
+  template <typename T>
+  auto Prepare(const T* p) const {
+    return [p, lastK = lastK](double tempK) {
+      using std::exp;
+      return p[0] + p[1] * exp((tempK - lastK) / p[2]);
+    };
+  }
+};
+
+// Bounds of the exponential's temperature scale w (K): narrower than a peak
+// it would fit one, wider than this it is a straight line.
+inline constexpr double kMinBackgroundScaleK = 5.0;
+inline constexpr double kMaxBackgroundScaleK = 1000.0;
+
+struct BackgroundModel {
+  BackgroundKind kind;
+  const char* name;  // Japanese
+  std::vector<const char*> parameterNames;
+  // Empty for no background.
+  std::unique_ptr<CurveTerm> (*makeTerm)(double firstK, double lastK);
+};
+
+const BackgroundModel& BackgroundModelFor(BackgroundKind kind);
+
+}  // namespace tsc::analysis::fit

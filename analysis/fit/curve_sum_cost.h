@@ -1,0 +1,30 @@
+// The residuals of a fit: the sum of all terms (peaks and background) minus
+// the data, at every point, as one Ceres cost function with one parameter
+// block per term.
+#pragma once
+
+#include "analysis/fit/curve_term.h"
+
+#include <ceres/cost_function.h>
+
+#include <vector>
+
+namespace tsc::analysis::fit {
+
+class CurveSumCost final : public ceres::CostFunction {
+ public:
+  // The terms and vectors must outlive the cost function.
+  CurveSumCost(const std::vector<double>& temperaturesK, const std::vector<double>& data,
+               const std::vector<const CurveTerm*>& terms);
+
+  bool Evaluate(double const* const* parameters, double* residuals,
+                double** jacobians) const override;
+
+ private:
+  const std::vector<double>& temperaturesK_;
+  const std::vector<double>& data_;
+  const std::vector<const CurveTerm*> terms_;
+  mutable std::vector<double> scratch_;  // one term's values; the solver runs on one thread
+};
+
+}  // namespace tsc::analysis::fit

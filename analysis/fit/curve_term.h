@@ -1,0 +1,67 @@
+// One additive term of a fitted curve (a peak or the background) over the
+// curve's temperatures, with its parameters in one block. TermOf turns a small
+// templated functor into a term whose slopes come from ceres::Jet, one jet per
+// term: each term depends on its own block only, so the Jacobian of the sum
+// needs jets of a term's few parameters, not of all of them.
+#pragma once
+
+#include <ceres/jet.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace tsc::analysis::fit {
+
+class CurveTerm {
+ public:
+  virtual ~CurveTerm() = default;
+  virtual int parameterCount() const = 0;
+  // values[i] = term at temperaturesK[i]; slopes (row-major, points ×
+  // parameters) when not null. False when a value is not finite.
+  virtual bool Evaluate(const double* parameters, const std::vector<double>& temperaturesK,
+                        double* values, double* slopes) const = 0;
+};
+
+// Functor: static constexpr int kParameters; template <typename T>
+// Prepare(const T* parameters) const, returning a callable T(double tempK)
+// that holds what does not change from point to point.
+template <typename Functor>
+class TermOf final : public CurveTerm {
+ public:
+  static constexpr int kP = Functor::kParameters;
+  explicit TermOf(Functor functor) : functor_(functor) {}
+  int parameterCount() const override { return kP; }
+
+  bool Evaluate(const double* parameters, const std::vector<double>& temperaturesK,
+                double* values, double* slopes) const override {
+    const std::size_t n = temperaturesK.size();
+    if (slopes == nullptr) {
+      const auto curve = functor_.Prepare(parameters);
+      for (std::size_t i = 0; i < n; ++i) {
+        values[i] = curve(temperaturesK[i]);
+        if (!std::isfinite(values[i])) return false;
+      }
+      return true;
+    }
+    using Jet = ceres::Jet<double, kP>;
+    Jet p[kP];
+    for (int j = 0; j < kP; ++j) p[j] = Jet(parameters[j], j);
+    const auto curve = functor_.Prepare(static_cast<const Jet*>(p));
+    for (std::size_t i = 0; i < n; ++i) {
+      const Jet v = curve(temperaturesK[i]);
+      if (!std::isfinite(v.a)) return false;
+      values[i] = v.a;
+      for (int j = 0; j < kP; ++j) {
+        if (!std::isfinite(v.v[j])) return false;
+        slopes[i * kP + j] = v.v[j];
+      }
+    }
+    return true;
+  }
+
+ private:
+  const Functor functor_;
+};
+
+}  // namespace tsc::analysis::fit

@@ -1,0 +1,77 @@
+// Japanese texts of the peak fit (deconvolution): model names, statuses and
+// the reasons a fit is refused or marked. UTF-8; each "%s" is replaced in turn.
+#pragma once
+
+namespace tsc::text {
+
+// Kinetic orders and backgrounds, as tables and the window name them.
+inline constexpr char kFitFirstOrder[] = "1 次";
+inline constexpr char kFitSecondOrder[] = "2 次";
+inline constexpr char kFitGeneralOrder[] = "一般次数";
+inline constexpr char kFitBackgroundNone[] = "なし";
+inline constexpr char kFitBackgroundLinear[] = "直線";
+inline constexpr char kFitBackgroundExponential[] = "指数";
+
+// Parameter names with units.
+inline constexpr char kFitParamPeakTemperature[] = "ピーク温度 Tm [K]";
+inline constexpr char kFitParamPeakHeight[] = "ピーク高さ Im";
+inline constexpr char kFitParamEnergy[] = "活性化エネルギー E [eV]";
+inline constexpr char kFitParamOrder[] = "次数 b";
+inline constexpr char kFitParamOffset[] = "バックグラウンド a";
+inline constexpr char kFitParamSlope[] = "バックグラウンド傾き";
+inline constexpr char kFitParamExpHeight[] = "バックグラウンド指数項";
+inline constexpr char kFitParamExpScale[] = "バックグラウンド温度尺度 [K]";
+
+// Status of a finished fit.
+inline constexpr char kFitConverged[] = "収束しました";
+inline constexpr char kFitNotConverged[] =
+    "反復の上限までに収束しませんでした。結果は参考値です";
+inline constexpr char kFitTimeLimit[] =
+    "時間の上限（%s 秒）までに収束しませんでした。結果は参考値です";
+inline constexpr char kFitFailed[] = "フィットに失敗しました（計算が発散しました）";
+
+// Refusals before a fit starts.
+inline constexpr char kFitNoPeaks[] = "ピークの数は 1 から %s までです";
+inline constexpr char kFitTooFewPoints[] =
+    "データ点 %s 個ではパラメータ %s 個を決められません。ピークを減らすか範囲を広げて下さい";
+inline constexpr char kFitNotFinite[] = "データに有限でない値があります（%s 番目の点）";
+inline constexpr char kFitNotIncreasing[] =
+    "温度が増加順に並んでいません（%s 番目の点）";
+inline constexpr char kFitFlatCurve[] =
+    "曲線が平坦です（すべて 0 か一定の値）。ピークを当てはめられません";
+inline constexpr char kFitStartOutside[] =
+    "ピーク温度 %s K が曲線の温度範囲（%s – %s K）の外にあります";
+inline constexpr char kFitPeaksNotFound[] =
+    "曲線に見つかったピークは %s 個です（%s 個が必要）。ピーク温度を指定して下さい";
+inline constexpr char kFitBadRange[] = "範囲 %s – %s K に入るデータ点が足りません";
+inline constexpr char kFitBadOption[] = "%s が正しくありません";
+
+// Marks on a result that is usable with care.
+inline constexpr char kFitPeakAtBound[] = "ピーク %s（%s K）の %s が上下限に達しました";
+inline constexpr char kFitPeakVanished[] =
+    "ピーク %s（%s K）の面積がほぼ 0 です。ピークが多すぎるかもしれません";
+inline constexpr char kFitNoCovariance[] =
+    "標準誤差を求められません（パラメータが互いに決まりません）。ピークが多すぎるかもしれません";
+
+// tsc-cli fit: rows, the peak table's columns and marks.
+inline constexpr char kFitRowStatus[] = "状態";
+inline constexpr char kFitRowFom[] = "一致度 FOM = Σ|y − ŷ|/Σŷ（GLOCANIN）";
+inline constexpr char kFitRowR2[] = "決定係数 R²";
+inline constexpr char kFitRowReducedChi2[] = "残差分散 Σ(y − ŷ)²/(n − p)";
+inline constexpr char kFitRowEvaluations[] = "モデル曲線の評価回数（うち微分つき）";
+inline constexpr char kFitRowSeconds[] = "フィットの時間";
+inline constexpr char kFitRowOrder[] = "ピークの次数";
+inline constexpr char kFitRowBackground[] = "バックグラウンド";
+inline constexpr char kFitRowPoints[] = "データ点 / パラメータ";
+inline constexpr char kFitRowRange[] = "フィットした温度範囲";
+inline constexpr char kFitColumnPeak[] = "ピーク";
+inline constexpr char kFitColumnShare[] = "割合 [%]";
+inline constexpr char kFitColumnMarks[] = "注記";
+inline constexpr char kFitMarkAtBound[] = "上下限";
+inline constexpr char kFitMarkVanished[] = "消失";
+inline constexpr char kFitWarningPrefix[] = "注意: ";
+inline constexpr char kFitNeedsRate[] = "頻度因子 s には昇温率が必要です（--beta で与えて下さい）";
+inline constexpr char kFitBadTemperatures[] =
+    "ピーク温度 '%s' が読めません（数をコンマで区切って下さい、例 417,457,484）";
+
+}  // namespace tsc::text
