@@ -1,18 +1,55 @@
 #include "core/calculate.h"
 
+#include <cmath>
+
 #include "core/number_from_text.h"
 #include "core/run_limits.h"
 
 namespace tsc {
+namespace {
 
-void OncePerRunReporter::ReportExpOverflow() {
-  if (reported_) return;
-  reported_ = true;
-  target_.ReportExpOverflow();
-}
+// The plain run watches nothing; the calls compile away.
+struct NoWatch {
+  void Start(const RunState&) {}
+  void Pass() {}
+  void Listed() {}
+  std::int64_t SweepStop() const { return INT64_MAX; }
+  void Swept(const ProgressSweep&) {}
+};
 
-void Calculate(RunState& state, const CurrentUnit& unit, const FieldTexts& fields,
-               char decimalSeparator, RunHost& host, RunOutput& out) {
+// Counts against the bounds of the limit check.
+class CountingWatch {
+ public:
+  explicit CountingWatch(RunCounts& counts) : counts_(counts) { counts_ = RunCounts{}; }
+  void Start(const RunState& state) { bounds_ = CountRunSteps(state); }
+  void Pass() { Count(counts_.integrationPasses, bounds_.integrationPasses, "integration passes"); }
+  void Listed() { Count(counts_.listedTemperatures, bounds_.listedTemperatures, "listed temperatures"); }
+  // One past the bound, so that an overrun shows in the count.
+  std::int64_t SweepStop() const {
+    return bounds_.sweepPositions < static_cast<long double>(INT64_MAX)
+               ? static_cast<std::int64_t>(bounds_.sweepPositions) + 1
+               : INT64_MAX;
+  }
+  void Swept(const ProgressSweep& sweep) {
+    counts_.sweepPositions = sweep.positionsSet;
+    if (static_cast<long double>(sweep.positionsSet) > bounds_.sweepPositions) {
+      throw RunOverrun("sweep positions beyond the limit check's count");
+    }
+  }
+
+ private:
+  static void Count(std::int64_t& count, long double bound, const char* what) {
+    if (static_cast<long double>(++count) > bound) {
+      throw RunOverrun(std::string(what) + " beyond the limit check's count");
+    }
+  }
+  RunCounts& counts_;
+  RunSteps bounds_;
+};
+
+template <class Watch>
+void Run(RunState& state, const CurrentUnit& unit, const FieldTexts& fields,
+         char decimalSeparator, RunHost& host, RunOutput& out, Watch& watch) {
   out.listings.Clear();
   out.points.clear();
   out.completed = false;
@@ -30,6 +67,7 @@ void Calculate(RunState& state, const CurrentUnit& unit, const FieldTexts& field
     host.ShowWarning(*message);
     return;
   }
+  watch.Start(state);
 
   OncePerRunReporter reporter(host);
   state.PeakCurrent = 0;
@@ -42,9 +80,13 @@ void Calculate(RunState& state, const CurrentUnit& unit, const FieldTexts& field
   double sum = 0;
   double sample = state.StartTemp;
   while (state.Temperature <= state.EndTemp) {
+    watch.Listed();
     state.IntegSum = sum;
     state.IntegTemp = sample;
-    while (state.IntegTemp <= state.Temperature) IntegrationStep(state, reporter);
+    while (state.IntegTemp <= state.Temperature) {
+      watch.Pass();
+      IntegrationStep(state, reporter);
+    }
     sum = state.IntegSum;
     sample = state.IntegTemp;
 
@@ -55,11 +97,32 @@ void Calculate(RunState& state, const CurrentUnit& unit, const FieldTexts& field
     state.Temperature = StoreDouble(Add(state.TempStep, state.Temperature));
   }
 
-  out.sweep = SweepProgress(state.EndTemp, state.TempStep);
+  out.sweep = SweepProgress(state.EndTemp, state.TempStep, watch.SweepStop());
+  watch.Swept(out.sweep);
   for (const auto& line : FooterLines(state, unit.UnitText, decimalSeparator)) {
     out.listings.AddCommentLine(line);
   }
   out.completed = true;
+}
+
+}  // namespace
+
+void OncePerRunReporter::ReportExpOverflow() {
+  if (reported_) return;
+  reported_ = true;
+  target_.ReportExpOverflow();
+}
+
+void Calculate(RunState& state, const CurrentUnit& unit, const FieldTexts& fields,
+               char decimalSeparator, RunHost& host, RunOutput& out) {
+  NoWatch watch;
+  Run(state, unit, fields, decimalSeparator, host, out, watch);
+}
+
+void CalculateCounted(RunState& state, const CurrentUnit& unit, const FieldTexts& fields,
+                      char decimalSeparator, RunHost& host, RunOutput& out, RunCounts& counts) {
+  CountingWatch watch(counts);
+  Run(state, unit, fields, decimalSeparator, host, out, watch);
 }
 
 }  // namespace tsc

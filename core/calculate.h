@@ -2,6 +2,8 @@
 // the run, peak, sweep and footer. The window and tsc-cli both drive it.
 #pragma once
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,5 +48,26 @@ struct RunOutput {
 // with completed == false.
 void Calculate(RunState& state, const CurrentUnit& unit, const FieldTexts& fields,
                char decimalSeparator, RunHost& host, RunOutput& out);
+
+// What a run did, counted.
+struct RunCounts {
+  std::int64_t integrationPasses = 0;
+  std::int64_t listedTemperatures = 0;
+  std::int64_t sweepPositions = 0;
+};
+
+// A count went past the bound of CountRunSteps (core/run_limits.h): the
+// limit check let through a run that would take longer, or never end.
+class RunOverrun : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// Calculate with the same results, also counting its passes and throwing
+// RunOverrun as soon as a count passes its bound, so that a stall is caught
+// instead of hanging. For checks of the limits; Calculate itself counts
+// nothing.
+void CalculateCounted(RunState& state, const CurrentUnit& unit, const FieldTexts& fields,
+                      char decimalSeparator, RunHost& host, RunOutput& out, RunCounts& counts);
 
 }  // namespace tsc

@@ -15,6 +15,9 @@ struct ProgressSweep {
 // Minimum 0, maximum the integer part of endTemp, positions trunc(p) for
 // p = 0, step, 2 step, ... accumulated while p <= maximum. The caller has
 // refused runs whose step is not positive or whose end is out of range.
-ProgressSweep SweepProgress(double endTemp, double tempStep);
+// A sweep also stops once it has set stopAfter positions (a guard for
+// checks of the run's limits).
+ProgressSweep SweepProgress(double endTemp, double tempStep,
+                            std::int64_t stopAfter = INT64_MAX);
 
 }  // namespace tsc

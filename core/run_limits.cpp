@@ -1,38 +1,92 @@
 #include "core/run_limits.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
+#include "core/number_from_text.h"
+#include "core/tsc_math.h"
 #include "text/core_texts.h"
 
 namespace tsc {
 namespace {
 
-// Adding `step` moves every double in [0, endTemp] upward only if it is
-// more than half an ulp of the largest of them; at exactly half, ties to
-// even would hold an even value in place.
-bool AdvancesUpTo(double endTemp, double step) {
-  const double ulp = std::nextafter(endTemp, std::numeric_limits<double>::infinity()) - endTemp;
-  return static_cast<long double>(step) * 2 > static_cast<long double>(ulp);
+constexpr long double kNever = std::numeric_limits<long double>::infinity();
+
+// The binade [low, high) holding x, with its gap between doubles; the
+// subnormals and zero form one binade with the smallest gap.
+struct Binade {
+  double low, high, gap;
+};
+
+Binade BinadeOf(double x) {
+  if (x < DBL_MIN) return {0.0, DBL_MIN, std::numeric_limits<double>::denorm_min()};
+  int exponent = 0;
+  std::frexp(x, &exponent);  // x = m * 2^exponent, 0.5 <= m < 1
+  const double low = std::ldexp(1.0, exponent - 1);
+  return {low, 2 * low, std::ldexp(1.0, exponent - 1 - (DBL_MANT_DIG - 1))};
+}
+
+// What one addition of `step` moves a value of the binade, as the run adds:
+// the extended sum, then the store to double. Within a binade the sum's
+// fraction of a gap is the same for every value, so only a tie decides by
+// parity, and an even value is the one a tie holds back; the binade's low
+// end is a power of two and so even. A step as wide as the binade leaves it
+// at once, and then its size is all that counts.
+double MoveInBinade(const Binade& b, double step) {
+  if (step >= b.high - b.low) return step;
+  return StoreDouble(Add(step, b.low)) - b.low;
 }
 
 }  // namespace
+
+long double AccumulatedValues(double from, double to, double step) {
+  from = std::max(from, 0.0);
+  if (from > to) return 0;
+  // Every sum is at least `step`, so below it only the start is taken.
+  long double values = 0;
+  double low = from;
+  if (from < step) {
+    values = 1;
+    low = step;
+  }
+  while (low <= to) {
+    const Binade b = BinadeOf(low);
+    const double move = MoveInBinade(b, step);
+    if (!(move > 0)) return kNever;
+    // Values taken in [low, min(high, to)]: after the first, each moves by
+    // `move`, except that the step from an odd entry value may fall one gap
+    // short on a tie.
+    const long double width = static_cast<long double>(std::min(b.high, to)) - low;
+    values += std::floor((width + b.gap) / move) + 1;
+    low = b.high;
+  }
+  return values;
+}
+
+RunSteps CountRunSteps(const RunState& s) {
+  RunSteps steps;
+  steps.integrationPasses = AccumulatedValues(s.StartTemp, s.EndTemp, s.IntegStep);
+  steps.listedTemperatures = AccumulatedValues(s.StartTemp, s.EndTemp, s.TempStep);
+  steps.sweepPositions = AccumulatedValues(0, std::trunc(s.EndTemp), s.TempStep);
+  return steps;
+}
 
 std::optional<std::string> CheckRunLimits(const RunState& s) {
   if (!(s.IntegStep > 0)) return std::string(text::kIntegStepNotPositive);
   if (!(s.TempStep > 0)) return std::string(text::kTempStepNotPositive);
   if (!(s.EndTemp < kMaxEndTemp + 1.0)) return std::string(text::kEndTempTooLarge);
-  if (!AdvancesUpTo(s.EndTemp, s.IntegStep)) return std::string(text::kIntegStepAbsorbed);
-  if (!AdvancesUpTo(s.EndTemp, s.TempStep)) return std::string(text::kTempStepAbsorbed);
-  const long double range =
-      static_cast<long double>(s.EndTemp) - static_cast<long double>(s.StartTemp);
-  if (range / s.IntegStep > kMaxIntegrationSamples) return std::string(text::kTooManySamples);
-  if (range / s.TempStep > kMaxListedTemperatures) {
+  const RunSteps steps = CountRunSteps(s);
+  if (std::isinf(steps.integrationPasses)) return std::string(text::kIntegStepAbsorbed);
+  if (std::isinf(steps.listedTemperatures) || std::isinf(steps.sweepPositions)) {
+    return std::string(text::kTempStepAbsorbed);
+  }
+  if (steps.integrationPasses > kMaxIntegrationSamples) return std::string(text::kTooManySamples);
+  if (steps.listedTemperatures > kMaxListedTemperatures) {
     return std::string(text::kTooManyTemperatures);
   }
-  if (std::trunc(static_cast<long double>(s.EndTemp)) / s.TempStep > kMaxSweepSteps) {
-    return std::string(text::kTooManySweepSteps);
-  }
+  if (steps.sweepPositions > kMaxSweepSteps) return std::string(text::kTooManySweepSteps);
   return std::nullopt;
 }
 

@@ -11,14 +11,35 @@
 
 namespace tsc {
 
-// (EndTemp - StartTemp) / IntegStep: integration sample points.
+// Additions the run makes, counted as the run rounds them (see
+// AccumulatedValues), not as range / step: a step of 1.49 gaps between
+// doubles moves one gap per addition.
+// Integration passes from StartTemp while not above EndTemp.
 inline constexpr long double kMaxIntegrationSamples = 1e8L;
-// (EndTemp - StartTemp) / TempStep: listed temperatures, chart points.
+// Listed temperatures, chart points, data lines.
 inline constexpr long double kMaxListedTemperatures = 1e5L;
-// EndTemp / TempStep: positions of one progress sweep.
+// Positions of one progress sweep, from 0 while not above trunc(EndTemp).
 inline constexpr long double kMaxSweepSteps = 1e8L;
 // The progress maximum is the integer part of EndTemp.
 inline constexpr double kMaxEndTemp = 2147483647.0;
+
+// How many values p = from, p + step, ... the run's accumulation takes while
+// p <= to, each sum made in extended precision and stored as a double.
+// An upper bound, at most a few per binary order of magnitude above the
+// exact count; +infinity when some value at or below `to` would stay in
+// place. step > 0, 0 <= from (a sign of zero is ignored).
+long double AccumulatedValues(double from, double to, double step);
+
+// Upper bounds of what a run of this state does; +infinity where a step
+// is absorbed.
+struct RunSteps {
+  long double integrationPasses = 0;
+  long double listedTemperatures = 0;
+  long double sweepPositions = 0;
+};
+
+// Needs IntegStep > 0, TempStep > 0 and 0 <= StartTemp <= EndTemp < 2^31.
+RunSteps CountRunSteps(const RunState& state);
 
 // The message of the first refusal, checked after the temperature checks
 // have passed (so 0 <= StartTemp <= EndTemp).

@@ -47,11 +47,12 @@ check "-o uses CR LF" test "$(grep -c $'\r$' "$work/result.txt")" -eq 216
 check "uA column header" grep -qx '%温度 \[K\]   放出電流Itsc\[ μA \]' "$work/ua.txt"
 check "interval 3 lists 67 temperatures" test "$(grep -c '^ ' "$work/ua.txt")" -eq 67
 
-# Errors: no output, message on stderr, exit 1.
+# Errors: no output, message on stderr, exit 1. The timeout turns a run
+# that hangs into a failure.
 expect_error() {  # expect_error NAME MESSAGE ARGS...
   local name="$1" message="$2"
   shift 2
-  "$cli" "$@" -o "$work/never.txt" >"$work/e_out.txt" 2>"$work/e_err.txt"
+  timeout 20 "$cli" "$@" -o "$work/never.txt" >"$work/e_out.txt" 2>"$work/e_err.txt"
   local code=$?
   check "$name: exit 1" test $code -eq 1
   check "$name: no output" test ! -s "$work/e_out.txt"
@@ -65,6 +66,15 @@ expect_error "zero start" "0 による浮動小数点数除算." --t0 0 --te 100
 expect_error "order check" "開始温度と終了温度の大小関係が違います" --t0 300 --te 200
 expect_error "negative check" "絶対温度は正の値しかとり得ません" --t0 -1
 expect_error "zero step" "積分精度は正の値でなければなりません" --step 0
+
+# Steps whose stored sum rounds back onto the temperature (runs that once
+# never ended) are refused at once.
+expect_error "integration step rounding to half a gap" \
+  "積分精度が温度に比べて小さすぎるため、温度が進みません" \
+  --t0 400 --te 400.000001 --step 2.8425e-14
+expect_error "interval rounding to half a gap" \
+  "温度間隔が温度に比べて小さすぎるため、温度が進みません" \
+  --t0 0.75 --te 0.750000000001 --step 1e-16 --interval 5.551115123125784e-17
 
 # An unwritable target: the create error names the path.
 "$cli" -o "$work/missing/dir/x.txt" 2>"$work/e_err.txt"
