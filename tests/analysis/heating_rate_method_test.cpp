@@ -1,0 +1,135 @@
+#include "analysis/heating_rate_method.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analysis/kinetics_model.h"
+#include "analysis/peak_characteristics.h"
+#include "model_curves.h"
+#include "text/analysis_texts.h"
+
+namespace tsc::analysis {
+namespace {
+
+const double kRatesKPerS[] = {0.1, 0.5, 1, 5};
+
+// With the models' exact peak temperatures the first-order line is exact:
+// E and s come back to rounding, with standard errors near zero.
+TEST(HeatingRateMethod, ExactPeaksOfFourRatesGiveEAndS) {
+  const TrapLevel trap{KineticOrder::kFirst, 1.1, 3e11, 1, 1e10};
+  std::vector<PeakAtRate> peaks;
+  for (double beta : kRatesKPerS)
+    peaks.push_back({beta, ModelPeakOf(trap, {0, beta}, kCodata2018).peakTemperatureK});
+  const HeatingRateResult r = HeatingRateMethod(peaks, kCodata2018);
+  ASSERT_TRUE(r.status.ok) << r.status.message;
+  EXPECT_NEAR(r.activationEnergyEv, 1.1, 1e-9);
+  EXPECT_NEAR(r.frequencyFactorPerS, 3e11, 1e-6 * 3e11);
+  ASSERT_TRUE(r.activationEnergyErrorEv && r.frequencyFactorErrorPerS);
+  EXPECT_LT(*r.activationEnergyErrorEv, 1e-9);
+  EXPECT_LT(*r.frequencyFactorErrorPerS, 1e-6 * 3e11);
+  EXPECT_EQ(r.curveCount, 4u);
+}
+
+// Curves sampled every kelvin at four rates, each peak read by the local
+// fit: E within 1 % and s within a factor of 1.5.
+TEST(HeatingRateMethod, SampledCurvesOfFourRates) {
+  const TrapLevel trap{KineticOrder::kFirst, 1.0, 1e12, 1, 1e10};
+  std::vector<PeakAtRate> peaks;
+  for (double beta : kRatesKPerS) {
+    const test::SampledCurve c = test::ModelCurve({trap}, 250, 550, 1, beta);
+    const PeakCharacteristics p = AnalysePeak(c.temperaturesK, c.signal, {});
+    ASSERT_TRUE(p.status.ok);
+    peaks.push_back({beta, p.peakTemperatureK});
+  }
+  const HeatingRateResult r = HeatingRateMethod(peaks, kCodata2018);
+  ASSERT_TRUE(r.status.ok) << r.status.message;
+  EXPECT_NEAR(r.activationEnergyEv, 1.0, 0.01);
+  EXPECT_GT(r.frequencyFactorPerS, 1e12 / 1.5);
+  EXPECT_LT(r.frequencyFactorPerS, 1e12 * 1.5);
+  // The errors reflect how far the four points stray from the line.
+  ASSERT_TRUE(r.activationEnergyErrorEv);
+  EXPECT_GT(*r.activationEnergyErrorEv, 0);
+  EXPECT_LT(*r.activationEnergyErrorEv, 0.01);
+}
+
+// The standard errors follow the scatter: one peak moved by a kelvin gives
+// an error of E as the straight-line fit states it.
+TEST(HeatingRateMethod, ErrorsFollowTheScatter) {
+  const TrapLevel trap{KineticOrder::kFirst, 1.0, 1e12, 1, 1e10};
+  std::vector<PeakAtRate> peaks;
+  for (double beta : kRatesKPerS)
+    peaks.push_back({beta, ModelPeakOf(trap, {0, beta}, kCodata2018).peakTemperatureK});
+  peaks[1].peakTemperatureK += 1;
+  const HeatingRateResult r = HeatingRateMethod(peaks, kCodata2018);
+  ASSERT_TRUE(r.status.ok);
+
+  // The same fit written out: x = 1/Tm, y = ln(Tm^2/beta).
+  double mx = 0, my = 0;
+  for (const auto& p : peaks) {
+    mx += 1 / p.peakTemperatureK / 4;
+    my += std::log(p.peakTemperatureK * p.peakTemperatureK / p.heatingRateKPerS) / 4;
+  }
+  double sxx = 0, sxy = 0;
+  for (const auto& p : peaks) {
+    const double dx = 1 / p.peakTemperatureK - mx;
+    sxx += dx * dx;
+    sxy += dx * (std::log(p.peakTemperatureK * p.peakTemperatureK / p.heatingRateKPerS) - my);
+  }
+  const double slope = sxy / sxx;
+  double ssr = 0;
+  for (const auto& p : peaks) {
+    const double x = 1 / p.peakTemperatureK;
+    const double rr = std::log(p.peakTemperatureK * p.peakTemperatureK / p.heatingRateKPerS) -
+                      (my + slope * (x - mx));
+    ssr += rr * rr;
+  }
+  const double k = kCodata2018.BoltzmannEvPerK();
+  EXPECT_NEAR(r.activationEnergyEv, slope * k, 1e-12);
+  EXPECT_NEAR(*r.activationEnergyErrorEv, std::sqrt(ssr / 2 / sxx) * k, 1e-9);
+  EXPECT_GT(*r.activationEnergyErrorEv, 0.005);
+  EXPECT_GT(*r.frequencyFactorErrorPerS, 0.1 * r.frequencyFactorPerS);
+}
+
+TEST(HeatingRateMethod, TwoCurvesGiveNoErrors) {
+  const TrapLevel trap{KineticOrder::kFirst, 1.0, 1e12, 1, 1e10};
+  const PeakAtRate peaks[] = {{0.5, ModelPeakOf(trap, {0, 0.5}, kCodata2018).peakTemperatureK},
+                              {2, ModelPeakOf(trap, {0, 2}, kCodata2018).peakTemperatureK}};
+  const HeatingRateResult r = HeatingRateMethod(peaks, kCodata2018);
+  ASSERT_TRUE(r.status.ok);
+  EXPECT_NEAR(r.activationEnergyEv, 1.0, 1e-9);
+  EXPECT_FALSE(r.activationEnergyErrorEv.has_value());
+  EXPECT_FALSE(r.frequencyFactorErrorPerS.has_value());
+}
+
+struct RateRefusal {
+  const char* name;
+  std::vector<PeakAtRate> peaks;
+  std::string message;
+};
+
+class HeatingRateRefusals : public testing::TestWithParam<RateRefusal> {};
+
+TEST_P(HeatingRateRefusals, StatusWithMessage) {
+  const HeatingRateResult r = HeatingRateMethod(GetParam().peaks, kCodata2018);
+  EXPECT_FALSE(r.status.ok);
+  EXPECT_EQ(r.status.message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeatingRateRefusals,
+    testing::Values(
+        RateRefusal{"NoCurve", {}, "昇温速度法には 2 本以上の曲線が必要です（0 本）"},
+        RateRefusal{"OneCurve", {{1, 400}}, "昇温速度法には 2 本以上の曲線が必要です（1 本）"},
+        RateRefusal{"ZeroRate", {{1, 400}, {0, 410}}, text::kRateValuesInvalid},
+        RateRefusal{"NegativeTemperature", {{1, 400}, {2, -410}}, text::kRateValuesInvalid},
+        RateRefusal{"NaNTemperature", {{1, 400}, {2, std::nan("")}}, text::kRateValuesInvalid},
+        RateRefusal{"OneTemperature", {{1, 400}, {2, 400}, {4, 400}}, text::kRatePeaksCoincide},
+        // A faster heating that peaks lower has no positive energy.
+        RateRefusal{"PeakFallsWithRate", {{1, 400}, {2, 390}}, text::kRateSlopeNotPositive}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tsc::analysis
