@@ -7,12 +7,14 @@
 #include <QGraphicsLayout>
 #include <QLinearGradient>
 #include <QPen>
+#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "text/ui_texts.h"
 #include "ui/axis_labels.h"
+#include "ui/axis_scale.h"
 #include "ui/fonts.h"
 
 namespace tsc::ui {
@@ -46,29 +48,25 @@ void ClearCategories(QCategoryAxis* axis) {
   for (const QString& label : axis->categoriesLabels()) axis->remove(label);
 }
 
-void ScaleAxis(QCategoryAxis* axis, const QList<QPointF>& points, bool yValues, int maxTicks,
-               const std::function<QString(double)>& label) {
-  ClearCategories(axis);
-  double lo = 0;
-  double hi = 0;
-  if (!FiniteRange(points, yValues, lo, hi)) {
-    axis->setRange(0, 1);
-    return;
-  }
-  if (lo == hi) {
-    // A single value still needs a span to be drawn against.
-    const double pad = lo == 0 ? 1.0 : std::abs(lo) * 0.1;
-    lo -= pad;
-    hi += pad;
-  }
-  axis->setStartValue(lo);
-  axis->setRange(lo, hi);
-  for (const double tick : NiceTicks(lo, hi, maxTicks)) {
+// Sets the hidden axis the series is drawn against to the scale's span and
+// puts the labels of the shown axis where their values fall in it.
+void ApplyScale(const AxisScale& scale, QValueAxis* data, QCategoryAxis* shown,
+                const std::function<QString(double)>& label) {
+  ClearCategories(shown);
+  data->setRange(scale.min, scale.max);
+  shown->setStartValue(0);
+  shown->setRange(0, 1);
+  // An empty chart has no grid.
+  shown->setGridLineVisible(!scale.empty);
+  for (std::size_t i = 0; i < scale.ticks.size(); ++i) {
     // Category labels must be unique; a label that rounds like its
     // neighbour is left out.
-    const QString text = label(tick);
-    if (!axis->categoriesLabels().contains(text)) axis->append(text, tick);
+    const QString text = label(scale.ticks[i]);
+    if (!shown->categoriesLabels().contains(text)) shown->append(text, scale.positions[i]);
   }
+  // Without a category the component neither lays the axis out nor places
+  // its title; one blank category over the whole span keeps both.
+  if (shown->count() == 0) shown->append(QStringLiteral(" "), 1);
 }
 
 QCategoryAxis* MakeAxis(const QFont& titleFont, const char* title) {
@@ -84,11 +82,24 @@ QCategoryAxis* MakeAxis(const QFont& titleFont, const char* title) {
   return axis;
 }
 
+// Hidden: it only maps the series' values onto the plot area.
+QValueAxis* MakeDataAxis() {
+  auto* axis = new QValueAxis;
+  axis->setLabelsFont(PMinchoFont(12));
+  axis->setVisible(false);
+  return axis;
+}
+
 }  // namespace
 
 AutoScaledAxes::AutoScaledAxes(QLineSeries* series, QCategoryAxis* bottom, QCategoryAxis* left,
-                               QObject* parent)
-    : QObject(parent), series_(series), bottom_(bottom), left_(left) {
+                               QValueAxis* bottomData, QValueAxis* leftData, QObject* parent)
+    : QObject(parent),
+      series_(series),
+      bottom_(bottom),
+      left_(left),
+      bottomData_(bottomData),
+      leftData_(leftData) {
   // A run replaces all points at once; Clear removes them.
   connect(series_, &QXYSeries::pointsReplaced, this, &AutoScaledAxes::Rescale);
   connect(series_, &QXYSeries::pointsRemoved, this, &AutoScaledAxes::Rescale);
@@ -102,10 +113,14 @@ void AutoScaledAxes::Rescale() {
   const QList<QPointF> points = series_->points();
   const QChar decimal = RegionalDecimalSeparator();
   const QChar thousands = RegionalThousandsSeparator();
-  ScaleAxis(bottom_, points, false, kBottomTicks,
-            [&](double v) { return GroupedLabel(v, decimal, thousands); });
-  ScaleAxis(left_, points, true, kLeftTicks,
-            [&](double v) { return ScientificLabel(v, decimal); });
+  double lo = 0;
+  double hi = 0;
+  bool any = FiniteRange(points, false, lo, hi);
+  ApplyScale(ScaleAxis(any, lo, hi, kBottomTicks), bottomData_, bottom_,
+             [&](double v) { return GroupedLabel(v, decimal, thousands); });
+  any = FiniteRange(points, true, lo, hi);
+  ApplyScale(ScaleAxis(any, lo, hi, kLeftTicks), leftData_, left_,
+             [&](double v) { return ScientificLabel(v, decimal); });
 }
 
 QLineSeries* SetUpChart(QChartView* view) {
@@ -148,8 +163,13 @@ QLineSeries* SetUpChart(QChartView* view) {
   QCategoryAxis* left = MakeAxis(GothicFont(12), text::kLeftAxisTitle);
   chart->addAxis(bottom, Qt::AlignBottom);
   chart->addAxis(left, Qt::AlignLeft);
-  series->attachAxis(bottom);
-  series->attachAxis(left);
+  // Added after the shown axes, so those come first in the chart's lists.
+  QValueAxis* bottomData = MakeDataAxis();
+  QValueAxis* leftData = MakeDataAxis();
+  chart->addAxis(bottomData, Qt::AlignBottom);
+  chart->addAxis(leftData, Qt::AlignLeft);
+  series->attachAxis(bottomData);
+  series->attachAxis(leftData);
 
   view->setChart(chart);
   view->setRenderHint(QPainter::Antialiasing, false);
@@ -164,7 +184,7 @@ QLineSeries* SetUpChart(QChartView* view) {
   chart->setMargins(QMargins(qRound(size.width() * 0.05), qRound(size.height() * 0.04),
                              qRound(size.width() * 0.03), qRound(size.height() * 0.05)));
 
-  new AutoScaledAxes(series, bottom, left, view);
+  new AutoScaledAxes(series, bottom, left, bottomData, leftData, view);
   return series;
 }
 

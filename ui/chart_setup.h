@@ -7,24 +7,30 @@
 class QChartView;
 class QLineSeries;
 class QCategoryAxis;
+class QValueAxis;
 
 namespace tsc::ui {
 
 // Keeps both axes spanning the points of the series, with labels on round
-// values: left "0.####E+00", bottom "#,##0.###". QValueAxis takes only
-// printf formats, so both are category axes whose labels sit on the values.
+// values: left "0.####E+00", bottom "#,##0.###". The series is drawn
+// against two hidden value axes that take the points' own span. The axes
+// the user sees are category axes (QValueAxis takes only printf formats)
+// over 0..1, attached to no series, whose labels stand where their values
+// fall in that span (ui/axis_scale.h says why).
 class AutoScaledAxes : public QObject {
   Q_OBJECT
  public:
   AutoScaledAxes(QLineSeries* series, QCategoryAxis* bottom, QCategoryAxis* left,
-                 QObject* parent);
-  // Rebuilds both axes from the series' current points.
+                 QValueAxis* bottomData, QValueAxis* leftData, QObject* parent);
+  // Rebuilds all four axes from the series' current points.
   void Rescale();
 
  private:
   QLineSeries* series_;
   QCategoryAxis* bottom_;
   QCategoryAxis* left_;
+  QValueAxis* bottomData_;
+  QValueAxis* leftData_;
 };
 
 // Configures the view's chart and returns its only series.

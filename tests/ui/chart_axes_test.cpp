@@ -1,20 +1,36 @@
-// The chart's axes: the two label formats, the round tick values, and the
-// automatic scaling that follows every change of the series.
+// The chart's axes: the two label formats, the round tick values, the
+// automatic scaling that follows every change of the series, and what of
+// it is actually painted.
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QValueAxis>
 #include <QtTest>
 #include <cmath>
 #include <limits>
 
+#include "chart_drawing.h"
+#include "text/ui_texts.h"
 #include "ui/app_setup.h"
 #include "ui/axis_labels.h"
+#include "ui/axis_scale.h"
 #include "ui/chart_setup.h"
+#include "window_fixture.h"
 
 using tsc::ui::GroupedLabel;
 using tsc::ui::NiceTicks;
 using tsc::ui::ScientificLabel;
+using tsc::ui::TForm1;
+using tsc::ui::testing::AxisLabels;
+using tsc::ui::testing::DarkPixels;
+using tsc::ui::testing::DefaultFields;
+using tsc::ui::testing::DrawnText;
+using tsc::ui::testing::DrawnTexts;
+using tsc::ui::testing::HorizontalLineRows;
+using tsc::ui::testing::Window;
 
 class ChartAxesTest : public QObject {
   Q_OBJECT
@@ -111,39 +127,255 @@ class ChartAxesTest : public QObject {
     }
   }
 
-  // The axes span the points after each change, labels sit on the ticks,
-  // and values that are not finite do not stretch them.
+  // The axes span the points after each change, labels stand where their
+  // values fall in the span the series is drawn against, and values that
+  // are not finite do not stretch them.
   void axesFollowTheSeries() {
     QChartView view;
     view.resize(513, 417);
     QLineSeries* series = tsc::ui::SetUpChart(&view);
-    auto* bottom = qobject_cast<QCategoryAxis*>(view.chart()->axes(Qt::Horizontal).first());
-    auto* left = qobject_cast<QCategoryAxis*>(view.chart()->axes(Qt::Vertical).first());
-    QVERIFY(bottom && left);
-    QVERIFY(left->categoriesLabels().isEmpty());
+    const Axes bottom = AxesOf(view, Qt::Horizontal);
+    const Axes left = AxesOf(view, Qt::Vertical);
+    QVERIFY(bottom.shown && bottom.data && left.shown && left.data);
+    QCOMPARE(view.chart()->series().size(), 1);
+    QCOMPARE(series->attachedAxes().size(), 2);
+    QVERIFY(series->attachedAxes().contains(bottom.data));
+    QVERIFY(series->attachedAxes().contains(left.data));
+    QVERIFY(!bottom.data->isVisible() && !left.data->isVisible());
 
     series->replace(QList<QPointF>{{1000, 1e-12},
                                    {1500, std::numeric_limits<double>::infinity()},
                                    {2500, 4e-12}});
-    QCOMPARE(bottom->min(), 1000.0);
-    QCOMPARE(bottom->max(), 2500.0);
-    QCOMPARE(left->min(), 1e-12);
-    QCOMPARE(left->max(), 4e-12);
-    QVERIFY(bottom->categoriesLabels().contains(QStringLiteral("2,000")));
-    QCOMPARE(bottom->endValue(QStringLiteral("2,000")), 2000.0);
-    QVERIFY(left->categoriesLabels().contains(QStringLiteral("2E-12")));
-    for (const QString& label : left->categoriesLabels())
-      QCOMPARE(ScientificLabel(left->endValue(label), '.'), label);
+    QCOMPARE(bottom.data->min(), 1000.0);
+    QCOMPARE(bottom.data->max(), 2500.0);
+    QCOMPARE(left.data->min(), 1e-12);
+    QCOMPARE(left.data->max(), 4e-12);
+    QVERIFY(bottom.shown->categoriesLabels().contains(QStringLiteral("2,000")));
+    QCOMPARE(bottom.ValueOf(QStringLiteral("2,000")), 2000.0);
+    QVERIFY(left.shown->categoriesLabels().contains(QStringLiteral("2E-12")));
+    for (const QString& label : left.shown->categoriesLabels())
+      QCOMPARE(ScientificLabel(left.ValueOf(label), '.'), label);
 
     // One point still gets a span around it.
     series->replace(QList<QPointF>{{300, 0}});
-    QVERIFY(bottom->min() < 300 && bottom->max() > 300);
-    QVERIFY(left->min() < 0 && left->max() > 0);
-    QVERIFY(left->categoriesLabels().contains(QStringLiteral("0E+00")));
+    QVERIFY(bottom.data->min() < 300 && bottom.data->max() > 300);
+    QVERIFY(left.data->min() < 0 && left.data->max() > 0);
+    QVERIFY(left.shown->categoriesLabels().contains(QStringLiteral("0E+00")));
 
     series->clear();
-    QVERIFY(left->categoriesLabels().isEmpty());
-    QVERIFY(bottom->categoriesLabels().isEmpty());
+    QCOMPARE(left.shown->categoriesLabels(), QStringList{QStringLiteral(" ")});
+    QCOMPARE(bottom.shown->categoriesLabels(), QStringList{QStringLiteral(" ")});
+  }
+
+  // The span of equal values, from zero to the ends of the double range:
+  // finite, around the value, wide enough to place labels in.
+  void scaleOfEqualValues_data() {
+    QTest::addColumn<double>("value");
+    const double big = std::numeric_limits<double>::max();
+    QTest::newRow("zero") << 0.0;
+    QTest::newRow("picoampere") << 8e-13;
+    QTest::newRow("negative") << -2.5e-3;
+    QTest::newRow("smallest subnormal") << 5e-324;
+    QTest::newRow("largest") << big;
+    QTest::newRow("most negative") << -big;
+  }
+
+  void scaleOfEqualValues() {
+    QFETCH(double, value);
+    const tsc::ui::AxisScale scale = tsc::ui::ScaleAxis(true, value, value, 8);
+    QVERIFY(!scale.empty);
+    QVERIFY(std::isfinite(scale.min) && std::isfinite(scale.max));
+    QVERIFY(scale.min <= value && value <= scale.max);
+    QVERIFY(scale.min < scale.max);
+    QVERIFY(!scale.ticks.empty());
+    QCOMPARE(scale.ticks.size(), scale.positions.size());
+    for (std::size_t i = 0; i < scale.positions.size(); ++i) {
+      QVERIFY(scale.positions[i] >= 0 && scale.positions[i] <= 1);
+      if (i > 0) QVERIFY(scale.positions[i] > scale.positions[i - 1]);
+    }
+  }
+
+  // Every label of the current axis is painted, in the "0.####E+00" form,
+  // inside the chart, where its value falls on the drawn curve, for
+  // currents of any size a run can give and for a curve of equal values.
+  void currentLabelsArePainted_data() {
+    QTest::addColumn<double>("peak");
+    QTest::addColumn<bool>("flat");
+    const struct {
+      const char* name;
+      double peak;
+      bool flat;
+    } cases[] = {
+        {"peak 1e-20", 1e-20, false},      {"peak 8e-13", 8e-13, false},
+        {"peak 1e-12", 1e-12, false},      {"peak 2e-12", 2e-12, false},
+        {"peak 1.37e-11", 1.37e-11, false}, {"peak 1", 1, false},
+        {"peak 1e20", 1e20, false},        {"peak 1e-300", 1e-300, false},
+        {"peak 1e300", 1e300, false},      {"negative dip -3e-12", -3e-12, false},
+        {"all equal 5e-13", 5e-13, true},  {"all equal 0", 0, true},
+        {"all equal 1e-300", 1e-300, true}, {"all equal 1e300", 1e300, true},
+    };
+    for (const auto& c : cases) QTest::newRow(c.name) << c.peak << c.flat;
+  }
+
+  void currentLabelsArePainted() {
+    QFETCH(double, peak);
+    QFETCH(bool, flat);
+    QChartView view;
+    view.resize(513, 417);
+    QLineSeries* series = tsc::ui::SetUpChart(&view);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QList<QPointF> points;
+    for (int t = 200; t <= 400; ++t)
+      points.append(QPointF(t, flat ? peak : peak * std::exp(-std::pow((t - 378) / 20.0, 2))));
+    series->replace(points);
+    QCoreApplication::processEvents();
+    CheckCurrentLabels(view);
+  }
+
+  // The same on the window, with runs of realistic inputs.
+  void realisticRunsAreLabelled_data() {
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<int>("unitButton");
+    QTest::newRow("default set, Nt 10e10, [ A ]")
+        << QStringList{"0.8", "1e8", "10e10", "200", "400", "2", "1", "0.05", "1"} << 1;
+    QTest::newRow("Te 300, [ A ]")
+        << QStringList{"0.8", "1e8", "10e12", "200", "300", "2", "1", "0.05", "1"} << 1;
+    QTest::newRow("To = Te, [ μA ]")
+        << QStringList{"0.8", "1e8", "10e12", "400", "400", "2", "1", "0.05", "1"} << 3;
+  }
+
+  void realisticRunsAreLabelled() {
+    QFETCH(QStringList, fields);
+    QFETCH(int, unitButton);
+    Window w;
+    TForm1& f = *w.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QRadioButton* const units[] = {nullptr, f.RadioButton1, f.RadioButton2, f.RadioButton3};
+    units[unitButton]->click();
+    w.SetFields(fields);
+    w.CalculateFromButton();
+    QVERIFY(w.dialogs.boxes.isEmpty());
+    QVERIFY(f.Series1->count() > 0);
+    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    QCoreApplication::processEvents();
+    CheckCurrentLabels(*f.Chart1);
+  }
+
+  // The chart before the first run looks as after Clear and after a failed
+  // check: both axes drawn with their titles in place, and no grid line.
+  void emptyChartIsTheSameAtStartAfterClearAndAfterAFailedCheck() {
+    Window w;
+    TForm1& f = *w.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    QCoreApplication::processEvents();
+    const QImage atStart = f.Chart1->grab().toImage();
+    CheckEmptyChart(*f.Chart1, atStart);
+
+    w.SetFields(DefaultFields());
+    w.CalculateFromButton();
+    QVERIFY(f.Series1->count() > 0);
+    QCoreApplication::processEvents();
+    QVERIFY(!HorizontalLineRows(f.Chart1->grab().toImage(),
+                                f.Chart1->chart()->plotArea().toAlignedRect())
+                 .isEmpty());  // the grid, which the check for stray lines must see
+
+    f.Button3->click();  // Clear
+    QCoreApplication::processEvents();
+    QCOMPARE(f.Chart1->grab().toImage(), atStart);
+
+    w.SetFields(DefaultFields());
+    w.CalculateFromButton();
+    f.Edit4->setText(QStringLiteral("500"));  // start above end
+    w.CalculateFromButton();
+    QCOMPARE(w.dialogs.boxes.size(), 1);
+    QCOMPARE(f.Series1->count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.Chart1->grab().toImage(), atStart);
+  }
+
+ private:
+  struct Axes {
+    QCategoryAxis* shown = nullptr;  // the labels the user sees, over 0..1
+    QValueAxis* data = nullptr;      // the hidden span the series is drawn in
+
+    // The value at which a label stands.
+    double ValueOf(const QString& label) const {
+      const double at = shown->endValue(label);
+      return data->min() + at * (data->max() - data->min());
+    }
+  };
+
+  static Axes AxesOf(QChartView& view, Qt::Orientation orientation) {
+    Axes axes;
+    for (QAbstractAxis* axis : view.chart()->axes(orientation)) {
+      if (auto* c = qobject_cast<QCategoryAxis*>(axis)) axes.shown = c;
+      if (auto* v = qobject_cast<QValueAxis*>(axis)) axes.data = v;
+    }
+    return axes;
+  }
+
+  static void CheckCurrentLabels(QChartView& view) {
+    const QImage image = view.grab().toImage();
+    const QRectF plot = view.chart()->plotArea();
+    const Axes left = AxesOf(view, Qt::Vertical);
+    QVERIFY(left.data);
+    const QList<DrawnText> labels = AxisLabels(&view, Qt::Vertical);
+    QStringList texts;
+    for (const DrawnText& l : labels) texts << l.text;
+    QVERIFY2(labels.size() >= 2, qPrintable(texts.join(QLatin1Char(' '))));
+    static const QRegularExpression format(QStringLiteral("^-?[0-9](\\.[0-9]{1,4})?E[+-][0-9]{2,3}$"));
+    for (const DrawnText& l : labels) {
+      QVERIFY2(format.match(l.text).hasMatch(), qPrintable(l.text));
+      QVERIFY2(QRectF(view.rect()).contains(l.rect), qPrintable(l.text));
+      QVERIFY2(DarkPixels(image, l.rect.toAlignedRect()) >= 5, qPrintable(l.text));
+      // Where the curve of that value is drawn.
+      const double value = l.text.toDouble();
+      const double y = plot.bottom() - (value - left.data->min()) /
+                                           (left.data->max() - left.data->min()) * plot.height();
+      QVERIFY2(std::abs(l.rect.center().y() - y) <= 3,
+               qPrintable(QStringLiteral("%1 at %2, expected %3")
+                              .arg(l.text)
+                              .arg(l.rect.center().y())
+                              .arg(y)));
+    }
+  }
+
+  static void CheckEmptyChart(QChartView& view, const QImage& image) {
+    const QRectF plot = view.chart()->plotArea();
+    QVERIFY(plot.width() > 300 && plot.height() > 250);
+    QVERIFY(QRectF(view.rect()).contains(plot));
+    QVERIFY(AxisLabels(&view, Qt::Vertical).isEmpty());
+    QVERIFY(AxisLabels(&view, Qt::Horizontal).isEmpty());
+    // Titles: the current's turned upright left of the plot, the
+    // temperature's below it.
+    const QString leftTitle = QString::fromUtf8(tsc::text::kLeftAxisTitle).simplified();
+    const QString bottomTitle = QString::fromUtf8(tsc::text::kBottomAxisTitle).simplified();
+    bool leftSeen = false;
+    bool bottomSeen = false;
+    for (const DrawnText& t : DrawnTexts(&view)) {
+      if (t.text == leftTitle) {
+        leftSeen = true;
+        QVERIFY(t.rect.height() > t.rect.width());
+        QVERIFY(t.rect.right() <= plot.left());
+        QVERIFY(t.rect.top() >= plot.top() && t.rect.bottom() <= plot.bottom());
+        QVERIFY(DarkPixels(image, t.rect.toAlignedRect()) >= 20);
+      } else if (t.text == bottomTitle) {
+        bottomSeen = true;
+        QVERIFY(t.rect.top() >= plot.bottom());
+        QVERIFY(t.rect.left() >= plot.left() && t.rect.right() <= plot.right());
+        QVERIFY(DarkPixels(image, t.rect.toAlignedRect()) >= 20);
+      }
+    }
+    QVERIFY(leftSeen && bottomSeen);
+    // Both axis lines, black along the plot's left and bottom edges.
+    const QRect p = plot.toAlignedRect();
+    QVERIFY(DarkPixels(image, QRect(p.left() - 1, p.top(), 3, p.height())) > p.height() * 9 / 10);
+    QVERIFY(DarkPixels(image, QRect(p.left(), p.bottom() - 1, p.width(), 3)) > p.width() * 9 / 10);
+    QCOMPARE(HorizontalLineRows(image, p), QList<int>());
   }
 };
 

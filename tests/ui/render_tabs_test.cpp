@@ -1,6 +1,7 @@
-// Renders each tab of the main window, after a default Calculate, the
-// history window and the boxes to PNG files in the build folder, so they
-// can be looked at without a display. Also checks that none is blank.
+// Renders the graph tab before the first run, each tab of the main window
+// after a default Calculate, the history window and the boxes to PNG files
+// in the build folder, so they can be looked at without a display. Also
+// checks that none is blank.
 #include <QAction>
 #include <QDir>
 #include <QImage>
@@ -52,6 +53,16 @@ class RenderTabs : public QObject {
 
  private slots:
   void initTestCase() { tsc::ui::SetUpApplicationLook(); }
+
+  void rendersTheChartBeforeTheFirstRun() {
+    FakeDialogs dialogs;
+    TForm1 form(dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QCoreApplication::processEvents();
+    Save(form.grab(), QStringLiteral("tsc_tab2_start.png"));
+  }
 
   void rendersEveryTabAfterDefaultRun() {
     FakeDialogs dialogs;
