@@ -16,6 +16,7 @@
 
 #include "core/units.h"
 #include "text/ui_texts.h"
+#include "ui/analysis/analysis_menu.h"
 #include "ui/chart_setup.h"
 #include "ui/fonts.h"
 #include "ui/outer_geometry.h"
@@ -130,6 +131,8 @@ void TForm1::BuildLayout() {
   N1 = AddMenu(MainMenu1, "N1", text::kMenuRun);
   N2 = AddItem(N1, "N2", text::kMenuCalculate);
   N3 = AddItem(N1, "N3", text::kMenuClearAll);
+  // "解析" after "実行": its items and window live in ui/analysis/.
+  new analysis::AnalysisMenu(this, dialogs_);
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("Client"));

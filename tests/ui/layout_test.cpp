@@ -346,10 +346,12 @@ class LayoutTest : public QObject {
         {f().File1, "ファイル", {U("開く"), U("計算結果を保存"), U("デフォルトパラメータ"), U("終了")}},
         {f().Show1, "表示", {U("バージョン情報"), U("更新履歴等")}},
         {f().N1, "実行", {U("計算実行"), U("オールクリア")}},
+        {f().findChild<QMenu*>(QStringLiteral("AnalysisMenu")), "解析",
+         {U("測定データを開いて解析…"), U("計算結果を解析")}},
     };
     const QList<QAction*> top = bar->actions();
-    QCOMPARE(top.size(), 3);
-    for (int i = 0; i < 3; ++i) {
+    QCOMPARE(top.size(), 4);
+    for (int i = 0; i < 4; ++i) {
       const auto& m = menus[i];
       QCOMPARE(top[i]->menu(), m.menu);
       QCOMPARE(m.menu->title(), U(m.title));

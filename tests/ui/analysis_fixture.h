@@ -1,0 +1,77 @@
+// A main window with fake dialogs, its analysis menu and window, and the
+// steps the analysis tests take: open a shipped curve through the menu,
+// click the chart at a temperature, fit and wait.
+#pragma once
+
+#include <QAction>
+#include <QChart>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QtTest>
+
+#include "ui/analysis/analysis_menu.h"
+#include "ui/analysis/analysis_window.h"
+#include "ui/analysis/curve_chart_view.h"
+#include "ui/analysis/curve_plot.h"
+#include "ui/analysis/deconvolution_tab.h"
+#include "window_fixture.h"
+
+namespace tsc::ui::testing {
+
+inline QString Glocanin(const char* name) {
+  const QDir here = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
+  return here.absoluteFilePath(QStringLiteral("../../examples/glocanin/") +
+                               QString::fromLatin1(name));
+}
+
+struct AnalysisWindowFixture : Window {
+  analysis::AnalysisMenu* menu = analysis::AnalysisMenuOf(form.get());
+
+  analysis::AnalysisWindow* Analysis() const { return menu->Window(); }
+  analysis::DeconvolutionTab* Tab() const { return Analysis()->deconvolution; }
+
+  // 解析 > 測定データを開いて解析… with the dialog answering `path`.
+  void OpenThroughMenu(const QString& path) {
+    dialogs.answers.push_back(path);
+    menu->analyseFileAction->trigger();
+  }
+
+  // The view's point of a temperature, halfway up the plot area.
+  QPoint PointAt(double temperatureK) const {
+    analysis::CurveChartView* view = Tab()->plot->MainView();
+    const QRectF plot = view->chart()->plotArea();
+    const QPoint middle = view->mapFromScene(view->chart()->mapToScene(plot.center()));
+    return QPoint(qRound(view->ViewXOf(temperatureK)), middle.y());
+  }
+
+  void Click(double temperatureK, Qt::MouseButton button = Qt::LeftButton) const {
+    QTest::mouseClick(Tab()->plot->MainView()->viewport(), button, {}, PointAt(temperatureK));
+  }
+
+  // Clicks at each temperature and waits until every peak has arrived.
+  bool AddPeaksByClicks(const std::vector<double>& temperaturesK) const {
+    const std::size_t before = Tab()->StartPeaks().size();
+    for (std::size_t i = 0; i < temperaturesK.size(); ++i) {
+      Click(temperaturesK[i]);
+      // A click becomes a peak once no second click can make it a double.
+      if (!QTest::qWaitFor([&] { return Tab()->StartPeaks().size() == before + i + 1; }, 5000))
+        return false;
+    }
+    return true;
+  }
+
+  // Presses the fit button and waits for the window to be idle again.
+  bool FitAndWait() const {
+    Tab()->fitButton->click();
+    return QTest::qWaitFor([&] { return !Tab()->Busy(); }, 60000);
+  }
+};
+
+}  // namespace tsc::ui::testing

@@ -1,0 +1,312 @@
+// The analysis window through its menu and its controls: open a shipped
+// curve, place peaks by clicks, fit, read the table, remove a peak, cancel
+// a running fit, analyse the last run, and the messages of bad input.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QValueAxis>
+#include <QXYSeries>
+#include <QtTest>
+
+#include "analysis_fixture.h"
+#include "ui/analysis/peak_table.h"
+
+using tsc::ui::BoxIcon;
+using tsc::ui::analysis::PeakTable;
+using tsc::ui::testing::AnalysisWindowFixture;
+using tsc::ui::testing::Glocanin;
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The value before " ± " in a table cell.
+double LeadingValue(const QString& cell) {
+  return cell.section(U(" ± "), 0, 0).remove(QLatin1Char('(')).toDouble();
+}
+
+}  // namespace
+
+class AnalysisWindowTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+
+ private slots:
+  void initTestCase() {
+    tsc::ui::SetUpApplicationLook();
+    QVERIFY(dir_.isValid());
+  }
+
+  void menuOpensShippedCurveInTheWindow() {
+    AnalysisWindowFixture w;
+    QVERIFY(w.menu);
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(w.dialogs.boxes.isEmpty());
+    // The same filters as Open, "all files" selected at first.
+    QCOMPARE(w.dialogs.fileDialogs.size(), 1);
+    QCOMPARE(w.dialogs.fileDialogs[0].before.filter, w.form->OpenDialog1.filter);
+    QCOMPARE(w.dialogs.fileDialogs[0].before.filterIndex, 2);
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
+    QCOMPARE(w.Tab()->plot->DataSeries()->count(), 256);
+    // Open's own dialog memory is untouched; the analysis dialog keeps its own.
+    QVERIFY(w.form->OpenDialog1.fileName.isEmpty());
+    QCOMPARE(w.menu->openDialog.fileName, Glocanin("Refglow001.csv"));
+    // One window: a second curve arrives in the same one.
+    auto* first = w.Analysis();
+    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QCOMPARE(w.Analysis(), first);
+    QCOMPARE(w.Tab()->plot->DataSeries()->count(), 256);
+    QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow003.csv")));
+  }
+
+  // One click, one first-order peak, the published energy in the table.
+  void clickAndFitGivePublishedEnergy() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    w.Tab()->orderChoice->setCurrentIndex(0);  // 一次
+    QVERIFY(w.AddPeaksByClicks({488.0}));
+    QVERIFY(std::abs(w.Tab()->StartPeaks()[0] - 488.0) < 2.0);
+    QVERIFY(w.FitAndWait());
+    QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
+    PeakTable* table = w.Tab()->peakTable;
+    QCOMPARE(table->rowCount(), 1);
+    const QString energy = table->item(0, PeakTable::kEnergy)->text();
+    QVERIFY2(energy.contains(U("±")), qPrintable(energy));
+    QVERIFY2(std::abs(LeadingValue(energy) / 1.182 - 1) < 0.002, qPrintable(energy));
+    QVERIFY(std::abs(LeadingValue(table->item(0, PeakTable::kTm)->text()) - 490.5) < 1.0);
+    // Drawn: the sum, one peak, the residual; figures in the result panel.
+    QCOMPARE(w.Tab()->plot->FitSeries()->count(), 256);
+    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{1});
+    QCOMPARE(w.Tab()->plot->ResidualSeries()->count(), 256);
+    QVERIFY(w.Tab()->resultPanel->toPlainText().contains(QStringLiteral("FOM")));
+    QVERIFY(w.Tab()->resultPanel->toPlainText().contains(U("R²")));
+  }
+
+  void rightClickRemovesTheHitPeakOnly() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    QVERIFY(w.AddPeaksByClicks({420.0, 480.0}));
+    // Far from both: nothing goes.
+    w.Click(450.0, Qt::RightButton);
+    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{2});
+    w.Click(479.5, Qt::RightButton);
+    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{1});
+    QVERIFY(std::abs(w.Tab()->StartPeaks()[0] - 420.0) < 2.0);
+    QCOMPARE(w.Tab()->peakTable->rowCount(), 1);
+  }
+
+  // Wheel and drag change the view only; a double click shows everything
+  // and adds no peak.
+  void zoomPanAndDoubleClickLeavePeaksAlone() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    QValueAxis* axis = w.Tab()->plot->TemperatureAxis();
+    const double fullSpan = axis->max() - axis->min();
+    w.Tab()->plot->MainView()->ZoomTemperature(0.5, 490.0);
+    QVERIFY(std::abs((axis->max() - axis->min()) - fullSpan / 2) < 1e-6);
+    auto* viewport = w.Tab()->plot->MainView()->viewport();
+    const double before = axis->min();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, w.PointAt(480));
+    QTest::mouseMove(viewport, w.PointAt(480) + QPoint(60, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, w.PointAt(480) + QPoint(60, 0));
+    QVERIFY(axis->min() < before);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, w.PointAt(490));
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    QVERIFY(w.Tab()->StartPeaks().empty());
+    QCOMPARE(axis->min(), 301.0);
+    QCOMPARE(axis->max(), 556.0);
+  }
+
+  void shiftDragSetsTheRange() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    auto* viewport = w.Tab()->plot->MainView()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::ShiftModifier, w.PointAt(420));
+    QTest::mouseMove(viewport, w.PointAt(520));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ShiftModifier, w.PointAt(520));
+    QVERIFY(std::abs(w.Tab()->rangeLowEdit->text().toDouble() - 420) < 2);
+    QVERIFY(std::abs(w.Tab()->rangeHighEdit->text().toDouble() - 520) < 2);
+    QVERIFY(w.Tab()->StartPeaks().empty());
+  }
+
+  // A cancelled fit never reaches the screen, even when it ends later; the
+  // window is free at once and the next fit works.
+  void cancelDropsTheRunningFit() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    w.Tab()->peakCountSpin->setValue(5);
+    w.Tab()->findPeaksButton->click();
+    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{5});
+    w.Tab()->fitButton->click();
+    QVERIFY(w.Tab()->Busy());
+    QVERIFY(w.Tab()->busyBar->isVisible());
+    QVERIFY(!w.Tab()->fitButton->isEnabled());
+    QVERIFY(w.Tab()->cancelButton->isEnabled());
+    w.Tab()->cancelButton->click();
+    QVERIFY(!w.Tab()->Busy());
+    QVERIFY(w.Tab()->fitButton->isEnabled());
+    QCOMPARE(w.Tab()->statusLabel->text(), U("フィットを中止しました"));
+    QTest::qWait(3000);
+    QVERIFY(!w.Tab()->CurrentFit());
+    QCOMPARE(w.Tab()->plot->FitSeries()->count(), 0);
+    QVERIFY(w.FitAndWait());
+    QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
+    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{5});
+  }
+
+  // The default run's curve: one first-order trap of 0.8 eV.
+  void lastRunGivesItsEnergy() {
+    AnalysisWindowFixture w;
+    w.form->N4->trigger();
+    w.CalculateFromMenu();
+    QVERIFY(w.dialogs.boxes.isEmpty());
+    w.menu->analyseRunAction->trigger();
+    QVERIFY(w.dialogs.boxes.isEmpty());
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    // Rate and unit come from the run's header.
+    QCOMPARE(w.Tab()->heatingRateEdit->text(), QStringLiteral("2"));
+    QCOMPARE(w.Tab()->rateUnitChoice->currentIndex(), 0);
+    QVERIFY(w.Tab()->plot->Scale().unitText.ends_with("A"));
+    w.Tab()->orderChoice->setCurrentIndex(0);
+    w.Tab()->peakCountSpin->setValue(1);
+    w.Tab()->findPeaksButton->click();
+    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{1});
+    QVERIFY(w.FitAndWait());
+    QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
+    const auto& peak = w.Tab()->CurrentFit()->peaks.at(0);
+    QVERIFY2(std::abs(peak.energyEv - 0.8) < 0.008, qPrintable(QString::number(peak.energyEv)));
+    // With the rate known, s is in the table: the run's 1e8 1/s.
+    QVERIFY(peak.frequencyPerS);
+    QVERIFY(std::abs(std::log10(*peak.frequencyPerS) - 8) < 0.1);
+  }
+
+  // No completed run: before any, after Clear, after a run stopped by a check.
+  void noRunGivesItsMessage_data() {
+    QTest::addColumn<QString>("before");
+    QTest::newRow("start-up") << "nothing";
+    QTest::newRow("after Clear") << "clear";
+    QTest::newRow("stopped run") << "stopped";
+  }
+  void noRunGivesItsMessage() {
+    QFETCH(QString, before);
+    AnalysisWindowFixture w;
+    if (before == "clear") {
+      w.form->N4->trigger();
+      w.CalculateFromMenu();
+      w.form->N3->trigger();
+    } else if (before == "stopped") {
+      w.form->N4->trigger();
+      w.form->Edit4->setText(QStringLiteral("500"));
+      w.CalculateFromMenu();
+      w.dialogs.boxes.clear();  // the run's own warning
+    }
+    w.menu->analyseRunAction->trigger();
+    QCOMPARE(w.dialogs.boxes.size(), 1);
+    QCOMPARE(w.dialogs.boxes[0].text, U("解析できる計算結果がありません。先に計算を実行して下さい"));
+    QVERIFY(!w.Analysis()->isVisible());
+  }
+
+  // Files that cannot be analysed give one box each and change nothing.
+  void badFilesGiveAMessage_data() {
+    QTest::addColumn<QByteArray>("bytes");  // empty: no file at all
+    QTest::addColumn<QString>("expected");   // part of the message
+    QTest::newRow("missing") << QByteArray() << U("は開けません");
+    QTest::newRow("text") << QByteArray("T,I\n300,1\n301,abc\n302,3\n303,4\n304,5\n305,6\n")
+                          << U("3");
+    QTest::newRow("too few points") << QByteArray("300 1\n301 2\n") << QString();
+    QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe", 5) << QString();
+  }
+  void badFilesGiveAMessage() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    const QString path = dir_.filePath(QStringLiteral("bad_%1.csv").arg(QTest::currentDataTag()));
+    if (!bytes.isEmpty()) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    w.OpenThroughMenu(path);
+    QCOMPARE(w.dialogs.boxes.size(), 1);
+    QVERIFY(!w.dialogs.boxes[0].text.isEmpty());
+    QVERIFY2(w.dialogs.boxes[0].text.contains(expected), qPrintable(w.dialogs.boxes[0].text));
+    // The curve shown before stays.
+    QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
+  }
+
+  void fitWithoutPeaksOrWithBadFieldsSaysWhy_data() {
+    QTest::addColumn<QString>("rangeLow");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<bool>("withPeak");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no peaks") << "" << "" << false << U("ピークがありません");
+    QTest::newRow("range text") << "abc" << "" << true << U("「abc」は数値ではありません");
+    QTest::newRow("range reversed") << "600" << "" << true << U("下限 < 上限");
+    QTest::newRow("rate zero") << "" << "0" << true << U("昇温率は正の値");
+  }
+  void fitWithoutPeaksOrWithBadFieldsSaysWhy() {
+    QFETCH(QString, rangeLow);
+    QFETCH(QString, rate);
+    QFETCH(bool, withPeak);
+    QFETCH(QString, expected);
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    if (withPeak) w.Tab()->AddPeak(490);
+    w.Tab()->rangeLowEdit->setText(rangeLow);
+    w.Tab()->rangeHighEdit->setText(rangeLow.isEmpty() ? QString() : QStringLiteral("500"));
+    w.Tab()->heatingRateEdit->setText(rate);
+    w.Tab()->fitButton->click();
+    QVERIFY(!w.Tab()->Busy());
+    QCOMPARE(w.dialogs.boxes.size(), 1);
+    QVERIFY2(w.dialogs.boxes[0].text.contains(expected), qPrintable(w.dialogs.boxes[0].text));
+  }
+
+  // A fit the library refuses shows its reason inline, never a half state.
+  void refusedFitShowsItsStatus() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    w.Tab()->AddPeak(490);
+    w.Tab()->rangeLowEdit->setText(QStringLiteral("489.5"));
+    w.Tab()->rangeHighEdit->setText(QStringLiteral("490.5"));
+    QVERIFY(w.FitAndWait());
+    QVERIFY(!w.Tab()->CurrentFit());
+    QVERIFY(!w.Tab()->statusLabel->text().isEmpty());
+    QVERIFY(!w.Tab()->resultPanel->toPlainText().isEmpty());
+    QCOMPARE(w.Tab()->plot->FitSeries()->count(), 0);
+  }
+
+  void chenAndInitialRiseOnTheFittedPeak() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    w.Tab()->AddPeak(490);
+    w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+    w.Tab()->rateUnitChoice->setCurrentIndex(1);  // K/s
+    QVERIFY(w.FitAndWait());
+    w.Tab()->peakTable->selectRow(0);
+    w.Tab()->chenButton->click();
+    const QString chen = w.Tab()->resultPanel->toPlainText();
+    QVERIFY2(chen.contains(U("Eτ")) && chen.contains(U("Eω")), qPrintable(chen));
+    QVERIFY(chen.contains(QStringLiteral("FOM")));  // the fit's figures stay
+    w.Tab()->initialRiseButton->click();
+    const QString rise = w.Tab()->resultPanel->toPlainText();
+    QVERIFY2(rise.contains(U("初期上昇法")) && rise.contains(U("±")), qPrintable(rise));
+  }
+};
+
+QTEST_MAIN(AnalysisWindowTest)
+#include "analysis_window_test.moc"

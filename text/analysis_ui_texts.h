@@ -1,0 +1,127 @@
+// Texts of the analysis window and its menu: labels, buttons, columns and
+// messages. UTF-8; each "%s" is filled in turn.
+#pragma once
+
+namespace tsc::text {
+
+// The menu after "実行".
+inline constexpr char kMenuAnalysis[] = "解析";
+inline constexpr char kMenuAnalyseFile[] = "測定データを開いて解析…";
+inline constexpr char kMenuAnalyseRun[] = "計算結果を解析";
+inline constexpr char kAnalysisCaption[] = "解析";
+inline constexpr char kNoCompletedRun[] =
+    "解析できる計算結果がありません。先に計算を実行して下さい";
+
+// The window and its two tabs.
+inline constexpr char kAnalysisWindowTitle[] = "測定データの解析";
+inline constexpr char kTabDeconvolution[] = "ピーク分離";
+inline constexpr char kTabHeatingRate[] = "昇温速度法";
+// "%s" the file or run name, then the number of points.
+inline constexpr char kCurveCaption[] = "%s（%s 点）";
+inline constexpr char kRunCurveName[] = "計算結果";
+
+// Chart.
+inline constexpr char kTemperatureAxis[] = "温度 T [K]";
+inline constexpr char kIntensityAxis[] = "強度";
+inline constexpr char kCurrentAxis[] = "電流";
+inline constexpr char kResidualAxis[] = "残差";
+inline constexpr char kSeriesData[] = "データ";
+inline constexpr char kSeriesFit[] = "フィット";
+inline constexpr char kSeriesBackground[] = "バックグラウンド";
+// "%s" the peak's number.
+inline constexpr char kSeriesPeak[] = "ピーク %s";
+inline constexpr char kChartHint[] =
+    "クリック: ピーク追加　右クリック: ピーク削除　ホイール: 拡大縮小　ドラッグ: 移動　"
+    "Shift+ドラッグ: 範囲　ダブルクリック: 全体表示";
+
+// Choices.
+inline constexpr char kChoicesGroup[] = "条件";
+inline constexpr char kOrderLabel[] = "次数";
+inline constexpr char kOrderFirstChoice[] = "一次";
+inline constexpr char kOrderSecondChoice[] = "二次";
+inline constexpr char kOrderGeneralChoice[] = "一般";
+inline constexpr char kBackgroundLabel[] = "バックグラウンド";
+inline constexpr char kBackgroundNoneChoice[] = "なし";
+inline constexpr char kBackgroundLinearChoice[] = "直線";
+inline constexpr char kBackgroundExpChoice[] = "指数";
+inline constexpr char kRangeLabel[] = "温度範囲 [K]";
+inline constexpr char kRangeTo[] = "～";
+inline constexpr char kHeatingRateLabel[] = "昇温率";
+inline constexpr char kUnitKPerMinChoice[] = "K/min";
+inline constexpr char kUnitKPerSChoice[] = "K/s";
+inline constexpr char kPeakCountLabel[] = "ピーク数";
+
+// Buttons.
+inline constexpr char kFindPeaksButton[] = "ピーク自動検出";
+inline constexpr char kFitButton[] = "フィット";
+inline constexpr char kCancelButton[] = "中止";
+inline constexpr char kInitialRiseButton[] = "初期上昇法";
+inline constexpr char kChenButton[] = "Chen法";
+inline constexpr char kClearPeaksButton[] = "ピークを全て削除";
+inline constexpr char kExportCsvButton[] = "CSV保存…";
+inline constexpr char kExportPngButton[] = "PNG保存…";
+inline constexpr char kExportSvgButton[] = "SVG保存…";
+inline constexpr char kCopyTableButton[] = "表をコピー";
+
+// Peak table columns (units in the headers).
+inline constexpr char kColumnStartTm[] = "初期 Tm [K]";
+inline constexpr char kColumnTm[] = "Tm [K]";
+inline constexpr char kColumnIm[] = "Im";
+inline constexpr char kColumnEnergy[] = "E [eV]";
+inline constexpr char kColumnFrequency[] = "s [1/s]";
+inline constexpr char kColumnOrder[] = "b";
+inline constexpr char kColumnShare[] = "面積比 [%]";
+inline constexpr char kColumnArea[] = "面積";
+// Clipboard columns of the standard errors: "%s" the quantity.
+inline constexpr char kColumnSigma[] = "σ %s";
+inline constexpr char kColumnPeak[] = "ピーク";
+
+// Busy indication and the result panel.
+inline constexpr char kFitRunning[] = "フィット中…";
+inline constexpr char kFitCancelled[] = "フィットを中止しました";
+inline constexpr char kResultsTitle[] = "結果";
+inline constexpr char kResultFom[] = "FOM = %s %";
+inline constexpr char kResultR2[] = "R² = %s";
+inline constexpr char kResultChi2[] = "換算χ² = %s";
+inline constexpr char kResultTime[] = "評価 %s 回、%s 秒";
+// "%s" the peak's number and Tm.
+inline constexpr char kChenHeading[] = "Chen法（ピーク %s、Tm = %s K）";
+inline constexpr char kChenEnergies[] = "Eτ = %s eV、Eδ = %s eV、Eω = %s eV";
+inline constexpr char kChenShape[] = "μg = %s（%s）";
+inline constexpr char kRiseHeading[] = "初期上昇法（ピーク %s）";
+inline constexpr char kRiseEnergy[] = "E = %s eV（%s 点、%s – %s K）";
+inline constexpr char kFrequencyLine[] = "s = %s 1/s";
+inline constexpr char kSelectPeakFirst[] = "表でピークを選んで下さい";
+inline constexpr char kNoPeaksToFit[] =
+    "ピークがありません。グラフをクリックするか「ピーク自動検出」でピークを置いて下さい";
+inline constexpr char kNeedRateForS[] = "頻度因子 s には昇温率が必要です";
+
+// Field checks.
+inline constexpr char kBadNumberField[] = "%s の値「%s」は数値ではありません";
+inline constexpr char kBadRange[] = "温度範囲は 下限 < 上限 で指定して下さい";
+inline constexpr char kBadRate[] = "昇温率は正の値で指定して下さい";
+inline constexpr char kTooManyPeaks[] = "ピークは %s 個までです";
+
+// Export.
+inline constexpr char kCsvFilter[] = "CSVファイル(*.csv)|*.csv|全てのファイル(*.*)|*.*";
+inline constexpr char kPngFilter[] = "PNG画像(*.png)|*.png|全てのファイル(*.*)|*.*";
+inline constexpr char kSvgFilter[] = "SVG画像(*.svg)|*.svg|全てのファイル(*.*)|*.*";
+inline constexpr char kNoFitToExport[] = "保存できるフィット結果がありません";
+inline constexpr char kCannotWrite[] = "ファイル %s に書き込めません";
+inline constexpr char kCopied[] = "表をクリップボードにコピーしました";
+
+// Heating-rate tab.
+inline constexpr char kAddFileButton[] = "ファイルを追加…";
+inline constexpr char kRemoveFileButton[] = "選択を削除";
+inline constexpr char kColumnFile[] = "ファイル";
+inline constexpr char kColumnRate[] = "昇温率";
+inline constexpr char kColumnRateUnit[] = "単位";
+inline constexpr char kRateAxisX[] = "1/Tm [1/K]";
+inline constexpr char kRateAxisY[] = "ln(Tm²/β)";
+inline constexpr char kRateNeedsRate[] = "%s の昇温率を入力して下さい";
+inline constexpr char kRateEnergy[] = "E = %s eV";
+inline constexpr char kRateFrequency[] = "s = %s 1/s";
+inline constexpr char kRateCurves[] = "曲線 %s 本";
+inline constexpr char kRateNoErrors[] = "誤差は 3 本以上の曲線で求まります";
+
+}  // namespace tsc::text

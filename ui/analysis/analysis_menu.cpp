@@ -1,0 +1,85 @@
+#include "ui/analysis/analysis_menu.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "analysis/curve_file.h"
+#include "core/result_file.h"
+#include "text/analysis_ui_texts.h"
+#include "text/core_texts.h"
+#include "text/ui_texts.h"
+#include "ui/analysis/analysis_window.h"
+#include "ui/command_guard.h"
+#include "ui/tform1.h"
+
+namespace tsc::ui::analysis {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A completed run ends its data listing with the peak current line.
+bool HoldsCompletedRun(const tsc::Listing& data) {
+  const std::string footer = std::string("%") + text::kLabelPeakCurrent;
+  for (auto line = data.rbegin(); line != data.rend(); ++line) {
+    if (line->empty()) continue;
+    return line->rfind(footer, 0) == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+AnalysisMenu::AnalysisMenu(TForm1* form, Dialogs& dialogs)
+    : QObject(form), form_(form), dialogs_(dialogs) {
+  setObjectName(QStringLiteral("AnalysisMenuHandler"));
+  menu = form->menuBar()->addMenu(U(text::kMenuAnalysis));
+  menu->setObjectName(QStringLiteral("AnalysisMenu"));
+  analyseFileAction = menu->addAction(U(text::kMenuAnalyseFile));
+  analyseFileAction->setObjectName(QStringLiteral("AnalyseFileAction"));
+  analyseRunAction = menu->addAction(U(text::kMenuAnalyseRun));
+  analyseRunAction->setObjectName(QStringLiteral("AnalyseRunAction"));
+  // The same filters as Open, with a memory of its own.
+  openDialog.filter = U(text::kFileFilter);
+  openDialog.filterIndex = 2;
+  openDialog.defaultExt = U(text::kDefaultExt);
+  connect(analyseFileAction, &QAction::triggered, this, &AnalysisMenu::AnalyseFile);
+  connect(analyseRunAction, &QAction::triggered, this, &AnalysisMenu::AnalyseRun);
+}
+
+AnalysisWindow* AnalysisMenu::Window() {
+  if (!window_) window_ = new AnalysisWindow(dialogs_, form_);
+  return window_;
+}
+
+void AnalysisMenu::AnalyseFile() {
+  if (!dialogs_.ExecuteFileDialog(nullptr, FileDialogKind::Open, openDialog)) return;
+  const QString path = openDialog.fileName;
+  // A file that cannot be read or parsed ends in the exception box.
+  RunGuarded(dialogs_, [&] {
+    const auto curve = tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString());
+    Window()->ShowCurve(curve, QFileInfo(path).fileName());
+  });
+}
+
+void AnalysisMenu::AnalyseRun() {
+  if (!HoldsCompletedRun(form_->Listings.data)) {
+    dialogs_.MessageBox(form_, U(text::kAnalysisCaption), U(text::kNoCompletedRun),
+                        BoxIcon::Warning);
+    return;
+  }
+  // The data listing is the result file the run would save.
+  RunGuarded(dialogs_, [&] {
+    const auto curve = tsc::analysis::ParseCurve(tsc::ListingBytes(form_->Listings.data));
+    Window()->ShowCurve(curve, U(text::kRunCurveName));
+  });
+}
+
+AnalysisMenu* AnalysisMenuOf(TForm1* form) {
+  return form ? form->findChild<AnalysisMenu*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+}  // namespace tsc::ui::analysis

@@ -1,0 +1,31 @@
+// The analysis window: one per main window, non-modal and resizable; a
+// close only hides it, so it keeps its place and size for the session.
+#pragma once
+
+#include <QWidget>
+
+#include "analysis/measured_curve.h"
+#include "ui/dialogs.h"
+
+class QTabWidget;
+
+namespace tsc::ui::analysis {
+
+class DeconvolutionTab;
+class HeatingRateTab;
+
+class AnalysisWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  AnalysisWindow(Dialogs& dialogs, QWidget* owner);
+
+  // Shows the window in front with the curve on the deconvolution tab.
+  void ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name);
+
+  QTabWidget* tabs = nullptr;
+  DeconvolutionTab* deconvolution = nullptr;
+  HeatingRateTab* heatingRate = nullptr;
+};
+
+}  // namespace tsc::ui::analysis

@@ -1,0 +1,40 @@
+// Runs a peak fit off the window's thread. Only the latest fit that was not
+// cancelled reports back, and it does so in one piece on the window's
+// thread, so the window never shows a mix of two fits.
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+#include "analysis/fit/fit_description.h"
+#include "analysis/fit/fit_result.h"
+
+namespace tsc::ui::analysis {
+
+class FitRunner : public QObject {
+  Q_OBJECT
+
+ public:
+  using FitFunction =
+      std::function<tsc::analysis::fit::FitResult(const tsc::analysis::fit::FitDescription&)>;
+
+  explicit FitRunner(FitFunction fit, QObject* parent = nullptr);
+  // Waits for fits still running, which their own time limit bounds.
+  ~FitRunner() override;
+
+  void Start(tsc::analysis::fit::FitDescription description);
+  // The running fit will not report; the window is free at once. The fit
+  // itself ends at its own pace (it has no stop request), in the background.
+  void Cancel();
+  bool Running() const { return running_; }
+
+ signals:
+  void Finished(const tsc::analysis::fit::FitResult& result);
+
+ private:
+  FitFunction fit_;
+  bool running_ = false;
+  unsigned generation_ = 0;
+};
+
+}  // namespace tsc::ui::analysis

@@ -1,0 +1,269 @@
+#include "ui/analysis/heating_rate_tab.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/constants.h"
+#include "analysis/curve_file.h"
+#include "analysis/heating_rate_method.h"
+#include "analysis/number_cell.h"
+#include "analysis/peak_characteristics.h"
+#include "core/number_text.h"
+#include "text/analysis_ui_texts.h"
+#include "text/ui_texts.h"
+#include "ui/analysis/nice_axis.h"
+#include "ui/analysis/value_text.h"
+#include "ui/axis_labels.h"
+#include "ui/command_guard.h"
+
+namespace tsc::ui::analysis {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString Fill(const char* format, const QStringList& args) {
+  QString text = U(format);
+  qsizetype from = 0;
+  for (const QString& arg : args) {
+    const qsizetype at = text.indexOf(QStringLiteral("%s"), from);
+    if (at < 0) break;
+    text.replace(at, 2, arg);
+    from = at + arg.size();
+  }
+  return text;
+}
+
+char Separator() { return RegionalDecimalSeparator().toLatin1(); }
+
+std::optional<double> FieldNumber(const QString& text) {
+  const std::string s = text.trimmed().toStdString();
+  for (char sep : {Separator(), '.'}) {
+    const auto cell = tsc::analysis::ReadNumberCell(s, sep);
+    if (cell.kind == tsc::analysis::CellKind::kNumber) return cell.value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs) {
+  openDialog.filter = U(text::kFileFilter);
+  openDialog.filterIndex = 2;
+  openDialog.defaultExt = U(text::kDefaultExt);
+
+  addFileButton = new QPushButton(U(text::kAddFileButton));
+  addFileButton->setObjectName(QStringLiteral("AddFileButton"));
+  removeFileButton = new QPushButton(U(text::kRemoveFileButton));
+  removeFileButton->setObjectName(QStringLiteral("RemoveFileButton"));
+  curveTable = new QTableWidget(0, kColumnCount);
+  curveTable->setObjectName(QStringLiteral("CurveTable"));
+  curveTable->setHorizontalHeaderLabels({U(text::kColumnFile), U(text::kColumnRate),
+                                         U(text::kColumnRateUnit), U(text::kColumnTm)});
+  curveTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  curveTable->horizontalHeader()->setStretchLastSection(true);
+  curveTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+  resultPanel = new QPlainTextEdit;
+  resultPanel->setObjectName(QStringLiteral("RateResultPanel"));
+  resultPanel->setReadOnly(true);
+
+  auto* chart = new QChart;
+  chart->legend()->hide();
+  chart->setMargins(QMargins(4, 4, 4, 4));
+  xAxis_ = new QValueAxis;
+  xAxis_->setTitleText(U(text::kRateAxisX));
+  yAxis_ = new QValueAxis;
+  yAxis_->setTitleText(U(text::kRateAxisY));
+  chart->addAxis(xAxis_, Qt::AlignBottom);
+  chart->addAxis(yAxis_, Qt::AlignLeft);
+  pointSeries = new QScatterSeries;
+  pointSeries->setMarkerSize(8);
+  lineSeries = new QLineSeries;
+  lineSeries->setPen(QPen(Qt::black, 1.5));
+  for (QXYSeries* s : std::initializer_list<QXYSeries*>{lineSeries, pointSeries}) {
+    chart->addSeries(s);
+    s->attachAxis(xAxis_);
+    s->attachAxis(yAxis_);
+  }
+  auto* view = new QChartView(chart);
+  view->setObjectName(QStringLiteral("RateChart"));
+  view->setRenderHint(QPainter::Antialiasing);
+  rateChart = view;
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(addFileButton);
+  buttons->addWidget(removeFileButton);
+  buttons->addStretch(1);
+  auto* right = new QWidget;
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->addLayout(buttons);
+  rightLayout->addWidget(curveTable, 3);
+  rightLayout->addWidget(resultPanel, 1);
+  auto* splitter = new QSplitter(Qt::Horizontal);
+  splitter->addWidget(rateChart);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 2);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(splitter);
+
+  connect(addFileButton, &QPushButton::clicked, this, &HeatingRateTab::AddFile);
+  connect(removeFileButton, &QPushButton::clicked, this, &HeatingRateTab::RemoveSelected);
+  connect(curveTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (!filling_ && item->column() == kRate) Recompute();
+  });
+  Recompute();
+}
+
+void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name) {
+  Entry entry{name, std::nullopt, QString()};
+  const auto peak = tsc::analysis::AnalysePeak(curve.temperaturesK, curve.signal, {});
+  if (peak.status.ok)
+    entry.peakTemperatureK = peak.peakTemperatureK;
+  else
+    entry.failure = QString::fromStdString(peak.status.message);
+  entries_.push_back(entry);
+
+  filling_ = true;
+  const int row = curveTable->rowCount();
+  curveTable->insertRow(row);
+  auto* file = new QTableWidgetItem(name);
+  file->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  curveTable->setItem(row, kFile, file);
+  curveTable->setItem(
+      row, kRate,
+      new QTableWidgetItem(curve.heatingRateKPerMin
+                               ? QString::fromStdString(
+                                     tsc::NumberText(*curve.heatingRateKPerMin, Separator()))
+                               : QString()));
+  auto* unit = new QComboBox;
+  unit->addItems({U(text::kUnitKPerMinChoice), U(text::kUnitKPerSChoice)});
+  curveTable->setCellWidget(row, kRateUnit, unit);
+  connect(unit, &QComboBox::currentIndexChanged, this, [this] { Recompute(); });
+  auto* tm = new QTableWidgetItem(
+      entry.peakTemperatureK
+          ? QString::fromStdString(ValueText(*entry.peakTemperatureK, Separator(), 5))
+          : QStringLiteral("-"));
+  tm->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  if (!entry.failure.isEmpty()) tm->setToolTip(entry.failure);
+  curveTable->setItem(row, kTm, tm);
+  filling_ = false;
+  Recompute();
+}
+
+void HeatingRateTab::AddFile() {
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Open, openDialog)) return;
+  const QString path = openDialog.fileName;
+  RunGuarded(dialogs_, [&] {
+    AddCurve(tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString()),
+             QFileInfo(path).fileName());
+  });
+}
+
+void HeatingRateTab::RemoveSelected() {
+  const auto rows = curveTable->selectionModel()->selectedRows();
+  std::vector<int> order;
+  for (const QModelIndex& index : rows) order.push_back(index.row());
+  std::sort(order.rbegin(), order.rend());
+  for (int row : order) {
+    curveTable->removeRow(row);
+    entries_.erase(entries_.begin() + row);
+  }
+  Recompute();
+}
+
+void HeatingRateTab::Recompute() {
+  namespace a = tsc::analysis;
+  const char sep = Separator();
+  std::vector<a::PeakAtRate> peaks;
+  QStringList lines;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const int row = static_cast<int>(i);
+    const Entry& e = entries_[i];
+    if (!e.peakTemperatureK) {
+      lines << QStringLiteral("%1: %2").arg(e.name, e.failure);
+      continue;
+    }
+    const QTableWidgetItem* rateItem = curveTable->item(row, kRate);
+    const std::optional<double> rate = rateItem ? FieldNumber(rateItem->text()) : std::nullopt;
+    if (!rate || !(*rate > 0) || !std::isfinite(*rate)) {
+      lines << Fill(text::kRateNeedsRate, {e.name});
+      continue;
+    }
+    const auto* unit = qobject_cast<QComboBox*>(curveTable->cellWidget(row, kRateUnit));
+    const double kPerS = unit && unit->currentIndex() == 1 ? *rate : *rate / 60.0;
+    peaks.push_back({kPerS, *e.peakTemperatureK});
+  }
+
+  QList<QPointF> points;
+  for (const auto& p : peaks)
+    points.append(QPointF(1.0 / p.peakTemperatureK,
+                          std::log(p.peakTemperatureK * p.peakTemperatureK / p.heatingRateKPerS)));
+  pointSeries->replace(points);
+  lineSeries->clear();
+
+  const a::HeatingRateResult result = a::HeatingRateMethod(peaks, a::kCodata2018);
+  if (!peaks.empty()) {
+    if (result.status.ok) {
+      lines << Fill(text::kRateEnergy, {QString::fromStdString(ValueErrorText(
+                                          result.activationEnergyEv,
+                                          result.activationEnergyErrorEv, sep))})
+            << Fill(text::kRateFrequency, {QString::fromStdString(ValueErrorText(
+                                             result.frequencyFactorPerS,
+                                             result.frequencyFactorErrorPerS, sep))})
+            << Fill(text::kRateCurves, {QString::number(result.curveCount)});
+      if (!result.activationEnergyErrorEv) lines << U(text::kRateNoErrors);
+    } else {
+      lines << QString::fromStdString(result.status.message);
+    }
+  }
+  resultPanel->setPlainText(lines.join(QLatin1Char('\n')));
+
+  if (points.isEmpty()) {
+    xAxis_->setRange(0, 1);
+    yAxis_->setRange(0, 1);
+    return;
+  }
+  double x0 = points.first().x(), x1 = x0, y0 = points.first().y(), y1 = y0;
+  for (const QPointF& p : points) {
+    x0 = std::min(x0, p.x());
+    x1 = std::max(x1, p.x());
+    y0 = std::min(y0, p.y());
+    y1 = std::max(y1, p.y());
+  }
+  if (result.status.ok) {
+    // ln(Tm²/β) = (E/k)·(1/Tm) + ln(E/(s·k))
+    const double k = a::kCodata2018.BoltzmannEvPerK();
+    const double slope = result.activationEnergyEv / k;
+    const double intercept =
+        std::log(result.activationEnergyEv / (result.frequencyFactorPerS * k));
+    lineSeries->replace({QPointF(x0, slope * x0 + intercept), QPointF(x1, slope * x1 + intercept)});
+  }
+  const double xPad = x1 > x0 ? 0.08 * (x1 - x0) : 0.01 * x0;
+  const double yPad = y1 > y0 ? 0.08 * (y1 - y0) : 0.1;
+  xAxis_->setRange(x0 - xPad, x1 + xPad);
+  yAxis_->setRange(y0 - yPad, y1 + yPad);
+  // 1/Tm is about 0.002: scientific labels keep them short.
+  xAxis_->setLabelFormat(QStringLiteral("%.3e"));
+  xAxis_->setTickCount(5);
+  ApplyNiceTicks(yAxis_, 5);
+}
+
+}  // namespace tsc::ui::analysis

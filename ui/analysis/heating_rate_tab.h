@@ -1,0 +1,61 @@
+// The heating-rate tab: curves of one trap at different heating rates, each
+// with its rate (from its file or typed) and its Tm; the plot of
+// ln(Tm²/β) against 1/Tm with its straight line; E and s with their errors.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "analysis/measured_curve.h"
+#include "ui/dialogs.h"
+
+class QChart;
+class QLineSeries;
+class QPlainTextEdit;
+class QPushButton;
+class QScatterSeries;
+class QTableWidget;
+class QValueAxis;
+
+namespace tsc::ui::analysis {
+
+class HeatingRateTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum Column { kFile, kRate, kRateUnit, kTm, kColumnCount };
+
+  explicit HeatingRateTab(Dialogs& dialogs, QWidget* parent = nullptr);
+
+  // Adds one curve; its Tm is the peak of the whole curve.
+  void AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name);
+
+  QPushButton* addFileButton = nullptr;
+  QPushButton* removeFileButton = nullptr;
+  QTableWidget* curveTable = nullptr;
+  QWidget* rateChart = nullptr;
+  QLineSeries* lineSeries = nullptr;
+  QScatterSeries* pointSeries = nullptr;
+  QPlainTextEdit* resultPanel = nullptr;
+  FileDialogState openDialog;
+
+ private:
+  struct Entry {
+    QString name;
+    std::optional<double> peakTemperatureK;
+    QString failure;  // why there is no Tm
+  };
+
+  void AddFile();
+  void RemoveSelected();
+  void Recompute();
+
+  Dialogs& dialogs_;
+  std::vector<Entry> entries_;
+  QValueAxis* xAxis_ = nullptr;
+  QValueAxis* yAxis_ = nullptr;
+  bool filling_ = false;
+};
+
+}  // namespace tsc::ui::analysis

@@ -1,0 +1,18 @@
+// Tick steps and label formats that stay readable at any zoom: a step of
+// 1, 2 or 5 times a power of ten and as many decimals as the step needs.
+#pragma once
+
+class QValueAxis;
+
+namespace tsc::ui::analysis {
+
+// 0 to 10 with 5 ticks -> 2; 400.1 to 400.35 -> 0.05.
+double NiceStep(double min, double max, int targetTicks);
+
+// Decimals a label needs for ticks `step` apart: 2 -> 0, 0.05 -> 2.
+int StepDecimals(double step);
+
+// Ticks anchored at 0, `targetTicks` or so over the axis' current range.
+void ApplyNiceTicks(QValueAxis* axis, int targetTicks);
+
+}  // namespace tsc::ui::analysis

@@ -1,0 +1,38 @@
+// The methods the window applies to one peak (Chen's peak shape, initial
+// rise) and the lines the result panel shows for them and for a fit.
+#pragma once
+
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "analysis/fit/fit_result.h"
+#include "analysis/measured_curve.h"
+
+namespace tsc::ui::analysis {
+
+struct PeakCurve {
+  std::vector<double> temperaturesK;
+  std::vector<double> signal;
+};
+
+// What a method sees of one peak. After a fit: the data less the other
+// peaks and the background, where the fitted peak is above 1 % of its
+// height, so overlapping peaks do not bend its shape. Without a fit (or
+// peak < 0): the data within the range.
+PeakCurve CurveOfPeak(const tsc::analysis::MeasuredCurve& curve,
+                      const tsc::analysis::fit::FitResult* fit, int peak,
+                      std::optional<double> lowK, std::optional<double> highK);
+
+// "Chen法（ピーク 1、Tm = 490.5 K）", the three energies, μg with the order
+// it suggests and s when the rate is known; or the heading and the reason.
+QStringList ChenLines(const PeakCurve& peak, int peakNumber,
+                      std::optional<double> heatingRateKPerS, char decimalSeparator);
+
+// "初期上昇法（ピーク 1）" and E ± σ with the points and range used.
+QStringList InitialRiseLines(const PeakCurve& peak, int peakNumber, char decimalSeparator);
+
+// Status, FOM, R², reduced χ², evaluations and time, then the warnings.
+QStringList FitSummaryLines(const tsc::analysis::fit::FitResult& fit, char decimalSeparator);
+
+}  // namespace tsc::ui::analysis

@@ -1,0 +1,126 @@
+#include "ui/analysis/peak_table.h"
+
+#include <QHeaderView>
+#include <QStringList>
+
+#include "text/analysis_ui_texts.h"
+#include "ui/analysis/curve_plot.h"
+#include "ui/analysis/value_text.h"
+#include "ui/axis_labels.h"
+
+namespace tsc::ui::analysis {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString S(const std::string& text) { return QString::fromStdString(text); }
+
+QTableWidgetItem* ReadOnlyItem(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return item;
+}
+
+QString Sigma(const char* quantity) {
+  return U(text::kColumnSigma).replace(QStringLiteral("%s"), U(quantity));
+}
+
+}  // namespace
+
+PeakTable::PeakTable(QWidget* parent) : QTableWidget(parent) {
+  setObjectName(QStringLiteral("PeakTable"));
+  setColumnCount(kColumnCount);
+  setHorizontalHeaderLabels({U(text::kColumnStartTm), U(text::kColumnTm), U(text::kColumnIm),
+                             U(text::kColumnEnergy), U(text::kColumnFrequency),
+                             U(text::kColumnOrder), U(text::kColumnShare)});
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (!filling_ && item->column() == kStartTm) emit StartEdited(item->row(), item->text());
+  });
+}
+
+void PeakTable::Show(const std::vector<double>& startTemperaturesK,
+                     const tsc::analysis::fit::FitResult* fit, const QString& imUnit,
+                     double imFactor) {
+  filling_ = true;
+  starts_ = startTemperaturesK;
+  fitted_ = fit ? fit->peaks : std::vector<tsc::analysis::fit::PeakFit>{};
+  const char sep = RegionalDecimalSeparator().toLatin1();
+  QTableWidgetItem* imHeader = horizontalHeaderItem(kIm);
+  if (imHeader)
+    imHeader->setText(imUnit.isEmpty() ? U(text::kColumnIm)
+                                       : QStringLiteral("%1 [%2]").arg(U(text::kColumnIm), imUnit));
+  const int rows = static_cast<int>(std::max(starts_.size(), fitted_.size()));
+  setRowCount(rows);
+  for (int row = 0; row < rows; ++row) {
+    const auto r = static_cast<std::size_t>(row);
+    auto* start = new QTableWidgetItem(r < starts_.size() ? S(ValueText(starts_[r], sep, 6))
+                                                          : QString());
+    start->setData(Qt::DecorationRole, PeakColour(row));
+    start->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setItem(row, kStartTm, start);
+    for (int column = kTm; column < kColumnCount; ++column) setItem(row, column, ReadOnlyItem({}));
+    if (r >= fitted_.size()) continue;
+    const auto& p = fitted_[r];
+    item(row, kTm)->setText(S(ValueErrorText(p.tmK, p.tmSigmaK, sep)));
+    item(row, kIm)->setText(S(ValueErrorText(p.im * imFactor,
+                                             p.imSigma ? std::optional(*p.imSigma * imFactor)
+                                                       : std::nullopt,
+                                             sep)));
+    item(row, kEnergy)->setText(S(ValueErrorText(p.energyEv, p.energySigmaEv, sep)));
+    item(row, kFrequency)
+        ->setText(p.frequencyPerS ? S(ValueErrorText(*p.frequencyPerS, p.frequencySigmaPerS, sep))
+                                  : QStringLiteral("-"));
+    item(row, kOrder)->setText(p.orderFree ? S(ValueErrorText(p.order, p.orderSigma, sep))
+                                           : S(ValueText(p.order, sep)));
+    item(row, kShare)->setText(S(ValueText(100.0 * p.share, sep, 3)));
+    QStringList marks;
+    for (const std::string& name : p.atBound) marks << S(name);
+    if (!marks.isEmpty()) item(row, kEnergy)->setToolTip(marks.join(QStringLiteral(", ")));
+  }
+  QStringList numbers;
+  for (int row = 0; row < rows; ++row) numbers << QString::number(row + 1);
+  setVerticalHeaderLabels(numbers);
+  filling_ = false;
+}
+
+QString PeakTable::CopyText() const {
+  const char sep = RegionalDecimalSeparator().toLatin1();
+  const auto exact = [sep](std::optional<double> v) {
+    return v ? S(ExactText(*v, sep)) : QString();
+  };
+  QStringList lines;
+  lines << QStringList{U(text::kColumnPeak),    U(text::kColumnStartTm),  U(text::kColumnTm),
+                       Sigma(text::kColumnTm),  U(text::kColumnIm),       Sigma(text::kColumnIm),
+                       U(text::kColumnEnergy),  Sigma(text::kColumnEnergy),
+                       U(text::kColumnFrequency), Sigma(text::kColumnFrequency),
+                       U(text::kColumnOrder),   Sigma(text::kColumnOrder), U(text::kColumnArea),
+                       U(text::kColumnShare)}
+               .join(QLatin1Char('\t'));
+  const std::size_t rows = std::max(starts_.size(), fitted_.size());
+  for (std::size_t r = 0; r < rows; ++r) {
+    QStringList cells{QString::number(r + 1),
+                      r < starts_.size() ? exact(starts_[r]) : QString()};
+    if (r < fitted_.size()) {
+      const auto& p = fitted_[r];
+      cells << exact(p.tmK) << exact(p.tmSigmaK) << exact(p.im) << exact(p.imSigma)
+            << exact(p.energyEv) << exact(p.energySigmaEv) << exact(p.frequencyPerS)
+            << exact(p.frequencySigmaPerS) << exact(p.order) << exact(p.orderSigma)
+            << exact(p.area) << exact(100.0 * p.share);
+    }
+    lines << cells.join(QLatin1Char('\t'));
+  }
+  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+int PeakTable::SelectedPeak() const {
+  const auto rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList{};
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+}  // namespace tsc::ui::analysis

@@ -1,0 +1,25 @@
+// Number texts of the analysis window: a value with its standard error
+// rounded to the error's two significant digits, plain values with a few
+// significant digits, and the full double for copying. The decimal
+// separator is passed in.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tsc::ui::analysis {
+
+// 1.18234 ± 0.00123 -> "1.1823 ± 0.0012"; 490.47 ± 0.031 -> "490.470 ± 0.031";
+// 8.013e10 ± 1.2e9 -> "(8.01 ± 0.12)e+10"; 3.2e-13 ± 4e-15 -> "(3.200 ± 0.040)e-13".
+// Without a positive finite error it is ValueText.
+std::string ValueErrorText(double value, std::optional<double> sigma, char decimalSeparator = '.');
+
+// General format with a few significant digits: 1.18234 -> "1.182",
+// 8.013e10 -> "8.013e+10", 0.000123 -> "0.000123"; NaN and infinities -> "-".
+std::string ValueText(double value, char decimalSeparator = '.', int significantDigits = 4);
+
+// The shortest text that reads back as the same double: 0.1 -> "0.1",
+// 1.0/3 -> "0.3333333333333333".
+std::string ExactText(double value, char decimalSeparator = '.');
+
+}  // namespace tsc::ui::analysis
