@@ -1,0 +1,52 @@
+// Time of one peak fit of the GLOCANIN curves: the one-peak computer-made
+// curve (first order) and the measured LiF curve with five general-order
+// peaks, each from the curve's own start values. Counters give the model
+// evaluations per fit and the figure of merit reached.
+#include "analysis/curve_file.h"
+#include "analysis/fit/fit_curve.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+using namespace tsc::analysis;
+using namespace tsc::analysis::fit;
+
+FitDescription FromFile(const std::string& name, PeakOrder order, int peaks) {
+  const MeasuredCurve curve = ReadCurveFile(std::string(TSC_EXAMPLES_DIR) + "/glocanin/" + name);
+  FitDescription d;
+  d.temperaturesK = curve.temperaturesK;
+  d.intensities = curve.signal;
+  d.heatingRateKPerS = 1.0;
+  d.order = order;
+  d.peakCount = peaks;
+  return d;
+}
+
+void RunFit(benchmark::State& state, const FitDescription& d) {
+  FitResult r;
+  for (auto _ : state) {
+    r = FitCurve(d);
+    // A pointer, not the double: this Google Benchmark's DoNotOptimize may
+    // pass a double through a general register and garble it.
+    benchmark::DoNotOptimize(r.peaks.data());
+  }
+  if (!r.usable()) state.SkipWithError(r.message.c_str());
+  state.counters["evaluations"] = r.residualEvaluations;
+  state.counters["jacobians"] = r.jacobianEvaluations;
+  state.counters["FOM_percent"] = r.fomPercent;
+}
+
+void BM_FitRefglow001OneFirstOrderPeak(benchmark::State& state) {
+  RunFit(state, FromFile("Refglow001.csv", PeakOrder::First, 1));
+}
+BENCHMARK(BM_FitRefglow001OneFirstOrderPeak)->Unit(benchmark::kMillisecond);
+
+void BM_FitRefglow003FiveGeneralOrderPeaks(benchmark::State& state) {
+  RunFit(state, FromFile("Refglow003.csv", PeakOrder::General, 5));
+}
+BENCHMARK(BM_FitRefglow003FiveGeneralOrderPeaks)->Unit(benchmark::kMillisecond);
+
+}  // namespace
