@@ -1,6 +1,8 @@
 #include "ui/app_setup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
@@ -26,6 +28,18 @@ void SetUpApplicationLook() {
     delete translator;
   }
   QApplication::setFont(PGothicFont(12));
+  // The window's icon comes from the icon theme. Looking also in
+  // bin/../share/icons beside the program finds it under any install prefix
+  // and in the build folder, which lays the icons out the same way.
+  const QString besideProgram =
+      QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons"));
+  if (!QIcon::themeSearchPaths().contains(besideProgram))
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << besideProgram);
+  // Without a desktop (offscreen) Qt names no theme; hicolor is the one
+  // every theme falls back to.
+  if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("hicolor"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kApplicationId)));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
 }
 
 }  // namespace tsc::ui
