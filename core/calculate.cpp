@@ -79,6 +79,7 @@ void Run(RunState& state, const CurrentUnit& unit, const FieldTexts& fields,
   // it over gives bit-identical sums at linear cost.
   double sum = 0;
   double sample = state.StartTemp;
+  int passesToReport = kPassesPerProgress;
   while (state.Temperature <= state.EndTemp) {
     watch.Listed();
     state.IntegSum = sum;
@@ -86,6 +87,10 @@ void Run(RunState& state, const CurrentUnit& unit, const FieldTexts& fields,
     while (state.IntegTemp <= state.Temperature) {
       watch.Pass();
       IntegrationStep(state, reporter);
+      if (--passesToReport == 0) {
+        passesToReport = kPassesPerProgress;
+        host.ReportProgress(state);
+      }
     }
     sum = state.IntegSum;
     sample = state.IntegTemp;
@@ -95,6 +100,7 @@ void Run(RunState& state, const CurrentUnit& unit, const FieldTexts& fields,
     out.listings.AddDataLine(DataLine(state.Temperature, state.Current, decimalSeparator));
     out.points.emplace_back(state.Temperature, state.Current);
     state.Temperature = StoreDouble(Add(state.TempStep, state.Temperature));
+    host.ReportProgress(state);
   }
 
   out.sweep = SweepProgress(state.EndTemp, state.TempStep, watch.SweepStop());

@@ -22,7 +22,16 @@ class RunHost : public ExpOverflowReporter {
   // A failed temperature check or refused run: the warning box. The header
   // lines are already in the output when it is called.
   virtual void ShowWarning(const std::string& message) = 0;
+
+  // Told now and then how far the run has come (after each listed
+  // temperature and every kPassesPerProgress integration passes), so that a
+  // window can keep itself painted. `state` is the run's own; the report
+  // must not change it. The run itself does nothing here.
+  virtual void ReportProgress(const RunState& /*state*/) {}
 };
+
+// About 10 ms of the integration loop on a current desktop.
+inline constexpr int kPassesPerProgress = 1 << 16;
 
 // Reports the exponential's overflow once per run, however often it happens.
 class OncePerRunReporter : public ExpOverflowReporter {
