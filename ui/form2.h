@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 class QCloseEvent;
 
@@ -23,7 +23,7 @@ class TForm2 : public QWidget {
   void Button1Click(QObject* sender);
 
   QPushButton* Button1 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
+  QTextEdit* Memo1 = nullptr;
 };
 
 }  // namespace tsc::ui

@@ -4,14 +4,16 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
 #include <QTest>
@@ -237,9 +239,8 @@ class Form2Test : public QObject {
     QCOMPARE(form.Memo1->geometry(), QRect(8, 8, 545, 257));
     QCOMPARE(form.Memo1->toPlainText(), QString::fromStdString(tsc::text::HistoryText()));
     QCOMPARE(form.Memo1->document()->blockCount(), 20);
-    QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(form.Memo1->lineWrapMode(), QTextEdit::WidgetWidth);
     for (QWidget* w : {static_cast<QWidget*>(form.Button1), static_cast<QWidget*>(form.Memo1)}) {
       QCOMPARE(w->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
       QCOMPARE(w->font().pixelSize(), 12);
@@ -257,6 +258,51 @@ class Form2Test : public QObject {
     // Line 2 is wider than the memo; without wrapping it would be cut off.
     const QTextBlock line2 = form.Memo1->document()->findBlockByNumber(1);
     QVERIFY(line2.layout()->lineCount() > 1);
+  }
+
+  // Every line of the history stands inside the memo and is painted there
+  // when the window is first shown, with no scroll bar; a memo too small for
+  // the text shows one, so no line is ever out of reach.
+  void allTwentyLinesAreInSight_data() {
+    QTest::addColumn<int>("memoHeight");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("as laid out") << 257 << true;
+    QTest::newRow("too small for the text") << 150 << false;
+  }
+
+  void allTwentyLinesAreInSight() {
+    QFETCH(int, memoHeight);
+    QFETCH(bool, fits);
+    TForm2 form;
+    form.Memo1->resize(form.Memo1->width(), memoHeight);
+    form.ShowHistory();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QWidget* viewport = form.Memo1->viewport();
+    QCOMPARE(form.Memo1->verticalScrollBar()->isVisible(), !fits);
+    if (!fits) return;
+    const QImage image = viewport->grab().toImage();
+    const QTextDocument* document = form.Memo1->document();
+    QCOMPARE(document->blockCount(), 20);
+    for (int i = 0; i < document->blockCount(); ++i) {
+      const QTextBlock block = document->findBlockByNumber(i);
+      QTextCursor first(block);
+      QTextCursor last(block);
+      last.movePosition(QTextCursor::EndOfBlock);
+      const QRect top = form.Memo1->cursorRect(first);
+      const QRect bottom = form.Memo1->cursorRect(last);
+      const QString where = QStringLiteral("line %1: rows %2 to %3 of %4")
+                                .arg(i + 1)
+                                .arg(top.top())
+                                .arg(bottom.bottom())
+                                .arg(viewport->height());
+      QVERIFY2(top.top() >= 0 && bottom.bottom() < viewport->height(), qPrintable(where));
+      if (block.text().trimmed().isEmpty()) continue;
+      // Its characters are painted in those rows.
+      int dark = 0;
+      for (int y = top.top(); y <= bottom.bottom(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+      QVERIFY2(dark > 10, qPrintable(where));
+    }
   }
 
   void resizingMovesNoControl() {
