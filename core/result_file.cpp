@@ -10,33 +10,12 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/file_descriptor.h"
+#include "core/write_in_place.h"
 #include "text/cp932.h"
 
 namespace tsc {
 namespace {
-
-// Owns a file descriptor; Close() reports the result where it matters.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    // Linux releases the descriptor even on EINTR; the data was synced
-    // before, so EINTR loses nothing.
-    return ::close(fd) == 0 || errno == EINTR;
-  }
-
- private:
-  int fd_;
-};
 
 // Removes the temporary file unless the rename has taken it over.
 class TempFileGuard {
@@ -52,8 +31,6 @@ class TempFileGuard {
  private:
   std::string path_;
 };
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -109,37 +86,6 @@ mode_t CurrentUmask() {
   return 022;
 }
 
-// Writes all bytes, going on after a partial write; a failure or a write of
-// nothing (a full disk) is a write error.
-void WriteAll(int fd, std::string_view bytes, WriteFunction write) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) throw WriteError();
-    done += static_cast<std::size_t>(written);
-  }
-}
-
-// Opens (creating or truncating) and writes the file in place. Used where no
-// temporary file can stand in for it: devices, pipes, and folders that only
-// let us rewrite an existing file.
-void WriteDirect(const std::string& path, const std::string& target, std::string_view bytes,
-                 WriteFunction write) {
-  // O_NONBLOCK so that a pipe without a reader fails instead of waiting.
-  Fd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-               0666));
-  if (!fd.valid()) throw FCreateError(path);
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw FCreateError(path);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) throw FCreateError(path);
-  WriteAll(fd.get(), bytes, write);
-  // Devices and pipes cannot be synced (EINVAL); only a file has to be.
-  if (S_ISREG(st.st_mode) && ::fsync(fd.get()) != 0) throw WriteError();
-  if (!fd.Close()) throw WriteError();
-}
-
 void SyncFolder(const std::string& folder) {
   // Makes the rename itself durable; the new content is complete either way.
   Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -175,7 +121,7 @@ void WriteResultFile(const std::string& path, const Listing& lines, WriteFunctio
   if (exists) {
     if (S_ISDIR(st.st_mode)) throw FCreateError(path);
     if (!S_ISREG(st.st_mode)) {
-      WriteDirect(path, target, bytes, write);
+      WriteInPlace(path, target, bytes, write);
       return;
     }
     // Renaming over a file we may not write would bypass its protection.
@@ -190,7 +136,7 @@ void WriteResultFile(const std::string& path, const Listing& lines, WriteFunctio
   Fd fd(::mkostemp(tempPath.data(), O_CLOEXEC));
   if (!fd.valid()) {
     if (IsPermissionError(errno)) {
-      WriteDirect(path, target, bytes, write);
+      WriteInPlace(path, target, bytes, write);
       return;
     }
     throw FCreateError(path);
@@ -216,96 +162,13 @@ void WriteResultFile(const std::string& path, const Listing& lines, WriteFunctio
     if (IsPermissionError(errno)) {
       ::unlink(tempPath.c_str());
       guard.Release();
-      WriteDirect(path, target, bytes, write);
+      WriteInPlace(path, target, bytes, write);
       return;
     }
     throw FCreateError(path);
   }
   guard.Release();
   SyncFolder(folder);
-}
-
-std::string NormaliseLineBreaks(std::string_view bytes) {
-  LineBreakNormaliser normaliser;
-  normaliser.Feed(bytes);
-  return normaliser.TakeText();
-}
-
-void LineBreakNormaliser::Feed(std::string_view bytes) {
-  for (const char ch : bytes) {
-    if (stopped_) return;
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == 0) {
-      stopped_ = true;
-      return;
-    }
-    if (awaitTrail_) {
-      awaitTrail_ = false;
-      text_ += ch;
-      continue;
-    }
-    const bool lfOfCrLf = afterCr_ && c == '\n';
-    afterCr_ = false;
-    if (lfOfCrLf) continue;  // already written with its CR
-    if (c == '\r') {
-      text_ += "\r\n";
-      afterCr_ = true;
-    } else if (c == '\n') {
-      text_ += "\r\n";
-    } else {
-      text_ += ch;
-      awaitTrail_ = IsLeadByte(c);
-    }
-  }
-}
-
-Listing ReadTextFile(const std::string& path) {
-  // O_NONBLOCK so that opening a pipe without a writer does not wait.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) throw FOpenError(path);
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw FOpenError(path);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) throw FOpenError(path);
-
-  // Normalising chunk by chunk keeps memory near the limit whatever the file
-  // size, and a file over the limit is refused after reading just past it.
-  LineBreakNormaliser normaliser;
-  std::vector<char> chunk(kReadChunkBytes);
-  while (!normaliser.Stopped()) {
-    const ssize_t got = ::read(fd.get(), chunk.data(), chunk.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw FOpenError(path);
-    if (got == 0) break;
-    normaliser.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
-    if (normaliser.Text().size() > kMaxDisplayTextBytes) throw InvalidOperationError();
-  }
-  fd.Close();
-  chunk = {};
-
-  const std::string text = text::Cp932ToUtf8(normaliser.TakeText());
-  Listing lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.emplace_back(text, start, end - start);
-  }
-  if (start < text.size()) lines.emplace_back(text, start);
-  // A CR or LF left inside a line was the second byte of a broken double-byte
-  // character, never a line break; a line holds no break, so it shows as
-  // U+FFFD like the lead byte before it.
-  for (auto& line : lines) {
-    if (line.find_first_of("\r\n") == std::string::npos) continue;
-    std::string masked;
-    for (const char c : line) {
-      if (c == '\r' || c == '\n') {
-        masked += "\xEF\xBF\xBD";
-      } else {
-        masked += c;
-      }
-    }
-    line = std::move(masked);
-  }
-  return lines;
 }
 
 }  // namespace tsc

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "limit_texts.h"
 #include "text/core_texts.h"
 
 namespace {
@@ -242,24 +243,15 @@ TEST_F(FileTest, ReadOfPipeWithoutWriterDoesNotWait) {
   EXPECT_TRUE(tsc::ReadTextFile(path).empty());
 }
 
-// The limit counts the normalised text up to the first NUL, not the file.
-TEST_F(FileTest, ReadEnforcesDisplayLimit) {
-  const std::size_t limit = tsc::kMaxDisplayTextBytes;
+// Reading stops once the text is past the size limit; what follows a NUL
+// does not count.
+TEST_F(FileTest, ReadEnforcesSizeLimit) {
   const std::string path = Path("big.txt");
+  const std::string atLimit = tsc::testing::TextOfSizeLimit();
+  Put(path, atLimit + '\0' + std::string(1000, 'b'));
+  EXPECT_EQ(tsc::ReadTextFile(path).size(), atLimit.size() / (tsc::testing::SizeTestLineChars() + 2));
 
-  Put(path, std::string(limit, 'a'));
-  const Listing atLimit = tsc::ReadTextFile(path);
-  ASSERT_EQ(atLimit.size(), 1u);
-  EXPECT_EQ(atLimit[0].size(), limit);
-
-  Put(path, std::string(limit, 'a') + '\0' + std::string(1000, 'b'));
-  EXPECT_EQ(tsc::ReadTextFile(path).at(0).size(), limit);
-
-  Put(path, std::string(limit + 1, 'a'));
-  EXPECT_THROW(tsc::ReadTextFile(path), tsc::EInvalidOperation);
-
-  // Half the limit in bytes, but each LF grows to CR LF.
-  Put(path, std::string(limit / 2 + 1, '\n'));
+  Put(path, atLimit + "a");
   try {
     tsc::ReadTextFile(path);
     ADD_FAILURE() << "no exception";
@@ -278,16 +270,21 @@ TEST_F(FileTest, ReadOfHugeFileWithEarlyNul) {
 
 class ReadChunkBoundaryTest : public FileTest, public ::testing::WithParamInterface<Case> {};
 
-// The input is put right after kReadChunkBytes - 1 bytes of "a", so its first
-// byte ends the first read and the rest starts the second.
+// The input is put right after kReadChunkBytes - 1 bytes of short lines of
+// "a" (the last one unterminated), so its first byte ends the first read and
+// the rest starts the second.
 TEST_P(ReadChunkBoundaryTest, ReadsAsInOnePiece) {
-  const std::string pad(tsc::kReadChunkBytes - 1, 'a');
+  constexpr std::size_t kLine = 62;  // + CR LF: 64 bytes
+  const std::size_t padLines = (tsc::kReadChunkBytes - 1) / (kLine + 2);
+  const std::string lastPad((tsc::kReadChunkBytes - 1) % (kLine + 2), 'a');
   const std::string path = Path("chunks.txt");
-  Put(path, pad + GetParam().input);
+  Put(path, tsc::testing::LinesOf(padLines, kLine) + lastPad + GetParam().input);
   Listing lines = tsc::ReadTextFile(path);
-  ASSERT_FALSE(lines.empty());
-  ASSERT_EQ(lines[0].substr(0, pad.size()), pad);
-  lines[0] = "pad" + lines[0].substr(pad.size());
+  ASSERT_GT(lines.size(), padLines);
+  for (std::size_t i = 0; i < padLines; ++i) ASSERT_EQ(lines[i], std::string(kLine, 'a')) << i;
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(padLines));
+  ASSERT_EQ(lines[0].substr(0, lastPad.size()), lastPad);
+  lines[0] = "pad" + lines[0].substr(lastPad.size());
   EXPECT_EQ(Joined(lines), GetParam().expected);
 }
 

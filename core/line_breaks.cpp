@@ -1,0 +1,44 @@
+#include "core/line_breaks.h"
+
+namespace tsc {
+namespace {
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+}  // namespace
+
+std::string NormaliseLineBreaks(std::string_view bytes) {
+  LineBreakNormaliser normaliser;
+  normaliser.Feed(bytes);
+  return normaliser.TakeText();
+}
+
+void LineBreakNormaliser::Feed(std::string_view bytes) {
+  for (const char ch : bytes) {
+    if (stopped_) return;
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == 0) {
+      stopped_ = true;
+      return;
+    }
+    if (awaitTrail_) {
+      awaitTrail_ = false;
+      text_ += ch;
+      continue;
+    }
+    const bool lfOfCrLf = afterCr_ && c == '\n';
+    afterCr_ = false;
+    if (lfOfCrLf) continue;  // already written with its CR
+    if (c == '\r') {
+      text_ += "\r\n";
+      afterCr_ = true;
+    } else if (c == '\n') {
+      text_ += "\r\n";
+    } else {
+      text_ += ch;
+      awaitTrail_ = IsLeadByte(c);
+    }
+  }
+}
+
+}  // namespace tsc
