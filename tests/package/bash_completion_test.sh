@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The bash completion of tsc-cli against the real program: each case types
+# a command line, presses Tab and checks one word that must be offered and
+# one that must not.
+# Usage: bash_completion_test.sh TSC_CLI COMPLETION_FILE
+set -u
+cli=$1
+# shellcheck source=../../packaging/tsc-cli.bash-completion
+source "$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+touch "$work/curve_a.csv" "$work/curve_b.csv"
+passed=0
+failed=0
+
+# complete_line LINE: COMPREPLY for Tab at the end of LINE (a trailing
+# space starts a new, empty word).
+complete_line() {
+  read -r -a COMP_WORDS <<<"$1"
+  [[ $1 == *" " ]] && COMP_WORDS+=("")
+  COMP_WORDS[0]=$cli
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _tsc_cli
+}
+
+# NAME | LINE | OFFERED | NOT OFFERED ("" for none)
+cases=(
+  "value options|tsc-cli --e|--et|--nu"
+  "flag|tsc-cli --di|--display|"
+  "short output option|tsc-cli -|-o|"
+  "units|tsc-cli --unit |mA|--et"
+  "unit prefix|tsc-cli --unit p|pA|nA"
+  "file after -o|tsc-cli -o $work/curve_|$work/curve_a.csv|"
+  "no file for a value|tsc-cli --et ||$work/curve_a.csv"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name line offered absent <<<"$row"
+  complete_line "$line"
+  words=" ${COMPREPLY[*]} "
+  ok=1
+  [ -n "$offered" ] && [[ $words != *" $offered "* ]] && ok=0
+  [ -n "$absent" ] && [[ $words == *" $absent "* ]] && ok=0
+  if [ $ok -eq 1 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL [$name]: '$line' offered:${words}" >&2
+  fi
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
