@@ -53,7 +53,13 @@ bool SmallRun(const tsc::FieldTexts& fields) {
     return true;  // refused while reading
   }
   if (tsc::CheckTemperatures(state) || tsc::CheckRunLimits(state)) return true;
+  // An accepted run is finite and within the limits by its own count.
   const tsc::RunSteps steps = tsc::CountRunSteps(state);
+  if (!(steps.integrationPasses <= tsc::kMaxIntegrationSamples &&
+        steps.listedTemperatures <= tsc::kMaxListedTemperatures &&
+        steps.sweepPositions <= tsc::kMaxSweepSteps)) {
+    std::abort();
+  }
   return steps.integrationPasses <= kMaxFuzzedPasses &&
          steps.listedTemperatures <= kMaxFuzzedTemperatures &&
          steps.sweepPositions <= kMaxFuzzedSweep;
