@@ -13,6 +13,7 @@ std::optional<std::string> CheckCurve(std::span<const double> temperaturesK,
   for (std::size_t i = 0; i < temperaturesK.size(); ++i) {
     if (!std::isfinite(temperaturesK[i]) || !std::isfinite(signal[i]))
       return std::string(text::kCurveNotFinite);
+    if (!(temperaturesK[i] > 0)) return std::string(text::kCurveTemperatureNotPositive);
     if (i > 0 && !(temperaturesK[i] > temperaturesK[i - 1]))
       return std::string(text::kCurveNotIncreasing);
   }

@@ -12,7 +12,7 @@
 namespace tsc::analysis {
 
 // A Japanese message when the spans differ in length, hold NaN or infinity, or
-// the temperatures do not strictly increase.
+// the temperatures (in K) are not positive and strictly increasing.
 std::optional<std::string> CheckCurve(std::span<const double> temperaturesK,
                                       std::span<const double> signal);
 

@@ -40,7 +40,8 @@ HeatingRateResult HeatingRateMethod(std::span<const PeakAtRate> peaks,
   if (allEqual) return Failed(text::kRatePeaksCoincide, peaks.size());
 
   const LineFit fit = FitLine(x, y);
-  if (!(fit.slope > 0)) return Failed(text::kRateSlopeNotPositive, peaks.size());
+  if (!(fit.slope > 0 && std::isfinite(fit.slope) && std::isfinite(fit.intercept)))
+    return Failed(text::kRateSlopeNotPositive, peaks.size());
   HeatingRateResult r;
   r.status = AnalysisStatus::Ok();
   r.curveCount = peaks.size();

@@ -79,8 +79,11 @@ InitialRiseResult InitialRise(std::span<const double> temperaturesK,
   const double k = options.constants.BoltzmannEvPerK();
   r.activationEnergyEv = -fit.slope * k;
   r.standardErrorEv = fit.slopeError * k;
-  r.status = r.activationEnergyEv > 0 ? AnalysisStatus::Ok()
-                                      : AnalysisStatus::Failed(text::kRiseNotRising);
+  // Temperatures so close in 1/T that the line's slope is lost count as no rise.
+  r.status = r.activationEnergyEv > 0 && std::isfinite(r.activationEnergyEv) &&
+                     std::isfinite(r.standardErrorEv)
+                 ? AnalysisStatus::Ok()
+                 : AnalysisStatus::Failed(text::kRiseNotRising);
   return r;
 }
 

@@ -31,7 +31,7 @@ struct InitialRiseResult {
   double highTemperatureK = 0;
 };
 
-// Temperatures strictly increasing and finite. Fails with a message when
+// Temperatures in K, positive, strictly increasing and finite. Fails with a message when
 // fewer than 4 points qualify (every one must have a positive signal), when
 // the fraction is not within (0, 1], or when the line does not rise.
 InitialRiseResult InitialRise(std::span<const double> temperaturesK,

@@ -13,6 +13,13 @@
 namespace tsc::analysis {
 namespace {
 
+// Boost's special functions report trouble by errno and a NaN or infinity
+// instead of throwing, so that extreme parameters end in a status.
+using NoThrow = boost::math::policies::policy<
+    boost::math::policies::domain_error<boost::math::policies::errno_on_error>,
+    boost::math::policies::overflow_error<boost::math::policies::errno_on_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::errno_on_error>>;
+
 bool PositiveFinite(double v) { return std::isfinite(v) && v > 0; }
 
 // E/k in kelvin. In joules first, as the calculator does, so that the
@@ -35,6 +42,15 @@ double OrderB(const TrapLevel& trap) {
   return 1;
 }
 
+// (s/beta) times the temperature integral from the start: 0 while the
+// integral is, even when s/beta overflows.
+double Depletion(const TrapLevel& trap, const HeatingProgramme& heating, double a,
+                 double temperatureK) {
+  const double integral = BoltzmannIntegralK(a, heating.startTemperatureK, temperatureK);
+  if (!(integral > 0)) return 0;
+  return trap.frequencyFactorPerS / heating.heatingRateKPerS * integral;
+}
+
 // ln of the release rate; -inf where nothing is released (at or below the
 // start, or so cold that exp(-E/kT) vanishes).
 double LogReleaseRate(const TrapLevel& trap, const HeatingProgramme& heating, double a,
@@ -42,17 +58,16 @@ double LogReleaseRate(const TrapLevel& trap, const HeatingProgramme& heating, do
   if (!(temperatureK > 0) || temperatureK < heating.startTemperatureK)
     return -std::numeric_limits<double>::infinity();
   const double s = trap.frequencyFactorPerS;
-  const double sOverBeta = s / heating.heatingRateKPerS;
-  const double integral = BoltzmannIntegralK(a, heating.startTemperatureK, temperatureK);
+  const double depletion = Depletion(trap, heating, a, temperatureK);
   const double boltzmann = std::log(s) - a / temperatureK;
   switch (trap.order) {
     case KineticOrder::kFirst:
-      return boltzmann - sOverBeta * integral;
+      return boltzmann - depletion;
     case KineticOrder::kSecond:
-      return boltzmann - 2 * std::log1p(sOverBeta * integral);
+      return boltzmann - 2 * std::log1p(depletion);
     case KineticOrder::kGeneral: {
       const double b = trap.kineticOrderB;
-      return boltzmann - b / (b - 1) * std::log1p((b - 1) * sOverBeta * integral);
+      return boltzmann - b / (b - 1) * std::log1p((b - 1) * depletion);
     }
   }
   return -std::numeric_limits<double>::infinity();
@@ -63,25 +78,36 @@ double LogReleaseRate(const TrapLevel& trap, const HeatingProgramme& heating, do
 double PeakConditionGap(const TrapLevel& trap, const HeatingProgramme& heating, double a,
                         double temperatureK) {
   const double b = OrderB(trap);
-  const double sOverBeta = trap.frequencyFactorPerS / heating.heatingRateKPerS;
-  const double integral = BoltzmannIntegralK(a, heating.startTemperatureK, temperatureK);
-  return std::log(a / (temperatureK * temperatureK)) + std::log1p((b - 1) * sOverBeta * integral) -
-         std::log(b * sOverBeta) + a / temperatureK;
+  const double logSOverBeta =
+      std::log(trap.frequencyFactorPerS) - std::log(heating.heatingRateKPerS);
+  return std::log(a) - 2 * std::log(temperatureK) +
+         std::log1p((b - 1) * Depletion(trap, heating, a, temperatureK)) - std::log(b) -
+         logSOverBeta + a / temperatureK;
 }
 
 // First order: beta*a/Tm^2 = s*exp(-a/Tm). With u = a/Tm this is
-// u^2 e^u = s*a/beta, so u/2 = W0(sqrt(s*a/beta)/2).
-double FirstOrderPeakK(double a, double sOverBeta) {
-  const double u = 2 * boost::math::lambert_w0(std::sqrt(sOverBeta * a) / 2);
+// u^2 e^u = s*a/beta, so u/2 = W0(sqrt(s*a/beta)/2). Where s*a/beta
+// overflows, u + 2 ln u = ln(s*a/beta) by Newton's method instead.
+double FirstOrderPeakK(const TrapLevel& trap, const HeatingProgramme& heating, double a) {
+  const double w = std::sqrt(trap.frequencyFactorPerS / heating.heatingRateKPerS * a) / 2;
+  if (std::isfinite(w)) return a / (2 * boost::math::lambert_w0(w, NoThrow()));
+  const double logC =
+      std::log(trap.frequencyFactorPerS) + std::log(a) - std::log(heating.heatingRateKPerS);
+  double u = logC;
+  for (int i = 0; i < 50; ++i) u -= (u + 2 * std::log(u) - logC) / (1 + 2 / u);
   return a / u;
 }
+
+// The peak of one trap; ModelPeakOf turns its failures into a status.
+ModelPeak SearchPeak(const TrapLevel& trap, const HeatingProgramme& heating,
+                     const PhysicalConstants& constants);
 
 // A root of f between lo and hi, whose values there differ in sign.
 template <class F>
 double RootBetween(F f, double lo, double hi) {
   std::uintmax_t iterations = 200;
   const auto [x0, x1] = boost::math::tools::toms748_solve(
-      f, lo, hi, boost::math::tools::eps_tolerance<double>(50), iterations);
+      f, lo, hi, boost::math::tools::eps_tolerance<double>(50), iterations, NoThrow());
   return (x0 + x1) / 2;
 }
 
@@ -108,7 +134,7 @@ double BoltzmannIntegralK(double energyOverBoltzmannK, double fromK, double toK)
   if (!(toK > fromK)) return 0;
   // T * E2(a/T) is the integral from absolute zero; it tends to 0 there.
   const auto fromZero = [a = energyOverBoltzmannK](double t) {
-    return t > 0 ? t * boost::math::expint(2, a / t) : 0.0;
+    return t > 0 ? t * boost::math::expint(2, a / t, NoThrow()) : 0.0;
   };
   return fromZero(toK) - fromZero(fromK);
 }
@@ -152,13 +178,31 @@ double TscCurrentFromReleaseA(double releasePerCm2PerS, double electrodeAreaMm2,
 ModelPeak ModelPeakOf(const TrapLevel& trap, const HeatingProgramme& heating,
                       const PhysicalConstants& constants) {
   RequireModel(trap, heating);
+  try {
+    ModelPeak peak = SearchPeak(trap, heating, constants);
+    const bool finite = std::isfinite(peak.peakTemperatureK) &&
+                        std::isfinite(peak.peakReleasePerCm2PerS) &&
+                        std::isfinite(peak.lowHalfTemperatureK) &&
+                        std::isfinite(peak.highHalfTemperatureK);
+    if (peak.status.ok && !finite) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
+    return peak;
+  } catch (const std::exception&) {
+    // Root finding that meets no sign change, at the far ends of the ranges.
+    return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
+  }
+}
+
+namespace {
+
+ModelPeak SearchPeak(const TrapLevel& trap, const HeatingProgramme& heating,
+                     const PhysicalConstants& constants) {
   ModelPeak peak;
   const double a = EnergyOverBoltzmannK(trap, constants);
-  const double sOverBeta = trap.frequencyFactorPerS / heating.heatingRateKPerS;
   const double t0 = heating.startTemperatureK;
   const auto gap = [&](double t) { return PeakConditionGap(trap, heating, a, t); };
 
-  double tm = FirstOrderPeakK(a, sOverBeta);
+  double tm = FirstOrderPeakK(trap, heating, a);
+  if (!(std::isfinite(tm) && tm > 0)) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
   if (trap.order != KineticOrder::kFirst) {
     // Higher orders peak near the first-order temperature of the same
     // factor; widen the bracket until the condition changes sign.
@@ -191,5 +235,7 @@ ModelPeak ModelPeakOf(const TrapLevel& trap, const HeatingProgramme& heating,
   peak.highHalfTemperatureK = RootBetween(aboveHalf, tm, hi);
   return peak;
 }
+
+}  // namespace
 
 }  // namespace tsc::analysis

@@ -83,10 +83,15 @@ Vertex LocalTop(std::span<const double> t, std::span<const double> y, std::size_
   std::size_t first = top, last = top + 1;
   while (first > 0 && y[first - 1] >= kTopShare * y[top]) --first;
   while (last < y.size() && y[last] >= kTopShare * y[top]) ++last;
+  // A fit that overflows (signals near the double range's end) falls back.
+  const auto usable = [](const std::optional<Vertex>& v) {
+    return v && std::isfinite(v->temperatureK) && std::isfinite(v->signal);
+  };
   if (last - first >= kCubicPoints && first < top && last > top + 1) {
-    if (auto v = CubicTop(t, y, first, last, top)) return *v;
+    if (auto v = CubicTop(t, y, first, last, top); usable(v)) return *v;
   }
-  return ThreePointTop(t, y, top).value_or(sample);
+  if (auto v = ThreePointTop(t, y, top); usable(v)) return *v;
+  return sample;
 }
 
 // Where the signal, walking out from the top by `direction`, first falls
@@ -176,6 +181,8 @@ PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
     const double slope = (y.back() - y.front()) / (t.back() - t.front());
     const double start = y.front();
     for (std::size_t i = 0; i < y.size(); ++i) y[i] -= start + slope * (t[i] - t.front());
+    for (double v : y)
+      if (!std::isfinite(v)) return Failed(text::kSignalOutOfRange);
   }
 
   const std::size_t top = std::max_element(y.begin(), y.end()) - y.begin();
@@ -209,6 +216,11 @@ PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
   r.rangeLowK = t.front();
   r.rangeHighK = t.back();
   r.pointCount = t.size();
+  for (double v : {r.peakSignal, r.lowHalfTemperatureK, r.highHalfTemperatureK,
+                   r.geometricFactor, r.areaSignalK, r.chargeC.value_or(0),
+                   r.trapDensityPerCm2.value_or(0)}) {
+    if (!std::isfinite(v)) return Failed(text::kSignalOutOfRange);
+  }
   return r;
 }
 

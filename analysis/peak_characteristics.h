@@ -61,7 +61,7 @@ struct PeakCharacteristics {
   std::size_t pointCount = 0;
 };
 
-// Temperatures in K, strictly increasing and finite, with one signal value
+// Temperatures in K, positive, strictly increasing and finite, with one signal value
 // each. A curve that cannot give a peak (too few points, no half maximum on a
 // side, unsorted or non-finite values, empty range) gets a failed status with
 // a Japanese message. At least 5 points in the range are needed.

@@ -24,6 +24,7 @@ inline constexpr char kModelPeakNotFound[] = "モデルのピークが求まり�
 // Input curves a method cannot use.
 inline constexpr char kCurveLengthsDiffer[] = "温度と信号の点数が異なります";
 inline constexpr char kCurveNotFinite[] = "曲線に数値でない値（NaN または無限大）があります";
+inline constexpr char kCurveTemperatureNotPositive[] = "絶対温度は正の値しかとり得ません";
 inline constexpr char kCurveNotIncreasing[] = "温度が昇順に並んでいません";
 inline constexpr char kRangeInvalid[] = "温度範囲の指定が正しくありません（下限 < 上限）";
 // "%zu" is the number of points found, "%d" the number needed.
@@ -31,6 +32,8 @@ inline constexpr char kTooFewPeakPoints[] =
     "ピークの解析には %d 点以上が必要です（範囲内は %zu 点）";
 inline constexpr char kAreaNotPositive[] = "電極面積は正の値でなければなりません";
 inline constexpr char kUnitFactorNotPositive[] = "電流の単位の倍率は正の値でなければなりません";
+inline constexpr char kSignalOutOfRange[] =
+    "信号の値が大きすぎて計算できません（単位を変えて下さい）";
 inline constexpr char kPeakNotPositive[] = "ピークの高さが正ではありません";
 inline constexpr char kNoLowHalf[] = "低温側で信号がピークの半分まで下がりません（範囲を広げて下さい）";
 inline constexpr char kNoHighHalf[] = "高温側で信号がピークの半分まで下がりません（範囲を広げて下さい）";

@@ -4,6 +4,7 @@
 
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,43 @@ TEST(ModelPeak, StartAboveThePeakIsAStatus) {
     const ModelPeak p = ModelPeakOf(Trap(order, 0.5, 1e12), {300, 1}, kCodata2018);
     EXPECT_FALSE(p.status.ok);
     EXPECT_EQ(p.status.message, text::kModelPeakBelowStart);
+  }
+}
+
+// Parameters far outside any trap still end in a peak or a status, never in
+// an exception or a NaN: a command line may hand in anything that is
+// positive and finite.
+TEST(ModelPeak, ExtremeParametersEndInAPeakOrAStatus) {
+  const double big = std::numeric_limits<double>::max();
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  struct Extreme {
+    const char* name;
+    double energyEv, factorPerS, b, densityPerCm2, startK, betaKPerS;
+  };
+  const Extreme extremes[] = {
+      {"HugeFactor", 1, big, 1.5, 1, 0, 1},      {"TinyFactor", 1, tiny, 1.5, 1, 0, 1},
+      {"HugeEnergy", 1e300, 1e12, 1.5, 1, 0, 1}, {"TinyEnergy", tiny, 1e12, 1.5, 1, 0, 1},
+      {"TinyRate", 1, 1e12, 1.5, 1, 0, tiny},    {"HugeRate", 1, 1e12, 1.5, 1, 0, big},
+      {"HugeStart", 1, 1e12, 1.5, 1, 1e300, 1},  {"HugeOrder", 1, 1e12, 1e300, 1, 0, 1},
+      {"HugeDensity", 1, 1e12, 1.5, big, 0, 1},
+  };
+  const std::vector<double> t = {1e-300, 1, 300, 1e6, 1e300};
+  for (const Extreme& x : extremes) {
+    for (KineticOrder order : {KineticOrder::kFirst, KineticOrder::kSecond, KineticOrder::kGeneral}) {
+      const TrapLevel trap{order, x.energyEv, x.factorPerS, x.b, x.densityPerCm2};
+      const HeatingProgramme heating{x.startK, x.betaKPerS};
+      ModelPeak p;
+      ASSERT_NO_THROW(p = ModelPeakOf(trap, heating, kCodata2018)) << x.name;
+      if (p.status.ok) {
+        EXPECT_TRUE(std::isfinite(p.peakReleasePerCm2PerS)) << x.name;
+        EXPECT_LT(p.lowHalfTemperatureK, p.peakTemperatureK) << x.name;
+        EXPECT_LT(p.peakTemperatureK, p.highHalfTemperatureK) << x.name;
+      } else {
+        EXPECT_FALSE(p.status.message.empty()) << x.name;
+      }
+      const TrapLevel traps[] = {trap};
+      for (double y : GlowCurve(traps, heating, t, kCodata2018)) EXPECT_FALSE(std::isnan(y)) << x.name;
+    }
   }
 }
 

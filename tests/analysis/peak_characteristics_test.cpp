@@ -178,6 +178,41 @@ TEST(PeakCharacteristics, OrderSuggestedByTheGeometricFactor) {
   }
 }
 
+// Signals at the ends of the double range, a lone spike and a saw tooth:
+// a peak with finite, ordered numbers, or a status.
+TEST(PeakCharacteristics, ExtremeSignalsGiveFiniteNumbersOrAStatus) {
+  std::vector<double> t;
+  for (int i = 0; i < 41; ++i) t.push_back(300 + i);
+  const auto scaled = [&](double factor) {
+    std::vector<double> y;
+    for (double x : t) y.push_back(factor * std::exp(-(x - 320.3) * (x - 320.3) / 30));
+    return y;
+  };
+  std::vector<double> spike(t.size(), 0.0);
+  spike[20] = 1;
+  std::vector<double> saw;
+  for (std::size_t i = 0; i < t.size(); ++i) saw.push_back(i % 2 ? 1.0 : 0.1);
+  std::vector<double> mixed = scaled(1.0);
+  mixed[3] = -1e308;
+  mixed[30] = 1e308;
+  for (const auto& y : {scaled(1.7e308), scaled(4.9e-324 * 1e10), scaled(-1), spike, saw, mixed}) {
+    for (bool background : {false, true}) {
+      PeakOptions options;
+      options.subtractLinearBackground = background;
+      const PeakCharacteristics p = AnalysePeak(t, y, options);
+      if (!p.status.ok) {
+        EXPECT_FALSE(p.status.message.empty());
+        continue;
+      }
+      for (double v : {p.peakTemperatureK, p.peakSignal, p.lowHalfTemperatureK,
+                       p.highHalfTemperatureK, p.geometricFactor, p.areaSignalK})
+        EXPECT_TRUE(std::isfinite(v)) << y[20];
+      EXPECT_LE(p.lowHalfTemperatureK, p.peakTemperatureK);
+      EXPECT_LE(p.peakTemperatureK, p.highHalfTemperatureK);
+    }
+  }
+}
+
 struct PeakRefusal {
   const char* name;
   std::vector<double> t, y;
@@ -209,6 +244,9 @@ std::vector<PeakRefusal> PeakRefusalCases() {
   auto withInf = t;
   withInf[0] = -INFINITY;
   add("InfiniteTemperature", withInf, bell, text::kCurveNotFinite);
+  auto fromZero = t;
+  fromZero[0] = 0;
+  add("ZeroKelvin", fromZero, bell, text::kCurveTemperatureNotPositive);
   auto swapped = t;
   std::swap(swapped[3], swapped[4]);
   add("OutOfOrder", swapped, bell, text::kCurveNotIncreasing);
