@@ -16,9 +16,10 @@ namespace tsc {
 // whenever the cursor or the view reaches it (in time growing with the
 // square of its length: 1 MiB without a space took a minute). Within these
 // limits the slowest file measured (110 000 lines of 55 bad bytes) opened
-// in 0.8 s of processor time and 110 MB; Ctrl+End and Select All took at
-// most 0.04 s (10 000-character lines). The largest run's result file
-// (100 016 lines, under 5 MB) fits.
+// in 0.8 s of processor time offscreen and 1.05 s under X, at most 150 MB;
+// Ctrl+End took at most 0.04 s (10 000-character lines) and Select All
+// 0.6 s under X, which copies the text to the primary selection. The
+// largest run's result file (100 016 lines, under 5 MB) fits.
 //   bytes: of the text after line-break normalisation, up to the first NUL;
 //   lines: one per CR LF plus an unterminated last line;
 //   characters of one line: as decoded, a double-byte character counting one.

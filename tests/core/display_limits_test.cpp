@@ -112,7 +112,7 @@ TEST(DisplayLimits, LargestRunsResultFileOpensWhole) {
   using namespace tsc::test;
   RunResult r;
   RunCalculate(r, Fields({{kT0, "200.000000000001"},
-                          {kTe, "400.000000000001"},
+                          {kTe, "400"},
                           {kStep, "1"},
                           {kInterval, "0.002"}}));
   ASSERT_TRUE(r.out.completed);
