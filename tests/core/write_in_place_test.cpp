@@ -1,7 +1,9 @@
 // Save into a folder that may not be written while the file itself may: the
 // file is rewritten in place, keeps its old content when the write cannot
 // complete, and writers in several processes follow one another.
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -160,6 +162,42 @@ TEST_F(InPlaceWriteTest, RewritesSameFileToExactLength) {
     EXPECT_EQ(Inode(Target()), inode);
     EXPECT_EQ(Entries(dir_), std::set<std::string>{"result.txt"});
   }
+}
+
+// Another process holds the file's lock while it writes: the save waits
+// for it and its own listing is what remains.
+TEST_F(InPlaceWriteTest, WaitsForWriterHoldingTheLock) {
+  PutTarget("old\r\n");
+  int locked[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  std::fflush(nullptr);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open(Target().c_str(), O_WRONLY);
+    const bool ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+    [[maybe_unused]] const ssize_t told = ::write(locked[1], ok ? "y" : "n", 1);
+    ::usleep(300 * 1000);
+    const std::string text = "holder\r\n";
+    const bool wrote = ok && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                       ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+    ::_exit(wrote ? 0 : 1);
+  }
+  ASSERT_GT(holder, 0);
+  char answer = 'n';
+  ASSERT_EQ(::read(locked[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'y') << "the holder could not lock the file";
+  const Listing lines = Lines("saved", 3);
+  InChild([&] {
+    BecomeUnprivileged();
+    tsc::WriteResultFile(Target(), lines);
+    return true;
+  });
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(locked[0]);
+  ::close(locked[1]);
+  EXPECT_EQ(Get(Target()), tsc::ListingBytes(lines));
 }
 
 // ---------------------------------------------------------------------------
