@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/calculate.h"
+#include "core/progress_sweep.h"
 #include "core/run_limits.h"
 #include "run_fixture.h"
 #include "text/core_texts.h"
@@ -206,6 +207,16 @@ INSTANTIATE_TEST_SUITE_P(
                                {kInterval, "5.551115123125784e-17"}}),
                        text::kTempStepAbsorbed}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The counted run stops its sweep one past the bound, so a sweep far
+// longer than counted (here some 2^54 positions) ends there.
+TEST(CountedSweep, StopsAfterTheGivenPositions) {
+  const ProgressSweep stalled = SweepProgress(400, 0x1p-46, 1000);
+  EXPECT_EQ(stalled.positionsSet, 1000);
+  const ProgressSweep whole = SweepProgress(400, 1, 1000);
+  EXPECT_EQ(whole.positionsSet, 401);
+  EXPECT_EQ(whole.position, 400);
+}
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
