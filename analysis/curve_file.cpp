@@ -112,13 +112,13 @@ class CurveParser {
     // Equal temperatures now stand side by side, in file order.
     for (std::size_t i = 1; i < points_.size(); ++i) {
       if (points_[i].temperatureK == points_[i - 1].temperatureK) {
-        Refuse(points_[i].line, text::kCurveRepeatedTemperature,
+        Refuse(points_[i].line, text::kCurveFileRepeatedTemperature,
                {std::to_string(points_[i].line), NumberText(points_[i].temperatureAsRead),
                 std::to_string(points_[i - 1].line)});
       }
     }
     if (points_.size() < kMinCurvePoints) {
-      Refuse(0, text::kCurveTooFewPoints,
+      Refuse(0, text::kCurveFileTooFewPoints,
              {std::to_string(points_.size()), std::to_string(kMinCurvePoints)});
     }
 
@@ -136,7 +136,7 @@ class CurveParser {
     if (first && IsResultFileTitle(line)) {
       resultFile_ = true;
       if (options_.scale == TemperatureScale::kCelsius) {
-        Refuse(number, text::kCurveCelsiusResultFile, {});
+        Refuse(number, text::kCurveFileCelsiusResultFile, {});
       }
       return;
     }
@@ -170,23 +170,23 @@ class CurveParser {
     seenData_ = true;
     const std::string lineText = std::to_string(number);
     if (cells.size() != 2) {
-      Refuse(number, text::kCurveColumnCount, {lineText, std::to_string(cells.size())});
+      Refuse(number, text::kCurveFileColumnCount, {lineText, std::to_string(cells.size())});
     }
     double values[2] = {0, 0};
     for (std::size_t k = 0; k < 2; ++k) {
       const Cell cell = Read(cells[k]);
       if (cell.kind == CellKind::kNotNumber) {
-        Refuse(number, text::kCurveNotNumber, {lineText, QuotableText(cells[k])});
+        Refuse(number, text::kCurveFileNotNumber, {lineText, QuotableText(cells[k])});
       }
       if (cell.kind == CellKind::kNotFinite) {
-        Refuse(number, text::kCurveNotFinite, {lineText, QuotableText(cells[k])});
+        Refuse(number, text::kCurveFileNotFinite, {lineText, QuotableText(cells[k])});
       }
       values[k] = cell.value;
     }
     const double kelvin =
         options_.scale == TemperatureScale::kCelsius ? values[0] + kCelsiusZeroK : values[0];
     if (!(kelvin > 0)) {
-      Refuse(number, text::kCurveTemperatureNotPositive, {lineText, QuotableText(cells[0])});
+      Refuse(number, text::kCurveFileTemperatureNotPositive, {lineText, QuotableText(cells[0])});
     }
     points_.push_back({kelvin, values[1], values[0], number});
   }

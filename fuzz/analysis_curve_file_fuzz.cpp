@@ -1,0 +1,44 @@
+// The reader of measured curves on any bytes. The first byte chooses the
+// temperature scale (odd: Celsius); the rest is the file. A curve that is
+// read holds what the analysis relies on; a refusal carries a readable
+// message and names a line the input has.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "analysis/curve_file.h"
+#include "fuzz/utf8_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  tsc::analysis::CurveReadOptions options;
+  if (data[0] & 1) options.scale = tsc::analysis::TemperatureScale::kCelsius;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  try {
+    const tsc::analysis::MeasuredCurve curve = tsc::analysis::ParseCurve(bytes, options);
+    const auto& t = curve.temperaturesK;
+    const auto& s = curve.signal;
+    if (t.size() != s.size() || t.size() < tsc::analysis::kMinCurvePoints) std::abort();
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (!std::isfinite(t[i]) || !(t[i] > 0) || !std::isfinite(s[i])) std::abort();
+      if (i > 0 && !(t[i - 1] < t[i])) std::abort();
+    }
+    if (curve.heatingRateKPerMin &&
+        !(std::isfinite(*curve.heatingRateKPerMin) && *curve.heatingRateKPerMin > 0)) {
+      std::abort();
+    }
+    if (!curve.fromResultFile && (curve.heatingRateKPerMin || curve.currentUnit)) std::abort();
+  } catch (const tsc::analysis::CurveFileError& e) {
+    const std::string message = e.Message();
+    if (message.empty() || !tsc::fuzz::Utf8Characters(message)) std::abort();
+    // Lines end at LF, CR or CR LF; a named line lies within the input.
+    const std::size_t breaks =
+        static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(),
+                                               [](char c) { return c == '\n' || c == '\r'; }));
+    if (e.line() > breaks + 1) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# End-to-end checks of tsc-cli's analysis subcommands on the shipped
+# reference curves and on curves the model subcommand makes.
+set -u
+cli="${TSC_CLI:?TSC_CLI must name the tsc-cli program}"
+examples="${TSC_EXAMPLES:?TSC_EXAMPLES must name the examples folder}"
+version="${TSC_VERSION:?TSC_VERSION must give the project version}"
+ref1="$examples/glocanin/Refglow001.csv"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+check() {  # check NAME CONDITION...
+  local name="$1"
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: $name" >&2
+  fi
+}
+
+# json_ok FILE PYTHON-EXPRESSION: the expression, with j the parsed object, is true.
+json_ok() {
+  python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$1" "$2"
+}
+
+# run NAME ARGS...: runs tsc-cli; stdout in $work/out, stderr in $work/err, code in $code.
+run() {
+  "$cli" "$@" >"$work/out" 2>"$work/err"
+  code=$?
+}
+
+# ---------------------------------------------------------------------------
+# peak
+
+run peak "$ref1"
+check "peak: exit 0" test "$code" -eq 0
+check "peak: nothing on stderr" test ! -s "$work/err"
+check "peak: Tm row near 490.5 K" grep -qE '^Tm +490\.[0-9]+ +K +ピーク温度$' "$work/out"
+check "peak: first order suggested" grep -qE '^order +1次 ' "$work/out"
+check "peak: no charge without --area" bash -c "! grep -q '^charge' '$work/out'"
+
+run peak "$ref1" --json --beta 1K/s
+check "peak --json: exit 0" test "$code" -eq 0
+check "peak --json: keys in order" json_ok "$work/out" \
+  'list(j) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area"]'
+check "peak --json: values" json_ok "$work/out" \
+  'abs(j["Tm"]-490.5)<0.5 and j["T1"]<j["Tm"]<j["T2"] and abs(j["omega"]-(j["T2"]-j["T1"]))<1e-9 and j["order"]=="first" and all(abs(j[k]/1.182-1)<0.02 for k in ("E_tau","E_delta","E_omega")) and 1e10<j["s"]<1e12'
+
+# --range picks one peak of a multi-peak curve: Tm within the range.
+run peak "$examples/glocanin/Refglow005.csv" --range 490:540 --background --json
+check "peak --range: exit 0" test "$code" -eq 0
+check "peak --range: Tm inside" json_ok "$work/out" '500 < j["Tm"] < 520'
+
+# A calculator-style listing from the model: rate and unit come from its
+# header, so --area alone gives the charge and Nt; Nt is the trap's own
+# once the curve runs well past its peak.
+"$cli" model --trap 0.8,1e8,10e12 --te 460 --interval 0.5 --unit pA >"$work/model.txt"
+run peak "$work/model.txt" --area 1 --json
+check "peak on model listing: exit 0" test "$code" -eq 0
+check "peak on model listing: charge and Nt" json_ok "$work/out" \
+  '"charge" in j and abs(j["Nt"]/10e12-1) < 0.01'
+run peak "$ref1" --area 1 --beta 1K/s
+check "peak --area without a unit: exit 1" test "$code" -eq 1
+check "peak --area without a unit: message" grep -q '電流の単位が必要です' "$work/err"
+
+# ---------------------------------------------------------------------------
+# initial-rise
+
+run initial-rise "$ref1"
+check "initial-rise: exit 0" test "$code" -eq 0
+check "initial-rise: E ± sigma row" grep -qE '^E +1\.1[5-9][0-9]* ± [0-9.e-]+ +eV ' "$work/out"
+run initial-rise "$ref1" --range 380:430 --json
+check "initial-rise --json: keys" json_ok "$work/out" 'list(j) == ["E","E_sigma"]'
+check "initial-rise --json: E near 1.182" json_ok "$work/out" 'abs(j["E"]/1.182-1) < 0.03 and j["E_sigma"] > 0'
+run initial-rise "$ref1" --fraction 0.1 --range 380:430
+check "initial-rise: --fraction with --range is a usage error" test "$code" -eq 2
+
+# ---------------------------------------------------------------------------
+# heating-rate: one trap at four rates, made by the model.
+
+for beta in 0.5K/s 1K/s 2K/s 4K/s; do
+  "$cli" model --trap 1.0,1e12,1e10 --t0 300 --te 480 --interval 0.1 --beta "$beta" \
+    >"$work/rate_${beta%K/s}.txt"
+done
+rates=("$work/rate_0.5.txt" "$work/rate_1.txt" "$work/rate_2.txt" "$work/rate_4.txt")
+run heating-rate "${rates[@]}" --json
+check "heating-rate: exit 0" test "$code" -eq 0
+check "heating-rate --json: keys" json_ok "$work/out" \
+  'list(j) == ["E","E_sigma","s","s_sigma","curves"] and list(j["curves"][0]) == ["file","beta_K_per_s","Tm"]'
+check "heating-rate: E and s recovered" json_ok "$work/out" \
+  'abs(j["E"]-1.0) < 0.01 and 0.5e12 < j["s"] < 2e12 and [c["beta_K_per_s"] for c in j["curves"]] == [0.5,1,2,4]'
+run heating-rate "${rates[@]}"
+check "heating-rate: table lists each file" test "$(grep -c '^Tm ' "$work/out")" -eq 4
+# Two curves give E and s without standard errors.
+run heating-rate "${rates[0]}" "${rates[3]}" --json
+check "heating-rate: two curves" json_ok "$work/out" '"E" in j and "E_sigma" not in j'
+run heating-rate "$ref1" "${rates[0]}"
+check "heating-rate: file without a rate: exit 1" test "$code" -eq 1
+check "heating-rate: file without a rate: message" \
+  test "$(cat "$work/err")" = "$ref1: ファイルに昇温率がありません（--beta で与えて下さい）"
+run heating-rate "${rates[@]}" --beta 1,2
+check "heating-rate: rate count: message" \
+  test "$(cat "$work/err")" = "昇温率が 2 個ありますが、ファイルは 4 個です"
+
+# ---------------------------------------------------------------------------
+# model
+
+run model
+check "model: exit 0" test "$code" -eq 0
+check "model: the calculator's default temperatures" test "$(grep -c '^ ' "$work/out")" -eq 201
+check "model: column header" grep -qx '%温度 \[K\]   放出電流Itsc\[ A \]' "$work/out"
+check "model: first data line" grep -qE '^ 200        1\.1[0-9]*E-20$' "$work/out"
+check "model: the trap's peak line" grep -qE '^%　・トラップ 1 のピーク: Tm = 37[78]\.[0-9]+ \[ K \], Im = ' "$work/out"
+run model --trap 1,1e12,1e10 --trap 1.2,1e12,1e10,2 --beta 1K/s --t0 300 --te 500 --json
+check "model --json: two traps" json_ok "$work/out" \
+  'len(j["traps"]) == 2 and j["traps"][1]["b"] == 2 and j["traps"][0]["Tm"] < j["traps"][1]["Tm"] and len(j["curve"]) == 201 and j["unit"] == "A"'
+check "model --json: first-order mu_g" json_ok "$work/out" 'abs(j["traps"][0]["mu_g"]-0.42) < 0.01'
+
+# A model's curve read back: Tm within a small part of the 0.5 K step.
+run model --trap 1,1e12,1e10 --beta 1K/s --t0 300 --te 480 --interval 0.5 --json
+python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["traps"][0]["Tm"])' "$work/out" >"$work/tm.txt"
+"$cli" model --trap 1,1e12,1e10 --beta 1K/s --t0 300 --te 480 --interval 0.5 >"$work/one.txt"
+run peak "$work/one.txt" --json
+check "model read back: Tm" json_ok "$work/out" "abs(j['Tm'] - $(cat "$work/tm.txt")) < 0.05"
+
+# ---------------------------------------------------------------------------
+# Refusals: exit 1, the message on standard error, nothing on standard output.
+
+expect_error() {  # expect_error NAME MESSAGE ARGS...
+  local name="$1" message="$2"
+  shift 2
+  run "$@"
+  check "$name: exit 1" test "$code" -eq 1
+  check "$name: no output" test ! -s "$work/out"
+  check "$name: message" test "$(cat "$work/err")" = "$message"
+}
+printf 'T,I\n300,1\n301,x\n' >"$work/bad.csv"
+expect_error "missing file" "ファイル $work/none.csv は開けません" peak "$work/none.csv"
+expect_error "bad cell" "$work/bad.csv: 3 行目: 'x' は数値ではありません" initial-rise "$work/bad.csv"
+expect_error "bad rate" "昇温率 '3K/h' が読めません（正の数、単位は K/min（省略時）または K/s: 2、2K/min、1K/s）" \
+  peak "$ref1" --beta 3K/h
+expect_error "bad range" "範囲 '500:400' が読めません（下限:上限、例 400:560）" peak "$ref1" --range 500:400
+expect_error "bad trap" "トラップ '1,2' が読めません（Et,νt,Nt または Et,νt,Nt,b の数をコンマで区切って下さい）" \
+  model --trap 1,2
+expect_error "bad area" "--area の値 '-1' は正の数でなければなりません" model --area -1
+expect_error "model order of temperatures" "開始温度と終了温度の大小関係が違います" model --t0 300 --te 200
+expect_error "fraction beyond 1" "割合は 0 より大きく 1 以下でなければなりません" \
+  initial-rise "$ref1" --fraction 2
+
+# Usage errors exit 2, as in the calculator mode.
+run peak
+check "missing FILE: exit 2" test "$code" -eq 2
+check "missing FILE: nothing on stdout" test ! -s "$work/out"
+run peak "$ref1" --bogus
+check "unknown option: exit 2" test "$code" -eq 2
+run model --unit kA
+check "unknown unit: exit 2" test "$code" -eq 2
+
+# ---------------------------------------------------------------------------
+# Help and version
+
+for sub in peak initial-rise heating-rate model; do
+  run "$sub" --help
+  check "$sub --help: exit 0" test "$code" -eq 0
+  check "$sub --help: usage line" grep -q "^Usage: tsc-cli $sub " "$work/out"
+done
+run --help
+check "--help lists the subcommands" grep -qE '^  heating-rate +E and s ' "$work/out"
+run --version
+check "--version" test "$(cat "$work/out")" = "tsc-cli $version"
+
+# The subcommands write "." even under a locale with a decimal comma.
+if command -v localedef >/dev/null && [ -d /usr/share/i18n/locales ]; then
+  mkdir -p "$work/locales"
+  if localedef -i de_DE -f UTF-8 "$work/locales/de_DE.UTF-8" >/dev/null 2>&1; then
+    LOCPATH="$work/locales" LC_ALL=de_DE.UTF-8 "$cli" peak "$ref1" >"$work/comma.txt"
+    check "comma locale: table keeps the point" grep -qE '^Tm +490\.[0-9]+ ' "$work/comma.txt"
+  fi
+fi
+
+echo "$passed passed, $failed failed"
+test "$failed" -eq 0

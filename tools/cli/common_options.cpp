@@ -1,0 +1,34 @@
+#include "tools/cli/common_options.h"
+
+#include "analysis/curve_file.h"
+
+namespace tsc::cli {
+
+analysis::PhysicalConstants CommonOptions::Constants() const {
+  // The option's check admits only the names ConstantsNamed knows.
+  return analysis::ConstantsNamed(constants).value_or(analysis::kCodata2018);
+}
+
+analysis::MeasuredCurve CommonOptions::ReadCurve(const std::string& path) const {
+  analysis::CurveReadOptions read;
+  read.scale = celsius ? analysis::TemperatureScale::kCelsius : analysis::TemperatureScale::kKelvin;
+  return analysis::ReadCurveFile(path, read);
+}
+
+void AddOutputOptions(CLI::App& command, CommonOptions& options) {
+  command.add_flag("--json", options.json, "Print one JSON object instead of the table");
+  command
+      .add_option("--constants", options.constants,
+                  "codata2018: k = 8.617333262e-5 eV/K, q = 1.602176634e-19 C (CODATA 2018);\n"
+                  "classic: the calculator's own, k = 1.3804e-23 J/K, 1.602e-19 J/eV and C")
+      ->check(CLI::IsMember({analysis::kCodata2018.name, analysis::kClassicConstants.name}))
+      ->capture_default_str();
+}
+
+void AddCurveOptions(CLI::App& command, CommonOptions& options) {
+  command.add_flag("--celsius", options.celsius,
+                   "The file's temperatures (and --range) are in degrees Celsius, not kelvin");
+  AddOutputOptions(command, options);
+}
+
+}  // namespace tsc::cli

@@ -1,0 +1,93 @@
+// tsc-cli heating-rate FILE...: E and s from the shift of one trap's peak
+// with the heating rate.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/heating_rate_method.h"
+#include "analysis/message_fill.h"
+#include "analysis/peak_characteristics.h"
+#include "core/errors.h"
+#include "text/cli_texts.h"
+#include "tools/cli/common_options.h"
+#include "tools/cli/option_values.h"
+#include "tools/cli/result_report.h"
+#include "tools/cli/subcommands.h"
+
+namespace tsc::cli {
+namespace {
+
+using analysis::FillMessage;
+
+struct HeatingRateCommandOptions {
+  std::vector<std::string> files;
+  std::string betas;
+  CommonOptions common;
+};
+
+std::string RunHeatingRate(const HeatingRateCommandOptions& options) {
+  std::vector<double> rates;
+  if (!options.betas.empty()) {
+    rates = HeatingRatesKPerS(options.betas);
+    if (rates.size() != options.files.size()) {
+      throw Exception(FillMessage(text::kCliRateCount, {std::to_string(rates.size()),
+                                                        std::to_string(options.files.size())}));
+    }
+  }
+  const analysis::PhysicalConstants constants = options.common.Constants();
+  std::vector<analysis::PeakAtRate> peaks;
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    const std::string& file = options.files[i];
+    const analysis::MeasuredCurve curve = options.common.ReadCurve(file);
+    const auto rate = rates.empty() ? curve.HeatingRateKPerS() : std::optional<double>(rates[i]);
+    if (!rate) throw Exception(FillMessage(text::kCliNoHeatingRate, {file}));
+    analysis::PeakOptions peakOptions;
+    peakOptions.constants = constants;
+    const analysis::PeakCharacteristics peak =
+        analysis::AnalysePeak(curve.temperaturesK, curve.signal, peakOptions);
+    if (!peak.status.ok) throw Exception(FillMessage(text::kCliFileMessage, {file, peak.status.message}));
+    peaks.push_back({*rate, peak.peakTemperatureK});
+  }
+
+  const analysis::HeatingRateResult result = analysis::HeatingRateMethod(peaks, constants);
+  if (!result.status.ok) throw Exception(result.status.message);
+
+  ResultReport report;
+  report.AddWithError("E", "E_sigma", result.activationEnergyEv, result.activationEnergyErrorEv,
+                      "eV", text::kCliRowEnergyRate);
+  report.AddWithError("s", "s_sigma", result.frequencyFactorPerS, result.frequencyFactorErrorPerS,
+                      "1/s", text::kCliRowFrequencyRate);
+  nlohmann::ordered_json curves = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < peaks.size(); ++i) {
+    curves.push_back({{"file", options.files[i]},
+                      {"beta_K_per_s", peaks[i].heatingRateKPerS},
+                      {"Tm", peaks[i].peakTemperatureK}});
+    report.AddTableRow("Tm", TableNumber(peaks[i].peakTemperatureK), "K",
+                       options.files[i] + "  (β = " + TableNumber(peaks[i].heatingRateKPerS) +
+                           " K/s)");
+  }
+  report.Json()["curves"] = curves;
+  return report.Text(options.common.json);
+}
+
+}  // namespace
+
+void AddHeatingRateCommand(CLI::App& app, std::string& output) {
+  auto options = std::make_shared<HeatingRateCommandOptions>();
+  CLI::App* command = app.add_subcommand(
+      "heating-rate", "E and s from one trap's curves at several heating rates (+- sigma)");
+  command->footer(
+      "Tm of each curve comes from its highest peak; a straight line through\n"
+      "ln(Tm^2/beta) against 1/Tm gives E from its slope and s from its intercept.\n"
+      "At least two curves; the standard errors need three.");
+  command->add_option("FILE", options->files, "The curves, one per heating rate")
+      ->required()
+      ->expected(1, -1);
+  command->add_option("--beta", options->betas,
+                      "R1,R2,...  one heating rate per file, in K/min or with its unit\n"
+                      "(2K/min, 1K/s); default: each file's own");
+  AddCurveOptions(*command, options->common);
+  command->callback([&output, options] { output = RunHeatingRate(*options); });
+}
+
+}  // namespace tsc::cli

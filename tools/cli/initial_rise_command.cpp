@@ -1,0 +1,66 @@
+// tsc-cli initial-rise FILE: the activation energy from the rising edge.
+#include <memory>
+#include <string>
+
+#include "analysis/initial_rise.h"
+#include "core/errors.h"
+#include "text/cli_texts.h"
+#include "tools/cli/common_options.h"
+#include "tools/cli/option_values.h"
+#include "tools/cli/result_report.h"
+#include "tools/cli/subcommands.h"
+
+namespace tsc::cli {
+namespace {
+
+struct InitialRiseCommandOptions {
+  std::string file;
+  std::string fraction;
+  std::string range;
+  CommonOptions common;
+};
+
+std::string RunInitialRise(const InitialRiseCommandOptions& options) {
+  const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
+  analysis::InitialRiseOptions riseOptions;
+  riseOptions.constants = options.common.Constants();
+  // The method itself says when the fraction is outside (0, 1].
+  if (!options.fraction.empty()) riseOptions.fractionOfPeak = FiniteNumber("--fraction", options.fraction);
+  if (!options.range.empty()) riseOptions.rangeK = RangeK(options.range, options.common.celsius);
+
+  const analysis::InitialRiseResult rise =
+      analysis::InitialRise(curve.temperaturesK, curve.signal, riseOptions);
+  if (!rise.status.ok) throw Exception(rise.status.message);
+
+  ResultReport report;
+  report.AddWithError("E", "E_sigma", rise.activationEnergyEv, rise.standardErrorEv, "eV",
+                      text::kCliRowEnergyRise);
+  report.AddTableRow("range",
+                     TableNumber(rise.lowTemperatureK) + " - " + TableNumber(rise.highTemperatureK),
+                     "K", text::kCliRowRange);
+  report.AddTableRow("points", std::to_string(rise.pointCount), "", text::kCliRowPoints);
+  return report.Text(options.common.json);
+}
+
+}  // namespace
+
+void AddInitialRiseCommand(CLI::App& app, std::string& output) {
+  auto options = std::make_shared<InitialRiseCommandOptions>();
+  CLI::App* command = app.add_subcommand(
+      "initial-rise", "Activation energy from the rising edge: ln I against 1/T (E +- sigma)");
+  command->footer(
+      "By default the fit takes the points from the first one above the noise up to\n"
+      "the fraction F of the peak, on the rising side; --range takes exactly the points\n"
+      "from Ta to Tb. At least 4 points with a positive signal are needed.");
+  command->add_option("FILE", options->file, "The curve: a result file, CSV or two columns")
+      ->required();
+  auto* fraction = command->add_option(
+      "--fraction", options->fraction, "F  highest signal used, as a fraction of Im (default 0.1)");
+  auto* range = command->add_option("--range", options->range, "Ta:Tb  the points to fit");
+  fraction->excludes(range);
+  range->excludes(fraction);
+  AddCurveOptions(*command, options->common);
+  command->callback([&output, options] { output = RunInitialRise(*options); });
+}
+
+}  // namespace tsc::cli

@@ -1,0 +1,185 @@
+// tsc-cli model --trap ...: the curve of one or several traps, as the
+// calculator's data listing, with each trap's own peak in comment lines.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/kinetics_model.h"
+#include "analysis/message_fill.h"
+#include "core/default_parameters.h"
+#include "core/errors.h"
+#include "core/listing.h"
+#include "core/number_from_text.h"
+#include "core/number_text.h"
+#include "core/tsc_math.h"
+#include "text/cli_texts.h"
+#include "text/core_texts.h"
+#include "tools/cli/common_options.h"
+#include "tools/cli/option_values.h"
+#include "tools/cli/result_report.h"
+#include "tools/cli/subcommands.h"
+
+namespace tsc::cli {
+namespace {
+
+using analysis::FillMessage;
+
+// Within the calculator's own bound on listed temperatures.
+constexpr std::size_t kMaxModelTemperatures = 100000;
+
+struct ModelCommandOptions {
+  std::vector<std::string> traps;
+  // The calculator's default set (its parameter fields and interval).
+  std::string t0 = kDefaultParameterTexts[3];
+  std::string te = kDefaultParameterTexts[4];
+  std::string interval = kDefaultTempStepText;
+  std::string beta = kDefaultParameterTexts[5];
+  std::string area = kDefaultParameterTexts[6];
+  std::string unit = "A";
+  CommonOptions common;
+};
+
+std::string N(double value) { return NumberText(value, '.'); }
+
+// The calculator's temperatures: from t0, each the previous plus the
+// interval added in extended precision and stored as a double, while not
+// above te.
+std::vector<double> ListedTemperatures(double t0, double te, double interval) {
+  std::vector<double> temperatures;
+  for (double t = t0; t <= te;) {
+    if (temperatures.size() == kMaxModelTemperatures) throw Exception(text::kTooManyTemperatures);
+    temperatures.push_back(t);
+    const double next = StoreDouble(Add(interval, t));
+    if (next == t) throw Exception(text::kTempStepAbsorbed);
+    t = next;
+  }
+  return temperatures;
+}
+
+std::string RunModel(const ModelCommandOptions& options) {
+  const analysis::PhysicalConstants constants = options.common.Constants();
+  std::vector<analysis::TrapLevel> traps;
+  for (const std::string& text : options.traps) traps.push_back(TrapFromText(text));
+  if (traps.empty()) {
+    traps.push_back(TrapFromText(std::string(kDefaultParameterTexts[0]) + "," +
+                                 kDefaultParameterTexts[1] + "," + kDefaultParameterTexts[2]));
+  }
+  for (const auto& trap : traps) {
+    if (auto message = analysis::CheckTrapLevel(trap)) throw Exception(*message);
+  }
+  const double t0 = FiniteNumber("--t0", options.t0);
+  const double te = FiniteNumber("--te", options.te);
+  const double interval = FiniteNumber("--interval", options.interval);
+  const double rateKPerS = HeatingRateKPerS(options.beta);
+  const double areaMm2 = PositiveNumber("--area", options.area);
+  const UnitRow& unit = UnitNamed(options.unit);
+  const analysis::HeatingProgramme heating{t0, rateKPerS};
+  if (auto message = analysis::CheckHeatingProgramme(heating)) throw Exception(*message);
+  if (t0 > te) throw Exception(text::kTemperatureOrder);
+  if (!(interval > 0)) throw Exception(text::kTempStepNotPositive);
+
+  const std::vector<double> temperatures = ListedTemperatures(t0, te, interval);
+  std::vector<double> current =
+      analysis::TscCurrentCurveA(traps, heating, areaMm2, temperatures, constants);
+  for (double& value : current) value *= unit.factor;
+
+  Listings listings;
+  listings.AddCommentLine(text::kCliModelTitle);
+  for (std::size_t i = 0; i < traps.size(); ++i) {
+    const auto& trap = traps[i];
+    listings.AddCommentLine(FillMessage(
+        text::kCliModelTrapLine, {std::to_string(i + 1), N(trap.activationEnergyEv),
+                               N(trap.frequencyFactorPerS), N(trap.trapDensityPerCm2),
+                               N(trap.order == analysis::KineticOrder::kFirst ? 1.0
+                                                                                : trap.kineticOrderB)}));
+  }
+  listings.AddCommentLine(std::string(text::kLabelTo) + " " + N(t0) + " [ K ]");
+  listings.AddCommentLine(std::string(text::kLabelTe) + " " + N(te) + " [ K ]");
+  listings.AddCommentLine(std::string(text::kLabelBeta) + " " + N(rateKPerS * 60.0) + " [ K/min ]");
+  listings.AddCommentLine(std::string(text::kLabelS) + " " + N(areaMm2) + " [ mm2 ]");
+  listings.AddCommentLine(FillMessage(text::kCliModelConstantsLine, {constants.name}));
+  listings.AddCommentLine("");
+  listings.AddCommentLine("");
+  listings.AddCommentLine(std::string(text::kColumnHeader) + unit.caption);
+  for (std::size_t i = 0; i < temperatures.size(); ++i) {
+    listings.AddDataLine(DataLine(temperatures[i], current[i], '.'));
+  }
+  listings.AddCommentLine("");
+
+  nlohmann::ordered_json trapsJson = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < traps.size(); ++i) {
+    const auto& trap = traps[i];
+    const analysis::ModelPeak peak = analysis::ModelPeakOf(trap, heating, constants);
+    nlohmann::ordered_json entry = {{"E", trap.activationEnergyEv},
+                            {"s", trap.frequencyFactorPerS},
+                            {"Nt", trap.trapDensityPerCm2},
+                            {"b", trap.order == analysis::KineticOrder::kFirst ? 1.0 : trap.kineticOrderB}};
+    if (!peak.status.ok) {
+      listings.AddCommentLine(FillMessage(text::kCliModelPeakFailedLine,
+                                          {std::to_string(i + 1), peak.status.message}));
+      entry["peak_error"] = peak.status.message;
+      trapsJson.push_back(entry);
+      continue;
+    }
+    const double tm = peak.peakTemperatureK;
+    const double t1 = peak.lowHalfTemperatureK;
+    const double t2 = peak.highHalfTemperatureK;
+    const double im =
+        analysis::TscCurrentFromReleaseA(peak.peakReleasePerCm2PerS, areaMm2, constants) *
+        unit.factor;
+    const double muG = (t2 - tm) / (t2 - t1);
+    listings.AddCommentLine(FillMessage(
+        text::kCliModelPeakLine,
+        {std::to_string(i + 1), N(tm), N(im), unit.caption, N(t1), N(t2), N(muG)}));
+    entry.update({{"Tm", tm}, {"Im", im}, {"T1", t1}, {"T2", t2}, {"tau", tm - t1},
+                  {"delta", t2 - tm}, {"omega", t2 - t1}, {"mu_g", muG}});
+    trapsJson.push_back(entry);
+  }
+
+  if (options.common.json) {
+    nlohmann::ordered_json curve = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < temperatures.size(); ++i) {
+      curve.push_back({temperatures[i], current[i]});
+    }
+    const nlohmann::ordered_json object = {{"traps", trapsJson},
+                                   {"unit", UnitSymbol(unit)},
+                                   {"curve", curve}};
+    return object.dump(2) + "\n";
+  }
+  std::string text;
+  for (const auto& line : listings.data) text += line + "\n";
+  return text;
+}
+
+}  // namespace
+
+void AddModelCommand(CLI::App& app, std::string& output) {
+  auto options = std::make_shared<ModelCommandOptions>();
+  CLI::App* command = app.add_subcommand(
+      "model", "The TSC curve of one or several traps (first, second or general order)");
+  command->footer(
+      "Prints the calculator's data listing: \"%\" comment lines with the parameters and\n"
+      "each trap's own peak (Tm, Im, T1, T2, mu_g from the model, not from samples),\n"
+      "then one line per temperature. The temperature integral is exact (E2), not summed.\n"
+      "Values left out take the calculator's default set; without --trap: 0.8,1e8,10e12.\n"
+      "For b other than 1, nu is the effective factor s'' of the general-order model.");
+  command->add_option("--trap", options->traps,
+                      "Et,nu,Nt[,b]  energy (eV), frequency factor (1/s), trap density (cm-2)\n"
+                      "and kinetic order (1 first, 2 second, other general; default 1);\n"
+                      "repeat for a sum of traps");
+  command->add_option("--t0", options->t0, "Start temperature in K")->capture_default_str();
+  command->add_option("--te", options->te, "End temperature in K")->capture_default_str();
+  command->add_option("--interval", options->interval, "Temperature interval in K")
+      ->capture_default_str();
+  command->add_option("--beta", options->beta,
+                      "Heating rate: K/min, or with its unit (2K/min, 1K/s)")
+      ->capture_default_str();
+  command->add_option("--area", options->area, "Electrode area S in mm2")->capture_default_str();
+  command->add_option("--unit", options->unit, "Current unit: A, mA, uA, nA or pA")
+      ->check(CLI::IsMember(UnitNames()))
+      ->capture_default_str();
+  AddOutputOptions(*command, options->common);
+  command->callback([&output, options] { output = RunModel(*options); });
+}
+
+}  // namespace tsc::cli

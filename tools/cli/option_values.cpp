@@ -1,0 +1,131 @@
+#include "tools/cli/option_values.h"
+
+#include <string_view>
+
+#include "analysis/message_fill.h"
+#include "analysis/number_cell.h"
+#include "core/errors.h"
+#include "text/cli_texts.h"
+
+namespace tsc::cli {
+namespace {
+
+using analysis::FillMessage;
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<double> Finite(std::string_view text) {
+  const analysis::Cell cell = analysis::ReadNumberCell(Trimmed(text));
+  if (cell.kind != analysis::CellKind::kNumber) return std::nullopt;
+  return cell.value;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t end = text.find(separator);
+    parts.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) return parts;
+    text.remove_prefix(end + 1);
+  }
+}
+
+[[noreturn]] void Refuse(std::string_view format, std::initializer_list<std::string_view> args) {
+  throw Exception(FillMessage(format, args));
+}
+
+}  // namespace
+
+double FiniteNumber(const std::string& option, const std::string& text) {
+  const auto value = Finite(text);
+  if (!value) Refuse(text::kCliBadNumber, {option, analysis::QuotableText(text)});
+  return *value;
+}
+
+double PositiveNumber(const std::string& option, const std::string& text) {
+  const double value = FiniteNumber(option, text);
+  if (!(value > 0)) Refuse(text::kCliNotPositive, {option, analysis::QuotableText(text)});
+  return value;
+}
+
+double HeatingRateKPerS(const std::string& text) {
+  std::string_view number = Trimmed(text);
+  double perSecond = 1.0 / 60.0;  // the calculator's field is in K/min
+  if (number.ends_with("K/s")) {
+    number.remove_suffix(3);
+    perSecond = 1.0;
+  } else if (number.ends_with("K/min")) {
+    number.remove_suffix(5);
+  }
+  const auto value = Finite(number);
+  if (!value || !(*value > 0)) {
+    Refuse(text::kCliBadHeatingRate, {analysis::QuotableText(text)});
+  }
+  return *value * perSecond;
+}
+
+std::vector<double> HeatingRatesKPerS(const std::string& text) {
+  std::vector<double> rates;
+  for (std::string_view part : Split(text, ',')) rates.push_back(HeatingRateKPerS(std::string(part)));
+  return rates;
+}
+
+analysis::TemperatureRange RangeK(const std::string& text, bool celsius) {
+  const std::vector<std::string_view> ends = Split(text, ':');
+  std::optional<double> low, high;
+  if (ends.size() == 2) {
+    low = Finite(ends[0]);
+    high = Finite(ends[1]);
+  }
+  if (!low || !high || !(*low < *high)) Refuse(text::kCliBadRange, {analysis::QuotableText(text)});
+  const double shift = celsius ? 273.15 : 0.0;
+  return {*low + shift, *high + shift};
+}
+
+analysis::TrapLevel TrapFromText(const std::string& text) {
+  const std::vector<std::string_view> parts = Split(text, ',');
+  std::vector<double> values;
+  for (std::string_view part : parts) {
+    const auto value = Finite(part);
+    if (!value) break;
+    values.push_back(*value);
+  }
+  if (values.size() != parts.size() || (values.size() != 3 && values.size() != 4)) {
+    Refuse(text::kCliBadTrap, {analysis::QuotableText(text)});
+  }
+  analysis::TrapLevel trap;
+  trap.activationEnergyEv = values[0];
+  trap.frequencyFactorPerS = values[1];
+  trap.trapDensityPerCm2 = values[2];
+  trap.kineticOrderB = values.size() == 4 ? values[3] : 1.0;
+  trap.order = trap.kineticOrderB == 1.0   ? analysis::KineticOrder::kFirst
+               : trap.kineticOrderB == 2.0 ? analysis::KineticOrder::kSecond
+                                           : analysis::KineticOrder::kGeneral;
+  return trap;
+}
+
+const UnitRow& UnitNamed(const std::string& cliName) {
+  for (const UnitRow& row : UnitTable()) {
+    if (cliName == row.cliName) return row;
+  }
+  return UnitTable().front();
+}
+
+std::vector<std::string> UnitNames() {
+  std::vector<std::string> names;
+  for (const UnitRow& row : UnitTable()) names.emplace_back(row.cliName);
+  return names;
+}
+
+std::string UnitSymbol(const UnitRow& unit) {
+  std::string_view caption = unit.caption;
+  if (caption.starts_with("[ ")) caption.remove_prefix(2);
+  if (caption.ends_with(" ]")) caption.remove_suffix(2);
+  return std::string(caption);
+}
+
+}  // namespace tsc::cli

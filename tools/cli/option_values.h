@@ -1,0 +1,44 @@
+// Values typed after the analysis subcommands' options, read with "." as the
+// decimal separator whatever the locale (a comma separates list items).
+// Each refusal throws tsc::Exception with a Japanese message quoting the text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/kinetics_model.h"
+#include "analysis/peak_characteristics.h"
+#include "core/units.h"
+
+namespace tsc::cli {
+
+// A number that must be positive ("--area", "1.5").
+double PositiveNumber(const std::string& option, const std::string& text);
+// Any finite number ("--t0", "200").
+double FiniteNumber(const std::string& option, const std::string& text);
+
+// A heating rate in K/min, as the calculator's field, or with its unit:
+// "2" and "2K/min" -> 2/60 K/s, "1K/s" -> 1 K/s. Blanks before the unit are
+// allowed. Returned in K/s.
+double HeatingRateKPerS(const std::string& text);
+// "1K/s,2K/s,4" -> {1, 2, 4/60}.
+std::vector<double> HeatingRatesKPerS(const std::string& text);
+
+// "Ta:Tb" with Ta < Tb, in kelvin, or in degrees Celsius when `celsius`
+// (then turned into kelvin as the curve is).
+analysis::TemperatureRange RangeK(const std::string& text, bool celsius);
+
+// "Et,nu,Nt" (first order) or "Et,nu,Nt,b": b = 1 first order, b = 2 second
+// order, other b general order. The values themselves are checked by the
+// model (positive, b > 1 for general order).
+analysis::TrapLevel TrapFromText(const std::string& text);
+
+// The unit row for tsc-cli's unit name (A, mA, uA, nA, pA); the names are
+// checked by the option parser before this.
+const UnitRow& UnitNamed(const std::string& cliName);
+// A, mA, uA, nA, pA.
+std::vector<std::string> UnitNames();
+// The unit's symbol without its brackets: "[ μA ]" -> "μA".
+std::string UnitSymbol(const UnitRow& unit);
+
+}  // namespace tsc::cli

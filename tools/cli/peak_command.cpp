@@ -1,0 +1,117 @@
+// tsc-cli peak FILE: the peak's characteristics, Chen's energies and the
+// order its shape suggests.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "analysis/chen_method.h"
+#include "analysis/message_fill.h"
+#include "analysis/peak_characteristics.h"
+#include "core/errors.h"
+#include "text/cli_texts.h"
+#include "tools/cli/common_options.h"
+#include "tools/cli/option_values.h"
+#include "tools/cli/result_report.h"
+#include "tools/cli/subcommands.h"
+
+namespace tsc::cli {
+namespace {
+
+struct PeakCommandOptions {
+  std::string file;
+  std::string range;
+  bool background = false;
+  std::string beta;
+  std::string unit;
+  std::string area;
+  CommonOptions common;
+};
+
+std::string RunPeak(const PeakCommandOptions& options) {
+  const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
+  const analysis::PhysicalConstants constants = options.common.Constants();
+
+  analysis::PeakOptions peakOptions;
+  peakOptions.constants = constants;
+  peakOptions.subtractLinearBackground = options.background;
+  if (!options.range.empty()) peakOptions.rangeK = RangeK(options.range, options.common.celsius);
+  peakOptions.heatingRateKPerS =
+      options.beta.empty() ? curve.HeatingRateKPerS() : HeatingRateKPerS(options.beta);
+  std::optional<UnitRow> unit = curve.currentUnit;
+  if (!options.unit.empty()) unit = UnitNamed(options.unit);
+  if (!options.area.empty()) {
+    peakOptions.electrodeAreaMm2 = PositiveNumber("--area", options.area);
+    if (!unit) throw Exception(text::kCliAreaNeedsUnit);
+    if (!peakOptions.heatingRateKPerS) throw Exception(text::kCliAreaNeedsRate);
+  }
+  if (unit) peakOptions.currentUnitFactor = unit->factor;
+
+  const analysis::PeakCharacteristics peak =
+      analysis::AnalysePeak(curve.temperaturesK, curve.signal, peakOptions);
+  if (!peak.status.ok) throw Exception(peak.status.message);
+  const analysis::ChenResult chen =
+      analysis::ChenMethod(peak, peakOptions.heatingRateKPerS, constants);
+  if (!chen.status.ok) throw Exception(chen.status.message);
+
+  const std::string signalUnit = unit ? UnitSymbol(*unit) : "";
+  ResultReport report;
+  report.AddNumber("Tm", peak.peakTemperatureK, "K", text::kCliRowPeakTemperature);
+  report.AddNumber("Im", peak.peakSignal, signalUnit, text::kCliRowPeakSignal);
+  report.AddNumber("T1", peak.lowHalfTemperatureK, "K", text::kCliRowLowHalf);
+  report.AddNumber("T2", peak.highHalfTemperatureK, "K", text::kCliRowHighHalf);
+  report.AddNumber("tau", peak.tauK, "K", text::kCliRowTau);
+  report.AddNumber("delta", peak.deltaK, "K", text::kCliRowDelta);
+  report.AddNumber("omega", peak.omegaK, "K", text::kCliRowOmega);
+  report.AddNumber("mu_g", peak.geometricFactor, "", text::kCliRowGeometricFactor);
+  report.AddWord("order", analysis::OrderSuggestionKey(peak.order),
+                 analysis::OrderSuggestionText(peak.order), text::kCliRowOrder);
+  report.AddNumber("E_tau", chen.energyTauEv, "eV", text::kCliRowEnergyTau);
+  report.AddNumber("E_delta", chen.energyDeltaEv, "eV", text::kCliRowEnergyDelta);
+  report.AddNumber("E_omega", chen.energyOmegaEv, "eV", text::kCliRowEnergyOmega);
+  report.AddNumber("E", chen.meanEnergyEv, "eV", text::kCliRowEnergyMean);
+  if (chen.frequencyFactorPerS) {
+    report.AddNumber("s", *chen.frequencyFactorPerS, "1/s", text::kCliRowFrequencyFactor);
+  }
+  report.AddNumber("area", peak.areaSignalK, signalUnit + "·K", text::kCliRowArea);
+  // A TSC curve's charge and trap density: only asked for with --area.
+  if (peakOptions.electrodeAreaMm2 && peak.chargeC && peak.trapDensityPerCm2) {
+    report.AddNumber("charge", *peak.chargeC, "C", text::kCliRowCharge);
+    report.AddNumber("Nt", *peak.trapDensityPerCm2, "cm-2", text::kCliRowTrapDensity);
+  }
+  report.AddTableRow("range",
+                     TableNumber(peak.rangeLowK) + " - " + TableNumber(peak.rangeHighK), "K",
+                     text::kCliRowRange);
+  report.AddTableRow("points", std::to_string(peak.pointCount), "", text::kCliRowPoints);
+  return report.Text(options.common.json);
+}
+
+}  // namespace
+
+void AddPeakCommand(CLI::App& app, std::string& output) {
+  auto options = std::make_shared<PeakCommandOptions>();
+  CLI::App* command = app.add_subcommand(
+      "peak", "Peak characteristics of a measured curve, Chen's energies and the order");
+  command->footer(
+      "Tm and Im come from a local fit around the highest point, T1 and T2 (half maximum)\n"
+      "by interpolation. Chen's energies use the coefficients for the curve's mu_g; s needs\n"
+      "the heating rate. The charge Q = area/beta and Nt = Q/(qS) need --area, the current\n"
+      "unit and the heating rate. A result file of the calculator gives its heating rate\n"
+      "and current unit itself.");
+  command->add_option("FILE", options->file, "The curve: a result file, CSV or two columns")
+      ->required();
+  command->add_option("--range", options->range,
+                      "Ta:Tb  use only the points from Ta to Tb (one peak of several)");
+  command->add_flag("--background", options->background,
+                    "Subtract the straight line through the first and last point used");
+  command->add_option("--beta", options->beta,
+                      "Heating rate: K/min, or with its unit (2K/min, 1K/s); default: the file's");
+  command
+      ->add_option("--unit", options->unit,
+                   "Unit of the file's current: A, mA, uA, nA or pA; default: the file's")
+      ->check(CLI::IsMember(UnitNames()));
+  command->add_option("--area", options->area, "Electrode area S in mm2: adds charge and Nt");
+  AddCurveOptions(*command, options->common);
+  command->callback([&output, options] { output = RunPeak(*options); });
+}
+
+}  // namespace tsc::cli

@@ -1,0 +1,51 @@
+// The result of a subcommand as rows, printed either as an aligned table for
+// reading or as one JSON object for scripts. Rows keep the order they were
+// added in; the table shows numbers rounded, the JSON keeps every digit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tsc::cli {
+
+class ResultReport {
+ public:
+  // A number under `key`, in `unit` (table only; "" for none).
+  void AddNumber(const std::string& key, double value, const std::string& unit,
+                 const std::string& description);
+  // A number and its standard error: the table shows "value ± error", the
+  // JSON writes both keys. Without an error only the value is written.
+  void AddWithError(const std::string& key, const std::string& errorKey, double value,
+                    std::optional<double> error, const std::string& unit,
+                    const std::string& description);
+  // A word: `jsonValue` in the JSON, `tableText` in the table.
+  void AddWord(const std::string& key, const std::string& jsonValue, const std::string& tableText,
+               const std::string& description);
+  // A row of the table that the JSON leaves out (what the method used).
+  void AddTableRow(const std::string& label, const std::string& text, const std::string& unit,
+                   const std::string& description);
+
+  // Entries of the JSON that are not rows, such as a list of files. Keys
+  // keep the order they were added in.
+  nlohmann::ordered_json& Json() { return json_; }
+
+  // The table (columns: label, value, unit, description) or the JSON object,
+  // each ending in a line break.
+  std::string Text(bool asJson) const;
+
+ private:
+  struct Row {
+    std::string label, text, unit, description;
+  };
+  std::vector<Row> rows_;
+  nlohmann::ordered_json json_ = nlohmann::ordered_json::object();
+};
+
+// A value rounded for a table: 6 significant digits, "." as the separator
+// (490.483, 1.18229, 8.01234e+10).
+std::string TableNumber(double value);
+
+}  // namespace tsc::cli
