@@ -116,7 +116,8 @@ inline constexpr char kRemoveFileButton[] = "選択を削除";
 inline constexpr char kColumnFile[] = "ファイル";
 inline constexpr char kColumnRate[] = "昇温率";
 inline constexpr char kColumnRateUnit[] = "単位";
-inline constexpr char kRateAxisX[] = "1/Tm [1/K]";
+// 1/Tm is plotted as 1000/Tm, so the labels stay short.
+inline constexpr char kRateAxisX[] = "1000/Tm [1/K]";
 inline constexpr char kRateAxisY[] = "ln(Tm²/β)";
 inline constexpr char kRateNeedsRate[] = "%s の昇温率を入力して下さい";
 inline constexpr char kRateEnergy[] = "E = %s eV";

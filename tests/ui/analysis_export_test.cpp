@@ -58,19 +58,35 @@ class AnalysisExportTest : public QObject {
     QCOMPARE(w_->dialogs.fileDialogs.last().kind, FileDialogKind::Save);
     const QStringList lines = Lines(Path("fit.csv"));
     QCOMPARE(lines.size(), 257);
-    QCOMPARE(lines[0], QStringLiteral("T_K,data,fit,peak1,background,residual"));
+    QCOMPARE(lines[0], QStringLiteral("T_K,data,fit,peak1,residual"));
     // The data as read, and residual = data - fit.
     const QStringList source = Lines(Glocanin("Refglow001.csv"));
     for (int i = 1; i < lines.size(); ++i) {
       const QStringList cells = lines[i].split(QLatin1Char(','));
-      QCOMPARE(cells.size(), 6);
+      QCOMPARE(cells.size(), 5);
       const QStringList original = source[i].split(QLatin1Char(','));
       QCOMPARE(cells[0].toDouble(), original[0].toDouble());
       QCOMPARE(cells[1].toDouble(), original[1].toDouble());
       const double data = cells[1].toDouble(), fit = cells[2].toDouble();
-      QVERIFY(std::abs(cells[5].toDouble() - (data - fit)) <= 1e-9 * std::max(1.0, data));
+      QVERIFY(std::abs(cells[4].toDouble() - (data - fit)) <= 1e-9 * std::max(1.0, data));
       QCOMPARE(cells[3].toDouble(), fit);  // one peak, no background
     }
+  }
+
+  // With a fitted background the CSV carries it as a column of its own.
+  void csvNamesTheBackgroundWhenFitted() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    w.Tab()->backgroundChoice->setCurrentIndex(1);  // 直線
+    w.Tab()->AddPeak(490);
+    QVERIFY(w.FitAndWait());
+    QVERIFY(w.Tab()->CurrentFit());
+    w.dialogs.answers.push_back(Path("fit_background.csv"));
+    w.Tab()->exportCsvButton->click();
+    const QStringList lines = Lines(Path("fit_background.csv"));
+    QCOMPARE(lines.size(), 257);
+    QCOMPARE(lines[0], QStringLiteral("T_K,data,fit,peak1,background,residual"));
+    QCOMPARE(lines[1].split(QLatin1Char(',')).size(), 6);
   }
 
   void picturesReadBack() {

@@ -22,7 +22,7 @@ AnalysisWindow::AnalysisWindow(Dialogs& dialogs, QWidget* owner) : QWidget(owner
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs);
-  resize(1100, 720);
+  resize(1260, 760);
 }
 
 void AnalysisWindow::ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name) {

@@ -45,16 +45,20 @@ bool SaveSvg(QWidget* widget, const QString& path) {
 
 std::string FitCsv(const tsc::analysis::fit::FitResult& fit) {
   const auto& c = fit.curves;
+  // The columns of tsc-cli fit --components: the background only when fitted.
+  const bool withBackground = fit.background != tsc::analysis::fit::BackgroundKind::None;
   std::string csv = "T_K,data,fit";
   for (std::size_t p = 0; p < c.peaks.size(); ++p) csv += ",peak" + std::to_string(p + 1);
-  csv += ",background,residual\n";
+  if (withBackground) csv += ",background";
+  csv += ",residual\n";
   const auto cell = [](const std::vector<double>& column, std::size_t i) {
     return i < column.size() ? ExactText(column[i]) : std::string();
   };
   for (std::size_t i = 0; i < c.temperaturesK.size(); ++i) {
     csv += ExactText(c.temperaturesK[i]) + "," + cell(c.data, i) + "," + cell(c.fit, i);
     for (const auto& peak : c.peaks) csv += "," + cell(peak, i);
-    csv += "," + cell(c.background, i) + "," + cell(c.residual, i) + "\n";
+    if (withBackground) csv += "," + cell(c.background, i);
+    csv += "," + cell(c.residual, i) + "\n";
   }
   return csv;
 }

@@ -19,8 +19,8 @@ bool SavePng(QWidget* widget, const QString& path);
 bool SaveSvg(QWidget* widget, const QString& path);
 
 // The fitted curves as CSV with a header line: temperature, data, fit, every
-// peak, the background and the residual, one row per fitted point, each
-// value with all its digits.
+// peak, the background (when one was fitted) and the residual, one row per
+// fitted point, each value with all its digits.
 std::string FitCsv(const tsc::analysis::fit::FitResult& fit);
 // Writes bytes whole, replacing the file only once they are all written.
 bool WriteFileBytes(const QString& path, const std::string& bytes);

@@ -114,6 +114,8 @@ void DeconvolutionTab::BuildLayout() {
   orderChoice->setObjectName(QStringLiteral("OrderChoice"));
   orderChoice->addItems({U(text::kOrderFirstChoice), U(text::kOrderSecondChoice),
                          U(text::kOrderGeneralChoice)});
+  // The general order covers the other two; measured curves rarely keep to either.
+  orderChoice->setCurrentIndex(2);
   backgroundChoice = new QComboBox;
   backgroundChoice->setObjectName(QStringLiteral("BackgroundChoice"));
   backgroundChoice->addItems({U(text::kBackgroundNoneChoice), U(text::kBackgroundLinearChoice),
@@ -150,6 +152,17 @@ void DeconvolutionTab::BuildLayout() {
   cancelButton = Button(text::kCancelButton, "CancelButton");
   initialRiseButton = Button(text::kInitialRiseButton, "InitialRiseButton");
   chenButton = Button(text::kChenButton, "ChenButton");
+  // Keys for the three actions used most, shown in their tool tips.
+  const struct {
+    QPushButton* button;
+    QKeySequence key;
+  } keys[] = {{findPeaksButton, QKeySequence(Qt::Key_F4)},
+              {fitButton, QKeySequence(Qt::Key_F5)},
+              {cancelButton, QKeySequence(Qt::Key_Escape)}};
+  for (const auto& k : keys) {
+    k.button->setShortcut(k.key);
+    k.button->setToolTip(k.key.toString(QKeySequence::NativeText));
+  }
   auto* buttons = new QGridLayout;
   buttons->addWidget(findPeaksButton, 0, 0);
   buttons->addWidget(clearPeaksButton, 0, 1);
@@ -198,9 +211,11 @@ void DeconvolutionTab::BuildLayout() {
   auto* splitter = new QSplitter(Qt::Horizontal);
   splitter->addWidget(left);
   splitter->addWidget(right);
-  splitter->setStretchFactor(0, 3);
-  splitter->setStretchFactor(1, 2);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 1);
   splitter->setChildrenCollapsible(false);
+  // The table's seven columns with their errors need about 620 pixels.
+  splitter->setSizes({600, 640});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(splitter);
 }

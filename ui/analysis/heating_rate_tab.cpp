@@ -121,6 +121,7 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
   splitter->addWidget(right);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
+  splitter->setSizes({640, 460});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(splitter);
 
@@ -214,7 +215,7 @@ void HeatingRateTab::Recompute() {
 
   QList<QPointF> points;
   for (const auto& p : peaks)
-    points.append(QPointF(1.0 / p.peakTemperatureK,
+    points.append(QPointF(1000.0 / p.peakTemperatureK,
                           std::log(p.peakTemperatureK * p.peakTemperatureK / p.heatingRateKPerS)));
   pointSeries->replace(points);
   lineSeries->clear();
@@ -249,9 +250,9 @@ void HeatingRateTab::Recompute() {
     y1 = std::max(y1, p.y());
   }
   if (result.status.ok) {
-    // ln(Tm²/β) = (E/k)·(1/Tm) + ln(E/(s·k))
+    // ln(Tm²/β) = (E/k)·(1/Tm) + ln(E/(s·k)), with x = 1000/Tm.
     const double k = a::kCodata2018.BoltzmannEvPerK();
-    const double slope = result.activationEnergyEv / k;
+    const double slope = result.activationEnergyEv / k / 1000.0;
     const double intercept =
         std::log(result.activationEnergyEv / (result.frequencyFactorPerS * k));
     lineSeries->replace({QPointF(x0, slope * x0 + intercept), QPointF(x1, slope * x1 + intercept)});
@@ -260,9 +261,7 @@ void HeatingRateTab::Recompute() {
   const double yPad = y1 > y0 ? 0.08 * (y1 - y0) : 0.1;
   xAxis_->setRange(x0 - xPad, x1 + xPad);
   yAxis_->setRange(y0 - yPad, y1 + yPad);
-  // 1/Tm is about 0.002: scientific labels keep them short.
-  xAxis_->setLabelFormat(QStringLiteral("%.3e"));
-  xAxis_->setTickCount(5);
+  ApplyNiceTicks(xAxis_, 4);
   ApplyNiceTicks(yAxis_, 5);
 }
 

@@ -1,0 +1,118 @@
+// The heating-rate tab: curves of one first-order trap at four rates give
+// back its E and s; a curve without a rate waits for one typed into the
+// table; removing curves updates the line.
+#include <QChartView>
+#include <QComboBox>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScatterSeries>
+#include <QTableWidget>
+#include <QtTest>
+#include <cmath>
+
+#include "analysis_fixture.h"
+#include "analysis_model_curves.h"
+#include "ui/analysis/heating_rate_tab.h"
+
+using tsc::ui::testing::CurveAt;
+using tsc::ui::testing::kEnergyEv;
+using tsc::ui::testing::PeakTemperature;
+using tsc::ui::analysis::HeatingRateTab;
+using tsc::ui::testing::AnalysisWindowFixture;
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+double LeadingValue(const QString& text, const QString& after) {
+  const qsizetype at = text.indexOf(after);
+  if (at < 0) return std::nan("");
+  return text.mid(at + after.size()).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('(')).toDouble();
+}
+
+}  // namespace
+
+class AnalysisHeatingRateTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { tsc::ui::SetUpApplicationLook(); }
+
+  void fourRatesGiveTheTrap() {
+    AnalysisWindowFixture w;
+    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    const double rates[] = {0.5, 1, 2, 4};
+    for (double beta : rates) tab->AddCurve(CurveAt(beta, true), QStringLiteral("b%1").arg(beta));
+    QCOMPARE(tab->curveTable->rowCount(), 4);
+    QCOMPARE(tab->curveTable->item(0, HeatingRateTab::kRate)->text(), QStringLiteral("30"));
+    // Each Tm as the model puts it.
+    for (int row = 0; row < 4; ++row)
+      QVERIFY(std::abs(tab->curveTable->item(row, HeatingRateTab::kTm)->text().toDouble() -
+                       PeakTemperature(rates[row])) < 0.1);
+    const QString result = tab->resultPanel->toPlainText();
+    QVERIFY2(result.contains(U("±")), qPrintable(result));
+    const double energy = LeadingValue(result, QStringLiteral("E = "));
+    QVERIFY2(std::abs(energy - kEnergyEv) < 0.01, qPrintable(result));
+    // "s = (1.0000 ± 0.0012)e+12 1/s": mantissa and power of ten.
+    const QRegularExpression sLine(QStringLiteral("s = \\(?([0-9.]+)[^e]*e([+-][0-9]+) 1/s"));
+    const QRegularExpressionMatch m = sLine.match(result);
+    QVERIFY2(m.hasMatch(), qPrintable(result));
+    const double frequency = m.captured(1).toDouble() * std::pow(10.0, m.captured(2).toInt());
+    QVERIFY2(std::abs(std::log10(frequency / tsc::ui::testing::kFrequencyPerS)) < 0.02,
+             qPrintable(result));
+    QCOMPARE(tab->pointSeries->count(), 4);
+    QCOMPARE(tab->lineSeries->count(), 2);
+    // The line passes through the points.
+    const QPointF first = tab->pointSeries->at(0);
+    const QPointF a = tab->lineSeries->at(0), b = tab->lineSeries->at(1);
+    const double onLine = a.y() + (b.y() - a.y()) * (first.x() - a.x()) / (b.x() - a.x());
+    QVERIFY(std::abs(onLine - first.y()) < 0.01);
+  }
+
+  void missingRateIsAskedForThenUsed() {
+    AnalysisWindowFixture w;
+    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    tab->AddCurve(CurveAt(0.5, true), QStringLiteral("slow"));
+    tab->AddCurve(CurveAt(2, false), QStringLiteral("fast"));
+    QVERIFY(tab->resultPanel->toPlainText().contains(U("fast の昇温率を入力して下さい")));
+    QCOMPARE(tab->pointSeries->count(), 1);
+    // Typed in K/s with its unit chosen.
+    qobject_cast<QComboBox*>(tab->curveTable->cellWidget(1, HeatingRateTab::kRateUnit))
+        ->setCurrentIndex(1);
+    tab->curveTable->item(1, HeatingRateTab::kRate)->setText(QStringLiteral("2"));
+    QCOMPARE(tab->pointSeries->count(), 2);
+    const QString result = tab->resultPanel->toPlainText();
+    QVERIFY2(std::abs(LeadingValue(result, QStringLiteral("E = ")) - kEnergyEv) < 0.02,
+             qPrintable(result));
+    // Two curves give no errors, and say so.
+    QVERIFY(result.contains(U("誤差は 3 本以上")));
+
+    tab->curveTable->selectRow(0);
+    tab->removeFileButton->click();
+    QCOMPARE(tab->curveTable->rowCount(), 1);
+    QCOMPARE(tab->pointSeries->count(), 1);
+    QCOMPARE(tab->lineSeries->count(), 0);
+    QVERIFY(tab->resultPanel->toPlainText().contains(U("2 本以上")));
+  }
+
+  void addFileReadsThroughItsDialog() {
+    AnalysisWindowFixture w;
+    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    w.dialogs.answers.push_back(tsc::ui::testing::Glocanin("Refglow001.csv"));
+    tab->addFileButton->click();
+    QCOMPARE(tab->curveTable->rowCount(), 1);
+    QCOMPARE(tab->curveTable->item(0, HeatingRateTab::kFile)->text(),
+             QStringLiteral("Refglow001.csv"));
+    QVERIFY(std::abs(tab->curveTable->item(0, HeatingRateTab::kTm)->text().toDouble() - 490.5) <
+            1.0);
+    w.dialogs.answers.push_back(QStringLiteral("/no/such/file.csv"));
+    tab->addFileButton->click();
+    QCOMPARE(w.dialogs.boxes.size(), 1);
+    QCOMPARE(tab->curveTable->rowCount(), 1);
+  }
+};
+
+QTEST_MAIN(AnalysisHeatingRateTest)
+#include "analysis_heating_rate_test.moc"
