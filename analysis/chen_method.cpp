@@ -73,8 +73,8 @@ ChenResult ChenMethod(const PeakCharacteristics& peak, std::optional<double> hea
     // approximately k*Tm^2/E * exp(-E/kTm); exact for b = 1.
     const double e = r.meanEnergyEv;
     const double correction = 1 + (r.kineticOrderB - 1) * 2 * k * tm / e;
-    r.frequencyFactorPerS =
-        *heatingRateKPerS * e / (k * tm * tm) * std::exp(e / (k * tm)) / correction;
+    const double s = *heatingRateKPerS * e / (k * tm * tm) * std::exp(e / (k * tm)) / correction;
+    if (std::isfinite(s)) r.frequencyFactorPerS = s;
   }
   return r;
 }

@@ -31,7 +31,8 @@ struct ChenResult {
   double meanEnergyEv = 0;  // mean of the three
   // From the peak condition with the mean energy: first order for a
   // suggestion of first order, else general order with the b that matches
-  // the geometric factor (2 for second order). Needs the heating rate.
+  // the geometric factor (2 for second order). Needs the heating rate; left
+  // out when exp(E/kTm) is beyond the range of a double.
   std::optional<double> frequencyFactorPerS;
   double kineticOrderB = 1;  // the b used for the frequency factor
 };

@@ -57,6 +57,12 @@ HeatingRateResult HeatingRateMethod(std::span<const PeakAtRate> peaks,
                           2 * fit.covariance / fit.slope;
     r.frequencyFactorErrorPerS = r.frequencyFactorPerS * std::sqrt(std::max(0.0, varLnS));
   }
+  // Peaks that barely move with the rate give an E, and with it an s, beyond
+  // the range of a double.
+  for (double v : {r.activationEnergyEv, r.frequencyFactorPerS,
+                   r.activationEnergyErrorEv.value_or(0), r.frequencyFactorErrorPerS.value_or(0)}) {
+    if (!std::isfinite(v)) return Failed(text::kRateFactorOutOfRange, peaks.size());
+  }
   return r;
 }
 

@@ -56,5 +56,7 @@ inline constexpr char kRateValuesInvalid[] = "昇温速度とピーク温度は�
 inline constexpr char kRatePeaksCoincide[] = "ピーク温度がすべて同じため直線が引けません";
 inline constexpr char kRateSlopeNotPositive[] =
     "昇温速度とともにピーク温度が上がっていないため活性化エネルギーが求まりません";
+inline constexpr char kRateFactorOutOfRange[] =
+    "ピーク温度の変化が小さすぎて頻度因子が求まりません";
 
 }  // namespace tsc::text

@@ -128,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         RateRefusal{"NaNTemperature", {{1, 400}, {2, std::nan("")}}, text::kRateValuesInvalid},
         RateRefusal{"OneTemperature", {{1, 400}, {2, 400}, {4, 400}}, text::kRatePeaksCoincide},
         // A faster heating that peaks lower has no positive energy.
-        RateRefusal{"PeakFallsWithRate", {{1, 400}, {2, 390}}, text::kRateSlopeNotPositive}),
+        RateRefusal{"PeakFallsWithRate", {{1, 400}, {2, 390}}, text::kRateSlopeNotPositive},
+        // A hundredfold rate moving the peak by a millikelvin: E some 36 keV.
+        RateRefusal{"PeakHardlyMoves", {{0.01, 300}, {1, 300.001}}, text::kRateFactorOutOfRange}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
