@@ -26,8 +26,10 @@ inline constexpr double kMaxEndTemp = 2147483647.0;
 // How many values p = from, p + step, ... the run's accumulation takes while
 // p <= to, each sum made in extended precision and stored as a double.
 // An upper bound, at most a few per binary order of magnitude above the
-// exact count; +infinity when some value at or below `to` would stay in
-// place. step > 0, 0 <= from (a sign of zero is ignored).
+// exact count; +infinity when a value at or below `to` would stay in place.
+// A tie holds back only even values, and every binade from `to` down is
+// judged by its even values, even where the loop might meet only odd ones.
+// step > 0, 0 <= from (a sign of zero is ignored).
 long double AccumulatedValues(double from, double to, double step);
 
 // Upper bounds of what a run of this state does; +infinity where a step
