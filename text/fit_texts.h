@@ -39,6 +39,7 @@ inline constexpr char kFitNotIncreasing[] =
     "温度が増加順に並んでいません（%s 番目の点）";
 inline constexpr char kFitFlatCurve[] =
     "曲線が平坦です（すべて 0 か一定の値）。ピークを当てはめられません";
+inline constexpr char kFitSignalTooLarge[] = "信号の値が大きすぎます（絶対値 1e150 まで）";
 inline constexpr char kFitStartOutside[] =
     "ピーク温度 %s K が曲線の温度範囲（%s – %s K）の外にあります";
 inline constexpr char kFitPeaksNotFound[] =

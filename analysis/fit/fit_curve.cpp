@@ -197,6 +197,9 @@ std::optional<std::string> CheckAndSelect(const FitDescription& d, Setup& s) {
   const auto [minIt, maxIt] = std::minmax_element(s.data.begin(), s.data.end());
   const double top = std::max(std::fabs(*minIt), std::fabs(*maxIt));
   if (!(*maxIt > 0.0) || !(*maxIt - *minIt > 1e-9 * top)) return std::string(text::kFitFlatCurve);
+  // Squares of the signal (variances, χ²) must stay within a double.
+  constexpr double kMaxSignal = 1e150;
+  if (top > kMaxSignal) return std::string(text::kFitSignalTooLarge);
   s.scale = *maxIt;
   for (double y : s.data) s.scaled.push_back(y / s.scale);
   if (d.starts < 1 || d.starts > 1000) return FillMessage(text::kFitBadOption, {"starts"});
@@ -394,6 +397,12 @@ FitResult FitCurve(const FitDescription& d) {
   r.parameterCount = parameterCount;
 
   const Parameters base = FirstStart(s, starts);
+  for (const auto& block : base.peaks) {
+    r.startPeaks.push_back({block[kTm], block[kIm] * s.scale, block[kEnergy],
+                            s.peakModel->fixedOrder ? *s.peakModel->fixedOrder : block[kOrder]});
+  }
+  std::sort(r.startPeaks.begin(), r.startPeaks.end(),
+            [](const PeakStartValues& a, const PeakStartValues& b) { return a.tmK < b.tmK; });
   std::mt19937 random(20261216u);
   std::optional<Parameters> best;
   ceres::Solver::Summary bestSummary;
@@ -494,19 +503,20 @@ FitResult FitCurve(const FitDescription& d) {
     c.background = TermValues(*s.backgroundTerm, p.background.data(), s);
     for (std::size_t i = 0; i < c.fit.size(); ++i) c.fit[i] += c.background[i];
   }
+  // Sums on the scaled data, so that squares of large signals cannot overflow.
   double absSum = 0.0, fitSum = 0.0, ssr = 0.0, sst = 0.0;
-  const double mean = std::accumulate(s.data.begin(), s.data.end(), 0.0) / pointCount;
+  const double mean = std::accumulate(s.scaled.begin(), s.scaled.end(), 0.0) / pointCount;
   for (std::size_t i = 0; i < s.data.size(); ++i) {
-    const double residual = s.data[i] - c.fit[i];
-    c.residual.push_back(residual);
+    c.residual.push_back(s.data[i] - c.fit[i]);
+    const double residual = c.residual.back() / s.scale;
     absSum += std::fabs(residual);
-    fitSum += c.fit[i];
+    fitSum += c.fit[i] / s.scale;
     ssr += residual * residual;
-    sst += (s.data[i] - mean) * (s.data[i] - mean);
+    sst += (s.scaled[i] - mean) * (s.scaled[i] - mean);
   }
   r.fomPercent = fitSum > 0.0 ? 100.0 * absSum / fitSum : 100.0;
   r.r2 = 1.0 - ssr / sst;
-  r.reducedChi2 = ssr / (pointCount - parameterCount);
+  r.reducedChi2 = ssr / (pointCount - parameterCount) * s.scale * s.scale;
   r.seconds = elapsed();
   return r;
 }

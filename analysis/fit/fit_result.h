@@ -38,6 +38,14 @@ struct PeakFit {
   bool vanished = false;
 };
 
+// Where the first start put a peak, so another program can start the same fit.
+struct PeakStartValues {
+  double tmK = 0.0;
+  double im = 0.0;
+  double energyEv = 0.0;
+  double order = 1.0;
+};
+
 struct FitCurves {
   std::vector<double> temperaturesK;  // the points fitted
   std::vector<double> data;
@@ -71,6 +79,7 @@ struct FitResult {
   std::vector<double> backgroundParameters;  // see BackgroundModel for their meaning
   std::vector<std::optional<double>> backgroundSigmas;
   std::vector<PeakFit> peaks;  // sorted by Tm
+  std::vector<PeakStartValues> startPeaks;  // sorted by Tm
   FitCurves curves;
 };
 

@@ -82,6 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                       for (double& y : d.intensities) y = -1.0 - y;
                     },
                     text::kFitFlatCurve},
+        RefusalCase{"HugeSignal",
+                    [](FitDescription& d) {
+                      for (double& y : d.intensities) y *= 1e300;
+                    },
+                    text::kFitSignalTooLarge},
         RefusalCase{"NoPeaks", [](FitDescription& d) { d.peakCount = 0; },
                     FillMessage(text::kFitNoPeaks, {"15"})},
         RefusalCase{"SixteenPeaks", [](FitDescription& d) { d.peakCount = 16; },

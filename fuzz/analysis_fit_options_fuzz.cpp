@@ -1,0 +1,65 @@
+// The peak fit on any curve a file can hold and any choice of its options:
+// it refuses or fits, never crashes, hangs or reports a number that is not
+// finite. The first two bytes choose the options, the rest is the curve file.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "analysis/curve_file.h"
+#include "analysis/fit/fit_curve.h"
+#include "core/errors.h"
+
+namespace {
+
+void RequireFinite(double v) {
+  if (!std::isfinite(v)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tsc::analysis;
+  using namespace tsc::analysis::fit;
+  if (size < 2) return 0;
+  const std::uint8_t a = data[0], b = data[1];
+  MeasuredCurve curve;
+  try {
+    curve = ParseCurve(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
+  } catch (const tsc::Exception&) {
+    return 0;
+  }
+  FitDescription d;
+  d.temperaturesK = curve.temperaturesK;
+  d.intensities = curve.signal;
+  d.peakCount = a & 0x0F;  // 0 (refused) to 15
+  d.order = static_cast<PeakOrder>((a >> 4) % 3);
+  d.background = static_cast<BackgroundKind>((a >> 6) % 3);
+  d.starts = 1 + (b & 0x01);
+  if (b & 0x02) d.heatingRateKPerS = 1.0;
+  if (b & 0x04) d.tscScale = TscScale{1e-12, 0.5};
+  if (b & 0x08 && !curve.temperaturesK.empty()) {
+    // Start temperatures spread over the curve instead of found ones.
+    const double lo = curve.temperaturesK.front(), hi = curve.temperaturesK.back();
+    const int n = 1 + ((b >> 4) & 0x07);
+    for (int k = 0; k < n; ++k) d.startPeakTemperaturesK.push_back(lo + (hi - lo) * (k + 0.5) / n);
+  }
+  // Bounded work per input.
+  d.maxIterations = 30;
+  d.maxSeconds = 2.0;
+
+  const FitResult r = FitCurve(d);
+  if (r.message.empty()) std::abort();
+  if (!r.usable()) return 0;
+  for (double v : {r.fomPercent, r.r2, r.reducedChi2}) RequireFinite(v);
+  for (const PeakFit& p : r.peaks) {
+    for (double v : {p.tmK, p.im, p.energyEv, p.order, p.area, p.share}) RequireFinite(v);
+    for (const auto& v : {p.tmSigmaK, p.imSigma, p.energySigmaEv, p.orderSigma, p.frequencyPerS,
+                          p.frequencySigmaPerS, p.chargeC, p.trapDensityPerCm2}) {
+      if (v) RequireFinite(*v);
+    }
+  }
+  for (double v : r.curves.fit) RequireFinite(v);
+  for (double v : r.curves.residual) RequireFinite(v);
+  return 0;
+}
