@@ -1,6 +1,7 @@
 #include "core/read_text_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/file_descriptor.h"
+#include "core/file_lock.h"
 #include "core/line_breaks.h"
 #include "text/cp932.h"
 
@@ -74,6 +76,9 @@ Listing ReadTextFile(const std::string& path) {
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw FOpenError(path);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) throw FOpenError(path);
+  // A save rewriting the file in place holds it locked; its text is read
+  // whole once the save is done.
+  if (S_ISREG(st.st_mode) && !LockFile(fd.get(), LOCK_SH)) throw FOpenError(path);
 
   // Normalising chunk by chunk keeps memory near the limit whatever the file
   // size, and a file over the limit is refused after reading just past it.

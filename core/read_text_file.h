@@ -37,8 +37,9 @@ inline constexpr std::size_t kReadChunkBytes = 1u << 20;
 Listing DisplayListing(std::string_view fileBytes);
 
 // DisplayListing of the file, read in chunks of kReadChunkBytes and stopped
-// as soon as the text is over the size limit. Throws EFOpenError(path) or
-// EInvalidOperation.
+// as soon as the text is over the size limit, under a shared lock so that a
+// save in place is read whole. Throws EFOpenError(path) (also when a writer
+// keeps the lock past kFileLockWait) or EInvalidOperation.
 Listing ReadTextFile(const std::string& path);
 
 }  // namespace tsc

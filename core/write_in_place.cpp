@@ -7,27 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
 
 #include "core/errors.h"
 #include "core/file_descriptor.h"
+#include "core/file_lock.h"
 
 namespace tsc {
 namespace {
-
-// Waits, within kInPlaceLockWait, for the exclusive lock on the open file.
-// A file system without locks (flock failing otherwise) is written
-// unlocked rather than not at all.
-void LockExclusive(int fd, const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + kInPlaceLockWait;
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return;
-    if (std::chrono::steady_clock::now() >= deadline) throw FCreateError(path);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
 
 // A second descriptor for reading the same file, or -1 when the file may
 // not be read or the name no longer leads to it.
@@ -102,7 +88,7 @@ bool ReservationRefused(int error) {
 
 void RewriteRegularFile(int fd, const std::string& path, const std::string& target,
                         std::string_view bytes, WriteFunction write) {
-  LockExclusive(fd, path);
+  if (!LockFile(fd, LOCK_EX)) throw FCreateError(path);
   // The size as the previous writer left it.
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw WriteError();

@@ -1,17 +1,12 @@
 // Writing a file where it stands, for when no temporary file can replace it.
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <string_view>
 
 #include "core/write_all.h"
 
 namespace tsc {
-
-// How long a save waits for another writer of the same file to finish
-// before it reports the file as in use.
-inline constexpr std::chrono::milliseconds kInPlaceLockWait{10000};
 
 // Writes `bytes` into the file `target`, creating it if it is missing.
 // Devices and pipes are simply written. A regular file is rewritten under an
@@ -21,8 +16,8 @@ inline constexpr std::chrono::milliseconds kInPlaceLockWait{10000};
 // When the write cannot complete, the old content is put back (a file we
 // may write but not read can only be protected by the reservation).
 // `path` is the name the user gave, for the messages. Throws
-// EFCreateError(path) when the file cannot be opened or stays locked, and
-// EWriteError when the write fails.
+// EFCreateError(path) when the file cannot be opened or stays locked past
+// kFileLockWait, and EWriteError when the write fails.
 void WriteInPlace(const std::string& path, const std::string& target, std::string_view bytes,
                   WriteFunction write);
 

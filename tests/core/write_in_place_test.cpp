@@ -164,40 +164,64 @@ TEST_F(InPlaceWriteTest, RewritesSameFileToExactLength) {
   }
 }
 
-// Another process holds the file's lock while it writes: the save waits
-// for it and its own listing is what remains.
-TEST_F(InPlaceWriteTest, WaitsForWriterHoldingTheLock) {
-  PutTarget("old\r\n");
-  int locked[2];
-  ASSERT_EQ(::pipe(locked), 0);
-  std::fflush(nullptr);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const int fd = ::open(Target().c_str(), O_WRONLY);
-    const bool ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
-    [[maybe_unused]] const ssize_t told = ::write(locked[1], ok ? "y" : "n", 1);
-    ::usleep(300 * 1000);
-    const std::string text = "holder\r\n";
-    const bool wrote = ok && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                       ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
-    ::_exit(wrote ? 0 : 1);
+// Another process that locks the file, waits a moment and writes
+// "holder": a reader or writer that honours the lock comes after it.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int locked[2];
+    EXPECT_EQ(::pipe(locked), 0);
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      const bool ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+      [[maybe_unused]] const ssize_t told = ::write(locked[1], ok ? "y" : "n", 1);
+      ::usleep(300 * 1000);
+      const bool wrote = ok &&
+                         ::write(fd, kText.data(), kText.size()) == static_cast<ssize_t>(kText.size()) &&
+                         ::ftruncate(fd, static_cast<off_t>(kText.size())) == 0;
+      ::_exit(wrote ? 0 : 1);
+    }
+    char answer = 'n';
+    EXPECT_EQ(::read(locked[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'y') << "the holder could not lock the file";
+    ::close(locked[0]);
+    ::close(locked[1]);
   }
-  ASSERT_GT(holder, 0);
-  char answer = 'n';
-  ASSERT_EQ(::read(locked[0], &answer, 1), 1);
-  ASSERT_EQ(answer, 'y') << "the holder could not lock the file";
+  ~LockHolder() {
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid_, &status, 0), pid_);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  static inline const std::string kText = "holder\r\n";
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST_F(InPlaceWriteTest, SaveWaitsForWriterHoldingTheLock) {
+  PutTarget("old\r\n");
   const Listing lines = Lines("saved", 3);
-  InChild([&] {
-    BecomeUnprivileged();
-    tsc::WriteResultFile(Target(), lines);
-    return true;
-  });
-  int status = 0;
-  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ::close(locked[0]);
-  ::close(locked[1]);
+  {
+    LockHolder holder(Target());
+    InChild([&] {
+      BecomeUnprivileged();
+      tsc::WriteResultFile(Target(), lines);
+      return true;
+    });
+  }
   EXPECT_EQ(Get(Target()), tsc::ListingBytes(lines));
+}
+
+// Open reads what a save in place has written, never half of it.
+TEST_F(InPlaceWriteTest, OpenWaitsForWriterHoldingTheLock) {
+  PutTarget("old\r\n");
+  LockHolder holder(Target());
+  EXPECT_EQ(tsc::ReadTextFile(Target()), Listing{"holder"});
 }
 
 // ---------------------------------------------------------------------------
