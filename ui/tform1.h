@@ -8,6 +8,7 @@
 #include "core/listing.h"
 #include "core/run_state.h"
 #include "ui/dialogs.h"
+#include "ui/run_progress.h"
 
 class QAction;
 class QChartView;
@@ -157,6 +158,9 @@ class TForm1 : public QMainWindow {
   void RadioButton4Click(QObject* Sender);
   void RadioButton5Click(QObject* Sender);
 
+  // How the last run kept the window painted: repaints and time spent.
+  const RunProgress::Stats& LastRunProgress() const { return lastRunProgress_; }
+
   using Handler = void (TForm1::*)(QObject*);
   // The one dispatch point: runs a handler and shows whatever it throws in
   // the exception box. Every control reaches its handler through here.
@@ -185,6 +189,7 @@ class TForm1 : public QMainWindow {
 
   Dialogs& dialogs_;
   TForm2* form2_ = nullptr;
+  RunProgress::Stats lastRunProgress_;
 };
 
 }  // namespace tsc::ui

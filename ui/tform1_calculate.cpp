@@ -1,5 +1,6 @@
-// Calculate on the window: reset, run the core, then put the listings and
-// points on screen in one go each, whether the run completed or not.
+// Calculate on the window: reset, run the core while the window keeps
+// itself painted, then put the listings and points on screen in one go
+// each, whether the run completed or not.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "text/core_texts.h"
 #include "text/ui_texts.h"
 #include "ui/listing_text.h"
+#include "ui/run_progress.h"
 #include "ui/tform1.h"
 
 namespace tsc::ui {
@@ -24,11 +26,14 @@ namespace {
 
 // The window's side of a run: the warning box of a failed check and the
 // exponential's overflow report, each after what the run has written so
-// far has been put on screen behind it.
+// far has been put on screen behind it, and the progress shown meanwhile.
 class WindowRunHost : public tsc::RunHost {
  public:
-  WindowRunHost(QWidget* owner, Dialogs& dialogs, std::function<void()> showSoFar)
-      : owner_(owner), dialogs_(dialogs), showSoFar_(std::move(showSoFar)) {}
+  WindowRunHost(QWidget* owner, Dialogs& dialogs, std::function<void()> showSoFar,
+                RunProgress& progress)
+      : owner_(owner), dialogs_(dialogs), showSoFar_(std::move(showSoFar)), progress_(progress) {}
+
+  void ReportProgress(const tsc::RunState& state) override { progress_.Report(state); }
 
   void ShowWarning(const std::string& message) override {
     showSoFar_();
@@ -48,6 +53,7 @@ class WindowRunHost : public tsc::RunHost {
   QWidget* owner_;
   Dialogs& dialogs_;
   std::function<void()> showSoFar_;
+  RunProgress& progress_;
 };
 
 }  // namespace
@@ -67,13 +73,20 @@ void TForm1::RunCalculate() {
 
   const char separator = tsc::LocaleDecimalSeparator();
   tsc::RunOutput out;
-  WindowRunHost host(this, dialogs_, [this, &out] { ShowRunOutput(out); });
-  try {
-    tsc::Calculate(RunState, CurrentUnit, fields, separator, host, out);
-  } catch (...) {
-    // What was listed and plotted before the failure stays on screen.
-    ShowRunOutput(out);
-    throw;
+  {
+    // Gives the bars back their range at position 0 when the run ends,
+    // however it ends.
+    RunProgress progress({ProgressBar1, ProgressBar2});
+    WindowRunHost host(this, dialogs_, [this, &out] { ShowRunOutput(out); }, progress);
+    try {
+      tsc::Calculate(RunState, CurrentUnit, fields, separator, host, out);
+    } catch (...) {
+      lastRunProgress_ = progress.stats();
+      // What was listed and plotted before the failure stays on screen.
+      ShowRunOutput(out);
+      throw;
+    }
+    lastRunProgress_ = progress.stats();
   }
   ShowRunOutput(out);
   if (!out.completed) return;
@@ -100,8 +113,8 @@ void TForm1::ShowRunOutput(const tsc::RunOutput& out) {
 }
 
 void TForm1::ShowSweep(QProgressBar* bar, const tsc::ProgressSweep& sweep) {
-  // The positions before the last are never seen: the run does not hand
-  // control back to the event loop while it sweeps.
+  // The positions before the last are never seen: the sweep takes no time
+  // next to the run, and nothing is repainted while it is set.
   bar->setMinimum(sweep.minimum);
   bar->setMaximum(sweep.maximum);
   bar->setValue(sweep.position);

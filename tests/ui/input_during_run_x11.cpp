@@ -1,0 +1,87 @@
+// Under a real X server: a click the user makes while a run is under way
+// reaches no control until the run has returned, and is not lost. The
+// window processes its events during the run (a timer fires then), and
+// the click, made through the X server by xdotool, waits in the queue.
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include "window_fixture.h"
+
+using tsc::ui::TForm1;
+using tsc::ui::testing::Window;
+
+namespace {
+
+// Counts mouse presses delivered anywhere while `running` is set.
+class PressCounter : public QObject {
+ public:
+  bool running = false;
+  int pressesDuringRun = 0;
+  int pressesAfterRun = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) ++(running ? pressesDuringRun : pressesAfterRun);
+    return false;
+  }
+};
+
+}  // namespace
+
+class InputDuringRun : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+      QSKIP("needs the xcb platform under an X server");
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+      QSKIP("needs xdotool");
+    tsc::ui::SetUpApplicationLook();
+  }
+
+  void clickOnClearWaitsForTheRunToEnd() {
+    Window w;
+    TForm1& f = *w.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.PageControl1->setCurrentWidget(f.TabSheet1);  // where "クリア" is
+    QCoreApplication::processEvents();
+    // A run of a few seconds.
+    w.SetFields({"0.8", "1e8", "10e12", "200", "400", "2", "1", "0.00002", "1"});
+    const QPoint target = f.Button3->mapToGlobal(f.Button3->rect().center());
+
+    PressCounter presses;
+    qApp->installEventFilter(&presses);
+    bool clicked = false;
+    QTimer::singleShot(300, &f, [&] {
+      clicked = QProcess::execute(QStringLiteral("xdotool"),
+                                  {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                   QString::number(target.x()), QString::number(target.y()),
+                                   QStringLiteral("click"), QStringLiteral("1")}) == 0;
+    });
+    presses.running = true;
+    w.CalculateFromButton();
+    presses.running = false;
+
+    QVERIFY2(clicked, "the timer did not fire during the run, or xdotool failed");
+    QCOMPARE(presses.pressesDuringRun, 0);
+    // The run completed untouched.
+    QVERIFY(w.dialogs.boxes.isEmpty());
+    QCOMPARE(f.Edit1->text(), QStringLiteral("0.8"));
+    QCOMPARE(f.Edit10->text(), QStringLiteral("378"));
+
+    // The click arrives now, and clears.
+    QTRY_VERIFY_WITH_TIMEOUT(presses.pressesAfterRun > 0, 10000);
+    QTRY_VERIFY(f.Edit1->text().isEmpty());
+    QVERIFY(f.Edit10->text().isEmpty());
+  }
+};
+
+QTEST_MAIN(InputDuringRun)
+#include "input_during_run_x11.moc"
