@@ -1,0 +1,375 @@
+// tsc-cli fit FILE: deconvolution of a measured curve into kinetic peaks.
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/fit/background_models.h"
+#include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_models.h"
+#include "analysis/message_fill.h"
+#include "core/errors.h"
+#include "text/cli_texts.h"
+#include "text/fit_texts.h"
+#include "tools/cli/common_options.h"
+#include "tools/cli/option_values.h"
+#include "tools/cli/result_report.h"
+#include "tools/cli/subcommands.h"
+
+namespace tsc::cli {
+namespace {
+
+using analysis::fit::BackgroundKind;
+using analysis::fit::FitResult;
+using analysis::fit::PeakOrder;
+
+struct FitCommandOptions {
+  std::string file;
+  std::string tm;
+  int peaks = 0;
+  std::string order = "g";
+  std::string background = "none";
+  std::string beta;
+  std::string range;
+  int starts = 1;
+  std::string components;
+  std::string unit;
+  std::string area;
+  CommonOptions common;
+};
+
+constexpr double kCelsiusOffsetK = 273.15;
+
+std::vector<double> PeakTemperatures(const std::string& list, bool celsius) {
+  std::vector<double> temps;
+  std::stringstream items(list);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    double value = 0.0;
+    try {
+      value = FiniteNumber("--tm", item);
+    } catch (const Exception&) {
+      throw Exception(analysis::FillMessage(text::kFitBadTemperatures, {list}));
+    }
+    temps.push_back(celsius ? value + kCelsiusOffsetK : value);
+  }
+  if (temps.empty() || list.back() == ',') {
+    throw Exception(analysis::FillMessage(text::kFitBadTemperatures, {list}));
+  }
+  return temps;
+}
+
+PeakOrder OrderNamed(const std::string& name) {
+  if (name == "1") return PeakOrder::First;
+  if (name == "2") return PeakOrder::Second;
+  return PeakOrder::General;
+}
+
+BackgroundKind BackgroundNamed(const std::string& name) {
+  if (name == "linear") return BackgroundKind::Linear;
+  if (name == "exp") return BackgroundKind::Exponential;
+  return BackgroundKind::None;
+}
+
+// Full digits for a file other programs read.
+std::string Exact(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.17g", value);
+  return buffer;
+}
+
+std::string ComponentsCsv(const FitResult& r) {
+  const auto& c = r.curves;
+  const bool withBackground = r.background != BackgroundKind::None;
+  std::string out = "T_K,data,fit";
+  for (std::size_t k = 0; k < c.peaks.size(); ++k) out += ",peak" + std::to_string(k + 1);
+  if (withBackground) out += ",background";
+  out += ",residual\n";
+  for (std::size_t i = 0; i < c.temperaturesK.size(); ++i) {
+    out += Exact(c.temperaturesK[i]) + "," + Exact(c.data[i]) + "," + Exact(c.fit[i]);
+    for (const auto& peak : c.peaks) out += "," + Exact(peak[i]);
+    if (withBackground) out += "," + Exact(c.background[i]);
+    out += "," + Exact(c.residual[i]) + "\n";
+  }
+  return out;
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) throw FCreateError(path);
+  file.write(content.data(), static_cast<std::streamsize>(content.size()));
+  file.close();
+  if (!file) throw WriteError();
+}
+
+nlohmann::json Optional(const std::optional<double>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+nlohmann::json BackgroundJson(const FitResult& r, const std::vector<double>& temps) {
+  nlohmann::json j;
+  const std::vector<double>& p = r.backgroundParameters;
+  const auto& sigma = r.backgroundSigmas;
+  switch (r.background) {
+    case BackgroundKind::None:
+      j["kind"] = "none";
+      break;
+    case BackgroundKind::Linear:  // a + slope·(T − T0)
+      j = {{"kind", "linear"}, {"T0", temps.front()}, {"a", p[0]}, {"a_sigma", Optional(sigma[0])},
+           {"slope", p[1]}, {"slope_sigma", Optional(sigma[1])}};
+      break;
+    case BackgroundKind::Exponential:  // a + h·exp((T − Tend)/w)
+      j = {{"kind", "exp"}, {"Tend", temps.back()}, {"a", p[0]}, {"a_sigma", Optional(sigma[0])},
+           {"h", p[1]}, {"h_sigma", Optional(sigma[1])}, {"w", p[2]},
+           {"w_sigma", Optional(sigma[2])}};
+      break;
+  }
+  return j;
+}
+
+std::string BackgroundText(const FitResult& r, const std::vector<double>& temps) {
+  const auto& model = analysis::fit::BackgroundModelFor(r.background);
+  const std::vector<double>& p = r.backgroundParameters;
+  std::string text = model.name;
+  switch (r.background) {
+    case BackgroundKind::None:
+      break;
+    case BackgroundKind::Linear:
+      text += ": " + TableNumber(p[0]) + " + " + TableNumber(p[1]) + "·(T − " +
+              TableNumber(temps.front()) + ")";
+      break;
+    case BackgroundKind::Exponential:
+      text += ": " + TableNumber(p[0]) + " + " + TableNumber(p[1]) + "·exp((T − " +
+              TableNumber(temps.back()) + ")/" + TableNumber(p[2]) + ")";
+      break;
+  }
+  return text;
+}
+
+// Columns are counted in characters, not bytes.
+std::size_t Width(const std::string& text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+std::string WithError(double value, const std::optional<double>& error) {
+  std::string text = TableNumber(value);
+  if (error) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2g", *error);
+    text += " ± ";
+    text += buffer;
+  }
+  return text;
+}
+
+std::string PeakTable(const FitResult& r, const std::string& signalUnit) {
+  const bool tsc = !r.peaks.empty() && r.peaks.front().chargeC.has_value();
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> header = {text::kFitColumnPeak, "Tm [K]",
+                                     "Im" + (signalUnit.empty() ? "" : " [" + signalUnit + "]"),
+                                     "E [eV]", "s [1/s]", "b",
+                                     signalUnit.empty() ? "area [K]" : "area [" + signalUnit + "·K]",
+                                     text::kFitColumnShare};
+  if (tsc) {
+    header.push_back("charge [C]");
+    header.push_back("Nt [cm-2]");
+  }
+  header.push_back(text::kFitColumnMarks);
+  rows.push_back(header);
+  for (std::size_t k = 0; k < r.peaks.size(); ++k) {
+    const auto& p = r.peaks[k];
+    std::vector<std::string> row = {
+        std::to_string(k + 1),
+        WithError(p.tmK, p.tmSigmaK),
+        WithError(p.im, p.imSigma),
+        WithError(p.energyEv, p.energySigmaEv),
+        p.frequencyPerS ? WithError(*p.frequencyPerS, p.frequencySigmaPerS) : "-",
+        p.orderFree ? WithError(p.order, p.orderSigma) : TableNumber(p.order),
+        TableNumber(p.area),
+        TableNumber(100.0 * p.share)};
+    if (tsc) {
+      row.push_back(p.chargeC ? TableNumber(*p.chargeC) : "-");
+      row.push_back(p.trapDensityPerCm2 ? TableNumber(*p.trapDensityPerCm2) : "-");
+    }
+    std::string marks;
+    if (!p.atBound.empty()) marks += text::kFitMarkAtBound;
+    if (p.vanished) marks += (marks.empty() ? "" : " ") + std::string(text::kFitMarkVanished);
+    row.push_back(marks);
+    rows.push_back(row);
+  }
+  std::vector<std::size_t> widths(header.size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
+  }
+  std::string out;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      // Numbers right-aligned so their digits line up; the marks last, as they come.
+      if (c + 1 < row.size()) line.append(widths[c] - Width(row[c]), ' ');
+      line += row[c];
+      line += "  ";
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::string RunFit(const FitCommandOptions& options) {
+  const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
+  const analysis::PhysicalConstants constants = options.common.Constants();
+
+  analysis::fit::FitDescription d;
+  d.temperaturesK = curve.temperaturesK;
+  d.intensities = curve.signal;
+  d.boltzmannEvPerK = constants.BoltzmannEvPerK();
+  d.elementaryChargeC = constants.elementaryChargeC;
+  if (!options.range.empty()) {
+    const analysis::TemperatureRange range = RangeK(options.range, options.common.celsius);
+    d.rangeLowK = range.lowK;
+    d.rangeHighK = range.highK;
+  }
+  if (!options.tm.empty()) {
+    d.startPeakTemperaturesK = PeakTemperatures(options.tm, options.common.celsius);
+  } else {
+    d.peakCount = options.peaks > 0 ? options.peaks : 1;
+  }
+  d.order = OrderNamed(options.order);
+  d.background = BackgroundNamed(options.background);
+  d.starts = options.starts;
+  d.heatingRateKPerS =
+      options.beta.empty() ? curve.HeatingRateKPerS() : HeatingRateKPerS(options.beta);
+  std::optional<UnitRow> unit = curve.currentUnit;
+  if (!options.unit.empty()) unit = UnitNamed(options.unit);
+  if (!options.area.empty()) {
+    const double areaMm2 = PositiveNumber("--area", options.area);
+    if (!unit) throw Exception(text::kCliAreaNeedsUnit);
+    if (!d.heatingRateKPerS) throw Exception(text::kCliAreaNeedsRate);
+    d.tscScale = analysis::fit::TscScale{1.0 / unit->factor, areaMm2 / 100.0};
+  }
+
+  const FitResult r = analysis::fit::FitCurve(d);
+  if (!r.usable()) throw Exception(r.message);
+  if (!options.components.empty()) WriteFile(options.components, ComponentsCsv(r));
+
+  const std::string signalUnit = unit ? UnitSymbol(*unit) : "";
+  const std::vector<double>& temps = r.curves.temperaturesK;
+  ResultReport report;
+  report.AddWord("status", r.status == analysis::fit::FitStatus::Converged ? "converged"
+                                                                           : "not_converged",
+                 r.message, text::kFitRowStatus);
+  report.AddNumber("fom", r.fomPercent, "%", text::kFitRowFom);
+  report.AddNumber("r2", r.r2, "", text::kFitRowR2);
+  report.AddNumber("reduced_chi2", r.reducedChi2, "", text::kFitRowReducedChi2);
+  report.AddTableRow("evaluations",
+                     std::to_string(r.residualEvaluations) + " (" +
+                         std::to_string(r.jacobianEvaluations) + ")",
+                     "", text::kFitRowEvaluations);
+  report.Json()["evaluations"] = r.residualEvaluations;
+  report.Json()["jacobian_evaluations"] = r.jacobianEvaluations;
+  report.Json()["iterations"] = r.iterations;
+  report.Json()["starts"] = r.startsTried;
+  report.AddNumber("seconds", r.seconds, "s", text::kFitRowSeconds);
+  report.AddTableRow("order", analysis::fit::PeakModelFor(r.order).name, "", text::kFitRowOrder);
+  report.Json()["order"] = options.order;
+  report.AddTableRow("background", BackgroundText(r, temps), "", text::kFitRowBackground);
+  report.Json()["background"] = BackgroundJson(r, temps);
+  report.AddTableRow("range", TableNumber(temps.front()) + " - " + TableNumber(temps.back()), "K",
+                     text::kFitRowRange);
+  report.AddTableRow("points",
+                     std::to_string(r.pointCount) + " / " + std::to_string(r.parameterCount), "",
+                     text::kFitRowPoints);
+  report.Json()["points"] = r.pointCount;
+  report.Json()["parameters"] = r.parameterCount;
+
+  nlohmann::json peaks = nlohmann::json::array();
+  for (const auto& p : r.peaks) {
+    nlohmann::json j = {{"Tm", p.tmK},
+                        {"Tm_sigma", Optional(p.tmSigmaK)},
+                        {"Im", p.im},
+                        {"Im_sigma", Optional(p.imSigma)},
+                        {"E", p.energyEv},
+                        {"E_sigma", Optional(p.energySigmaEv)},
+                        {"s", Optional(p.frequencyPerS)},
+                        {"s_sigma", Optional(p.frequencySigmaPerS)},
+                        {"b", p.order},
+                        {"b_sigma", Optional(p.orderSigma)},
+                        {"area", p.area},
+                        {"share", p.share},
+                        {"at_bound", p.atBound},
+                        {"vanished", p.vanished}};
+    if (d.tscScale) {
+      j["charge"] = Optional(p.chargeC);
+      j["Nt"] = Optional(p.trapDensityPerCm2);
+    }
+    peaks.push_back(j);
+  }
+  report.Json()["peaks"] = peaks;
+  nlohmann::json startPeaks = nlohmann::json::array();
+  for (const auto& p : r.startPeaks) {
+    startPeaks.push_back({{"Tm", p.tmK}, {"Im", p.im}, {"E", p.energyEv}, {"b", p.order}});
+  }
+  report.Json()["start_peaks"] = startPeaks;
+  std::vector<std::string> warnings = r.warnings;
+  if (!d.heatingRateKPerS) warnings.push_back(text::kFitNeedsRate);
+  report.Json()["warnings"] = warnings;
+
+  if (options.common.json) return report.Text(true);
+  std::string out = report.Text(false) + "\n" + PeakTable(r, signalUnit);
+  for (const std::string& w : warnings) out += std::string(text::kFitWarningPrefix) + w + "\n";
+  return out;
+}
+
+}  // namespace
+
+void AddFitCommand(CLI::App& app, std::string& output) {
+  auto options = std::make_shared<FitCommandOptions>();
+  CLI::App* command = app.add_subcommand(
+      "fit", "Deconvolution: fit the curve with several kinetic peaks (and a background)");
+  command->footer(
+      "Each peak is first order (Randall-Wilkins), second order or general order\n"
+      "(May-Partridge, b in [1, 2.5]), with the exact temperature integral, fitted by\n"
+      "Ceres' bounded Levenberg-Marquardt with automatic derivatives. Peaks start at --tm,\n"
+      "else at the N highest maxima and shoulders of the smoothed curve; energies start\n"
+      "from each peak's width. FOM = sum|y - fit| / sum(fit) in per cent (GLOCANIN).\n"
+      "Standard errors come from the covariance scaled by the residual variance. s needs\n"
+      "the heating rate (for b != 1 it is the effective s' = s''*n0^(b-1)); charge and Nt\n"
+      "need --area, the current unit and the heating rate. Areas are whole peaks (from 0 K\n"
+      "on). Fewer points than parameters, a flat curve, too many peaks: refused (exit 1).");
+  command->add_option("FILE", options->file, "The curve: a result file, CSV or two columns")
+      ->required();
+  CLI::Option* tm = command->add_option(
+      "--tm", options->tm, "T1,T2,...  start peaks at these temperatures (K, or C with --celsius)");
+  CLI::Option* peaks =
+      command->add_option("--peaks", options->peaks, "N  find N peaks in the curve (default 1)");
+  tm->excludes(peaks);
+  command->add_option("--order", options->order, "1, 2 or g (general order, b fitted)")
+      ->check(CLI::IsMember({"1", "2", "g"}))
+      ->capture_default_str();
+  command->add_option("--background", options->background, "none, linear or exp")
+      ->check(CLI::IsMember({"none", "linear", "exp"}))
+      ->capture_default_str();
+  command->add_option("--beta", options->beta,
+                      "Heating rate: K/min, or with its unit (2K/min, 1K/s); default: the file's");
+  command->add_option("--range", options->range, "Ta:Tb  fit only the points from Ta to Tb");
+  command->add_option("--starts", options->starts, "K  try K starts (the first and K-1 nearby), keep the best")
+      ->check(CLI::Range(1, 100))
+      ->capture_default_str();
+  command->add_option("--components", options->components,
+                      "OUT.csv  write T, data, fit, each peak, background and residual");
+  command
+      ->add_option("--unit", options->unit,
+                   "Unit of the file's current: A, mA, uA, nA or pA; default: the file's")
+      ->check(CLI::IsMember(UnitNames()));
+  command->add_option("--area", options->area, "Electrode area S in mm2: adds charge and Nt");
+  AddCurveOptions(*command, options->common);
+  command->callback([&output, options] { output = RunFit(*options); });
+}
+
+}  // namespace tsc::cli
