@@ -9,4 +9,5 @@
   X(Peak)                      \
   X(InitialRise)               \
   X(HeatingRate)               \
-  X(Model)
+  X(Model)                     \
+  X(Fit)
