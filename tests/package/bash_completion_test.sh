@@ -33,6 +33,14 @@ cases=(
   "unit prefix|tsc-cli --unit p|pA|nA"
   "file after -o|tsc-cli -o $work/curve_|$work/curve_a.csv|"
   "no file for a value|tsc-cli --et ||$work/curve_a.csv"
+  "subcommand names|tsc-cli |peak|--et"
+  "subcommand prefix|tsc-cli initial|initial-rise|peak"
+  "subcommand option|tsc-cli peak --ra|--range|--et"
+  "another subcommand's options|tsc-cli model --|--trap|--fraction"
+  "listed values after an option|tsc-cli peak --constants |classic|peak"
+  "unit values in a subcommand|tsc-cli model --unit u|uA|A"
+  "curve file operand|tsc-cli peak $work/curve_|$work/curve_b.csv|"
+  "option after the operand|tsc-cli peak $work/curve_a.csv --cel|--celsius|"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name line offered absent <<<"$row"
