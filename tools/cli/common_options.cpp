@@ -21,13 +21,14 @@ void AddOutputOptions(CLI::App& command, CommonOptions& options) {
       .add_option("--constants", options.constants,
                   "codata2018: k = 8.617333262e-5 eV/K, q = 1.602176634e-19 C (CODATA 2018);\n"
                   "classic: the calculator's own, k = 1.3804e-23 J/K, 1.602e-19 J/eV and C")
+      ->type_name("NAME")
       ->check(CLI::IsMember({analysis::kCodata2018.name, analysis::kClassicConstants.name}))
       ->capture_default_str();
 }
 
 void AddCurveOptions(CLI::App& command, CommonOptions& options) {
   command.add_flag("--celsius", options.celsius,
-                   "The file's temperatures (and --range) are in degrees Celsius, not kelvin");
+                   "Temperatures in the files (and any --range) are in degrees Celsius");
   AddOutputOptions(command, options);
 }
 

@@ -82,10 +82,13 @@ void AddHeatingRateCommand(CLI::App& app, std::string& output) {
       "At least two curves; the standard errors need three.");
   command->add_option("FILE", options->files, "The curves, one per heating rate")
       ->required()
-      ->expected(1, -1);
-  command->add_option("--beta", options->betas,
-                      "R1,R2,...  one heating rate per file, in K/min or with its unit\n"
-                      "(2K/min, 1K/s); default: each file's own");
+      ->expected(1, -1)
+      ->type_name("");
+  command
+      ->add_option("--beta", options->betas,
+                   "One heating rate per file, in K/min or with its unit (2K/min, 1K/s);\n"
+                   "default: each file's own")
+      ->type_name("R1,R2,...");
   AddCurveOptions(*command, options->common);
   command->callback([&output, options] { output = RunHeatingRate(*options); });
 }

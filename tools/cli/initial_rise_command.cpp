@@ -53,10 +53,13 @@ void AddInitialRiseCommand(CLI::App& app, std::string& output) {
       "the fraction F of the peak, on the rising side; --range takes exactly the points\n"
       "from Ta to Tb. At least 4 points with a positive signal are needed.");
   command->add_option("FILE", options->file, "The curve: a result file, CSV or two columns")
-      ->required();
+      ->required()
+      ->type_name("");
   auto* fraction = command->add_option(
-      "--fraction", options->fraction, "F  highest signal used, as a fraction of Im (default 0.1)");
-  auto* range = command->add_option("--range", options->range, "Ta:Tb  the points to fit");
+      "--fraction", options->fraction, "Highest signal used, as a fraction of Im (default 0.1)");
+  fraction->type_name("F");
+  auto* range = command->add_option("--range", options->range, "Fit the points from Ta to Tb");
+  range->type_name("Ta:Tb");
   fraction->excludes(range);
   range->excludes(fraction);
   AddCurveOptions(*command, options->common);

@@ -163,19 +163,30 @@ void AddModelCommand(CLI::App& app, std::string& output) {
       "then one line per temperature. The temperature integral is exact (E2), not summed.\n"
       "Values left out take the calculator's default set; without --trap: 0.8,1e8,10e12.\n"
       "For b other than 1, nu is the effective factor s'' of the general-order model.");
-  command->add_option("--trap", options->traps,
-                      "Et,nu,Nt[,b]  energy (eV), frequency factor (1/s), trap density (cm-2)\n"
-                      "and kinetic order (1 first, 2 second, other general; default 1);\n"
-                      "repeat for a sum of traps");
-  command->add_option("--t0", options->t0, "Start temperature in K")->capture_default_str();
-  command->add_option("--te", options->te, "End temperature in K")->capture_default_str();
+  command
+      ->add_option("--trap", options->traps,
+                   "Energy (eV), frequency factor (1/s), trap density (cm-2) and kinetic\n"
+                   "order b (1 first, 2 second, other general; default 1); repeat the\n"
+                   "option for a sum of traps")
+      ->type_name("Et,nu,Nt[,b]");
+  command->add_option("--t0", options->t0, "Start temperature in K")
+      ->type_name("T")
+      ->capture_default_str();
+  command->add_option("--te", options->te, "End temperature in K")
+      ->type_name("T")
+      ->capture_default_str();
   command->add_option("--interval", options->interval, "Temperature interval in K")
+      ->type_name("T")
       ->capture_default_str();
   command->add_option("--beta", options->beta,
                       "Heating rate: K/min, or with its unit (2K/min, 1K/s)")
+      ->type_name("R")
       ->capture_default_str();
-  command->add_option("--area", options->area, "Electrode area S in mm2")->capture_default_str();
+  command->add_option("--area", options->area, "Electrode area in mm2")
+      ->type_name("S")
+      ->capture_default_str();
   command->add_option("--unit", options->unit, "Current unit: A, mA, uA, nA or pA")
+      ->type_name("U")
       ->check(CLI::IsMember(UnitNames()))
       ->capture_default_str();
   AddOutputOptions(*command, options->common);

@@ -98,18 +98,25 @@ void AddPeakCommand(CLI::App& app, std::string& output) {
       "unit and the heating rate. A result file of the calculator gives its heating rate\n"
       "and current unit itself.");
   command->add_option("FILE", options->file, "The curve: a result file, CSV or two columns")
-      ->required();
-  command->add_option("--range", options->range,
-                      "Ta:Tb  use only the points from Ta to Tb (one peak of several)");
+      ->required()
+      ->type_name("");
+  command
+      ->add_option("--range", options->range,
+                   "Use only the points from Ta to Tb (one peak of several)")
+      ->type_name("Ta:Tb");
   command->add_flag("--background", options->background,
                     "Subtract the straight line through the first and last point used");
-  command->add_option("--beta", options->beta,
-                      "Heating rate: K/min, or with its unit (2K/min, 1K/s); default: the file's");
+  command
+      ->add_option("--beta", options->beta,
+                   "Heating rate: K/min, or with its unit (2K/min, 1K/s); default: the file's")
+      ->type_name("R");
   command
       ->add_option("--unit", options->unit,
                    "Unit of the file's current: A, mA, uA, nA or pA; default: the file's")
+      ->type_name("U")
       ->check(CLI::IsMember(UnitNames()));
-  command->add_option("--area", options->area, "Electrode area S in mm2: adds charge and Nt");
+  command->add_option("--area", options->area, "Electrode area in mm2: adds charge and Nt")
+      ->type_name("S");
   AddCurveOptions(*command, options->common);
   command->callback([&output, options] { output = RunPeak(*options); });
 }
