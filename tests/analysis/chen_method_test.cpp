@@ -80,7 +80,8 @@ TEST(ChenMethod, CalculatorsRunGivesItsEnergy) {
   const PeakCharacteristics peak = AnalysePeak(curve.temperaturesK, curve.signal, {});
   const ChenResult r = ChenMethod(peak, 2.0 / 60, kClassicConstants);
   ASSERT_TRUE(r.status.ok) << r.status.message;
-  for (double e : {r.energyTauEv, r.energyDeltaEv, r.energyOmegaEv}) EXPECT_NEAR(e, 0.8, 0.03 * 0.8);
+  for (double e : {r.energyTauEv, r.energyDeltaEv, r.energyOmegaEv})
+    EXPECT_NEAR(e, 0.8, 0.03 * 0.8);
 }
 
 // The published reference: E about 1.182 eV. Read here: 1.1765, 1.1660 and

@@ -38,8 +38,9 @@ TEST_P(InitialRiseRoundTrip, RecoversTheEnergy) {
   EXPECT_GE(r.pointCount, 4u);
   // The fit ends below a tenth of the highest sample.
   const double top = *std::max_element(curve.signal.begin(), curve.signal.end());
-  const auto last = std::find(curve.temperaturesK.begin(), curve.temperaturesK.end(),
-                              r.highTemperatureK) - curve.temperaturesK.begin();
+  const auto last =
+      std::find(curve.temperaturesK.begin(), curve.temperaturesK.end(), r.highTemperatureK) -
+      curve.temperaturesK.begin();
   EXPECT_LE(curve.signal[last], 0.1 * top);
   EXPECT_GT(curve.signal[last + 1], 0.1 * top);
 }
@@ -99,8 +100,9 @@ TEST(InitialRise, StartsAboveTheNoise) {
   }
   const InitialRiseResult r = InitialRise(curve.temperaturesK, curve.signal, {});
   ASSERT_TRUE(r.status.ok) << r.status.message;
-  const auto first = std::find(curve.temperaturesK.begin(), curve.temperaturesK.end(),
-                               r.lowTemperatureK) - curve.temperaturesK.begin();
+  const auto first =
+      std::find(curve.temperaturesK.begin(), curve.temperaturesK.end(), r.lowTemperatureK) -
+      curve.temperaturesK.begin();
   EXPECT_GT(curve.signal[first], noise);
   EXPECT_NEAR(r.activationEnergyEv, 1.0, 0.05);
 }
@@ -134,17 +136,16 @@ InitialRiseOptions Range(double low, double high) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InitialRiseRefusals,
-    testing::Values(
-        RiseRefusal{"ZeroFraction", Fraction(0), text::kFractionInvalid},
-        RiseRefusal{"FractionAboveOne", Fraction(1.5), text::kFractionInvalid},
-        RiseRefusal{"NaNFraction", Fraction(std::nan("")), text::kFractionInvalid},
-        RiseRefusal{"ThreePointsInRange", Range(330, 332),
-                    "初期立ち上がり法には 4 点以上が必要です（条件を満たす点は 3 点）"},
-        // The first sample, 250 K, is already above 1e-30 of the peak.
-        RiseRefusal{"FractionBelowTheFirstPoint", Fraction(1e-30),
-                    "初期立ち上がり法には 4 点以上が必要です（条件を満たす点は 0 点）"},
-        RiseRefusal{"FallingSide", Range(420, 480), text::kRiseNotRising},
-        RiseRefusal{"InvertedRange", Range(340, 330), text::kRangeInvalid}),
+    testing::Values(RiseRefusal{"ZeroFraction", Fraction(0), text::kFractionInvalid},
+                    RiseRefusal{"FractionAboveOne", Fraction(1.5), text::kFractionInvalid},
+                    RiseRefusal{"NaNFraction", Fraction(std::nan("")), text::kFractionInvalid},
+                    RiseRefusal{"ThreePointsInRange", Range(330, 332),
+                                "初期立ち上がり法には 4 点以上が必要です（条件を満たす点は 3 点）"},
+                    // The first sample, 250 K, is already above 1e-30 of the peak.
+                    RiseRefusal{"FractionBelowTheFirstPoint", Fraction(1e-30),
+                                "初期立ち上がり法には 4 点以上が必要です（条件を満たす点は 0 点）"},
+                    RiseRefusal{"FallingSide", Range(420, 480), text::kRiseNotRising},
+                    RiseRefusal{"InvertedRange", Range(340, 330), text::kRangeInvalid}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InitialRise, RefusesABadCurve) {

@@ -41,13 +41,12 @@ TEST_P(BoltzmannIntegral, MatchesQuadrature) {
       << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BoltzmannIntegral,
-    testing::Values(IntegralCase{"OneEvOverThePeak", 1.0, 300, 420},
-                    IntegralCase{"FromAbsoluteZero", 0.5, 0, 250},
-                    IntegralCase{"NarrowInterval", 1.2, 480, 480.5},
-                    IntegralCase{"ShallowTrapHot", 0.1, 200, 900}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BoltzmannIntegral,
+                         testing::Values(IntegralCase{"OneEvOverThePeak", 1.0, 300, 420},
+                                         IntegralCase{"FromAbsoluteZero", 0.5, 0, 250},
+                                         IntegralCase{"NarrowInterval", 1.2, 480, 480.5},
+                                         IntegralCase{"ShallowTrapHot", 0.1, 200, 900}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoltzmannIntegral, EmptyOrReversedIntervalIsZero) {
   EXPECT_EQ(BoltzmannIntegralK(1e4, 300, 300), 0.0);
@@ -92,20 +91,20 @@ TEST_P(ModelPeakCondition, PeakAndHalfPointsOfTheCurve) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModelPeakCondition,
-    testing::Values(PeakCase{"FirstOrder", KineticOrder::kFirst, 1, 1.0, 1e12, 1, 0},
-                    PeakCase{"FirstOrderSlowDeep", KineticOrder::kFirst, 1, 1.6, 1e13, 0.05, 0},
-                    PeakCase{"FirstOrderFastShallow", KineticOrder::kFirst, 1, 0.4, 1e8, 10, 0},
-                    PeakCase{"FirstOrderFromStart", KineticOrder::kFirst, 1, 0.8, 1e8, 2.0 / 60, 200},
-                    PeakCase{"SecondOrder", KineticOrder::kSecond, 2, 1.0, 1e12, 1, 0},
-                    PeakCase{"SecondOrderFromStart", KineticOrder::kSecond, 2, 0.8, 1e8, 1, 250},
-                    PeakCase{"GeneralOrderNearOne", KineticOrder::kGeneral, 1.05, 1.2, 1e11, 1, 0},
-                    PeakCase{"GeneralOrderMiddle", KineticOrder::kGeneral, 1.5, 1.0, 1e12, 1, 0},
-                    PeakCase{"GeneralOrderAboveTwo", KineticOrder::kGeneral, 2.5, 0.9, 1e10, 0.2, 0}),
+    testing::Values(
+        PeakCase{"FirstOrder", KineticOrder::kFirst, 1, 1.0, 1e12, 1, 0},
+        PeakCase{"FirstOrderSlowDeep", KineticOrder::kFirst, 1, 1.6, 1e13, 0.05, 0},
+        PeakCase{"FirstOrderFastShallow", KineticOrder::kFirst, 1, 0.4, 1e8, 10, 0},
+        PeakCase{"FirstOrderFromStart", KineticOrder::kFirst, 1, 0.8, 1e8, 2.0 / 60, 200},
+        PeakCase{"SecondOrder", KineticOrder::kSecond, 2, 1.0, 1e12, 1, 0},
+        PeakCase{"SecondOrderFromStart", KineticOrder::kSecond, 2, 0.8, 1e8, 1, 250},
+        PeakCase{"GeneralOrderNearOne", KineticOrder::kGeneral, 1.05, 1.2, 1e11, 1, 0},
+        PeakCase{"GeneralOrderMiddle", KineticOrder::kGeneral, 1.5, 1.0, 1e12, 1, 0},
+        PeakCase{"GeneralOrderAboveTwo", KineticOrder::kGeneral, 2.5, 0.9, 1e10, 0.2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModelPeak, OneElectronvoltAtOneKelvinPerSecondPeaksAt384_56) {
-  const ModelPeak peak =
-      ModelPeakOf(Trap(KineticOrder::kFirst, 1.0, 1e12), {0, 1}, kCodata2018);
+  const ModelPeak peak = ModelPeakOf(Trap(KineticOrder::kFirst, 1.0, 1e12), {0, 1}, kCodata2018);
   ASSERT_TRUE(peak.status.ok);
   EXPECT_NEAR(peak.peakTemperatureK, 384.56, 0.005);
 }
@@ -122,7 +121,8 @@ class GeometricFactor : public testing::TestWithParam<ShapeCase> {};
 // peaks are nearly symmetric (about 0.52).
 TEST_P(GeometricFactor, OfTheModelPeak) {
   const ShapeCase& c = GetParam();
-  const ModelPeak p = ModelPeakOf(Trap(c.order, c.energyEv, c.factorPerS, c.b), {0, 1}, kCodata2018);
+  const ModelPeak p =
+      ModelPeakOf(Trap(c.order, c.energyEv, c.factorPerS, c.b), {0, 1}, kCodata2018);
   ASSERT_TRUE(p.status.ok);
   const double mu = (p.highHalfTemperatureK - p.peakTemperatureK) /
                     (p.highHalfTemperatureK - p.lowHalfTemperatureK);
@@ -135,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ShapeCase{"FirstOrderDeep", KineticOrder::kFirst, 1.5, 1.5, 1e14, 0.42},
                     ShapeCase{"SecondOrder", KineticOrder::kSecond, 2, 1.0, 1e12, 0.52},
                     ShapeCase{"SecondOrderShallow", KineticOrder::kSecond, 2, 0.6, 1e8, 0.52},
-                    ShapeCase{"GeneralOrderOneAndAHalf", KineticOrder::kGeneral, 1.5, 1.0, 1e12, 0.48}),
+                    ShapeCase{"GeneralOrderOneAndAHalf", KineticOrder::kGeneral, 1.5, 1.0, 1e12,
+                              0.48}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The general-order expression tends to Garlick-Gibson as b -> 2 and to
@@ -152,8 +153,9 @@ TEST(GeneralOrder, TendsToTheNamedOrders) {
     KineticOrder named;
     double b;
   };
-  for (const Limit& limit : {Limit{KineticOrder::kSecond, 2 - 1e-7}, Limit{KineticOrder::kSecond, 2 + 1e-7},
-                             Limit{KineticOrder::kFirst, 1 + 1e-7}}) {
+  for (const Limit& limit :
+       {Limit{KineticOrder::kSecond, 2 - 1e-7}, Limit{KineticOrder::kSecond, 2 + 1e-7},
+        Limit{KineticOrder::kFirst, 1 + 1e-7}}) {
     const std::vector<double> named = curve(Trap(limit.named, 1.0, 1e12));
     const std::vector<double> general = curve(Trap(KineticOrder::kGeneral, 1.0, 1e12, limit.b));
     const double peak = *std::max_element(named.begin(), named.end());
@@ -262,25 +264,36 @@ TrapLevel With(void (*change)(TrapLevel&)) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModelRefusal,
-    testing::Values(
-        RefusalCase{"ZeroEnergy", With([](TrapLevel& t) { t.activationEnergyEv = 0; }), {0, 1},
-                    text::kModelEnergyNotPositive},
-        RefusalCase{"NaNEnergy", With([](TrapLevel& t) { t.activationEnergyEv = kNaN; }), {0, 1},
-                    text::kModelEnergyNotPositive},
-        RefusalCase{"NegativeFactor", With([](TrapLevel& t) { t.frequencyFactorPerS = -1; }),
-                    {0, 1}, text::kModelFactorNotPositive},
-        RefusalCase{"InfiniteFactor", With([](TrapLevel& t) { t.frequencyFactorPerS = INFINITY; }),
-                    {0, 1}, text::kModelFactorNotPositive},
-        RefusalCase{"ZeroDensity", With([](TrapLevel& t) { t.trapDensityPerCm2 = 0; }), {0, 1},
-                    text::kModelDensityNotPositive},
-        RefusalCase{"GeneralOrderOne", With([](TrapLevel& t) {
-                      t.order = KineticOrder::kGeneral;
-                      t.kineticOrderB = 1;
-                    }),
-                    {0, 1}, text::kModelOrderNotAboveOne},
-        RefusalCase{"NegativeStart", kGood, {-1, 1}, text::kModelStartNegative},
-        RefusalCase{"ZeroRate", kGood, {0, 0}, text::kModelRateNotPositive},
-        RefusalCase{"NaNRate", kGood, {0, kNaN}, text::kModelRateNotPositive}),
+    testing::Values(RefusalCase{"ZeroEnergy",
+                                With([](TrapLevel& t) { t.activationEnergyEv = 0; }),
+                                {0, 1},
+                                text::kModelEnergyNotPositive},
+                    RefusalCase{"NaNEnergy",
+                                With([](TrapLevel& t) { t.activationEnergyEv = kNaN; }),
+                                {0, 1},
+                                text::kModelEnergyNotPositive},
+                    RefusalCase{"NegativeFactor",
+                                With([](TrapLevel& t) { t.frequencyFactorPerS = -1; }),
+                                {0, 1},
+                                text::kModelFactorNotPositive},
+                    RefusalCase{"InfiniteFactor",
+                                With([](TrapLevel& t) { t.frequencyFactorPerS = INFINITY; }),
+                                {0, 1},
+                                text::kModelFactorNotPositive},
+                    RefusalCase{"ZeroDensity",
+                                With([](TrapLevel& t) { t.trapDensityPerCm2 = 0; }),
+                                {0, 1},
+                                text::kModelDensityNotPositive},
+                    RefusalCase{"GeneralOrderOne",
+                                With([](TrapLevel& t) {
+                                  t.order = KineticOrder::kGeneral;
+                                  t.kineticOrderB = 1;
+                                }),
+                                {0, 1},
+                                text::kModelOrderNotAboveOne},
+                    RefusalCase{"NegativeStart", kGood, {-1, 1}, text::kModelStartNegative},
+                    RefusalCase{"ZeroRate", kGood, {0, 0}, text::kModelRateNotPositive},
+                    RefusalCase{"NaNRate", kGood, {0, kNaN}, text::kModelRateNotPositive}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A start above the peak leaves the curve falling from its first point: no
@@ -312,7 +325,8 @@ TEST(ModelPeak, ExtremeParametersEndInAPeakOrAStatus) {
   };
   const std::vector<double> t = {1e-300, 1, 300, 1e6, 1e300};
   for (const Extreme& x : extremes) {
-    for (KineticOrder order : {KineticOrder::kFirst, KineticOrder::kSecond, KineticOrder::kGeneral}) {
+    for (KineticOrder order :
+         {KineticOrder::kFirst, KineticOrder::kSecond, KineticOrder::kGeneral}) {
       const TrapLevel trap{order, x.energyEv, x.factorPerS, x.b, x.densityPerCm2};
       const HeatingProgramme heating{x.startK, x.betaKPerS};
       ModelPeak p;
@@ -325,7 +339,8 @@ TEST(ModelPeak, ExtremeParametersEndInAPeakOrAStatus) {
         EXPECT_FALSE(p.status.message.empty()) << x.name;
       }
       const TrapLevel traps[] = {trap};
-      for (double y : GlowCurve(traps, heating, t, kCodata2018)) EXPECT_FALSE(std::isnan(y)) << x.name;
+      for (double y : GlowCurve(traps, heating, t, kCodata2018))
+        EXPECT_FALSE(std::isnan(y)) << x.name;
     }
   }
 }

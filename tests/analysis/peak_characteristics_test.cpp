@@ -85,7 +85,7 @@ TEST(PeakCharacteristics, CalculatorsRunGivesTheModelsPeak) {
 // One peak of two, picked by its range, with a sloping background under the
 // whole curve: the same characteristics as the lone peak on no background.
 TEST(PeakCharacteristics, RangeAndLinearBackgroundIsolateOnePeak) {
-  const TrapLevel low{KineticOrder::kFirst, 0.6, 1e9, 1, 3e10};  // Tm 290 K, the taller
+  const TrapLevel low{KineticOrder::kFirst, 0.6, 1e9, 1, 3e10};    // Tm 290 K, the taller
   const TrapLevel high{KineticOrder::kFirst, 1.2, 1e12, 1, 1e10};  // Tm 457 K
   SampledCurve both = ModelCurve({low, high}, 250, 600, 1);
   const SampledCurve alone = ModelCurve({high}, 250, 600, 1);
@@ -167,13 +167,11 @@ struct OrderCase {
 };
 
 TEST(PeakCharacteristics, OrderSuggestedByTheGeometricFactor) {
-  for (const OrderCase& c : {OrderCase{0.42, OrderSuggestion::kFirst},
-                             OrderCase{0.40, OrderSuggestion::kFirst},
-                             OrderCase{0.47, OrderSuggestion::kGeneral},
-                             OrderCase{0.52, OrderSuggestion::kSecond},
-                             OrderCase{0.30, OrderSuggestion::kUnclear},
-                             OrderCase{0.65, OrderSuggestion::kUnclear},
-                             OrderCase{std::nan(""), OrderSuggestion::kUnclear}}) {
+  for (const OrderCase& c :
+       {OrderCase{0.42, OrderSuggestion::kFirst}, OrderCase{0.40, OrderSuggestion::kFirst},
+        OrderCase{0.47, OrderSuggestion::kGeneral}, OrderCase{0.52, OrderSuggestion::kSecond},
+        OrderCase{0.30, OrderSuggestion::kUnclear}, OrderCase{0.65, OrderSuggestion::kUnclear},
+        OrderCase{std::nan(""), OrderSuggestion::kUnclear}}) {
     EXPECT_EQ(SuggestOrder(c.mu), c.order) << c.mu;
   }
 }
@@ -258,8 +256,7 @@ std::vector<PeakRefusal> PeakRefusalCases() {
   add("RangeInverted", t, bell, text::kRangeInvalid, inverted);
   PeakOptions narrow;
   narrow.rangeK = TemperatureRange{309, 312.5};
-  add("FourPointsInRange", t, bell, "ピークの解析には 5 点以上が必要です（範囲内は 4 点）",
-      narrow);
+  add("FourPointsInRange", t, bell, "ピークの解析には 5 点以上が必要です（範囲内は 4 点）", narrow);
   add("NoPoints", {}, {}, "ピークの解析には 5 点以上が必要です（範囲内は 0 点）");
   add("AllZero", t, std::vector<double>(t.size(), 0.0), text::kPeakNotPositive);
   add("FallingOnly", t, Bell(t, 295), text::kNoLowHalf);
