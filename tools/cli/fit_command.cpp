@@ -149,10 +149,14 @@ std::string BackgroundText(const FitResult& r, const std::vector<double>& temps)
   return text;
 }
 
-// Columns are counted in characters, not bytes.
+// Columns as a terminal shows them: kana and kanji (three bytes in UTF-8)
+// take two, ASCII and the two-byte signs (±, ·, μ) one.
 std::size_t Width(const std::string& text) {
   std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) n += byte >= 0xE0 ? 2 : 1;
+  }
   return n;
 }
 
