@@ -30,9 +30,10 @@ inline constexpr char kSeriesFit[] = "フィット";
 inline constexpr char kSeriesBackground[] = "バックグラウンド";
 // "%s" the peak's number.
 inline constexpr char kSeriesPeak[] = "ピーク %s";
+// Two lines, broken between entries rather than inside a word.
 inline constexpr char kChartHint[] =
-    "クリック: ピーク追加　右クリック: ピーク削除　ホイール: 拡大縮小　ドラッグ: 移動　"
-    "Shift+ドラッグ: 範囲　ダブルクリック: 全体表示";
+    "クリック: ピーク追加　右クリック: ピーク削除　ホイール: 拡大縮小\n"
+    "ドラッグ: 移動　Shift+ドラッグ: 範囲　ダブルクリック: 全体表示";
 
 // Choices.
 inline constexpr char kChoicesGroup[] = "条件";

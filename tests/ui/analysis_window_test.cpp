@@ -65,6 +65,20 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow003.csv")));
   }
 
+  // Closing only hides the window: it comes back where the user left it.
+  void windowKeepsItsPlaceAndSizeAcrossClose() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    const QRect placed(QPoint(60, 50), QSize(900, 640));
+    w.Analysis()->setGeometry(placed);
+    QVERIFY(w.Analysis()->close());
+    QVERIFY(!w.Analysis()->isVisible());
+    w.OpenThroughMenu(Glocanin("Refglow004.csv"));
+    QVERIFY(w.Analysis()->isVisible());
+    QCOMPARE(w.Analysis()->geometry(), placed);
+  }
+
   // One click, one first-order peak, the published energy in the table.
   void clickAndFitGivePublishedEnergy() {
     AnalysisWindowFixture w;
@@ -101,6 +115,34 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{1});
     QVERIFY(std::abs(w.Tab()->StartPeaks()[0] - 420.0) < 2.0);
     QCOMPARE(w.Tab()->peakTable->rowCount(), 1);
+  }
+
+  // A typed start temperature moves the peak (rows stay in order); text or a
+  // temperature off the curve is refused and the row shows the old value.
+  void typedStartTemperature_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("second");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("moved") << "430" << 430.0 << 480.0 << 0;
+    QTest::newRow("moved past the other") << "500" << 480.0 << 500.0 << 0;
+    QTest::newRow("text") << "abc" << 420.0 << 480.0 << 1;
+    QTest::newRow("off the curve") << "900" << 420.0 << 480.0 << 0;
+  }
+  void typedStartTemperature() {
+    QFETCH(QString, typed);
+    QFETCH(double, first);
+    QFETCH(double, second);
+    QFETCH(int, boxes);
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    w.Tab()->AddPeak(420);
+    w.Tab()->AddPeak(480);
+    w.Tab()->peakTable->item(0, PeakTable::kStartTm)->setText(typed);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.Tab()->StartPeaks(), (std::vector<double>{first, second}));
+    QCOMPARE(w.dialogs.boxes.size(), boxes);
+    QCOMPARE(w.Tab()->peakTable->item(0, PeakTable::kStartTm)->text().toDouble(), first);
   }
 
   // Wheel and drag change the view only; a double click shows everything

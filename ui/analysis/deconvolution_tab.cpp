@@ -97,7 +97,6 @@ void DeconvolutionTab::BuildLayout() {
   curveLabel->setObjectName(QStringLiteral("CurveLabel"));
   plot = new CurvePlot;
   auto* hint = new QLabel(U(text::kChartHint));
-  hint->setWordWrap(true);
   auto* chartLayout = new QVBoxLayout(chartArea);
   chartLayout->setContentsMargins(0, 0, 0, 0);
   chartLayout->addWidget(curveLabel);
@@ -244,7 +243,10 @@ void DeconvolutionTab::Bind() {
   connect(exportPngButton, &QPushButton::clicked, this, [this] { ExportPicture(false); });
   connect(exportSvgButton, &QPushButton::clicked, this, [this] { ExportPicture(true); });
   connect(copyTableButton, &QPushButton::clicked, this, &DeconvolutionTab::CopyTable);
-  connect(peakTable, &PeakTable::StartEdited, this, &DeconvolutionTab::EditStart);
+  // Queued: the edit rebuilds the table, which must not happen inside its
+  // own change signal.
+  connect(peakTable, &PeakTable::StartEdited, this, &DeconvolutionTab::EditStart,
+          Qt::QueuedConnection);
   connect(runner_, &FitRunner::Finished, this, &DeconvolutionTab::ShowFit);
   // A fit belongs to its choices and range: changing one drops it.
   for (QComboBox* box : {orderChoice, backgroundChoice})
