@@ -10,7 +10,7 @@ packages=(
   xvfb xauth xdotool x11-utils openbox gnuplot-nox
   libboost-math-dev libeigen3-dev libceres-dev libcli11-dev nlohmann-json3-dev
   qt6-svg-dev clang libclang-rt-14-dev python3-scipy python3-numpy
-  desktop-file-utils appstream
+  desktop-file-utils appstream imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
