@@ -39,6 +39,9 @@ cases=(
   "another subcommand's options|tsc-cli model --|--trap|--fraction"
   "listed values after an option|tsc-cli peak --constants |classic|peak"
   "unit values in a subcommand|tsc-cli model --unit u|uA|A"
+  "order values of fit|tsc-cli fit --order |g|--tm"
+  "background values of fit|tsc-cli fit --background e|exp|none"
+  "file after --components|tsc-cli fit --components $work/curve_|$work/curve_a.csv|"
   "curve file operand|tsc-cli peak $work/curve_|$work/curve_b.csv|"
   "option after the operand|tsc-cli peak $work/curve_a.csv --cel|--celsius|"
 )
