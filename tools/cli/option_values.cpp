@@ -62,10 +62,11 @@ double HeatingRateKPerS(const std::string& text) {
     number.remove_suffix(5);
   }
   const auto value = Finite(number);
-  if (!value || !(*value > 0)) {
-    Refuse(text::kCliBadHeatingRate, {analysis::QuotableText(text)});
-  }
-  return *value * perSecond;
+  // Checked after the unit: a rate in K/min near the smallest double would
+  // otherwise become 0 K/s.
+  const double rateKPerS = value ? *value * perSecond : 0.0;
+  if (!(rateKPerS > 0)) Refuse(text::kCliBadHeatingRate, {analysis::QuotableText(text)});
+  return rateKPerS;
 }
 
 std::vector<double> HeatingRatesKPerS(const std::string& text) {
@@ -81,9 +82,14 @@ analysis::TemperatureRange RangeK(const std::string& text, bool celsius) {
     low = Finite(ends[0]);
     high = Finite(ends[1]);
   }
-  if (!low || !high || !(*low < *high)) Refuse(text::kCliBadRange, {analysis::QuotableText(text)});
+  // Compared in kelvin: two Celsius ends closer than 273.15's rounding step
+  // would otherwise become one temperature.
   const double shift = celsius ? 273.15 : 0.0;
-  return {*low + shift, *high + shift};
+  const analysis::TemperatureRange range{low.value_or(0.0) + shift, high.value_or(0.0) + shift};
+  if (!low || !high || !(range.lowK < range.highK)) {
+    Refuse(text::kCliBadRange, {analysis::QuotableText(text)});
+  }
+  return range;
 }
 
 analysis::TrapLevel TrapFromText(const std::string& text) {

@@ -1,0 +1,76 @@
+// The values typed after tsc-cli's analysis options: each parser either
+// returns what it promises (a finite positive rate, a finite range with its
+// low end below its high end, a finite trap whose order matches b) or
+// refuses with tsc::Exception and a message. The first byte picks the
+// parser, the rest is the text typed.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/errors.h"
+#include "tools/cli/option_values.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void Check(std::uint8_t which, const std::string& text) {
+  using namespace tsc;
+  switch (which % 8) {
+    case 0: {
+      const double rate = cli::HeatingRateKPerS(text);
+      Require(std::isfinite(rate) && rate > 0);
+      break;
+    }
+    case 1:
+      for (double rate : cli::HeatingRatesKPerS(text)) Require(std::isfinite(rate) && rate > 0);
+      break;
+    case 2:
+    case 3: {
+      const analysis::TemperatureRange range = cli::RangeK(text, which % 8 == 3);
+      Require(std::isfinite(range.lowK) && std::isfinite(range.highK) && range.lowK < range.highK);
+      break;
+    }
+    case 4: {
+      const analysis::TrapLevel trap = cli::TrapFromText(text);
+      for (double v : {trap.activationEnergyEv, trap.frequencyFactorPerS, trap.trapDensityPerCm2,
+                       trap.kineticOrderB}) {
+        Require(std::isfinite(v));
+      }
+      const analysis::KineticOrder expected = trap.kineticOrderB == 1.0 ? analysis::KineticOrder::kFirst
+                                              : trap.kineticOrderB == 2.0
+                                                  ? analysis::KineticOrder::kSecond
+                                                  : analysis::KineticOrder::kGeneral;
+      Require(trap.order == expected);
+      break;
+    }
+    case 5: {
+      const double value = cli::PositiveNumber("--area", text);
+      Require(std::isfinite(value) && value > 0);
+      break;
+    }
+    case 6:
+      Require(std::isfinite(cli::FiniteNumber("--t0", text)));
+      break;
+    case 7:
+      // Names come checked by the option parser; an unknown one still gets a row.
+      Require(!cli::UnitSymbol(cli::UnitNamed(text)).empty());
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  try {
+    Check(data[0], text);
+  } catch (const tsc::Exception& e) {
+    Require(std::string(e.what()).size() > 0);
+  }
+  return 0;
+}
