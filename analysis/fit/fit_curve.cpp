@@ -18,6 +18,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace tsc::analysis::fit {
 
@@ -413,18 +414,44 @@ FitResult FitCurve(const FitDescription& d) {
       timedOut = true;
       break;
     }
-    Parameters p = attempt == 0 ? base : PerturbedStart(s, base, random);
-    auto problem = BuildProblem(s, p);
     options.max_solver_time_in_seconds = remaining;
+    const auto keep = [&](Parameters& p, const ceres::Solver::Summary& summary) {
+      r.residualEvaluations += std::max(0, summary.num_residual_evaluations);
+      r.jacobianEvaluations += std::max(0, summary.num_jacobian_evaluations);
+      if (!summary.IsSolutionUsable() || !std::isfinite(summary.final_cost)) return;
+      if (!best || summary.final_cost < bestSummary.final_cost) {
+        best = p;
+        bestSummary = summary;
+      }
+    };
+    Parameters p = attempt == 0 ? base : PerturbedStart(s, base, random);
+    // The first start also runs with non-monotonic steps on a second thread:
+    // allowed to climb for a few steps, the solver often leaves the basin
+    // where overlapping LiF peaks share a shoulder and finds the lower minimum
+    // with a broad low-energy peak beneath them (Refglow003 and 004: FOM
+    // 1.7 % down to 1.06 %); on other curves the plain run is the better one.
+    Parameters wandering = p;
+    ceres::Solver::Summary wanderingSummary;
+    std::thread second;
+    if (attempt == 0) {
+      ceres::Solver::Options wanderingOptions = options;
+      wanderingOptions.use_nonmonotonic_steps = true;
+      // It finds that minimum within about 150 iterations or not at all;
+      // the cap keeps it from doubling the time of a slow curve (Refglow005).
+      wanderingOptions.max_num_iterations = std::min(options.max_num_iterations, 150);
+      second = std::thread([&, wanderingOptions] {
+        auto problem = BuildProblem(s, wandering);
+        ceres::Solve(wanderingOptions, problem.get(), &wanderingSummary);
+      });
+    }
+    auto problem = BuildProblem(s, p);
     ceres::Solver::Summary summary;
     ceres::Solve(options, problem.get(), &summary);
     ++r.startsTried;
-    r.residualEvaluations += std::max(0, summary.num_residual_evaluations);
-    r.jacobianEvaluations += std::max(0, summary.num_jacobian_evaluations);
-    if (!summary.IsSolutionUsable() || !std::isfinite(summary.final_cost)) continue;
-    if (!best || summary.final_cost < bestSummary.final_cost) {
-      best = p;
-      bestSummary = summary;
+    keep(p, summary);
+    if (second.joinable()) {
+      second.join();
+      keep(wandering, wanderingSummary);
     }
   }
   if (!best) {

@@ -74,5 +74,36 @@ INSTANTIATE_TEST_SUITE_P(LiF, FitMeasuredTest,
                            return file.substr(0, file.find('.'));
                          });
 
+// From the one default start, the deeper minimum of these curves: a broad
+// low-energy peak beneath the four sharp ones. The basin next to the start,
+// without it, stops near 1.6 to 1.7 %.
+struct DeepMinimumCase {
+  const char* file;
+  double maxFomPercent;
+};
+
+class FitDeepMinimumTest : public ::testing::TestWithParam<DeepMinimumCase> {};
+
+TEST_P(FitDeepMinimumTest, OneStartFindsTheBroadLowEnergyPeak) {
+  FitDescription d = FromFile(GetParam().file);
+  d.order = PeakOrder::General;
+  d.peakCount = 5;
+  const FitResult r = FitCurve(d);
+  ASSERT_TRUE(r.usable()) << r.message;
+  EXPECT_LT(r.fomPercent, GetParam().maxFomPercent);
+  ASSERT_EQ(r.peaks.size(), 5u);
+  int broad = 0;
+  for (const PeakFit& peak : r.peaks) broad += peak.energyEv < 0.6 && !peak.vanished;
+  EXPECT_EQ(broad, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(LiF, FitDeepMinimumTest,
+                         ::testing::Values(DeepMinimumCase{"Refglow003.csv", 1.07},
+                                           DeepMinimumCase{"Refglow004.csv", 1.01}),
+                         [](const auto& info) {
+                           const std::string file = info.param.file;
+                           return file.substr(0, file.find('.'));
+                         });
+
 }  // namespace
 }  // namespace tsc::analysis::fit
