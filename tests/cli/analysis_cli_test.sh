@@ -128,6 +128,54 @@ run peak "$work/one.txt" --json
 check "model read back: Tm" json_ok "$work/out" "abs(j['Tm'] - $(cat "$work/tm.txt")) < 0.05"
 
 # ---------------------------------------------------------------------------
+# fit
+
+run fit "$ref1" --order 1 --beta 1K/s --json --components "$work/parts.csv"
+check "fit: exit 0" test "$code" -eq 0
+check "fit: nothing on stderr" test ! -s "$work/err"
+check "fit --json: keys" json_ok "$work/out" \
+  'all(k in j for k in ("fom","r2","reduced_chi2","evaluations","seconds","background","peaks")) and len(j["peaks"]) == 1 and all(k in j["peaks"][0] for k in ("Tm","Im","E","E_sigma","s","s_sigma","b","area","share"))'
+check "fit: one first-order peak as published" json_ok "$work/out" \
+  '(p:=j["peaks"][0]) and abs(p["E"]-1.182) <= 0.002 and j["fom"] < 0.1 and abs(p["Tm"]-490.5) < 0.5 and p["E_sigma"] > 0 and 5e10 < p["s"] < 1.3e11 and p["b"] == 1 and abs(p["share"]-1) < 1e-9 and j["background"]["kind"] == "none"'
+# The components file: a header, then one line per point whose fit is the sum
+# of its peaks and whose residual is data minus fit.
+check "fit --components: header" test "$(head -n 1 "$work/parts.csv")" = "T_K,data,fit,peak1,residual"
+check "fit --components: rows add up" python3 -c '
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1])))
+ok = len(rows) > 100 and all(
+    abs(float(r["fit"]) - float(r["peak1"])) <= 1e-9 * max(1.0, abs(float(r["fit"]))) and
+    abs(float(r["data"]) - float(r["fit"]) - float(r["residual"])) <= 1e-9 * max(1.0, abs(float(r["data"])))
+    for r in rows)
+sys.exit(0 if ok else 1)' "$work/parts.csv"
+run fit "$ref1" --order 1 --beta 1K/s
+check "fit table: exit 0" test "$code" -eq 0
+check "fit table: FOM row" grep -qE '^fom +[0-9.e-]+ +% ' "$work/out"
+
+# Refusals of the fit: exit 1, a message on stderr, nothing on stdout, and
+# no components file left behind.
+awk -F, 'NR == 1 { print; next } { print $1 ",5" }' "$ref1" >"$work/flat.csv"
+awk -F, 'NR == 1 { print; next } { print $1 ",0" }' "$ref1" >"$work/zero.csv"
+fit_refused() {  # fit_refused NAME ARGS...
+  local name="$1"
+  shift
+  rm -f "$work/refused.csv"
+  run fit "$@"
+  check "fit $name: exit 1" test "$code" -eq 1
+  check "fit $name: message" test -s "$work/err"
+  check "fit $name: no output" test ! -s "$work/out"
+}
+fit_refused "flat curve" "$work/flat.csv" --components "$work/refused.csv"
+check "fit flat curve: no components file" test ! -e "$work/refused.csv"
+fit_refused "all-zero curve" "$work/zero.csv"
+fit_refused "--peaks 16" "$ref1" --peaks 16
+fit_refused "--tm outside the data" "$ref1" --tm 900
+fit_refused "unwritable --components" "$ref1" --components "$work/none/parts.csv"
+run fit "$ref1" --order 3
+check "fit bad option: exit 2" test "$code" -eq 2
+check "fit bad option: nothing on stdout" test ! -s "$work/out"
+
+# ---------------------------------------------------------------------------
 # Refusals: exit 1, the message on standard error, nothing on standard output.
 
 expect_error() {  # expect_error NAME MESSAGE ARGS...
@@ -163,7 +211,7 @@ check "unknown unit: exit 2" test "$code" -eq 2
 # ---------------------------------------------------------------------------
 # Help and version
 
-for sub in peak initial-rise heating-rate model; do
+for sub in peak initial-rise heating-rate model fit; do
   run "$sub" --help
   check "$sub --help: exit 0" test "$code" -eq 0
   check "$sub --help: usage line" grep -q "^Usage: tsc-cli $sub " "$work/out"
