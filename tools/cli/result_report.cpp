@@ -7,38 +7,41 @@
 namespace tsc::cli {
 namespace {
 
-// Terminal columns of a code point: kana, kanji and full-width forms take
-// two.
-std::size_t Columns(char32_t c) {
-  const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
-                    (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-                    (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                    (c >= 0xFFE0 && c <= 0xFFE6);
-  return wide ? 2 : 1;
+struct CodeRange {
+  char32_t first, last;
+};
+
+// Marks drawn over the character before them, and invisible controls.
+constexpr CodeRange kZeroWidth[] = {
+    {0x0000, 0x001F}, {0x007F, 0x009F}, {0x0300, 0x036F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
+    {0x200B, 0x200F}, {0x20D0, 0x20FF}, {0x3099, 0x309A}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+    {0xFEFF, 0xFEFF}};
+// East Asian wide and full-width characters: hangul jamo, CJK punctuation,
+// kana, kanji, hangul, full-width forms, pictographs. Signs of ambiguous
+// width (±, ·, μ, °) take one column, as terminals outside a CJK legacy mode
+// draw them.
+constexpr CodeRange kWide[] = {
+    {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+    {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+    {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
+    {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}};
+
+template <std::size_t N>
+bool InRanges(char32_t c, const CodeRange (&ranges)[N]) {
+  for (const CodeRange& r : ranges) {
+    if (c >= r.first && c <= r.last) return true;
+  }
+  return false;
 }
 
-// Columns of a UTF-8 text, for the table's alignment ("μ", "·", "1次").
-std::size_t Width(const std::string& text) {
-  std::size_t width = 0;
-  char32_t code = 0;
-  int pending = 0;
-  for (const char byte : text) {
-    const auto b = static_cast<unsigned char>(byte);
-    if ((b & 0xC0) == 0x80 && pending > 0) {
-      code = (code << 6) | (b & 0x3F);
-      if (--pending == 0) width += Columns(code);
-      continue;
-    }
-    pending = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    code = b & (b >= 0xF0 ? 0x07 : b >= 0xE0 ? 0x0F : b >= 0xC0 ? 0x1F : 0x7F);
-    if (pending == 0) width += Columns(code);
-  }
-  return width;
+std::size_t Columns(char32_t c) {
+  if (InRanges(c, kZeroWidth)) return 0;
+  return InRanges(c, kWide) ? 2 : 1;
 }
 
 void Pad(std::string& out, const std::string& text, std::size_t width) {
   out += text;
-  out.append(width - Width(text), ' ');
+  out.append(width - DisplayColumns(text), ' ');
 }
 
 // JSON has no NaN or infinity; null says the value is missing.
@@ -47,6 +50,34 @@ nlohmann::ordered_json JsonNumber(double value) {
 }
 
 }  // namespace
+
+std::size_t DisplayColumns(std::string_view text) {
+  std::size_t width = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    char32_t code = lead & (length == 4 ? 0x07 : length == 3 ? 0x0F : length == 2 ? 0x1F : 0x7F);
+    bool whole = length > 1 && i + length <= text.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      whole = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (length == 1) {
+      width += lead < 0x80 ? Columns(code) : 1;  // a stray continuation byte
+      ++i;
+    } else if (whole) {
+      width += Columns(code);
+      i += length;
+    } else {
+      // A broken sequence: its lead byte shows as one replacement mark.
+      ++width;
+      ++i;
+    }
+  }
+  return width;
+}
 
 std::string TableNumber(double value) {
   char buffer[32];
@@ -90,15 +121,15 @@ std::string ResultReport::Text(bool asJson) const {
   if (asJson) return json_.dump(2) + "\n";
   std::size_t labelWidth = 0, textWidth = 0, unitWidth = 0;
   for (const Row& row : rows_) {
-    labelWidth = std::max(labelWidth, Width(row.label));
-    textWidth = std::max(textWidth, Width(row.text));
-    unitWidth = std::max(unitWidth, Width(row.unit));
+    labelWidth = std::max(labelWidth, DisplayColumns(row.label));
+    textWidth = std::max(textWidth, DisplayColumns(row.text));
+    unitWidth = std::max(unitWidth, DisplayColumns(row.unit));
   }
   std::string out;
   for (const Row& row : rows_) {
     Pad(out, row.label, labelWidth + 2);
     // Numbers right-aligned so their digits line up.
-    out.append(textWidth - Width(row.text), ' ');
+    out.append(textWidth - DisplayColumns(row.text), ' ');
     out += row.text;
     out += "  ";
     Pad(out, row.unit, unitWidth + 2);

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -43,6 +44,12 @@ class ResultReport {
   std::vector<Row> rows_;
   nlohmann::ordered_json json_ = nlohmann::ordered_json::object();
 };
+
+// Columns a terminal gives a UTF-8 text, for aligning tables: East Asian
+// wide characters (kana, kanji, full-width forms) take two, combining marks
+// and controls none, everything else one ("μA" 2, "1次" 3, "± ·" 3). A byte
+// that is not part of a whole UTF-8 sequence counts one.
+std::size_t DisplayColumns(std::string_view text);
 
 // A value rounded for a table: 6 significant digits, "." as the separator
 // (490.483, 1.18229, 8.01234e+10).
