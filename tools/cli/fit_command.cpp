@@ -149,17 +149,6 @@ std::string BackgroundText(const FitResult& r, const std::vector<double>& temps)
   return text;
 }
 
-// Columns as a terminal shows them: kana and kanji (three bytes in UTF-8)
-// take two, ASCII and the two-byte signs (±, ·, μ) one.
-std::size_t Width(const std::string& text) {
-  std::size_t n = 0;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) != 0x80) n += byte >= 0xE0 ? 2 : 1;
-  }
-  return n;
-}
-
 std::string WithError(double value, const std::optional<double>& error) {
   std::string text = TableNumber(value);
   if (error) {
@@ -208,14 +197,16 @@ std::string PeakTable(const FitResult& r, const std::string& signalUnit) {
   }
   std::vector<std::size_t> widths(header.size(), 0);
   for (const auto& row : rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      widths[c] = std::max(widths[c], DisplayColumns(row[c]));
+    }
   }
   std::string out;
   for (const auto& row : rows) {
     std::string line;
     for (std::size_t c = 0; c < row.size(); ++c) {
       // Numbers right-aligned so their digits line up; the marks last, as they come.
-      if (c + 1 < row.size()) line.append(widths[c] - Width(row[c]), ' ');
+      if (c + 1 < row.size()) line.append(widths[c] - DisplayColumns(row[c]), ' ');
       line += row[c];
       line += "  ";
     }
