@@ -451,6 +451,17 @@ FitResult FitCurve(const FitDescription& d) {
     keep(p, summary);
     if (second.joinable()) {
       second.join();
+      const bool lower = wanderingSummary.IsSolutionUsable() &&
+                         wanderingSummary.final_cost < summary.final_cost;
+      if (lower && wanderingSummary.termination_type == ceres::NO_CONVERGENCE &&
+          elapsed() < d.maxSeconds) {
+        // Capped in the slow tail of its minimum: plain steps finish it.
+        r.residualEvaluations += std::max(0, wanderingSummary.num_residual_evaluations);
+        r.jacobianEvaluations += std::max(0, wanderingSummary.num_jacobian_evaluations);
+        auto polish = BuildProblem(s, wandering);
+        options.max_solver_time_in_seconds = d.maxSeconds - elapsed();
+        ceres::Solve(options, polish.get(), &wanderingSummary);
+      }
       keep(wandering, wanderingSummary);
     }
   }
