@@ -89,7 +89,7 @@ TEST_P(FitDeepMinimumTest, OneStartFindsTheBroadLowEnergyPeak) {
   d.order = PeakOrder::General;
   d.peakCount = 5;
   const FitResult r = FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
+  ASSERT_EQ(r.status, FitStatus::Converged) << r.message;
   EXPECT_LT(r.fomPercent, GetParam().maxFomPercent);
   ASSERT_EQ(r.peaks.size(), 5u);
   int broad = 0;
