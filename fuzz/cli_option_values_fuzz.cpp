@@ -40,10 +40,10 @@ void Check(std::uint8_t which, const std::string& text) {
                        trap.kineticOrderB}) {
         Require(std::isfinite(v));
       }
-      const analysis::KineticOrder expected = trap.kineticOrderB == 1.0 ? analysis::KineticOrder::kFirst
-                                              : trap.kineticOrderB == 2.0
-                                                  ? analysis::KineticOrder::kSecond
-                                                  : analysis::KineticOrder::kGeneral;
+      using analysis::KineticOrder;
+      const KineticOrder expected = trap.kineticOrderB == 1.0   ? KineticOrder::kFirst
+                                    : trap.kineticOrderB == 2.0 ? KineticOrder::kSecond
+                                                                : KineticOrder::kGeneral;
       Require(trap.order == expected);
       break;
     }

@@ -71,7 +71,9 @@ double HeatingRateKPerS(const std::string& text) {
 
 std::vector<double> HeatingRatesKPerS(const std::string& text) {
   std::vector<double> rates;
-  for (std::string_view part : Split(text, ',')) rates.push_back(HeatingRateKPerS(std::string(part)));
+  for (std::string_view part : Split(text, ',')) {
+    rates.push_back(HeatingRateKPerS(std::string(part)));
+  }
   return rates;
 }
 
