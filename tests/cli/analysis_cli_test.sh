@@ -192,6 +192,11 @@ expect_error "bad cell" "$work/bad.csv: 3 行目: 'x' は数値ではありま�
 expect_error "bad rate" "昇温率 '3K/h' が読めません（正の数、単位は K/min（省略時）または K/s: 2、2K/min、1K/s）" \
   peak "$ref1" --beta 3K/h
 expect_error "bad range" "範囲 '500:400' が読めません（下限:上限、例 400:560）" peak "$ref1" --range 500:400
+# A rate in K/min that becomes 0 K/s, and Celsius ends that meet in kelvin.
+expect_error "rate below the double range" "昇温率 '5e-324' が読めません（正の数、単位は K/min（省略時）または K/s: 2、2K/min、1K/s）" \
+  peak "$ref1" --beta 5e-324
+expect_error "Celsius range ends that meet" "範囲 '1e-20:2e-20' が読めません（下限:上限、例 400:560）" \
+  peak "$ref1" --celsius --range 1e-20:2e-20
 expect_error "bad trap" "トラップ '1,2' が読めません（Et,νt,Nt または Et,νt,Nt,b の数をコンマで区切って下さい）" \
   model --trap 1,2
 expect_error "bad area" "--area の値 '-1' は正の数でなければなりません" model --area -1
