@@ -28,6 +28,7 @@ inline constexpr char kFitNotConverged[] =
     "反復の上限までに収束しませんでした。結果は参考値です";
 inline constexpr char kFitTimeLimit[] =
     "時間の上限（%s 秒）までに収束しませんでした。結果は参考値です";
+inline constexpr char kFitCancelled[] = "フィットを中止しました";
 inline constexpr char kFitFailed[] = "フィットに失敗しました（計算が発散しました）";
 
 // Refusals before a fit starts.

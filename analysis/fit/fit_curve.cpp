@@ -24,6 +24,19 @@ namespace tsc::analysis::fit {
 
 namespace {
 
+// Ends the solver at its next iteration once another thread has asked to stop.
+class CancelCallback : public ceres::IterationCallback {
+ public:
+  explicit CancelCallback(const std::atomic<bool>* flag) : flag_(flag) {}
+  bool Requested() const { return flag_ && flag_->load(std::memory_order_relaxed); }
+  ceres::CallbackReturnType operator()(const ceres::IterationSummary&) override {
+    return Requested() ? ceres::SOLVER_ABORT : ceres::SOLVER_CONTINUE;
+  }
+
+ private:
+  const std::atomic<bool>* flag_;
+};
+
 std::string Num(double v) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.6g", v);
@@ -390,6 +403,8 @@ FitResult FitCurve(const FitDescription& d) {
   // roles or run off on the first iteration (measured LiF curves reach a
   // FOM of 2 to 20 % instead of 1 to 2 %).
   options.initial_trust_region_radius = 10.0;
+  CancelCallback cancel(d.cancelRequested.get());
+  if (d.cancelRequested) options.callbacks.push_back(&cancel);
 
   FitResult r;
   r.order = d.order;
@@ -408,7 +423,7 @@ FitResult FitCurve(const FitDescription& d) {
   std::optional<Parameters> best;
   ceres::Solver::Summary bestSummary;
   bool timedOut = false;
-  for (int attempt = 0; attempt < d.starts; ++attempt) {
+  for (int attempt = 0; attempt < d.starts && !cancel.Requested(); ++attempt) {
     const double remaining = d.maxSeconds - elapsed();
     if (remaining <= 0.0) {
       timedOut = true;
@@ -464,6 +479,12 @@ FitResult FitCurve(const FitDescription& d) {
       }
       keep(wandering, wanderingSummary);
     }
+  }
+  if (cancel.Requested()) {
+    r.status = FitStatus::Failed;
+    r.message = text::kFitCancelled;
+    r.seconds = elapsed();
+    return r;
   }
   if (!best) {
     r.status = FitStatus::Failed;

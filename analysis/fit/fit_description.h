@@ -4,6 +4,8 @@
 
 #include "analysis/constants.h"
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -49,6 +51,10 @@ struct FitDescription {
   // limit is marked as not converged.
   int maxIterations = 500;
   double maxSeconds = 20.0;
+  // Set by another thread to stop the fit at its next iteration; the result
+  // is then a failure with the cancelled message. Shared so that whoever asks
+  // may let go of it before the fit ends.
+  std::shared_ptr<const std::atomic<bool>> cancelRequested;
 };
 
 }  // namespace tsc::analysis::fit

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <thread>
 #include <functional>
 #include <limits>
 #include <string>
@@ -134,6 +138,33 @@ TEST(FitHardCases, IterationLimitGivesAMarkedUsableResult) {
   EXPECT_TRUE(r.usable());
   EXPECT_EQ(r.message, text::kFitNotConverged);
   ExpectAllFinite(r);
+}
+
+// A cancel asked before the fit or while it runs ends it with the cancelled
+// message; a fit of many starts stops well before its last start.
+TEST(FitHardCases, CancelStopsTheFit) {
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before ? "before the fit" : "while it runs");
+    FitDescription d = OnePeak();
+    d.starts = 1000;
+    auto flag = std::make_shared<std::atomic<bool>>(before);
+    d.cancelRequested = flag;
+    std::thread asker;
+    if (!before) {
+      asker = std::thread([flag] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        flag->store(true);
+      });
+    }
+    const FitResult r = FitCurve(d);
+    if (asker.joinable()) asker.join();
+    EXPECT_EQ(r.status, FitStatus::Failed);
+    EXPECT_EQ(r.message, text::kFitCancelled);
+    EXPECT_LT(r.startsTried, d.starts);
+    if (before) {
+      EXPECT_EQ(r.startsTried, 0);
+    }
+  }
 }
 
 TEST(FitHardCases, SurplusPeakVanishesOrIsMarked) {

@@ -20,6 +20,8 @@ FitRunner::~FitRunner() {
 void FitRunner::Start(FitDescription description) {
   const unsigned generation = ++generation_;
   running_ = true;
+  cancel_ = std::make_shared<std::atomic<bool>>(false);
+  description.cancelRequested = cancel_;
   auto* watcher = new QFutureWatcher<FitResult>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
     watcher->deleteLater();
@@ -44,6 +46,7 @@ void FitRunner::Cancel() {
   if (!running_) return;
   running_ = false;
   ++generation_;
+  if (cancel_) cancel_->store(true);
 }
 
 }  // namespace tsc::ui::analysis

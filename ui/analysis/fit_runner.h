@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "analysis/fit/fit_description.h"
 #include "analysis/fit/fit_result.h"
@@ -23,8 +25,8 @@ class FitRunner : public QObject {
   ~FitRunner() override;
 
   void Start(tsc::analysis::fit::FitDescription description);
-  // The running fit will not report; the window is free at once. The fit
-  // itself ends at its own pace (it has no stop request), in the background.
+  // The running fit will not report and is asked to stop at its next
+  // iteration; the window is free at once.
   void Cancel();
   bool Running() const { return running_; }
 
@@ -35,6 +37,7 @@ class FitRunner : public QObject {
   FitFunction fit_;
   bool running_ = false;
   unsigned generation_ = 0;
+  std::shared_ptr<std::atomic<bool>> cancel_;
 };
 
 }  // namespace tsc::ui::analysis
