@@ -1,100 +1,11 @@
 #include "core/result_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <vector>
-
-#include "core/errors.h"
-#include "core/file_descriptor.h"
-#include "core/write_in_place.h"
+#include "core/replace_file.h"
 #include "text/cp932.h"
 
 namespace tsc {
-namespace {
-
-// Removes the temporary file unless the rename has taken it over.
-class TempFileGuard {
- public:
-  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
-  ~TempFileGuard() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-  void Release() { path_.clear(); }
-
- private:
-  std::string path_;
-};
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-// Follows symbolic links so that saving through a link rewrites the file it
-// points to instead of replacing the link. A dangling link gives the path
-// the file is to be created at.
-std::string ResolveLinks(const std::string& path) {
-  constexpr int kMaxLinks = 40;  // the kernel's own limit
-  std::string current = path;
-  for (int hops = 0;; ++hops) {
-    struct stat st {};
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-    if (hops == kMaxLinks) throw FCreateError(path);
-    std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    ssize_t length;
-    while ((length = ::readlink(current.c_str(), buffer.data(), buffer.size())) >= 0 &&
-           static_cast<std::size_t>(length) == buffer.size()) {
-      buffer.resize(buffer.size() * 2);
-    }
-    if (length <= 0) throw FCreateError(path);
-    std::string target(buffer.data(), static_cast<std::size_t>(length));
-    current = target.front() == '/' ? target : JoinPath(FolderOf(current), target);
-  }
-}
-
-mode_t CurrentUmask() {
-  // Reading it from /proc leaves the process umask untouched; setting it to
-  // read it back would briefly change it for every thread.
-  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned int mask = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, status)) {
-      found = std::sscanf(line, "Umask: %o", &mask) == 1;
-    }
-    std::fclose(status);
-    if (found) return static_cast<mode_t>(mask);
-  }
-  return 022;
-}
-
-void SyncFolder(const std::string& folder) {
-  // Makes the rename itself durable; the new content is complete either way.
-  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid()) ::fsync(fd.get());
-}
-
-bool IsPermissionError(int error) { return error == EACCES || error == EPERM; }
-
-}  // namespace
 
 std::string ListingBytes(const Listing& lines) {
   std::string bytes;
@@ -110,65 +21,7 @@ void WriteResultFile(const std::string& path, const Listing& lines) {
 }
 
 void WriteResultFile(const std::string& path, const Listing& lines, WriteFunction write) {
-  const std::string bytes = ListingBytes(lines);
-  // A name ending in "/" names a folder, never a file.
-  if (path.empty() || path.back() == '/') throw FCreateError(path);
-  const std::string target = ResolveLinks(path);
-
-  struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) throw FCreateError(path);
-  if (exists) {
-    if (S_ISDIR(st.st_mode)) throw FCreateError(path);
-    if (!S_ISREG(st.st_mode)) {
-      WriteInPlace(path, target, bytes, write);
-      return;
-    }
-    // Renaming over a file we may not write would bypass its protection.
-    Fd probe(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    if (!probe.valid()) throw FCreateError(path);
-  }
-
-  const std::string folder = FolderOf(target);
-  // Keep the temporary name within the usual 255-byte limit of a file name.
-  const std::string name = NameOf(target).substr(0, 240);
-  std::string tempPath = JoinPath(folder, "." + name + ".XXXXXX");
-  Fd fd(::mkostemp(tempPath.data(), O_CLOEXEC));
-  if (!fd.valid()) {
-    if (IsPermissionError(errno)) {
-      WriteInPlace(path, target, bytes, write);
-      return;
-    }
-    throw FCreateError(path);
-  }
-  TempFileGuard guard(tempPath);
-
-  // mkstemp gives 0600; the file should look as if written in place.
-  if (exists) {
-    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
-      [[maybe_unused]] const int ignored = ::fchown(fd.get(), st.st_uid, st.st_gid);
-    }
-    ::fchmod(fd.get(), st.st_mode & 07777);
-  } else {
-    ::fchmod(fd.get(), 0666 & ~CurrentUmask());
-  }
-
-  WriteAll(fd.get(), bytes, write);
-  if (::fsync(fd.get()) != 0) throw WriteError();
-  if (!fd.Close()) throw WriteError();
-
-  if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-    // A sticky folder lets us write the file but not replace it.
-    if (IsPermissionError(errno)) {
-      ::unlink(tempPath.c_str());
-      guard.Release();
-      WriteInPlace(path, target, bytes, write);
-      return;
-    }
-    throw FCreateError(path);
-  }
-  guard.Release();
-  SyncFolder(folder);
+  ReplaceFile(path, ListingBytes(lines), write);
 }
 
 }  // namespace tsc
