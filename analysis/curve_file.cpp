@@ -1,14 +1,19 @@
 #include "analysis/curve_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <cerrno>
 #include <vector>
 
 #include "analysis/message_fill.h"
 #include "analysis/number_cell.h"
 #include "analysis/result_file_header.h"
+#include "core/file_descriptor.h"
 #include "core/number_text.h"
+#include "text/analysis_texts.h"
 #include "text/curve_file_texts.h"
 
 namespace tsc::analysis {
@@ -203,10 +208,6 @@ class CurveParser {
   std::vector<Point> points_;
 };
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 MeasuredCurve ParseCurve(std::string_view bytes, const CurveReadOptions& options) {
@@ -232,17 +233,25 @@ MeasuredCurve ParseCurve(std::string_view bytes, const CurveReadOptions& options
 }
 
 MeasuredCurve ReadCurveFile(const std::string& path, const CurveReadOptions& options) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw FOpenError(path);
+  // O_NONBLOCK so that opening a pipe without a writer does not wait; only
+  // a regular file is read, as a pipe or device may never end.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) throw FOpenError(path);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) throw FOpenError(path);
+  if (!S_ISREG(st.st_mode)) {
+    throw EFOpenError(FillMessage(text::kCurveFileNotRegular, {path}));
+  }
   // One byte beyond the limit tells a file that is too large.
   std::string bytes;
   char buffer[1 << 16];
   while (bytes.size() <= kMaxCurveFileBytes) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-    bytes.append(buffer, got);
-    if (got < sizeof buffer) break;
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw FOpenError(path);
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
   }
-  if (std::ferror(file.get())) throw FOpenError(path);
   try {
     return ParseCurve(bytes, options);
   } catch (const CurveFileError& e) {

@@ -49,7 +49,9 @@ class CurveFileError : public Exception {
 MeasuredCurve ParseCurve(std::string_view bytes, const CurveReadOptions& options = {});
 
 // Reads the file whole and parses it. Throws EFOpenError(path) when it cannot
-// be read, and CurveFileError with "<path>: " before the message.
+// be read or is a folder, EFOpenError naming it when it is not a regular
+// file (a FIFO without a writer would block, a device may never end), and
+// CurveFileError with "<path>: " before the message.
 MeasuredCurve ReadCurveFile(const std::string& path, const CurveReadOptions& options = {});
 
 }  // namespace tsc::analysis

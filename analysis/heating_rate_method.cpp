@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "analysis/line_fit.h"
@@ -49,7 +50,16 @@ HeatingRateResult HeatingRateMethod(std::span<const PeakAtRate> peaks,
   // slope = E/k and intercept = ln(E/(s*k)), so s = slope * exp(-intercept).
   r.activationEnergyEv = fit.slope * k;
   r.frequencyFactorPerS = fit.slope * std::exp(-fit.intercept);
-  if (peaks.size() >= 3) {
+  std::vector<std::pair<double, double>> points;
+  for (const PeakAtRate& p : peaks) points.emplace_back(p.heatingRateKPerS, p.peakTemperatureK);
+  std::sort(points.begin(), points.end());
+  r.distinctPointCount =
+      static_cast<std::size_t>(std::unique(points.begin(), points.end()) - points.begin());
+  if (r.distinctPointCount < 3) {
+    char message[256];
+    std::snprintf(message, sizeof message, text::kRateErrorsNeedThree, r.distinctPointCount);
+    r.noErrorsReason = message;
+  } else {
     r.activationEnergyErrorEv = fit.slopeError * k;
     // ln s = ln slope - intercept, to first order in the two errors.
     const double relSlope = fit.slopeError / fit.slope;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "analysis/analysis_status.h"
 #include "analysis/constants.h"
@@ -21,10 +22,15 @@ struct HeatingRateResult {
   AnalysisStatus status;
   double activationEnergyEv = 0;
   double frequencyFactorPerS = 0;
-  // Standard errors, from three curves on.
+  // Standard errors, from three distinct points (rate, Tm) on: through
+  // two the line passes exactly, whatever their own errors, so a curve
+  // given twice adds nothing to judge the scatter by.
   std::optional<double> activationEnergyErrorEv;
   std::optional<double> frequencyFactorErrorPerS;
+  // Without the errors: the Japanese reason, for the user to see.
+  std::optional<std::string> noErrorsReason;
   std::size_t curveCount = 0;
+  std::size_t distinctPointCount = 0;
 };
 
 // At least two peaks with positive, finite rates and temperatures and not all

@@ -169,6 +169,13 @@ std::vector<double> TscCurrentCurveA(std::span<const TrapLevel> traps,
   return current;
 }
 
+std::optional<std::string> CheckModelValues(std::span<const double> values) {
+  for (double v : values) {
+    if (!std::isfinite(v)) return std::string(text::kModelCurveOverflow);
+  }
+  return std::nullopt;
+}
+
 double TscCurrentFromReleaseA(double releasePerCm2PerS, double electrodeAreaMm2,
                               const PhysicalConstants& constants) {
   // cm-2 to m-2 and mm2 to m2, as the calculator scales them.

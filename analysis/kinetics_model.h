@@ -64,6 +64,11 @@ std::vector<double> TscCurrentCurveA(std::span<const TrapLevel> traps,
                                      std::span<const double> temperaturesK,
                                      const PhysicalConstants& constants);
 
+// A Japanese message when a value of a model's curve or peak (after any
+// scaling by the caller) is not finite: a density or area so large that
+// q * S * Nt * rate overflows. Nothing when all are finite.
+std::optional<std::string> CheckModelValues(std::span<const double> values);
+
 // Carriers per cm2 per second times q * S: amperes.
 double TscCurrentFromReleaseA(double releasePerCm2PerS, double electrodeAreaMm2,
                               const PhysicalConstants& constants);

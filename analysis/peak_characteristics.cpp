@@ -14,6 +14,13 @@ namespace tsc::analysis {
 namespace {
 
 constexpr int kMinimumPoints = 5;
+// Samples that must lie above half maximum on each side of the top sample.
+// With fewer, T1 or T2 is within a sample or two of Tm and comes from
+// interpolating across the whole flank: a lone spike gives T1, T2 = Tm -+
+// half a step and Chen's E tens of eV, as does an alternating signal or
+// noise. A first-order peak sampled every fifth of its width still has
+// two on its steeper side.
+constexpr std::size_t kMinSamplesAboveHalf = 2;
 
 // The points at or above this share of the highest sample take part in the
 // local fit of the top. A cubic over the top fifth follows the skew of a
@@ -94,20 +101,38 @@ Vertex LocalTop(std::span<const double> t, std::span<const double> y, std::size_
   return sample;
 }
 
+struct Crossing {
+  double temperatureK;
+  std::size_t samplesAbove;  // between the top sample and the crossing
+};
+
 // Where the signal, walking out from the top by `direction`, first falls
 // below `level`: linear interpolation between the two points around it.
-std::optional<double> HalfCrossing(std::span<const double> t, std::span<const double> y,
-                                   std::size_t top, double level, int direction) {
+std::optional<Crossing> HalfCrossing(std::span<const double> t, std::span<const double> y,
+                                     std::size_t top, double level, int direction) {
   std::size_t inner = top;
   while (true) {
     if (direction < 0 ? inner == 0 : inner + 1 == y.size()) return std::nullopt;
     const std::size_t outer = direction < 0 ? inner - 1 : inner + 1;
     if (y[outer] < level) {
       const double share = (y[inner] - level) / (y[inner] - y[outer]);
-      return t[inner] + share * (t[outer] - t[inner]);
+      const std::size_t above = direction < 0 ? top - inner : inner - top;
+      return Crossing{t[inner] + share * (t[outer] - t[inner]), above};
     }
     inner = outer;
   }
+}
+
+// Whether the signal rises to `level` again outside the half-maximum points.
+bool RisesAgainOutside(std::span<const double> y, std::size_t top, const Crossing& low,
+                       const Crossing& high, double level) {
+  for (std::size_t i = 0; i + low.samplesAbove + 1 < top; ++i) {
+    if (y[i] >= level) return true;
+  }
+  for (std::size_t i = top + high.samplesAbove + 2; i < y.size(); ++i) {
+    if (y[i] >= level) return true;
+  }
+  return false;
 }
 
 double TrapezoidArea(std::span<const double> t, std::span<const double> y) {
@@ -189,20 +214,29 @@ PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
   if (!(y[top] > 0)) return Failed(text::kPeakNotPositive);
   const Vertex vertex = LocalTop(t, y, top);
   const double half = vertex.signal / 2;
-  const auto t1 = HalfCrossing(t, y, top, half, -1);
-  if (!t1) return Failed(text::kNoLowHalf);
-  const auto t2 = HalfCrossing(t, y, top, half, +1);
-  if (!t2) return Failed(text::kNoHighHalf);
+  const auto low = HalfCrossing(t, y, top, half, -1);
+  if (!low) return Failed(text::kNoLowHalf);
+  const auto high = HalfCrossing(t, y, top, half, +1);
+  if (!high) return Failed(text::kNoHighHalf);
+  if (low->samplesAbove < kMinSamplesAboveHalf || high->samplesAbove < kMinSamplesAboveHalf) {
+    char message[512];
+    std::snprintf(message, sizeof message, text::kPeakNotResolved, low->samplesAbove,
+                  high->samplesAbove, kMinSamplesAboveHalf);
+    return Failed(message);
+  }
+  const double t1 = low->temperatureK;
+  const double t2 = high->temperatureK;
 
   PeakCharacteristics r;
   r.status = AnalysisStatus::Ok();
+  if (RisesAgainOutside(y, top, *low, *high, half)) r.warnings.push_back(text::kPeakNotAlone);
   r.peakTemperatureK = vertex.temperatureK;
   r.peakSignal = vertex.signal;
-  r.lowHalfTemperatureK = *t1;
-  r.highHalfTemperatureK = *t2;
-  r.tauK = vertex.temperatureK - *t1;
-  r.deltaK = *t2 - vertex.temperatureK;
-  r.omegaK = *t2 - *t1;
+  r.lowHalfTemperatureK = t1;
+  r.highHalfTemperatureK = t2;
+  r.tauK = vertex.temperatureK - t1;
+  r.deltaK = t2 - vertex.temperatureK;
+  r.omegaK = t2 - t1;
   r.geometricFactor = r.deltaK / r.omegaK;
   r.order = SuggestOrder(r.geometricFactor);
   r.areaSignalK = TrapezoidArea(t, y);

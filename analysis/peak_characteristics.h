@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "analysis/analysis_status.h"
 #include "analysis/constants.h"
@@ -59,12 +61,18 @@ struct PeakCharacteristics {
   double rangeLowK = 0;   // first and last temperature used
   double rangeHighK = 0;
   std::size_t pointCount = 0;
+  // Japanese warnings about a peak that was read all the same.
+  std::vector<std::string> warnings;
 };
 
 // Temperatures in K, positive, strictly increasing and finite, with one signal value
 // each. A curve that cannot give a peak (too few points, no half maximum on a
 // side, unsorted or non-finite values, empty range) gets a failed status with
-// a Japanese message. At least 5 points in the range are needed.
+// a Japanese message. At least 5 points in the range are needed, and at
+// least 2 samples above half maximum on each side of the highest: a lone
+// spike, an alternating signal or noise is no resolved peak. A signal that
+// rises to half maximum again outside T1..T2 (another peak, noise) gives a
+// warning.
 PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
                                 std::span<const double> signal, const PeakOptions& options);
 

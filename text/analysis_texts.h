@@ -59,4 +59,29 @@ inline constexpr char kRateSlopeNotPositive[] =
 inline constexpr char kRateFactorOutOfRange[] =
     "ピーク温度の変化が小さすぎて頻度因子が求まりません";
 
+
+// A model whose values leave the range of a double.
+inline constexpr char kModelCurveOverflow[] =
+    "モデルの値が大きすぎて表せません（トラップ密度か電極面積を小さくするか、電流の単位を大きくして下さい）";
+
+
+// Heating-rate method without standard errors. "%zu" is the number of
+// distinct points (rate, peak temperature).
+inline constexpr char kRateErrorsNeedThree[] =
+    "標準誤差は求まりません：異なる点（昇温速度, ピーク温度）が %zu 個しかなく、3 個以上必要です";
+
+
+// A peak too narrow for its samples. "%zu" are the samples above half
+// maximum on the low and the high side, "%zu" the number needed on each.
+inline constexpr char kPeakNotResolved[] =
+    "ピークが分解されていません：半値を超える点が低温側 %zu 点、高温側 %zu 点しかありません"
+    "（各側 %zu 点以上必要。1 点だけの突出、振動する信号や雑音はピークとして読めません）";
+inline constexpr char kPeakNotAlone[] =
+    "半値の点の外側でも信号が半値を超えます（他のピークか雑音）。範囲を指定して一つのピークを選んで下さい";
+
+
+// A curve file that is a pipe, device or socket. "%s" is its name.
+inline constexpr char kCurveFileNotRegular[] =
+    "%s は通常のファイルではないため読めません（パイプや装置からは読めません）";
+
 }  // namespace tsc::text

@@ -1,6 +1,7 @@
 #include "analysis/curve_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -320,6 +321,24 @@ TEST(Reader, FileErrorsNameThePath) {
     EXPECT_EQ(e.line(), 6u);
   }
   fs::remove(bad);
+}
+
+// Only a regular file is read: a FIFO without a writer once blocked the
+// reader for ever, and a device may never end.
+TEST(Reader, PipesAndDevicesAreRefused) {
+  const fs::path fifo = fs::path(::testing::TempDir()) / "curve_fifo";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo.string(), std::string("/dev/null"), std::string("/dev/zero")}) {
+    try {
+      ReadCurveFile(path);
+      ADD_FAILURE() << "read " << path;
+    } catch (const tsc::EFOpenError& e) {
+      EXPECT_EQ(e.Message(),
+                path + " は通常のファイルではないため読めません（パイプや装置からは読めません）");
+    }
+  }
+  fs::remove(fifo);
 }
 
 TEST(Reader, FileJustOverTheLimitIsRefusedWithoutParsing) {

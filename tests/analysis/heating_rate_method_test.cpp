@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,16 +95,52 @@ TEST(HeatingRateMethod, ErrorsFollowTheScatter) {
   EXPECT_GT(*r.frequencyFactorErrorPerS, 0.1 * r.frequencyFactorPerS);
 }
 
-TEST(HeatingRateMethod, TwoCurvesGiveNoErrors) {
+// Standard errors need three distinct points: through two the line passes
+// exactly, so a curve given twice once gave E "± 0". Without them the
+// result says why.
+struct ErrorsCase {
+  const char* name;
+  std::vector<double> ratesKPerS;  // each curve's rate; a rate twice is one curve twice
+  std::size_t distinct;
+  bool errors;
+};
+
+class HeatingRateErrors : public testing::TestWithParam<ErrorsCase> {};
+
+TEST_P(HeatingRateErrors, OnlyFromThreeDistinctPoints) {
+  const ErrorsCase& c = GetParam();
   const TrapLevel trap{KineticOrder::kFirst, 1.0, 1e12, 1, 1e10};
-  const PeakAtRate peaks[] = {{0.5, ModelPeakOf(trap, {0, 0.5}, kCodata2018).peakTemperatureK},
-                              {2, ModelPeakOf(trap, {0, 2}, kCodata2018).peakTemperatureK}};
+  std::vector<PeakAtRate> peaks;
+  for (double beta : c.ratesKPerS) {
+    // Tm rounded as a sampled curve would give it, so the points scatter.
+    const double tm = std::round(ModelPeakOf(trap, {0, beta}, kCodata2018).peakTemperatureK * 10) / 10;
+    peaks.push_back({beta, tm});
+  }
   const HeatingRateResult r = HeatingRateMethod(peaks, kCodata2018);
-  ASSERT_TRUE(r.status.ok);
-  EXPECT_NEAR(r.activationEnergyEv, 1.0, 1e-9);
-  EXPECT_FALSE(r.activationEnergyErrorEv.has_value());
-  EXPECT_FALSE(r.frequencyFactorErrorPerS.has_value());
+  ASSERT_TRUE(r.status.ok) << r.status.message;
+  EXPECT_NEAR(r.activationEnergyEv, 1.0, 0.02);
+  EXPECT_EQ(r.curveCount, c.ratesKPerS.size());
+  EXPECT_EQ(r.distinctPointCount, c.distinct);
+  EXPECT_EQ(r.activationEnergyErrorEv.has_value(), c.errors);
+  EXPECT_EQ(r.frequencyFactorErrorPerS.has_value(), c.errors);
+  if (c.errors) {
+    EXPECT_GT(*r.activationEnergyErrorEv, 0);
+    EXPECT_FALSE(r.noErrorsReason.has_value());
+  } else {
+    char reason[256];
+    std::snprintf(reason, sizeof reason, text::kRateErrorsNeedThree, c.distinct);
+    EXPECT_EQ(r.noErrorsReason, std::optional<std::string>(reason));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeatingRateErrors,
+    testing::Values(ErrorsCase{"TwoCurves", {0.5, 2}, 2, false},
+                    ErrorsCase{"OneCurveGivenTwice", {0.5, 0.5, 2}, 2, false},
+                    ErrorsCase{"EachCurveGivenTwice", {0.5, 2, 0.5, 2}, 2, false},
+                    ErrorsCase{"ThreeCurves", {0.5, 1, 2}, 3, true},
+                    ErrorsCase{"ThreeCurvesOneRepeated", {0.5, 1, 2, 2}, 3, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RateRefusal {
   const char* name;

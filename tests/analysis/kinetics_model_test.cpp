@@ -5,6 +5,7 @@
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,22 @@ TEST(ModelPeak, ExtremeParametersEndInAPeakOrAStatus) {
         EXPECT_FALSE(std::isnan(y)) << x.name;
     }
   }
+}
+
+// A density and an area whose product q * S * Nt * rate leaves the double
+// range: the current is refused with a message instead of written as INF;
+// the same trap with a usual area passes.
+TEST(TscCurrent, OverflowIsNamed) {
+  const TrapLevel traps[] = {{KineticOrder::kFirst, 0.8, 1e8, 1, 1e300}};
+  const HeatingProgramme heating{200, 2.0 / 60};
+  const std::vector<double> t = {200, 300, 378, 400};
+  const std::vector<double> huge = TscCurrentCurveA(traps, heating, 1e300, t, kCodata2018);
+  EXPECT_EQ(CheckModelValues(huge), std::optional<std::string>(text::kModelCurveOverflow));
+  const std::vector<double> usual = TscCurrentCurveA(traps, heating, 1, t, kCodata2018);
+  EXPECT_EQ(CheckModelValues(usual), std::nullopt);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(CheckModelValues(std::vector<double>{1, nan}).has_value());
+  EXPECT_EQ(CheckModelValues(std::vector<double>{}), std::nullopt);
 }
 
 }  // namespace

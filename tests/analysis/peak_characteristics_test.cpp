@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,31 @@ TEST(PeakCharacteristics, ExtremeSignalsGiveFiniteNumbersOrAStatus) {
   }
 }
 
+// Two samples above half maximum on each side are enough; a signal that
+// comes back above half maximum outside T1..T2 gives a warning, one that
+// stays below none.
+TEST(PeakCharacteristics, NarrowPeakIsReadAndASecondPeakWarned) {
+  std::vector<double> t;
+  for (int i = 0; i < 41; ++i) t.push_back(300 + i);
+  std::vector<double> narrow(t.size(), 0.0);
+  narrow[18] = narrow[22] = 0.55;
+  narrow[19] = narrow[21] = 0.8;
+  narrow[20] = 1;
+  const PeakCharacteristics alone = AnalysePeak(t, narrow, {});
+  ASSERT_TRUE(alone.status.ok) << alone.status.message;
+  EXPECT_TRUE(alone.warnings.empty());
+  EXPECT_GT(alone.lowHalfTemperatureK, 317);
+  EXPECT_LT(alone.lowHalfTemperatureK, 318);
+
+  for (std::size_t second : {std::size_t{5}, std::size_t{35}}) {
+    std::vector<double> twin = narrow;
+    twin[second] = 0.6;
+    const PeakCharacteristics p = AnalysePeak(t, twin, {});
+    ASSERT_TRUE(p.status.ok) << p.status.message;
+    EXPECT_EQ(p.warnings, std::vector<std::string>{text::kPeakNotAlone}) << second;
+  }
+}
+
 struct PeakRefusal {
   const char* name;
   std::vector<double> t, y;
@@ -222,6 +248,12 @@ std::vector<double> Bell(const std::vector<double>& t, double centre) {
   std::vector<double> y;
   for (double x : t) y.push_back(std::exp(-(x - centre) * (x - centre) / 50));
   return y;
+}
+
+std::string NotResolved(std::size_t low, std::size_t high) {
+  char message[512];
+  std::snprintf(message, sizeof message, text::kPeakNotResolved, low, high, std::size_t{2});
+  return message;
 }
 
 std::vector<PeakRefusal> PeakRefusalCases() {
@@ -261,6 +293,25 @@ std::vector<PeakRefusal> PeakRefusalCases() {
   add("AllZero", t, std::vector<double>(t.size(), 0.0), text::kPeakNotPositive);
   add("FallingOnly", t, Bell(t, 295), text::kNoLowHalf);
   add("RisingOnly", t, Bell(t, 325), text::kNoHighHalf);
+  // No resolved peak: half maximum within a sample or two of the top, which
+  // once gave T1, T2 = Tm -+ 0.5 K and Chen's E of tens of eV.
+  std::vector<double> spike(t.size(), 0.0);
+  spike[10] = 1;
+  add("LoneSpike", t, spike, NotResolved(0, 0));
+  std::vector<double> alternating;
+  for (std::size_t i = 0; i < t.size(); ++i) alternating.push_back(i % 2 ? 100.0 : 0.0);
+  add("Alternating", t, alternating, NotResolved(0, 0));
+  add("Noise", t,
+      {0.31, 0.82, 0.12, 0.55, 0.97, 0.44, 0.05, 0.61, 0.73, 0.28, 0.19,
+       0.66, 0.38, 0.91, 0.02, 0.47, 0.85, 0.23, 0.59, 0.14, 0.77},
+      NotResolved(1, 0));
+  std::vector<double> threeSampleTop(t.size(), 0.1);
+  threeSampleTop[9] = threeSampleTop[11] = 0.6;
+  threeSampleTop[10] = 1;
+  add("OneSampleEachSideAboveHalf", t, threeSampleTop, NotResolved(1, 1));
+  std::vector<double> steepHighSide = bell;
+  for (std::size_t i = 12; i < t.size(); ++i) steepHighSide[i] = 0;
+  add("OneSampleAboveHalfOnTheHighSide", t, steepHighSide, NotResolved(5, 1));
   PeakOptions badRate;
   badRate.heatingRateKPerS = 0;
   add("ZeroHeatingRate", t, bell, text::kModelRateNotPositive, badRate);
