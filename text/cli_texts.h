@@ -55,4 +55,41 @@ inline constexpr char kCliModelPeakLine[] =
 inline constexpr char kCliModelPeakFailedLine[] = "　・トラップ %s のピーク: %s";
 inline constexpr char kCliModelConstantsLine[] = "　・定数 = %s";
 
+
+// Command lines the option parser refuses (exit code 2). "%s" are option
+// names and values as typed.
+inline constexpr char kCliUsageRequired[] = "%s を指定して下さい";
+inline constexpr char kCliUsageUnexpected[] = "余分な引数があります: %s";
+inline constexpr char kCliUsageExcludes[] = "%s と %s は一緒に指定できません";
+inline constexpr char kCliUsageRequires[] = "%s には %s も必要です";
+inline constexpr char kCliUsageMissingValue[] = "%s の値がありません";
+inline constexpr char kCliUsageTooManyValues[] = "%s の値が多すぎます";
+inline constexpr char kCliUsageNotMember[] = "%s の値 '%s' は使えません（使える値: %s）";
+inline constexpr char kCliUsageOutOfRange[] = "%s の値 '%s' は %s から %s まででなければなりません";
+inline constexpr char kCliUsageNotConverted[] = "%s の値 '%s' が読めません";
+inline constexpr char kCliUsageFlagValue[] = "%s は値をとりません";
+// A refusal of the parser this program does not know word for word.
+inline constexpr char kCliUsageOther[] = "コマンド行が正しくありません（%s）";
+// The line after each of the above; "%s" is the subcommand.
+inline constexpr char kCliUsageHint[] = "使い方は tsc-cli %s --help で表示されます";
+
+// Failures outside the input itself (exit code 1).
+inline constexpr char kCliOutOfMemory[] = "メモリが足りません（入力を小さくして下さい）";
+// "%s" is the library's own description, for a report.
+inline constexpr char kCliInternalError[] = "内部エラーが起きました（%s）";
+inline constexpr char kCliUnknownError[] = "内部エラーが起きました";
+
+inline constexpr char kCliNotWholeNumber[] = "%s の値 '%s' は整数でなければなりません";
+
+// "%s": traps, temperatures, the temperatures a trap's peak search counts
+// as, and the limit.
+inline constexpr char kCliModelTooLarge[] =
+    "トラップ %s 個 ×（温度 %s 点 + %s）が上限 %s を超えます（トラップを減らすか、温度間隔を広げて下さい）";
+
+// Before each warning under a result table.
+inline constexpr char kCliWarningPrefix[] = "注意: ";
+
+// Output files.
+inline constexpr char kCliOutputIsInput[] = "出力先 %s は入力ファイルと同じです（別の名前を指定して下さい）";
+
 }  // namespace tsc::text

@@ -214,6 +214,203 @@ run model --unit kA
 check "unknown unit: exit 2" test "$code" -eq 2
 
 # ---------------------------------------------------------------------------
+# Curves that are no resolved peak: a lone spike, an alternating signal and
+# noise once gave T1, T2 a sample from Tm and E of 25 to 53 eV with exit 0.
+
+python3 - "$work" <<'PY'
+import random, sys
+work = sys.argv[1]
+random.seed(7)
+shapes = {
+    "spike": lambda i: 100.0 if i == 50 else 0.0,
+    "alternating": lambda i: 100.0 * (i % 2),
+    "noise": lambda i: random.random(),
+}
+for name, f in shapes.items():
+    with open(f"{work}/{name}.csv", "w") as out:
+        out.write("T,I\n")
+        for i in range(101):
+            out.write(f"{300 + i},{f(i)}\n")
+PY
+for shape in spike alternating noise; do
+  run peak "$work/$shape.csv"
+  check "peak on $shape: exit 1" test "$code" -eq 1
+  check "peak on $shape: no output" test ! -s "$work/out"
+  check "peak on $shape: says it is no resolved peak" grep -q '^ピークが分解されていません：半値を超える点が' "$work/err"
+done
+# Two peaks of one height: read, with a warning in the table and the JSON.
+python3 - "$work" <<'PY'
+import math, sys
+with open(sys.argv[1] + "/twin.csv", "w") as out:
+    for i in range(201):
+        t = 300 + i
+        out.write(f"{t} {math.exp(-(t - 350) ** 2 / 50) + 0.9 * math.exp(-(t - 450) ** 2 / 50)}\n")
+PY
+run peak "$work/twin.csv"
+check "peak on two peaks: exit 0" test "$code" -eq 0
+check "peak on two peaks: warning under the table" grep -q '^注意: 半値の点の外側でも信号が半値を超えます' "$work/out"
+run peak "$work/twin.csv" --json
+check "peak on two peaks: warning in the JSON" json_ok "$work/out" 'len(j["warnings"]) == 1'
+run peak "$ref1" --json
+check "peak on one peak: no warnings key" json_ok "$work/out" '"warnings" not in j'
+
+# ---------------------------------------------------------------------------
+# heating-rate: a curve given twice adds no scatter, so two distinct points
+# leave the errors undefined (once "± 0"), and the output says why.
+
+run heating-rate "${rates[0]}" "${rates[0]}" "${rates[3]}" --json
+check "heating-rate repeated curve: exit 0" test "$code" -eq 0
+check "heating-rate repeated curve: no errors" json_ok "$work/out" '"E_sigma" not in j and "s_sigma" not in j'
+check "heating-rate repeated curve: the reason" json_ok "$work/out" \
+  'j["warnings"] == ["標準誤差は求まりません：異なる点（昇温速度, ピーク温度）が 2 個しかなく、3 個以上必要です"]'
+run heating-rate "${rates[0]}" "${rates[0]}" "${rates[3]}"
+check "heating-rate repeated curve: table without ±" bash -c "! grep -q '±' '$work/out'"
+check "heating-rate repeated curve: reason under the table" grep -q '^注意: 標準誤差は求まりません' "$work/out"
+run heating-rate "${rates[0]}" "${rates[3]}" --json
+check "heating-rate two curves: the reason" json_ok "$work/out" 'len(j["warnings"]) == 1'
+
+# File names that are not UTF-8 (here code page 932, "テスト") reach the
+# JSON as UTF-8; they once aborted the program in nlohmann's dump.
+cp932_name=$'\x83\x65\x83\x58\x83\x67'
+cp "${rates[0]}" "$work/${cp932_name}_a.txt"
+cp "${rates[3]}" "$work/${cp932_name}_b.txt"
+run heating-rate "$work/${cp932_name}_a.txt" "$work/${cp932_name}_b.txt" --json
+check "code page 932 file names: exit 0" test "$code" -eq 0
+check "code page 932 file names: decoded in the JSON" json_ok "$work/out" \
+  'j["curves"][0]["file"].endswith("/テスト_a.txt") and j["curves"][1]["file"].endswith("/テスト_b.txt")'
+bad_name=$'\xff\xfe'
+cp "${rates[0]}" "$work/${bad_name}.txt"
+run heating-rate "$work/${bad_name}.txt" "${rates[3]}" --json
+check "undecodable file name: exit 0" test "$code" -eq 0
+check "undecodable file name: replacement marks" json_ok "$work/out" \
+  'j["curves"][0]["file"].endswith("/\ufffd\ufffd.txt")'
+
+# Out of memory is said in Japanese (exit 1), not an abort. The address
+# space allows the program to start but not to hold a 16 MB curve.
+if command -v prlimit >/dev/null; then
+  python3 -c '
+import sys
+with open(sys.argv[1], "w") as out:
+    i = 0
+    while out.tell() < 16_000_000:
+        out.write(f"{300 + i * 1e-4:.4f},{i % 1000}\n")
+        i += 1' "$work/big.csv"
+  prlimit --as=60000000 "$cli" peak "$work/big.csv" >"$work/out" 2>"$work/err"
+  code=$?
+  check "out of memory: exit 1" test "$code" -eq 1
+  check "out of memory: message" test "$(cat "$work/err")" = "メモリが足りません（入力を小さくして下さい）"
+fi
+
+# ---------------------------------------------------------------------------
+# Output files replace the old one whole (temporary file, then rename).
+
+run fit "$ref1" --order 1 --beta 1K/s --components "$work/keep.csv"
+cp "$work/keep.csv" "$work/keep.orig"
+# A write cut short by the file size limit (4 KiB) leaves the old file as
+# it was and no temporary file; it once left the first 4 096 bytes.
+(ulimit -f 4; "$cli" fit "$ref1" --order 2 --beta 1K/s --components "$work/keep.csv" \
+  >"$work/out" 2>"$work/err")
+code=$?
+check "components past the size limit: exit 1" test "$code" -eq 1
+check "components past the size limit: message" test "$(cat "$work/err")" = "ストリームへの書き込みエラー"
+check "components past the size limit: old file kept" cmp -s "$work/keep.csv" "$work/keep.orig"
+check "components past the size limit: no temporary file" \
+  test -z "$(find "$work" -name '.keep.csv.*')"
+# Writers racing for one name: the file ends as one writer's whole output.
+"$cli" fit "$ref1" --order 2 --beta 1K/s --components "$work/second.csv" >/dev/null
+for round in 1 2 3; do
+  pids=()
+  for k in 1 2 3 4 5 6; do
+    if [ $((k % 2)) -eq 0 ]; then order=1; else order=2; fi
+    "$cli" fit "$ref1" --order "$order" --beta 1K/s --components "$work/race.csv" >/dev/null &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid"; done
+  check "racing writers, round $round: one whole file" \
+    bash -c "cmp -s '$work/race.csv' '$work/keep.orig' || cmp -s '$work/race.csv' '$work/second.csv'"
+done
+# The output may not be the input, by any spelling of its name.
+cp "$ref1" "$work/input.csv"
+for spelling in "$work/input.csv" "$work/./input.csv"; do
+  run fit "$work/input.csv" --order 1 --beta 1K/s --components "$spelling"
+  check "components onto the input ($spelling): exit 1" test "$code" -eq 1
+  check "components onto the input ($spelling): message" \
+    test "$(cat "$work/err")" = "出力先 $spelling は入力ファイルと同じです（別の名前を指定して下さい）"
+  check "components onto the input ($spelling): input kept" cmp -s "$work/input.csv" "$ref1"
+done
+# model -o writes the calculator's result file, which peak reads back.
+run model --trap 1,1e12,1e10 --beta 1K/s --t0 300 --te 480 --interval 0.5 --unit pA -o "$work/model_o.txt"
+check "model -o: exit 0, nothing printed" test "$code" -eq 0 -a ! -s "$work/out"
+"$cli" model --trap 1,1e12,1e10 --beta 1K/s --t0 300 --te 480 --interval 0.5 --unit pA >"$work/one_pA.txt"
+check "model -o: code page 932 with CR LF" \
+  bash -c "iconv -f CP932 -t UTF-8 '$work/model_o.txt' | tr -d '\r' | cmp -s - '$work/one_pA.txt'"
+run peak "$work/model_o.txt" --area 1 --json
+check "model -o: read back with its rate and unit" json_ok "$work/out" '"Nt" in j'
+cp "$work/model_o.txt" "$work/model_o.orig"
+(ulimit -f 4; "$cli" model --t0 100 --te 600 -o "$work/model_o.txt" >"$work/out" 2>"$work/err")
+check "model -o past the size limit: exit 1" test $? -eq 1
+check "model -o past the size limit: old file kept" cmp -s "$work/model_o.txt" "$work/model_o.orig"
+
+# ---------------------------------------------------------------------------
+# model: the work (traps x temperatures) is bounded; a current beyond the
+# double range is refused instead of written as INF.
+
+traps=()
+for k in $(seq 100); do traps+=(--trap "1,1e12,1e10"); done
+expect_error "model too large" \
+  "トラップ 100 個 ×（温度 20001 点 + 100）が上限 2000000 を超えます（トラップを減らすか、温度間隔を広げて下さい）" \
+  model "${traps[@]}" --interval 0.01
+overflow="モデルの値が大きすぎて表せません（トラップ密度か電極面積を小さくするか、電流の単位を大きくして下さい）"
+expect_error "model overflow" "$overflow" model --trap 0.8,1e8,1e300 --area 1e300
+expect_error "model overflow --json" "$overflow" model --trap 0.8,1e8,1e300 --area 1e300 --json
+expect_error "model overflow in pA" "$overflow" model --trap 0.8,1e8,1e290 --area 1e290 --unit pA
+
+# ---------------------------------------------------------------------------
+# fit --peaks: a count below 1 was taken as 1.
+
+for peaks in 0 -3; do
+  expect_error "fit --peaks $peaks" "ピークの数は 1 から 15 までです" fit "$ref1" --peaks "$peaks"
+done
+expect_error "fit --peaks word" "--peaks の値 'many' は整数でなければなりません" fit "$ref1" --peaks many
+
+# ---------------------------------------------------------------------------
+# Files that are no regular file: a FIFO without a writer once blocked for
+# ever; a device is refused too. The timeout turns a hang into a failure.
+
+mkfifo "$work/fifo"
+for special in "$work/fifo" /dev/null; do
+  timeout 20 "$cli" peak "$special" >"$work/out" 2>"$work/err"
+  code=$?
+  check "peak on $special: exit 1" test "$code" -eq 1
+  check "peak on $special: message" \
+    test "$(cat "$work/err")" = "$special は通常のファイルではないため読めません（パイプや装置からは読めません）"
+done
+
+# ---------------------------------------------------------------------------
+# Usage errors: exit 2, nothing on stdout, a Japanese message and the hint.
+
+expect_usage() {  # expect_usage NAME MESSAGE SUBCOMMAND ARGS...
+  local name="$1" message="$2"
+  run "${@:3}"
+  check "$name: exit 2" test "$code" -eq 2
+  check "$name: no output" test ! -s "$work/out"
+  check "$name: message" test "$(cat "$work/err")" = "$message
+使い方は tsc-cli $3 --help で表示されます"
+}
+expect_usage "usage: missing FILE" "FILE を指定して下さい" peak
+expect_usage "usage: unknown option" "余分な引数があります: --bogus" peak "$ref1" --bogus
+expect_usage "usage: missing value" "--beta の値がありません" peak "$ref1" --beta
+expect_usage "usage: unknown unit" "--unit の値 'kA' は使えません（使える値: {A,mA,uA,nA,pA}）" model --unit kA
+expect_usage "usage: unknown order" "--order の値 '3' は使えません（使える値: {1,2,g}）" fit "$ref1" --order 3
+expect_usage "usage: starts out of range" "--starts の値 '0' は 1 から 100 まででなければなりません" \
+  fit "$ref1" --starts 0
+expect_usage "usage: starts not a number" "--starts の値 'x' は 1 から 100 まででなければなりません" \
+  fit "$ref1" --starts x
+expect_usage "usage: excluded pair" "--fraction と --range は一緒に指定できません" \
+  initial-rise "$ref1" --fraction 0.1 --range 380:430
+expect_usage "usage: -o with --json" "--json と -o は一緒に指定できません" model -o "$work/x.txt" --json
+
+# ---------------------------------------------------------------------------
 # Help and version
 
 for sub in peak initial-rise heating-rate model fit; do

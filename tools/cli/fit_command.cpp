@@ -1,6 +1,7 @@
 // tsc-cli fit FILE: deconvolution of a measured curve into kinetic peaks.
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "analysis/fit/peak_models.h"
 #include "analysis/message_fill.h"
 #include "core/errors.h"
+#include "core/replace_file.h"
 #include "text/cli_texts.h"
 #include "text/fit_texts.h"
 #include "tools/cli/common_options.h"
@@ -29,7 +31,7 @@ using analysis::fit::PeakOrder;
 struct FitCommandOptions {
   std::string file;
   std::string tm;
-  int peaks = 0;
+  std::string peaks;
   std::string order = "g";
   std::string background = "none";
   std::string beta;
@@ -95,14 +97,6 @@ std::string ComponentsCsv(const FitResult& r) {
     out += "," + Exact(c.residual[i]) + "\n";
   }
   return out;
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) throw FCreateError(path);
-  file.write(content.data(), static_cast<std::streamsize>(content.size()));
-  file.close();
-  if (!file) throw WriteError();
 }
 
 nlohmann::json Optional(const std::optional<double>& value) {
@@ -217,6 +211,11 @@ std::string PeakTable(const FitResult& r, const std::string& signalUnit) {
 }
 
 std::string RunFit(const FitCommandOptions& options) {
+  // Replacing the measured curve by the components would lose it.
+  if (!options.components.empty() && IsSameFile(options.components, options.file)) {
+    throw Exception(analysis::FillMessage(text::kCliOutputIsInput,
+                                          {analysis::QuotableText(options.components)}));
+  }
   const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
   const analysis::PhysicalConstants constants = options.common.Constants();
 
@@ -233,7 +232,8 @@ std::string RunFit(const FitCommandOptions& options) {
   if (!options.tm.empty()) {
     d.startPeakTemperaturesK = PeakTemperatures(options.tm, options.common.celsius);
   } else {
-    d.peakCount = options.peaks > 0 ? options.peaks : 1;
+    // The fit refuses a count outside 1 to kMaxPeaks.
+    d.peakCount = options.peaks.empty() ? 1 : WholeNumber("--peaks", options.peaks);
   }
   d.order = OrderNamed(options.order);
   d.background = BackgroundNamed(options.background);
@@ -251,7 +251,7 @@ std::string RunFit(const FitCommandOptions& options) {
 
   const FitResult r = analysis::fit::FitCurve(d);
   if (!r.usable()) throw Exception(r.message);
-  if (!options.components.empty()) WriteFile(options.components, ComponentsCsv(r));
+  if (!options.components.empty()) ReplaceFile(options.components, ComponentsCsv(r), &::write);
 
   const std::string signalUnit = unit ? UnitSymbol(*unit) : "";
   const std::vector<double>& temps = r.curves.temperaturesK;

@@ -36,6 +36,7 @@ std::string RunHeatingRate(const HeatingRateCommandOptions& options) {
   }
   const analysis::PhysicalConstants constants = options.common.Constants();
   std::vector<analysis::PeakAtRate> peaks;
+  std::vector<std::string> warnings;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     const std::string& file = options.files[i];
     const analysis::MeasuredCurve curve = options.common.ReadCurve(file);
@@ -47,6 +48,9 @@ std::string RunHeatingRate(const HeatingRateCommandOptions& options) {
         analysis::AnalysePeak(curve.temperaturesK, curve.signal, peakOptions);
     if (!peak.status.ok) throw Exception(FillMessage(text::kCliFileMessage, {file, peak.status.message}));
     peaks.push_back({*rate, peak.peakTemperatureK});
+    for (const std::string& warning : peak.warnings) {
+      warnings.push_back(FillMessage(text::kCliFileMessage, {Utf8Text(file), warning}));
+    }
   }
 
   const analysis::HeatingRateResult result = analysis::HeatingRateMethod(peaks, constants);
@@ -59,7 +63,7 @@ std::string RunHeatingRate(const HeatingRateCommandOptions& options) {
                       "1/s", text::kCliRowFrequencyRate);
   nlohmann::ordered_json curves = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < peaks.size(); ++i) {
-    curves.push_back({{"file", options.files[i]},
+    curves.push_back({{"file", Utf8Text(options.files[i])},
                       {"beta_K_per_s", peaks[i].heatingRateKPerS},
                       {"Tm", peaks[i].peakTemperatureK}});
     report.AddTableRow("Tm", TableNumber(peaks[i].peakTemperatureK), "K",
@@ -67,6 +71,8 @@ std::string RunHeatingRate(const HeatingRateCommandOptions& options) {
                            " K/s)");
   }
   report.Json()["curves"] = curves;
+  for (const std::string& warning : warnings) report.AddWarning(warning);
+  if (result.noErrorsReason) report.AddWarning(*result.noErrorsReason);
   return report.Text(options.common.json);
 }
 

@@ -11,6 +11,7 @@
 #include "core/listing.h"
 #include "core/number_from_text.h"
 #include "core/number_text.h"
+#include "core/result_file.h"
 #include "core/tsc_math.h"
 #include "text/cli_texts.h"
 #include "text/core_texts.h"
@@ -26,6 +27,15 @@ using analysis::FillMessage;
 
 // Within the calculator's own bound on listed temperatures.
 constexpr std::size_t kMaxModelTemperatures = 100000;
+// Each trap's curve costs one exponential integral per temperature, so the
+// work is bounded by their product, as the calculator bounds its
+// integration passes; a trap's peak search (about 40 us) counts as
+// kPeakSearchEvaluations temperatures. Measured: 2 000 traps over 900
+// temperatures took 0.5 s (E = 3 eV) to 2.6 s (E = 0.1 eV), 0.3 to 1.4 us
+// a value. 2 million keeps every run within a few seconds: 19 traps over
+// the full 100 000 temperatures, or 2 000 over 900.
+constexpr std::size_t kMaxModelEvaluations = 2000000;
+constexpr std::size_t kPeakSearchEvaluations = 100;
 
 struct ModelCommandOptions {
   std::vector<std::string> traps;
@@ -36,6 +46,7 @@ struct ModelCommandOptions {
   std::string beta = kDefaultParameterTexts[5];
   std::string area = kDefaultParameterTexts[6];
   std::string unit = "A";
+  std::string outputFile;
   CommonOptions common;
 };
 
@@ -79,9 +90,19 @@ std::string RunModel(const ModelCommandOptions& options) {
   if (!(interval > 0)) throw Exception(text::kTempStepNotPositive);
 
   const std::vector<double> temperatures = ListedTemperatures(t0, te, interval);
+  // Neither factor can be large enough for the product to wrap: traps come
+  // from the command line, temperatures are bounded above.
+  const std::size_t evaluations = traps.size() * (temperatures.size() + kPeakSearchEvaluations);
+  if (evaluations > kMaxModelEvaluations) {
+    throw Exception(FillMessage(text::kCliModelTooLarge,
+                                {std::to_string(traps.size()), std::to_string(temperatures.size()),
+                                 std::to_string(kPeakSearchEvaluations),
+                                 std::to_string(kMaxModelEvaluations)}));
+  }
   std::vector<double> current =
       analysis::TscCurrentCurveA(traps, heating, areaMm2, temperatures, constants);
   for (double& value : current) value *= unit.factor;
+  if (auto message = analysis::CheckModelValues(current)) throw Exception(*message);
 
   Listings listings;
   listings.AddCommentLine(text::kCliModelTitle);
@@ -128,6 +149,9 @@ std::string RunModel(const ModelCommandOptions& options) {
         analysis::TscCurrentFromReleaseA(peak.peakReleasePerCm2PerS, areaMm2, constants) *
         unit.factor;
     const double muG = (t2 - tm) / (t2 - t1);
+    if (auto message = analysis::CheckModelValues(std::vector<double>{im})) {
+      throw Exception(*message);
+    }
     listings.AddCommentLine(FillMessage(
         text::kCliModelPeakLine,
         {std::to_string(i + 1), N(tm), N(im), unit.caption, N(t1), N(t2), N(muG)}));
@@ -144,7 +168,11 @@ std::string RunModel(const ModelCommandOptions& options) {
     const nlohmann::ordered_json object = {{"traps", trapsJson},
                                    {"unit", UnitSymbol(unit)},
                                    {"curve", curve}};
-    return object.dump(2) + "\n";
+    return JsonText(object);
+  }
+  if (!options.outputFile.empty()) {
+    WriteResultFile(options.outputFile, listings.data);
+    return {};
   }
   std::string text;
   for (const auto& line : listings.data) text += line + "\n";
@@ -162,6 +190,7 @@ void AddModelCommand(CLI::App& app, std::string& output) {
       "each trap's own peak (Tm, Im, T1, T2, mu_g from the model, not from samples),\n"
       "then one line per temperature. The temperature integral is exact (E2), not summed.\n"
       "Values left out take the calculator's default set; without --trap: 0.8,1e8,10e12.\n"
+      "Traps x (temperatures + 100) may be at most 2000000.\n"
       "For b other than 1, nu is the effective factor s'' of the general-order model.");
   command
       ->add_option("--trap", options->traps,
@@ -190,6 +219,12 @@ void AddModelCommand(CLI::App& app, std::string& output) {
       ->check(CLI::IsMember(UnitNames()))
       ->capture_default_str();
   AddOutputOptions(*command, options->common);
+  command
+      ->add_option("-o", options->outputFile,
+                   "Write the listing to FILE as the calculator's result file (code page 932,\n"
+                   "CR LF) instead of printing it; an existing FILE is replaced whole")
+      ->type_name("FILE")
+      ->excludes("--json");
   command->callback([&output, options] { output = RunModel(*options); });
 }
 

@@ -1,5 +1,7 @@
 #include "tools/cli/option_values.h"
 
+#include <charconv>
+#include <climits>
 #include <string_view>
 
 #include "analysis/message_fill.h"
@@ -50,6 +52,21 @@ double PositiveNumber(const std::string& option, const std::string& text) {
   const double value = FiniteNumber(option, text);
   if (!(value > 0)) Refuse(text::kCliNotPositive, {option, analysis::QuotableText(text)});
   return value;
+}
+
+int WholeNumber(const std::string& option, const std::string& text) {
+  std::string_view digits = Trimmed(text);
+  const bool negative = digits.starts_with('-');
+  if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+  const bool allDigits =
+      !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+  if (!allDigits) Refuse(text::kCliNotWholeNumber, {option, analysis::QuotableText(text)});
+  unsigned long long value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error == std::errc::result_out_of_range || value > static_cast<unsigned long long>(INT_MAX)) {
+    return negative ? INT_MIN : INT_MAX;
+  }
+  return negative ? -static_cast<int>(value) : static_cast<int>(value);
 }
 
 double HeatingRateKPerS(const std::string& text) {

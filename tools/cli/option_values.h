@@ -17,6 +17,11 @@ double PositiveNumber(const std::string& option, const std::string& text);
 // Any finite number ("--t0", "200").
 double FiniteNumber(const std::string& option, const std::string& text);
 
+// A whole number ("3", "+3", "-3"; blanks around allowed). One beyond
+// int's range becomes the nearest end of it, for the caller's own bounds
+// to refuse.
+int WholeNumber(const std::string& option, const std::string& text);
+
 // A heating rate in K/min, as the calculator's field, or with its unit:
 // "2" and "2K/min" -> 2/60 K/s, "1K/s" -> 1 K/s. Blanks before the unit are
 // allowed. Returned in K/s.

@@ -82,6 +82,7 @@ std::string RunPeak(const PeakCommandOptions& options) {
                      TableNumber(peak.rangeLowK) + " - " + TableNumber(peak.rangeHighK), "K",
                      text::kCliRowRange);
   report.AddTableRow("points", std::to_string(peak.pointCount), "", text::kCliRowPoints);
+  for (const std::string& warning : peak.warnings) report.AddWarning(warning);
   return report.Text(options.common.json);
 }
 

@@ -29,12 +29,16 @@ class ResultReport {
   void AddTableRow(const std::string& label, const std::string& text, const std::string& unit,
                    const std::string& description);
 
+  // A warning about the result (Japanese): a line under the table, and an
+  // item of the JSON's "warnings", a key written only when there is one.
+  void AddWarning(const std::string& warning);
+
   // Entries of the JSON that are not rows, such as a list of files. Keys
   // keep the order they were added in.
   nlohmann::ordered_json& Json() { return json_; }
 
-  // The table (columns: label, value, unit, description) or the JSON object,
-  // each ending in a line break.
+  // The table (columns: label, value, unit, description) and the warnings,
+  // or the JSON object, each ending in a line break.
   std::string Text(bool asJson) const;
 
  private:
@@ -42,8 +46,20 @@ class ResultReport {
     std::string label, text, unit, description;
   };
   std::vector<Row> rows_;
+  std::vector<std::string> warnings_;
   nlohmann::ordered_json json_ = nlohmann::ordered_json::object();
 };
+
+// Outside text put into JSON (a file name, a value as typed), which must be
+// UTF-8: kept when it is well-formed UTF-8, else read as code page 932, the
+// encoding of this program's own files and of Japanese names made on
+// Windows; a byte that is neither becomes U+FFFD.
+std::string Utf8Text(std::string_view bytes);
+
+// The JSON object as text, indented by 2, ending in a line break. A string
+// that is not UTF-8 all the same shows U+FFFD for its bad bytes instead of
+// failing.
+std::string JsonText(const nlohmann::ordered_json& json);
 
 // Columns a terminal gives a UTF-8 text, for aligning tables: East Asian
 // wide characters (kana, kanji, full-width forms) take two, combining marks

@@ -1,9 +1,13 @@
 #include "tools/cli/subcommands.h"
 
 #include <cstdio>
-#include <iostream>
+#include <new>
+#include <sstream>
 
+#include "analysis/message_fill.h"
 #include "core/errors.h"
+#include "text/cli_texts.h"
+#include "tools/cli/usage_errors.h"
 
 namespace tsc::cli {
 namespace {
@@ -15,6 +19,35 @@ void AddAll(CLI::App& app, std::string& output) {
 #define TSC_CLI_ADD_SUBCOMMAND(Name) Add##Name##Command(app, output);
   TSC_CLI_SUBCOMMANDS(TSC_CLI_ADD_SUBCOMMAND)
 #undef TSC_CLI_ADD_SUBCOMMAND
+}
+
+SubcommandRun Refused(int code, std::string message) {
+  SubcommandRun run;
+  run.exitCode = code;
+  run.errors = std::move(message) + "\n";
+  return run;
+}
+
+SubcommandRun Parse(int argc, const char* const* argv) {
+  CLI::App app(kDescription, "tsc-cli");
+  app.require_subcommand(1);
+  std::string output;
+  AddAll(app, output);
+  const std::string subcommand = argc > 1 ? argv[1] : "";
+  app.failure_message([&subcommand](const CLI::App*, const CLI::Error& e) {
+    return UsageErrorText(e) + analysis::FillMessage(text::kCliUsageHint, {subcommand}) + "\n";
+  });
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help goes to `out`; a refusal to `err`, always with exit code 2.
+    std::ostringstream out, err;
+    const int code = app.exit(e, out, err);
+    return {code == 0 ? 0 : 2, out.str(), err.str()};
+  } catch (const Exception& e) {
+    return Refused(1, e.Message());
+  }
+  return {0, std::move(output), {}};
 }
 
 }  // namespace
@@ -43,28 +76,32 @@ std::string SubcommandSummary() {
   return text;
 }
 
-int RunSubcommand(int argc, char** argv) {
-  CLI::App app(kDescription, "tsc-cli");
-  app.require_subcommand(1);
-  std::string output;
-  AddAll(app, output);
+SubcommandRun RunSubcommandCaptured(int argc, const char* const* argv) {
+  // Memory that runs out, or a library's own exception (nlohmann, Eigen,
+  // the standard library), is not the user's doing but still ends in a
+  // message, never in an abort.
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& e) {
-    return app.exit(e);  // --help
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return 2;
-  } catch (const Exception& e) {
-    std::cerr << e.Message() << '\n';
-    return 1;
+    return Parse(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Refused(1, text::kCliOutOfMemory);
+  } catch (const std::exception& e) {
+    return Refused(1, analysis::FillMessage(text::kCliInternalError,
+                                            {analysis::QuotableText(e.what())}));
+  } catch (...) {
+    return Refused(1, text::kCliUnknownError);
   }
-  std::fwrite(output.data(), 1, output.size(), stdout);
+}
+
+int RunSubcommand(int argc, char** argv) {
+  const SubcommandRun run = RunSubcommandCaptured(argc, argv);
+  std::fwrite(run.errors.data(), 1, run.errors.size(), stderr);
+  if (run.exitCode != 0) return run.exitCode;
+  std::fwrite(run.output.data(), 1, run.output.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::cerr << WriteError().Message() << '\n';
+    std::fprintf(stderr, "%s\n", WriteError().Message().c_str());
     return 1;
   }
-  return 0;
+  return run.exitCode;
 }
 
 }  // namespace tsc::cli

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Whole-number option values (fit --peaks): a word that is not a whole
+// number is refused, any whole number reaches the caller's own bounds,
+// which refuse 0 and negative counts instead of taking them as 1.
+#include "tools/cli/option_values.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+#include <string>
+
+#include "core/errors.h"
+
+namespace tsc::cli {
+namespace {
+
+struct WholeCase {
+  const char* name;
+  std::string text;
+  std::optional<int> value;  // nothing: refused
+};
+
+class WholeNumberTest : public testing::TestWithParam<WholeCase> {};
+
+TEST_P(WholeNumberTest, ReadsOrRefuses) {
+  const WholeCase& c = GetParam();
+  if (c.value) {
+    EXPECT_EQ(WholeNumber("--peaks", c.text), *c.value);
+    return;
+  }
+  try {
+    WholeNumber("--peaks", c.text);
+    ADD_FAILURE() << "accepted " << c.text;
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "--peaks の値 '" + c.text + "' は整数でなければなりません");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, WholeNumberTest,
+                         testing::Values(WholeCase{"Three", "3", 3}, WholeCase{"Plus", "+3", 3},
+                                         WholeCase{"Zero", "0", 0}, WholeCase{"Negative", "-3", -3},
+                                         WholeCase{"Blanks", " 2 ", 2},
+                                         WholeCase{"Huge", "99999999999999999999", INT_MAX},
+                                         WholeCase{"HugeNegative", "-99999999999", INT_MIN},
+                                         WholeCase{"Word", "many", std::nullopt},
+                                         WholeCase{"Fraction", "1.5", std::nullopt},
+                                         WholeCase{"Exponent", "1e1", std::nullopt},
+                                         WholeCase{"SignOnly", "-", std::nullopt},
+                                         WholeCase{"Empty", "", std::nullopt},
+                                         WholeCase{"Hex", "0x3", std::nullopt}),
+                         [](const testing::TestParamInfo<WholeCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace tsc::cli

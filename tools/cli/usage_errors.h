@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The option parser's refusals (CLI11's ParseError) in Japanese.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+namespace tsc::cli {
+
+// The Japanese message for a refused command line, ending in a line break.
+// CLI11 states its refusals only as English sentences; the ones it can make
+// for tsc-cli's options are read back into their names and values. One it
+// words otherwise (a later CLI11) is still said in Japanese, quoting the
+// English detail.
+std::string UsageErrorText(const CLI::Error& error);
+
+}  // namespace tsc::cli
