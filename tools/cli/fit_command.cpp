@@ -342,7 +342,7 @@ void AddFitCommand(CLI::App& app, std::string& output) {
   CLI::Option* tm = command->add_option(
       "--tm", options->tm, "T1,T2,...  start peaks at these temperatures (K, or C with --celsius)");
   CLI::Option* peaks =
-      command->add_option("--peaks", options->peaks, "N  find N peaks in the curve (default 1)");
+      command->add_option("--peaks", options->peaks, "N  find N peaks in the curve (1 to 15, default 1)");
   tm->excludes(peaks);
   command->add_option("--order", options->order, "1, 2 or g (general order, b fitted)")
       ->check(CLI::IsMember({"1", "2", "g"}))

@@ -85,7 +85,8 @@ void AddHeatingRateCommand(CLI::App& app, std::string& output) {
   command->footer(
       "Tm of each curve comes from its highest peak; a straight line through\n"
       "ln(Tm^2/beta) against 1/Tm gives E from its slope and s from its intercept.\n"
-      "At least two curves; the standard errors need three.");
+      "At least two curves; the standard errors need three distinct (beta, Tm) points,\n"
+      "so a curve given twice counts once; without them a warning says so.");
   command->add_option("FILE", options->files, "The curves, one per heating rate")
       ->required()
       ->expected(1, -1)

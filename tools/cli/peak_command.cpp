@@ -97,7 +97,9 @@ void AddPeakCommand(CLI::App& app, std::string& output) {
       "by interpolation. Chen's energies use the coefficients for the curve's mu_g; s needs\n"
       "the heating rate. The charge Q = area/beta and Nt = Q/(qS) need --area, the current\n"
       "unit and the heating rate. A result file of the calculator gives its heating rate\n"
-      "and current unit itself.");
+      "and current unit itself. A peak needs two samples above half maximum on each side\n"
+      "of its top (a lone spike, an alternating signal or noise is refused); a signal that\n"
+      "rises above half maximum again outside T1..T2 gives a warning.");
   command->add_option("FILE", options->file, "The curve: a result file, CSV or two columns")
       ->required()
       ->type_name("");
