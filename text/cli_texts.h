@@ -86,6 +86,11 @@ inline constexpr char kCliNotWholeNumber[] = "%s の値 '%s' は整数でなけ�
 inline constexpr char kCliModelTooLarge[] =
     "トラップ %s 個 ×（温度 %s 点 + %s）が上限 %s を超えます（トラップを減らすか、温度間隔を広げて下さい）";
 
+// The calculator mode's command line (exit code 2); the usage text follows.
+inline constexpr char kCliUnknownOption[] = "tsc-cli: オプション '%s' はありません";
+inline constexpr char kCliOptionNeedsValue[] = "tsc-cli: オプション '%s' には値が必要です";
+inline constexpr char kCliUnknownUnit[] = "tsc-cli: 単位 '%s' はありません（A、mA、uA、nA、pA）";
+
 // Before each warning under a result table.
 inline constexpr char kCliWarningPrefix[] = "注意: ";
 

@@ -114,6 +114,13 @@ check "bad option exit 2" test $? -eq 2
 check "missing value exit 2" test $? -eq 2
 "$cli" --unit kA >/dev/null 2>&1
 check "bad unit exit 2" test $? -eq 2
+# Their messages are Japanese, like every other; the usage text follows.
+"$cli" --bogus 2>&1 >/dev/null | head -n 1 >"$work/usage1.txt"
+check "bad option message" test "$(cat "$work/usage1.txt")" = "tsc-cli: オプション '--bogus' はありません"
+"$cli" --et 2>&1 >/dev/null | head -n 1 >"$work/usage2.txt"
+check "missing value message" test "$(cat "$work/usage2.txt")" = "tsc-cli: オプション '--et' には値が必要です"
+"$cli" --unit kA 2>&1 >/dev/null | head -n 1 >"$work/usage3.txt"
+check "bad unit message" test "$(cat "$work/usage3.txt")" = "tsc-cli: 単位 'kA' はありません（A、mA、uA、nA、pA）"
 
 echo "$passed passed, $failed failed"
 test "$failed" -eq 0

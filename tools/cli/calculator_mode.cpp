@@ -7,12 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "analysis/message_fill.h"
 #include "core/calculate.h"
 #include "core/default_parameters.h"
 #include "core/errors.h"
 #include "core/number_from_text.h"
 #include "core/result_file.h"
 #include "core/units.h"
+#include "text/cli_texts.h"
 #include "text/core_texts.h"
 #include "tools/cli/subcommands.h"
 
@@ -83,11 +85,12 @@ int RunCalculator(int argc, char** argv) {
     }
     const bool takesValue = fieldOptions.count(arg) != 0 || arg == "--unit" || arg == "-o";
     if (!takesValue) {
-      std::cerr << "tsc-cli: unknown option '" << arg << "'\n";
+      std::cerr << analysis::FillMessage(text::kCliUnknownOption, {analysis::QuotableText(arg)})
+                << '\n';
       return Usage(2);
     }
     if (i + 1 >= argc) {
-      std::cerr << "tsc-cli: option '" << arg << "' needs a value\n";
+      std::cerr << analysis::FillMessage(text::kCliOptionNeedsValue, {arg}) << '\n';
       return Usage(2);
     }
     const std::string value = argv[++i];
@@ -103,7 +106,8 @@ int RunCalculator(int argc, char** argv) {
         }
       }
       if (!found) {
-        std::cerr << "tsc-cli: unknown unit '" << value << "'\n";
+        std::cerr << analysis::FillMessage(text::kCliUnknownUnit, {analysis::QuotableText(value)})
+                  << '\n';
         return Usage(2);
       }
     } else {
