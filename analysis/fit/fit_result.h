@@ -39,7 +39,8 @@ struct PeakFit {
   bool vanished = false;
 };
 
-// Where the first start put a peak, so another program can start the same fit.
+// Where the solve that gave the result started, so another program can start
+// the same solve (the peak search and the peaks it added are not repeated).
 struct PeakStartValues {
   double tmK = 0.0;
   double im = 0.0;
