@@ -1,7 +1,8 @@
-// Time of one peak fit of the GLOCANIN curves: the one-peak computer-made
-// curve (first order) and the measured LiF curve with five general-order
-// peaks, each from the curve's own start values. Counters give the model
-// evaluations per fit and the figure of merit reached.
+// Time of one peak fit of the GLOCANIN curves from automatic starts: the
+// one-peak computer-made curve (first order), the measured LiF curve with
+// five general-order peaks and with the count chosen by BIC. Counters give
+// the model evaluations per fit and the figure of merit reached.
+// bench/scipy_fit_compare.py compares the same fits with SciPy's.
 #include "analysis/curve_file.h"
 #include "analysis/fit/fit_curve.h"
 
@@ -14,7 +15,7 @@ namespace {
 using namespace tsc::analysis;
 using namespace tsc::analysis::fit;
 
-FitDescription FromFile(const std::string& name, PeakOrder order, int peaks) {
+FitDescription FromFile(const std::string& name, PeakOrder order, int peaks) {  // 0: auto
   const MeasuredCurve curve = ReadCurveFile(std::string(TSC_EXAMPLES_DIR) + "/glocanin/" + name);
   FitDescription d;
   d.temperaturesK = curve.temperaturesK;
@@ -22,6 +23,7 @@ FitDescription FromFile(const std::string& name, PeakOrder order, int peaks) {
   d.heatingRateKPerS = 1.0;
   d.order = order;
   d.peakCount = peaks;
+  d.choosePeakCount = peaks == 0;
   return d;
 }
 
@@ -37,6 +39,7 @@ void RunFit(benchmark::State& state, const FitDescription& d) {
   state.counters["evaluations"] = r.residualEvaluations;
   state.counters["jacobians"] = r.jacobianEvaluations;
   state.counters["FOM_percent"] = r.fomPercent;
+  state.counters["peaks"] = static_cast<double>(r.peaks.size());
 }
 
 void BM_FitRefglow001OneFirstOrderPeak(benchmark::State& state) {
@@ -48,5 +51,15 @@ void BM_FitRefglow003FiveGeneralOrderPeaks(benchmark::State& state) {
   RunFit(state, FromFile("Refglow003.csv", PeakOrder::General, 5));
 }
 BENCHMARK(BM_FitRefglow003FiveGeneralOrderPeaks)->Unit(benchmark::kMillisecond);
+
+void BM_FitRefglow005FiveGeneralOrderPeaks(benchmark::State& state) {
+  RunFit(state, FromFile("Refglow005.csv", PeakOrder::General, 5));
+}
+BENCHMARK(BM_FitRefglow005FiveGeneralOrderPeaks)->Unit(benchmark::kMillisecond);
+
+void BM_FitRefglow003PeakCountByBic(benchmark::State& state) {
+  RunFit(state, FromFile("Refglow003.csv", PeakOrder::General, 0));
+}
+BENCHMARK(BM_FitRefglow003PeakCountByBic)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,12 +1,19 @@
 #!/usr/bin/python3
-"""Side-by-side: `tsc-cli fit` against SciPy's least_squares on the same curve,
+"""Side-by-side: the peak fit of `tsc-cli fit` against SciPy's least_squares
 with the same model (Tm, Im, E, b per peak; exact temperature integral), the
-same bounds and the same start values (taken from tsc-cli's JSON).
+same bounds, the same start values and comparable tolerances.
 
-Times: the whole tsc-cli process (start, read, fit, print; median of runs)
-against SciPy's least_squares call alone (median of runs), both as wall
-time and as CPU time (the fair figure on a busy machine). FOM as GLOCANIN
-defines it: sum|y - fit| / sum(fit), in per cent.
+SciPy starts where tsc-cli's winning solve started (`start_peaks` in its JSON),
+with tsc-cli's final peak count: it gets for free the peak search and the
+extra peaks that tsc-cli's time includes.
+
+Four times per case, each as wall and CPU seconds, medians of RUNS runs, all
+runs interleaved (ours, SciPy's call, SciPy's process, then the next case and
+the next round), so that a change in the machine's load hits both sides:
+  fit      tsc-cli's own fit time (from its JSON) / SciPy's least_squares call
+  process  the whole tsc-cli process / a whole python3 process that imports
+           NumPy and SciPy, reads the curve, fits and prints
+FOM as GLOCANIN defines it: sum|y - fit| / sum(fit), in per cent.
 
 Usage: bench/scipy_fit_compare.py [TSC_CLI]   (default build/tools/tsc-cli)
 Debian's python3-scipy; run with /usr/bin/python3.
@@ -17,6 +24,7 @@ import resource
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 import numpy as np
@@ -26,17 +34,21 @@ from scipy.special import expn
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 K_EV = 8.617333262e-5  # CODATA 2018, as tsc-cli's default
 RUNS = 5
+GLOCANIN = os.path.join(ROOT, "examples", "glocanin")
 
-# (file, tsc-cli options, order)
+# (label, file, tsc-cli options, order); "synthetic4" is written by make_synthetic.
 CASES = [
-    ("Refglow001.csv", ["--peaks", "1", "--order", "1"], 1),
-    ("Refglow003.csv", ["--peaks", "5", "--order", "g"], "g"),
-    ("Refglow003.csv", ["--peaks", "5", "--order", "g", "--starts", "4"], "g"),
-    ("Refglow004.csv", ["--peaks", "5", "--order", "g"], "g"),
-    ("Refglow004.csv", ["--peaks", "5", "--order", "g", "--starts", "4"], "g"),
-    ("Refglow005.csv", ["--peaks", "5", "--order", "g"], "g"),
-    ("Refglow006.csv", ["--peaks", "5", "--order", "g"], "g"),
-    ("Refglow010.csv", ["--peaks", "5", "--order", "g"], "g"),
+    ("Refglow001 N=1", "Refglow001.csv", ["--peaks", "1", "--order", "1"], 1),
+    ("Refglow003 N=5", "Refglow003.csv", ["--peaks", "5", "--order", "g"], "g"),
+    ("Refglow004 N=5", "Refglow004.csv", ["--peaks", "5", "--order", "g"], "g"),
+    ("Refglow005 N=5", "Refglow005.csv", ["--peaks", "5", "--order", "g"], "g"),
+    ("Refglow006 N=5", "Refglow006.csv", ["--peaks", "5", "--order", "g"], "g"),
+    ("Refglow007 N=5", "Refglow007.csv", ["--peaks", "5", "--order", "g"], "g"),
+    ("Refglow008 N=5", "Refglow008.csv", ["--peaks", "5", "--order", "g"], "g"),
+    ("Refglow010 N=5", "Refglow010.csv", ["--peaks", "5", "--order", "g"], "g"),
+    ("synthetic4 N=4", "synthetic4", ["--peaks", "4", "--order", "1"], 1),
+    ("Refglow003 auto", "Refglow003.csv", ["--peaks", "auto", "--order", "g"], "g"),
+    ("synthetic4 auto", "synthetic4", ["--peaks", "auto", "--order", "1"], 1),
 ]
 
 
@@ -69,7 +81,22 @@ def peak(t, tm, im, e, b):
     return np.where(ln_a > 600.0, 0.0, value)
 
 
+def make_synthetic(folder):
+    """Four overlapping first-order peaks with the energies of the
+    intercomparison's computer-made curve (1.383/1.483/1.583/2.002 eV)."""
+    t = np.arange(350.0, 600.0, 1.0)
+    y = (peak(t, 420.0, 6000.0, 1.383, 1.0) + peak(t, 445.0, 10000.0, 1.483, 1.0)
+         + peak(t, 470.0, 8000.0, 1.583, 1.0) + peak(t, 520.0, 5000.0, 2.002, 1.0))
+    path = os.path.join(folder, "synthetic4.csv")
+    with open(path, "w") as out:
+        out.write("T,I\n")
+        for ti, yi in zip(t, y):
+            out.write(f"{ti:.2f},{yi:.10g}\n")
+    return path
+
+
 def scipy_fit(t, y, starts, order):
+    """Returns (wall s, CPU s, FOM %, nfev, njev, energies by Tm)."""
     scale = y.max()
     ys = y / scale
     span = t[-1] - t[0]
@@ -95,53 +122,96 @@ def scipy_fit(t, y, starts, order):
     def residuals(params):
         return model(params) - ys
 
-    times, cpu = [], []
-    for _ in range(RUNS):
-        begin = time.perf_counter()
-        begin_cpu = time.process_time()
-        result = least_squares(residuals, x0, bounds=(lo, hi), method="trf",
-                               x_scale="jac", ftol=1e-10, xtol=1e-10, gtol=1e-12,
-                               max_nfev=5000)
-        times.append(time.perf_counter() - begin)
-        cpu.append(time.process_time() - begin_cpu)
+    begin = time.perf_counter()
+    begin_cpu = time.process_time()
+    result = least_squares(residuals, x0, bounds=(lo, hi), method="trf",
+                           x_scale="jac", ftol=1e-10, xtol=1e-10, gtol=1e-12,
+                           max_nfev=5000)
+    wall = time.perf_counter() - begin
+    cpu = time.process_time() - begin_cpu
     fit = model(result.x) * scale
     fom = 100.0 * np.sum(np.abs(y - fit)) / np.sum(fit)
     by_tm = sorted((result.x[k * n_par], result.x[k * n_par + 2]) for k in range(len(starts)))
-    energies = [e for _, e in by_tm]
-    return statistics.median(times), statistics.median(cpu), fom, result.nfev, result.njev, energies
+    return wall, cpu, fom, result.nfev, result.njev, [e for _, e in by_tm]
 
 
-def tsc_fit(cli, path, options):
-    command = [cli, "fit", path, "--json", "--beta", "1K/s"] + options
-    times, cpu = [], []
-    for _ in range(RUNS):
-        before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        begin = time.perf_counter()
-        done = subprocess.run(command, capture_output=True, text=True, check=True)
-        times.append(time.perf_counter() - begin)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        cpu.append(after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
-    return statistics.median(times), statistics.median(cpu), json.loads(done.stdout)
+def timed_child(command):
+    """Wall and CPU seconds of a child process, and its stdout."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    begin = time.perf_counter()
+    done = subprocess.run(command, capture_output=True, text=True, check=True)
+    wall = time.perf_counter() - begin
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+    return wall, cpu, done.stdout
+
+
+def single(path, starts_file, order):
+    """The whole SciPy process of one fit (called as a child)."""
+    with open(starts_file) as f:
+        starts = json.load(f)
+    t, y = read_curve(path)
+    _, _, fom, _, _, _ = scipy_fit(t, y, starts, order)
+    print(f"{fom:.6f}")
 
 
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--single":
+        order = sys.argv[4]
+        single(sys.argv[2], sys.argv[3], 1 if order == "1" else 2 if order == "2" else "g")
+        return
     cli = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "tools", "tsc-cli")
-    print("wall / CPU seconds; speed-up = SciPy fit alone / whole tsc-cli process")
-    print(f"{'curve':<16}{'starts':>6}  {'tsc-cli wall/CPU s':>19} {'FOM %':>7} {'evals':>6}"
-          f"  {'SciPy wall/CPU s':>17} {'FOM %':>7} {'nfev':>5} {'njev':>5}"
-          f"  {'speed-up wall/CPU':>17}")
-    for name, options, order in CASES:
-        path = os.path.join(ROOT, "examples", "glocanin", name)
-        cli_wall, cli_cpu, out = tsc_fit(cli, path, options)
-        t, y = read_curve(path)
-        sp_wall, sp_cpu, sp_fom, nfev, njev, sp_e = scipy_fit(t, y, out["start_peaks"], order)
-        print(f"{name:<16}{out['starts']:>6}  {cli_wall:>9.4f}/{cli_cpu:<9.4f} {out['fom']:>7.3f}"
-              f" {out['evaluations']:>6}  {sp_wall:>8.4f}/{sp_cpu:<8.4f} {sp_fom:>7.3f}"
-              f" {nfev:>5} {njev:>5}  {sp_wall / cli_wall:>7.1f}x/{sp_cpu / max(cli_cpu, 1e-4):.1f}x")
-        ours = " ".join(f"{p['E']:.4f}" for p in out["peaks"])
-        theirs = " ".join(f"{e:.4f}" for e in sp_e)
-        print(f"{'':<16}E [eV] by Tm, tsc-cli: {ours}")
-        print(f"{'':<16}E [eV] by Tm, SciPy:   {theirs}")
+    with tempfile.TemporaryDirectory() as folder:
+        synthetic = make_synthetic(folder)
+        paths = {name: (synthetic if name == "synthetic4" else os.path.join(GLOCANIN, name))
+                 for _, name, _, _ in CASES}
+        times = {label: {k: [] for k in ("ours_fit", "ours_fit_cpu", "ours_proc", "ours_proc_cpu",
+                                          "sp_fit", "sp_fit_cpu", "sp_proc", "sp_proc_cpu")}
+                 for label, _, _, _ in CASES}
+        last = {}
+        for _ in range(RUNS):
+            for label, name, options, order in CASES:
+                path = paths[name]
+                wall, cpu, out = timed_child([cli, "fit", path, "--json", "--beta", "1K/s"] + options)
+                ours = json.loads(out)
+                tm = times[label]
+                tm["ours_fit"].append(ours["seconds"])
+                tm["ours_fit_cpu"].append(ours["cpu_seconds"])
+                tm["ours_proc"].append(wall)
+                tm["ours_proc_cpu"].append(cpu)
+                t, y = read_curve(path)
+                sp = scipy_fit(t, y, ours["start_peaks"], order)
+                tm["sp_fit"].append(sp[0])
+                tm["sp_fit_cpu"].append(sp[1])
+                starts_file = os.path.join(folder, "starts.json")
+                with open(starts_file, "w") as f:
+                    json.dump(ours["start_peaks"], f)
+                wall, cpu, _ = timed_child([sys.executable, os.path.abspath(__file__), "--single",
+                                            path, starts_file, str(order)])
+                tm["sp_proc"].append(wall)
+                tm["sp_proc_cpu"].append(cpu)
+                last[label] = (ours, sp)
+    med = {label: {k: statistics.median(v) for k, v in d.items()} for label, d in times.items()}
+    print(f"medians of {RUNS} interleaved runs; ms; ratio = SciPy / ours")
+    print("| case | peaks | FOM % ours | FOM % SciPy | fit ms ours | fit ms SciPy | ratio |"
+          " fit CPU ms ours | fit CPU ms SciPy | ratio | process ms ours | process ms SciPy"
+          " | ratio | process CPU ms ours | process CPU ms SciPy | ratio |")
+    print("|" + "---|" * 17)
+    for label, _, _, _ in CASES:
+        ours, sp = last[label]
+        m = med[label]
+        cells = [label, str(len(ours["peaks"])), f"{ours['fom']:.3f}", f"{sp[2]:.3f}"]
+        for a, b in (("ours_fit", "sp_fit"), ("ours_fit_cpu", "sp_fit_cpu"),
+                     ("ours_proc", "sp_proc"), ("ours_proc_cpu", "sp_proc_cpu")):
+            cells += [f"{1e3 * m[a]:.1f}", f"{1e3 * m[b]:.1f}", f"{m[b] / max(m[a], 1e-6):.1f}x"]
+        print("| " + " | ".join(cells) + " |")
+    print()
+    for label, _, _, _ in CASES:
+        ours, sp = last[label]
+        print(f"{label}: E [eV] by Tm, tsc-cli " + " ".join(f"{p['E']:.4f}" for p in ours["peaks"])
+              + "; SciPy " + " ".join(f"{e:.4f}" for e in sp[5])
+              + f"; SciPy nfev {sp[3]} njev {sp[4]}; tsc-cli evaluations {ours['evaluations']}"
+              + f" ({ours['jacobian_evaluations']} with Jacobian)")
 
 
 if __name__ == "__main__":

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Bounded work per input.
   d.maxIterations = 30;
-  d.maxSeconds = 2.0;
+  d.maxModelValues = 2e6;
 
   const FitResult r = FitCurve(d);
   if (r.message.empty()) std::abort();

@@ -26,8 +26,6 @@ inline constexpr char kFitParamExpScale[] = "バックグラウンド温度尺�
 inline constexpr char kFitConverged[] = "収束しました";
 inline constexpr char kFitNotConverged[] =
     "反復の上限までに収束しませんでした。結果は参考値です";
-inline constexpr char kFitTimeLimit[] =
-    "時間の上限（%s 秒）までに収束しませんでした。結果は参考値です";
 inline constexpr char kFitCancelled[] = "フィットを中止しました";
 inline constexpr char kFitFailed[] = "フィットに失敗しました（計算が発散しました）";
 
@@ -43,8 +41,6 @@ inline constexpr char kFitFlatCurve[] =
 inline constexpr char kFitSignalTooLarge[] = "信号の値が大きすぎます（絶対値 1e150 まで）";
 inline constexpr char kFitStartOutside[] =
     "ピーク温度 %s K が曲線の温度範囲（%s – %s K）の外にあります";
-inline constexpr char kFitPeaksNotFound[] =
-    "曲線に見つかったピークは %s 個です（%s 個が必要）。ピーク温度を指定して下さい";
 inline constexpr char kFitBadRange[] = "範囲 %s – %s K に入るデータ点が足りません";
 inline constexpr char kFitBadOption[] = "%s が正しくありません";
 
@@ -75,5 +71,24 @@ inline constexpr char kFitWarningPrefix[] = "注意: ";
 inline constexpr char kFitNeedsRate[] = "頻度因子 s には昇温率が必要です（--beta で与えて下さい）";
 inline constexpr char kFitBadTemperatures[] =
     "ピーク温度 '%s' が読めません（数をコンマで区切って下さい、例 417,457,484）";
+
+// Limits, refusals and marks of the automatic fit.
+inline constexpr char kFitWorkLimit[] =
+    "計算量の上限（モデル値 %s 個）に達したため途中で止めました。結果は参考値です";
+inline constexpr char kFitWorkLimitNoResult[] =
+    "計算量の上限（モデル値 %s 個）に達し、使える結果が得られませんでした";
+inline constexpr char kFitNegativeCurve[] =
+    "曲線の値がすべて 0 以下です。TSC では試料の向き（極性）によって電流が負になります。"
+    "符号を反転してから当てはめて下さい";
+inline constexpr char kFitSignalTooSmall[] = "信号の値が小さすぎます（最大値 1e-150 以上が必要）";
+inline constexpr char kFitBadHeatingRate[] =
+    "昇温率 %s K/s は範囲（1e-30 – 1e30 K/s）の外です";
+inline constexpr char kFitFrequencyOutOfRange[] =
+    "ピーク %s（%s K）の頻度因子 s は倍精度で表せる範囲を超えています";
+inline constexpr char kFitRowAic[] = "赤池情報量規準 AIC";
+inline constexpr char kFitRowBic[] = "ベイズ情報量規準 BIC";
+inline constexpr char kFitRowPeakCount[] = "ピーク数（自動選択、BIC）";
+inline constexpr char kFitBadPeakCount[] =
+    "--peaks '%s' が正しくありません（1 から 15 の整数か auto）";
 
 }  // namespace tsc::text

@@ -13,9 +13,10 @@ namespace tsc::analysis::fit {
 
 class CurveSumCost final : public ceres::CostFunction {
  public:
-  // The terms and vectors must outlive the cost function.
+  // The terms and vectors must outlive the cost function. When modelValues
+  // is given, each evaluation adds points × terms to it (the fit's work limit).
   CurveSumCost(const std::vector<double>& temperaturesK, const std::vector<double>& data,
-               const std::vector<const CurveTerm*>& terms);
+               const std::vector<const CurveTerm*>& terms, double* modelValues = nullptr);
 
   bool Evaluate(double const* const* parameters, double* residuals,
                 double** jacobians) const override;
@@ -24,6 +25,7 @@ class CurveSumCost final : public ceres::CostFunction {
   const std::vector<double>& temperaturesK_;
   const std::vector<double>& data_;
   const std::vector<const CurveTerm*> terms_;
+  double* modelValues_;
   mutable std::vector<double> scratch_;  // one term's values; the solver runs on one thread
 };
 

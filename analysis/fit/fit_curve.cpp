@@ -14,27 +14,34 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <numeric>
 #include <random>
 #include <string>
-#include <thread>
 
 namespace tsc::analysis::fit {
 
 namespace {
 
-// Ends the solver at its next iteration once another thread has asked to stop.
-class CancelCallback : public ceres::IterationCallback {
+// Ends the solver at its next iteration once another thread has asked to
+// stop (a failure), or once the fit has used up its work (a result to use
+// with care). Work is counted in model values, never timed.
+class LimitCallback : public ceres::IterationCallback {
  public:
-  explicit CancelCallback(const std::atomic<bool>* flag) : flag_(flag) {}
-  bool Requested() const { return flag_ && flag_->load(std::memory_order_relaxed); }
+  LimitCallback(const std::atomic<bool>* flag, const double* used, double limit)
+      : flag_(flag), used_(used), limit_(limit) {}
+  bool Cancelled() const { return flag_ && flag_->load(std::memory_order_relaxed); }
+  bool OverBudget() const { return *used_ >= limit_; }
   ceres::CallbackReturnType operator()(const ceres::IterationSummary&) override {
-    return Requested() ? ceres::SOLVER_ABORT : ceres::SOLVER_CONTINUE;
+    if (Cancelled()) return ceres::SOLVER_ABORT;
+    return OverBudget() ? ceres::SOLVER_TERMINATE_SUCCESSFULLY : ceres::SOLVER_CONTINUE;
   }
 
  private:
   const std::atomic<bool>* flag_;
+  const double* used_;
+  double limit_;
 };
 
 std::string Num(double v) {
@@ -108,12 +115,17 @@ std::vector<Bound> BackgroundBounds(const Setup& s) {
   return {};
 }
 
-std::unique_ptr<ceres::Problem> BuildProblem(const Setup& s, Parameters& p) {
+// Indices, per block, of the parameters held fixed in a solve.
+using Held = std::vector<std::vector<int>>;
+
+std::unique_ptr<ceres::Problem> BuildProblem(const Setup& s, Parameters& p, double* modelValues,
+                                             const Held* held = nullptr) {
   auto problem = std::make_unique<ceres::Problem>();
   std::vector<const CurveTerm*> terms(p.peaks.size(), s.peakTerm.get());
   if (s.backgroundTerm) terms.push_back(s.backgroundTerm.get());
   std::vector<double*> blocks = Blocks(p);
-  problem->AddResidualBlock(new CurveSumCost(s.temperaturesK, s.scaled, terms), nullptr, blocks);
+  problem->AddResidualBlock(new CurveSumCost(s.temperaturesK, s.scaled, terms, modelValues),
+                            nullptr, blocks);
   for (auto& peak : p.peaks) {
     for (const Bound& b : PeakBounds(s)) {
       problem->SetParameterLowerBound(peak.data(), b.index, b.low);
@@ -126,7 +138,36 @@ std::unique_ptr<ceres::Problem> BuildProblem(const Setup& s, Parameters& p) {
       problem->SetParameterUpperBound(p.background.data(), b.index, b.high);
     }
   }
+  if (held) {
+    for (std::size_t k = 0; k < held->size() && k < blocks.size(); ++k) {
+      const std::vector<int>& fixed = (*held)[k];
+      const int size = problem->ParameterBlockSize(blocks[k]);
+      if (fixed.empty()) continue;
+      if (static_cast<int>(fixed.size()) == size) {
+        problem->SetParameterBlockConstant(blocks[k]);
+      } else {
+        problem->SetManifold(blocks[k], new ceres::SubsetManifold(size, fixed));
+      }
+    }
+  }
   return problem;
+}
+
+// The parameters that sit on one of their bounds, per block.
+Held OnBounds(const Setup& s, const Parameters& p) {
+  Held held;
+  const auto collect = [&](const std::vector<Bound>& bounds, const std::vector<double>& block) {
+    std::vector<int> on;
+    for (const Bound& b : bounds) {
+      const double v = block[static_cast<std::size_t>(b.index)];
+      const double margin = 1e-9 * (b.high - b.low);
+      if (v <= b.low + margin || v >= b.high - margin) on.push_back(b.index);
+    }
+    held.push_back(on);
+  };
+  for (const auto& peak : p.peaks) collect(PeakBounds(s), peak);
+  if (!p.background.empty()) collect(BackgroundBounds(s), p.background);
+  return held;
 }
 
 void ClampInside(const std::vector<Bound>& bounds, std::vector<double>& block) {
@@ -210,18 +251,28 @@ std::optional<std::string> CheckAndSelect(const FitDescription& d, Setup& s) {
   }
   const auto [minIt, maxIt] = std::minmax_element(s.data.begin(), s.data.end());
   const double top = std::max(std::fabs(*minIt), std::fabs(*maxIt));
-  if (!(*maxIt > 0.0) || !(*maxIt - *minIt > 1e-9 * top)) return std::string(text::kFitFlatCurve);
-  // Squares of the signal (variances, χ²) must stay within a double.
+  if (!(*maxIt - *minIt > 1e-9 * top)) return std::string(text::kFitFlatCurve);
+  // A TSC current runs negative when the sample is poled the other way.
+  if (!(*maxIt > 0.0)) return std::string(text::kFitNegativeCurve);
+  // Squares of the signal (variances, χ², AIC) must stay within a double,
+  // neither overflowing nor underflowing to 0.
   constexpr double kMaxSignal = 1e150;
+  constexpr double kMinSignal = 1e-150;
   if (top > kMaxSignal) return std::string(text::kFitSignalTooLarge);
+  if (*maxIt < kMinSignal) return std::string(text::kFitSignalTooSmall);
   s.scale = *maxIt;
   for (double y : s.data) s.scaled.push_back(y / s.scale);
   if (d.starts < 1 || d.starts > 1000) return FillMessage(text::kFitBadOption, {"starts"});
-  if (d.maxIterations < 1 || !(d.maxSeconds > 0.0)) {
-    return FillMessage(text::kFitBadOption, {"maxIterations / maxSeconds"});
+  if (d.maxIterations < 1 || !(d.maxModelValues > 0.0)) {
+    return FillMessage(text::kFitBadOption, {"maxIterations / maxModelValues"});
   }
-  if (d.heatingRateKPerS && !(std::isfinite(*d.heatingRateKPerS) && *d.heatingRateKPerS > 0.0)) {
-    return FillMessage(text::kFitBadOption, {"heatingRateKPerS"});
+  // A rate whose logarithm is not a normal double (1e-320 K/s from a damaged
+  // header) would make s meaningless; real rates lie many decades inside.
+  constexpr double kMinRate = 1e-30, kMaxRate = 1e30;
+  if (d.heatingRateKPerS &&
+      !(std::isfinite(*d.heatingRateKPerS) && *d.heatingRateKPerS >= kMinRate &&
+        *d.heatingRateKPerS <= kMaxRate)) {
+    return FillMessage(text::kFitBadHeatingRate, {Num(d.heatingRateKPerS.value_or(0.0))});
   }
   return std::nullopt;
 }
@@ -298,7 +349,9 @@ void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
       for (int i = 0; i < 4; ++i) j[i] = Jet(i < P ? block[static_cast<std::size_t>(i)] : peak.order, i);
       const Jet lnS = LogFrequencyFactor(j[kTm], j[kEnergy], j[kOrder], *d.heatingRateKPerS, k);
       const double sValue = std::exp(lnS.a);
-      if (std::isfinite(sValue)) {
+      if (!(std::isfinite(sValue) && sValue > 0.0)) {
+        peak.frequencyOutOfRange = true;
+      } else {
         peak.frequencyPerS = sValue;
         if (covariances) {
           std::vector<double> gradient(static_cast<std::size_t>(P));
@@ -340,15 +393,237 @@ void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
       r.warnings.push_back(FillMessage(text::kFitPeakAtBound, {number, Num(peak.tmK), name}));
     }
     if (peak.vanished) r.warnings.push_back(FillMessage(text::kFitPeakVanished, {number, Num(peak.tmK)}));
+    if (peak.frequencyOutOfRange) {
+      r.warnings.push_back(FillMessage(text::kFitFrequencyOutOfRange, {number, Num(peak.tmK)}));
+    }
   }
+}
+
+// The model in scaled units at every point.
+std::vector<double> ModelScaled(const Setup& s, const Parameters& p) {
+  std::vector<double> sum(s.temperaturesK.size(), 0.0);
+  std::vector<double> values(s.temperaturesK.size());
+  const auto add = [&](const CurveTerm& term, const double* params) {
+    if (!term.Evaluate(params, s.temperaturesK, values.data(), nullptr)) return;
+    for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += values[i];
+  };
+  for (const auto& peak : p.peaks) add(*s.peakTerm, peak.data());
+  if (s.backgroundTerm && !p.background.empty()) add(*s.backgroundTerm, p.background.data());
+  return sum;
+}
+
+// The variance of the data's noise in scaled units, from second differences
+// (which a smooth curve sampled finely barely feeds): Var(y[i−1] − 2y[i] +
+// y[i+1]) = 6σ² for independent noise.
+double NoiseVariance(const Setup& s) {
+  const std::vector<double>& y = s.scaled;
+  double sum = 0.0;
+  for (std::size_t i = 1; i + 1 < y.size(); ++i) {
+    const double second = y[i - 1] - 2.0 * y[i] + y[i + 1];
+    sum += second * second;
+  }
+  return sum / (6.0 * static_cast<double>(y.size() - 2));
+}
+
+// One more peak where the smoothed residual of the fit `where` is largest,
+// appended to `base` (which may be `where` without a peak): height and
+// width from that residual.
+Parameters AddPeakAtResidual(const Setup& s, const Parameters& base, const Parameters& where,
+                             double boltzmannEvPerK) {
+  const std::vector<double> model = ModelScaled(s, where);
+  std::vector<double> residual(model.size());
+  for (std::size_t i = 0; i < model.size(); ++i) residual[i] = s.scaled[i] - model[i];
+  const std::vector<double> smooth = SmoothCurve(residual, DefaultHalfWidth(residual.size()), 3);
+  const std::size_t at =
+      static_cast<std::size_t>(std::max_element(smooth.begin(), smooth.end()) - smooth.begin());
+  // What `base` leaves unexplained there, which includes a peak taken out.
+  const std::vector<double> baseModel = ModelScaled(s, base);
+  std::vector<double> left(model.size());
+  for (std::size_t i = 0; i < model.size(); ++i) left[i] = std::max(s.scaled[i] - baseModel[i], 0.0);
+  const double tm = s.temperaturesK[at];
+  const StartPeak start =
+      EstimateStartPeaks(s.temperaturesK, left, {tm}, s.peakModel->startOrder, boltzmannEvPerK)
+          .front();
+  std::vector<double> block = {tm, std::max(start.im, 1e-3), start.energyEv};
+  if (!s.peakModel->fixedOrder) block.push_back(s.peakModel->startOrder);
+  ClampInside(PeakBounds(s), block);
+  Parameters p = base;
+  p.peaks.push_back(block);
+  return p;
+}
+
+// Shares of the peaks' areas (each of all), in the order of the blocks.
+std::vector<double> AreaShares(const Setup& s, const Parameters& p, double boltzmannEvPerK) {
+  std::vector<double> areas;
+  double total = 0.0;
+  for (const auto& block : p.peaks) {
+    const double order = s.peakModel->fixedOrder ? *s.peakModel->fixedOrder : block[kOrder];
+    const double area = std::exp(LogPeakArea(block[kTm], block[kIm], block[kEnergy], order,
+                                             boltzmannEvPerK));
+    areas.push_back(std::isfinite(area) ? area : 0.0);
+    total += areas.back();
+  }
+  for (double& a : areas) a = total > 0.0 ? a / total : 0.0;
+  return areas;
+}
+
+// Every peak carries area, sits on no bound of its place or energy, and lies at least a quarter of a peak width from
+// the others (width about 2.5·kTm²/E); otherwise the data cannot tell it apart.
+bool AllResolved(const Setup& s, const Parameters& p, double boltzmannEvPerK) {
+  for (double share : AreaShares(s, p, boltzmannEvPerK)) {
+    if (share < 1e-3) return false;
+  }
+  // A peak pressed against the bounds of its place or energy is fitting
+  // noise or the curve's edge (a spike at 8 eV, a peak beyond the data).
+  const Held onBounds = OnBounds(s, p);
+  for (std::size_t k = 0; k < p.peaks.size(); ++k) {
+    for (int index : onBounds[k]) {
+      if (index == kTm || index == kEnergy) return false;
+    }
+  }
+  for (std::size_t a = 0; a < p.peaks.size(); ++a) {
+    for (std::size_t b = a + 1; b < p.peaks.size(); ++b) {
+      const auto width = [&](const std::vector<double>& q) {
+        return 2.5 * boltzmannEvPerK * q[kTm] * q[kTm] / q[kEnergy];
+      };
+      const double narrower = std::min(width(p.peaks[a]), width(p.peaks[b]));
+      if (std::fabs(p.peaks[a][kTm] - p.peaks[b][kTm]) < 0.25 * narrower) return false;
+    }
+  }
+  return true;
+}
+
+// Runs the solver on one start after another, with one count of the work.
+class Solves {
+ public:
+  Solves(const Setup& s, const FitDescription& d)
+      : s_(s), limit_(d.cancelRequested.get(), &modelValues_, d.maxModelValues) {
+    options_.minimizer_type = ceres::TRUST_REGION;
+    options_.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
+    options_.linear_solver_type = ceres::DENSE_QR;
+    options_.logging_type = ceres::SILENT;
+    options_.num_threads = 1;
+    options_.function_tolerance = 1e-10;
+    options_.gradient_tolerance = 1e-12;
+    options_.parameter_tolerance = 1e-10;
+    options_.max_num_iterations = d.maxIterations;
+    // A cautious first step: the default (1e4) lets overlapping peaks swap
+    // roles or run off on the first iteration (measured LiF curves reach a
+    // FOM of 2 to 20 % instead of 1 to 2 %).
+    options_.initial_trust_region_radius = 10.0;
+    // With bounds, each step is followed by a projected Armijo search. Cubic
+    // interpolation makes its first trial evaluate the whole Jacobian (four
+    // in ten of a fit's instructions on Refglow003); quadratic needs only the
+    // cost, so each iteration costs one Jacobian.
+    options_.line_search_interpolation_type = ceres::QUADRATIC;
+    options_.callbacks.push_back(&limit_);
+  }
+
+  struct Outcome {
+    bool usable = false;
+    double cost = HUGE_VAL;  // ½ Σ residual², scaled
+    bool converged = false;
+    int iterations = 0;
+  };
+
+  // A bounded Levenberg–Marquardt step that runs into a bound is cut short
+  // by the projection, and the solver then creeps along the bound for
+  // hundreds of iterations (Refglow003: 500 iterations for the last 1.5 %
+  // of the cost). So a solve that has not converged after its first
+  // iterations holds what sits on a bound fixed and goes on without it.
+  Outcome Run(Parameters& p) {
+    Outcome o;
+    if (Stopped() || p.peaks.empty()) return o;
+    constexpr int kFreeIterations = 50;
+    const int allowed = options_.max_num_iterations;
+    ceres::Solver::Options first = options_;
+    first.max_num_iterations = std::min(allowed, kFreeIterations);
+    ceres::Solver::Summary summary = SolveOnce(first, p, nullptr);
+    int used = static_cast<int>(summary.iterations.size()) - 1;
+    if (summary.termination_type == ceres::NO_CONVERGENCE && used < allowed && !Stopped()) {
+      const Held held = OnBounds(s_, p);
+      ceres::Solver::Options rest = options_;
+      rest.max_num_iterations = allowed - used;
+      summary = SolveOnce(rest, p, &held);
+      used += static_cast<int>(summary.iterations.size()) - 1;
+    }
+    o.usable = summary.IsSolutionUsable() && std::isfinite(summary.final_cost) && !Cancelled();
+    o.cost = o.usable ? summary.final_cost : HUGE_VAL;
+    o.converged = summary.termination_type == ceres::CONVERGENCE;
+    o.iterations = used;
+    return o;
+  }
+
+  bool Cancelled() const { return limit_.Cancelled(); }
+  ceres::Solver::Summary SolveOnce(const ceres::Solver::Options& options, Parameters& p,
+                                   const Held* held) {
+    auto problem = BuildProblem(s_, p, &modelValues_, held);
+    ceres::Solver::Summary summary;
+    ceres::Solve(options, problem.get(), &summary);
+    residualEvaluations_ += std::max(0, summary.num_residual_evaluations);
+    jacobianEvaluations_ += std::max(0, summary.num_jacobian_evaluations);
+    return summary;
+  }
+  bool OverBudget() const { return limit_.OverBudget(); }
+  bool Stopped() const { return Cancelled() || OverBudget(); }
+  double modelValues() const { return modelValues_; }
+  int residualEvaluations() const { return residualEvaluations_; }
+  int jacobianEvaluations() const { return jacobianEvaluations_; }
+
+ private:
+  const Setup& s_;
+  double modelValues_ = 0.0;
+  LimitCallback limit_;
+  ceres::Solver::Options options_;
+  int residualEvaluations_ = 0;
+  int jacobianEvaluations_ = 0;
+};
+
+struct Fitted {
+  Parameters start;  // where the solve that gave p began
+  Parameters p;
+  Solves::Outcome o;
+};
+
+Fitted Attempt(Solves& solves, Parameters start) {
+  Fitted f;
+  f.start = start;
+  f.p = std::move(start);
+  f.o = solves.Run(f.p);
+  return f;
+}
+
+double Bic(const Setup& s, double cost, int parameters) {
+  const double n = static_cast<double>(s.scaled.size());
+  // Below a relative residual of 1e-15 of the top a double cannot tell fits apart.
+  const double ssr = std::max(2.0 * cost, n * 1e-30);
+  return n * std::log(ssr / n) + parameters * std::log(n);
+}
+
+// The GLOCANIN figure of merit of a fit, in per cent.
+double FomOf(const Setup& s, const Parameters& p) {
+  const std::vector<double> model = ModelScaled(s, p);
+  double absSum = 0.0, fitSum = 0.0;
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    absSum += std::fabs(s.scaled[i] - model[i]);
+    fitSum += model[i];
+  }
+  return fitSum > 0.0 ? 100.0 * absSum / fitSum : 100.0;
+}
+
+int ParametersOf(const Setup& s, const Parameters& p) {
+  return static_cast<int>(p.peaks.size()) * s.peakTerm->parameterCount() +
+         (s.backgroundTerm ? s.backgroundTerm->parameterCount() : 0);
 }
 
 }  // namespace
 
 FitResult FitCurve(const FitDescription& d) {
   const auto started = std::chrono::steady_clock::now();
-  const auto elapsed = [&] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const std::clock_t cpuStarted = std::clock();
+  const auto stamp = [&](FitResult& r) {
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    r.cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
   };
   Setup s;
   if (auto refusal = CheckAndSelect(d, s)) return Refuse(*refusal);
@@ -360,152 +635,163 @@ FitResult FitCurve(const FitDescription& d) {
   s.tmLowK = std::max(1.0, s.temperaturesK.front() - 0.05 * span);
   s.tmHighK = s.temperaturesK.back() + 0.05 * span;
 
-  std::vector<double> startTemps = d.startPeakTemperaturesK;
-  s.peakCount = startTemps.empty() ? d.peakCount : static_cast<int>(startTemps.size());
+  const std::vector<double>& handStarts = d.startPeakTemperaturesK;
+  const bool choose = handStarts.empty() && d.choosePeakCount;
+  if (choose) {
+    s.peakCount = d.peakCount >= 1 && d.peakCount <= kMaxPeaks ? d.peakCount : kMaxPeaks;
+  } else {
+    s.peakCount = handStarts.empty() ? d.peakCount : static_cast<int>(handStarts.size());
+  }
   if (s.peakCount < 1 || s.peakCount > kMaxPeaks) {
     return Refuse(FillMessage(text::kFitNoPeaks, {std::to_string(kMaxPeaks)}));
   }
-  const int parameterCount = ParameterCount(s);
   const int pointCount = static_cast<int>(s.data.size());
-  if (pointCount <= parameterCount) {
-    return Refuse(FillMessage(text::kFitTooFewPoints,
-                       {std::to_string(pointCount), std::to_string(parameterCount)}));
+  if (choose) {
+    // As many peaks as the points can carry, at least one.
+    while (s.peakCount > 1 && ParameterCount(s) >= pointCount) --s.peakCount;
   }
-  for (double tm : startTemps) {
+  if (pointCount <= ParameterCount(s)) {
+    return Refuse(FillMessage(text::kFitTooFewPoints,
+                       {std::to_string(pointCount), std::to_string(ParameterCount(s))}));
+  }
+  for (double tm : handStarts) {
     if (!std::isfinite(tm) || tm < s.temperaturesK.front() || tm > s.temperaturesK.back()) {
       return Refuse(FillMessage(text::kFitStartOutside,
                          {Num(tm), Num(s.temperaturesK.front()), Num(s.temperaturesK.back())}));
     }
   }
-  if (startTemps.empty()) {
-    startTemps = FindPeakTemperatures(s.temperaturesK, s.data);
-    if (static_cast<int>(startTemps.size()) < s.peakCount) {
-      return Refuse(FillMessage(text::kFitPeaksNotFound,
-                         {std::to_string(startTemps.size()), std::to_string(s.peakCount)}));
-    }
-    startTemps.resize(static_cast<std::size_t>(s.peakCount));
-    std::sort(startTemps.begin(), startTemps.end());
-  }
-  const std::vector<StartPeak> starts = EstimateStartPeaks(
-      s.temperaturesK, s.data, startTemps, s.peakModel->startOrder, d.boltzmannEvPerK);
-
-  ceres::Solver::Options options;
-  options.minimizer_type = ceres::TRUST_REGION;
-  options.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
-  options.linear_solver_type = ceres::DENSE_QR;
-  options.logging_type = ceres::SILENT;
-  options.num_threads = 1;
-  options.function_tolerance = 1e-10;
-  options.gradient_tolerance = 1e-12;
-  options.parameter_tolerance = 1e-10;
-  options.max_num_iterations = d.maxIterations;
-  // A cautious first step: the default (1e4) lets overlapping peaks swap
-  // roles or run off on the first iteration (measured LiF curves reach a
-  // FOM of 2 to 20 % instead of 1 to 2 %).
-  options.initial_trust_region_radius = 10.0;
-  CancelCallback cancel(d.cancelRequested.get());
-  if (d.cancelRequested) options.callbacks.push_back(&cancel);
+  const double kB = d.boltzmannEvPerK;
+  const auto startFrom = [&](std::vector<double> temps) {
+    std::sort(temps.begin(), temps.end());
+    return FirstStart(s, EstimateStartPeaks(s.temperaturesK, s.data, temps,
+                                            s.peakModel->startOrder, kB));
+  };
 
   FitResult r;
   r.order = d.order;
   r.background = d.background;
   r.pointCount = pointCount;
-  r.parameterCount = parameterCount;
+  Solves solves(s, d);
+  Fitted best;
+  const double noise = NoiseVariance(s);
+  // Beyond the noise: the residual variance is well above the data's own.
+  const auto structured = [&](const Fitted& f) {
+    const int dof = pointCount - ParametersOf(s, f.p);
+    return dof > 0 && 2.0 * f.o.cost / dof > 1.5 * noise;
+  };
 
-  const Parameters base = FirstStart(s, starts);
-  for (const auto& block : base.peaks) {
+  if (!handStarts.empty()) {
+    best = Attempt(solves, startFrom(handStarts));
+  } else {
+    const std::vector<PeakCandidate> found = FindPeakCandidates(s.temperaturesK, s.data);
+    std::vector<double> temps;
+    const double top = found.empty() ? 0.0 : found.front().height;
+    for (const PeakCandidate& c : found) {
+      // The automatic count starts from the clear maxima alone (a tenth of
+      // the highest; noise makes small ones) and lets the criterion decide
+      // on every further peak.
+      if (choose && !temps.empty() && (c.shoulder || c.height < 0.1 * top)) continue;
+      if (static_cast<int>(temps.size()) == s.peakCount) break;
+      temps.push_back(c.tmK);
+    }
+    best = Attempt(solves, startFrom(temps));
+    if (best.p.peaks.empty()) best = Attempt(solves, AddPeakAtResidual(s, best.p, best.p, kB));
+    if (choose) {
+      double bic = Bic(s, best.o.cost, ParametersOf(s, best.p));
+      r.peakCountTrials.push_back(
+          {static_cast<int>(best.p.peaks.size()), bic, FomOf(s, best.p), false});
+      while (static_cast<int>(best.p.peaks.size()) < s.peakCount && best.o.usable &&
+             structured(best) && !solves.Stopped()) {
+        Parameters more = AddPeakAtResidual(s, best.p, best.p, kB);
+        if (ParametersOf(s, more) >= pointCount) break;
+        const Fitted next = Attempt(solves, std::move(more));
+        const double nextBic = Bic(s, next.o.cost, ParametersOf(s, next.p));
+        r.peakCountTrials.push_back(
+            {static_cast<int>(next.p.peaks.size()), nextBic, FomOf(s, next.p), false});
+        // A fall of the BIC by more than 2 is positive evidence for the
+        // larger model (Kass and Raftery); less is a tie the fewer peaks win.
+        if (!next.o.usable || !(nextBic < bic - 2.0) || !AllResolved(s, next.p, kB)) break;
+        best = next;
+        bic = nextBic;
+      }
+    } else {
+      while (static_cast<int>(best.p.peaks.size()) < s.peakCount && !solves.Stopped()) {
+        best = Attempt(solves, AddPeakAtResidual(s, best.p, best.p, kB));
+      }
+    }
+  }
+
+  // An escape from a local minimum, tried only while the residual still
+  // shows structure beyond the noise: the weakest peaks in turn move to
+  // where the fit falls shortest. Overlapping LiF peaks otherwise settle
+  // sharing a shoulder where a broad peak beneath them fits better.
+  const int moves = std::min<int>(2, static_cast<int>(best.p.peaks.size()) - 1);
+  for (int move = 0; move < moves && best.o.usable && structured(best) && !solves.Stopped();
+       ++move) {
+    const std::vector<double> shares = AreaShares(s, best.p, kB);
+    std::vector<std::size_t> byShare(shares.size());
+    std::iota(byShare.begin(), byShare.end(), 0);
+    std::stable_sort(byShare.begin(), byShare.end(),
+                     [&](std::size_t a, std::size_t b) { return shares[a] < shares[b]; });
+    Parameters without = best.p;
+    const std::size_t weakest = byShare[static_cast<std::size_t>(move)];
+    without.peaks.erase(without.peaks.begin() + static_cast<std::ptrdiff_t>(weakest));
+    const Fitted moved = Attempt(solves, AddPeakAtResidual(s, without, best.p, kB));
+    if (moved.o.usable && moved.o.cost < best.o.cost) best = moved;
+  }
+  int startsTried = solves.Cancelled() ? 0 : 1;
+
+  // More starts around the best, seeded, so that they too repeat exactly.
+  std::mt19937 random(20261216u);
+  const Parameters base = best.p;
+  for (int attempt = 1; attempt < d.starts && !solves.Stopped(); ++attempt) {
+    const Fitted other = Attempt(solves, PerturbedStart(s, base, random));
+    if (solves.Cancelled()) break;
+    ++startsTried;
+    if (other.o.usable && other.o.cost < best.o.cost) best = other;
+  }
+
+  s.peakCount = static_cast<int>(best.p.peaks.size());
+  const int parameterCount = ParameterCount(s);
+  r.parameterCount = parameterCount;
+  r.startsTried = startsTried;
+  r.residualEvaluations = solves.residualEvaluations();
+  r.jacobianEvaluations = solves.jacobianEvaluations();
+  r.modelValues = solves.modelValues();
+  if (solves.Cancelled()) {
+    r.status = FitStatus::Failed;
+    r.message = text::kFitCancelled;
+    stamp(r);
+    return r;
+  }
+  if (!best.o.usable) {
+    r.status = FitStatus::Failed;
+    r.message = solves.OverBudget()
+                    ? FillMessage(text::kFitWorkLimitNoResult, {Num(d.maxModelValues)})
+                    : std::string(text::kFitFailed);
+    stamp(r);
+    return r;
+  }
+  for (PeakCountTrial& trial : r.peakCountTrials) trial.chosen = trial.peaks == s.peakCount;
+  r.iterations = best.o.iterations;
+  if (best.o.converged) {
+    r.status = FitStatus::Converged;
+    r.message = text::kFitConverged;
+  } else {
+    r.status = FitStatus::NotConverged;
+    r.message = solves.OverBudget() ? FillMessage(text::kFitWorkLimit, {Num(d.maxModelValues)})
+                                    : std::string(text::kFitNotConverged);
+  }
+  const Parameters& p = best.p;
+  for (const auto& block : best.start.peaks) {
     r.startPeaks.push_back({block[kTm], block[kIm] * s.scale, block[kEnergy],
                             s.peakModel->fixedOrder ? *s.peakModel->fixedOrder : block[kOrder]});
   }
   std::sort(r.startPeaks.begin(), r.startPeaks.end(),
             [](const PeakStartValues& a, const PeakStartValues& b) { return a.tmK < b.tmK; });
-  std::mt19937 random(20261216u);
-  std::optional<Parameters> best;
-  ceres::Solver::Summary bestSummary;
-  bool timedOut = false;
-  for (int attempt = 0; attempt < d.starts && !cancel.Requested(); ++attempt) {
-    const double remaining = d.maxSeconds - elapsed();
-    if (remaining <= 0.0) {
-      timedOut = true;
-      break;
-    }
-    options.max_solver_time_in_seconds = remaining;
-    const auto keep = [&](Parameters& p, const ceres::Solver::Summary& summary) {
-      r.residualEvaluations += std::max(0, summary.num_residual_evaluations);
-      r.jacobianEvaluations += std::max(0, summary.num_jacobian_evaluations);
-      if (!summary.IsSolutionUsable() || !std::isfinite(summary.final_cost)) return;
-      if (!best || summary.final_cost < bestSummary.final_cost) {
-        best = p;
-        bestSummary = summary;
-      }
-    };
-    Parameters p = attempt == 0 ? base : PerturbedStart(s, base, random);
-    // The first start also runs with non-monotonic steps on a second thread:
-    // allowed to climb for a few steps, the solver often leaves the basin
-    // where overlapping LiF peaks share a shoulder and finds the lower minimum
-    // with a broad low-energy peak beneath them (Refglow003 and 004: FOM
-    // 1.7 % down to 1.06 %); on other curves the plain run is the better one.
-    Parameters wandering = p;
-    ceres::Solver::Summary wanderingSummary;
-    std::thread second;
-    if (attempt == 0) {
-      ceres::Solver::Options wanderingOptions = options;
-      wanderingOptions.use_nonmonotonic_steps = true;
-      // It finds that minimum within about 150 iterations or not at all;
-      // the cap keeps it from doubling the time of a slow curve (Refglow005).
-      wanderingOptions.max_num_iterations = std::min(options.max_num_iterations, 150);
-      second = std::thread([&, wanderingOptions] {
-        auto problem = BuildProblem(s, wandering);
-        ceres::Solve(wanderingOptions, problem.get(), &wanderingSummary);
-      });
-    }
-    auto problem = BuildProblem(s, p);
-    ceres::Solver::Summary summary;
-    ceres::Solve(options, problem.get(), &summary);
-    ++r.startsTried;
-    keep(p, summary);
-    if (second.joinable()) {
-      second.join();
-      const bool lower = wanderingSummary.IsSolutionUsable() &&
-                         wanderingSummary.final_cost < summary.final_cost;
-      if (lower && wanderingSummary.termination_type == ceres::NO_CONVERGENCE &&
-          elapsed() < d.maxSeconds) {
-        // Capped in the slow tail of its minimum: plain steps finish it.
-        r.residualEvaluations += std::max(0, wanderingSummary.num_residual_evaluations);
-        r.jacobianEvaluations += std::max(0, wanderingSummary.num_jacobian_evaluations);
-        auto polish = BuildProblem(s, wandering);
-        options.max_solver_time_in_seconds = d.maxSeconds - elapsed();
-        ceres::Solve(options, polish.get(), &wanderingSummary);
-      }
-      keep(wandering, wanderingSummary);
-    }
-  }
-  if (cancel.Requested()) {
-    r.status = FitStatus::Failed;
-    r.message = text::kFitCancelled;
-    r.seconds = elapsed();
-    return r;
-  }
-  if (!best) {
-    r.status = FitStatus::Failed;
-    r.message = text::kFitFailed;
-    r.seconds = elapsed();
-    return r;
-  }
-  r.iterations = static_cast<int>(bestSummary.iterations.size()) - 1;
-  if (bestSummary.termination_type == ceres::CONVERGENCE) {
-    r.status = FitStatus::Converged;
-    r.message = text::kFitConverged;
-  } else {
-    r.status = FitStatus::NotConverged;
-    const bool outOfTime = timedOut || elapsed() >= d.maxSeconds;
-    r.message = outOfTime ? FillMessage(text::kFitTimeLimit, {Num(d.maxSeconds)})
-                          : std::string(text::kFitNotConverged);
-  }
 
   // Covariance at the best fit, scaled by the residual variance.
-  Parameters& p = *best;
-  const double variance = 2.0 * bestSummary.final_cost / (pointCount - parameterCount);
+  const double variance = 2.0 * best.o.cost / (pointCount - parameterCount);
   std::vector<std::vector<double>> peakCov;
   std::vector<double> backgroundCov;
   bool haveCov = false;
@@ -576,7 +862,14 @@ FitResult FitCurve(const FitDescription& d) {
   r.fomPercent = fitSum > 0.0 ? 100.0 * absSum / fitSum : 100.0;
   r.r2 = 1.0 - ssr / sst;
   r.reducedChi2 = ssr / (pointCount - parameterCount) * s.scale * s.scale;
-  r.seconds = elapsed();
+  // In the curve's units: ln Σ(y − ŷ)² = ln Σ(scaled residual)² + 2 ln scale.
+  const double bicScaled = Bic(s, best.o.cost, parameterCount);
+  const double shift = 2.0 * pointCount * std::log(s.scale);
+  r.bic = bicScaled + shift;
+  r.aic = bicScaled - parameterCount * std::log(static_cast<double>(pointCount)) +
+          2.0 * parameterCount + shift;
+  for (PeakCountTrial& trial : r.peakCountTrials) trial.bic += shift;
+  stamp(r);
   return r;
 }
 

@@ -31,9 +31,14 @@ struct FitDescription {
   std::optional<double> rangeHighK;
 
   // Start peaks at these temperatures; when empty, peakCount peaks are
-  // looked for in the curve itself.
+  // looked for in the curve itself: the maxima and shoulders the finder
+  // sees, then more where the residual is largest until there are enough.
   std::vector<double> startPeakTemperaturesK;
   int peakCount = 0;
+  // Choose the number of peaks (at most peakCount when that is set, else
+  // kMaxPeaks) by the Bayesian information criterion: peaks are added while
+  // each lowers the BIC and none vanishes or sits within a peak of another.
+  bool choosePeakCount = false;
 
   PeakOrder order = PeakOrder::General;
   BackgroundKind background = BackgroundKind::None;
@@ -47,10 +52,13 @@ struct FitDescription {
 
   double boltzmannEvPerK = kCodata2018.BoltzmannEvPerK();
   double elementaryChargeC = kCodata2018.elementaryChargeC;
-  // Guards against a hang on a pathological curve; a fit that hits either
-  // limit is marked as not converged.
+  // Guards against a hang on a pathological curve; a fit that reaches either
+  // limit is marked as not converged and says which. Counted, never timed,
+  // so the same input gives the same result on any machine: iterations per
+  // solve, and model values (points × terms, summed over every evaluation
+  // of every solve; 1e8 is about 15 s on one core of a 2020s PC).
   int maxIterations = 500;
-  double maxSeconds = 20.0;
+  double maxModelValues = 1e8;
   // Set by another thread to stop the fit at its next iteration; the result
   // is then a failure with the cancelled message. Shared so that whoever asks
   // may let go of it before the fit ends.

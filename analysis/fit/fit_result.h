@@ -12,7 +12,7 @@ namespace tsc::analysis::fit {
 
 enum class FitStatus {
   Converged,     // the solver met its tolerances
-  NotConverged,  // stopped at the iteration or time limit; values usable with care
+  NotConverged,  // stopped at the iteration or work limit; values usable with care
   Failed,        // the solver gave up; no values
   Refused,       // the description cannot be fitted; message says why
 };
@@ -29,6 +29,7 @@ struct PeakFit {
   // Frequency factor (1/s; for b ≠ 1 the effective s′ = s″·n0^(b−1)); needs
   // the heating rate.
   std::optional<double> frequencyPerS, frequencySigmaPerS;
+  bool frequencyOutOfRange = false;  // s beyond a double (a warning says so)
   double area = 0.0;   // whole peak, ∫ I dT (intensity × K)
   double share = 0.0;  // of the summed areas of all peaks, 0 to 1
   // For a TSC curve with heating rate and electrode area.
@@ -38,7 +39,8 @@ struct PeakFit {
   bool vanished = false;
 };
 
-// Where the first start put a peak, so another program can start the same fit.
+// Where the solve that gave the result started, so another program can start
+// the same solve (the peak search and the peaks it added are not repeated).
 struct PeakStartValues {
   double tmK = 0.0;
   double im = 0.0;
@@ -55,6 +57,14 @@ struct FitCurves {
   std::vector<double> residual;                // data − fit
 };
 
+// One peak count tried by the automatic choice, in the order tried.
+struct PeakCountTrial {
+  int peaks = 0;
+  double bic = 0.0;
+  double fomPercent = 0.0;
+  bool chosen = false;
+};
+
 struct FitResult {
   FitStatus status = FitStatus::Refused;
   std::string message;                // Japanese status or refusal
@@ -66,11 +76,18 @@ struct FitResult {
   double fomPercent = 0.0;  // Σ|y − ŷ| / Σŷ · 100 (GLOCANIN figure of merit)
   double r2 = 0.0;
   double reducedChi2 = 0.0;  // Σ(y − ŷ)²/(n − p), the residual variance, unweighted
+  // Information criteria of Gaussian residuals of unknown variance,
+  // n·ln(Σ(y − ŷ)²/n) + 2p and n·ln(Σ(y − ŷ)²/n) + p·ln n, in the curve's
+  // units (only differences between fits of one curve mean anything).
+  double aic = 0.0;
+  double bic = 0.0;
   int residualEvaluations = 0;
   int jacobianEvaluations = 0;
   int iterations = 0;
   int startsTried = 0;
-  double seconds = 0.0;
+  double seconds = 0.0;     // wall time, for information only
+  double cpuSeconds = 0.0;  // processor time of the fit (it runs on one thread)
+  double modelValues = 0.0;  // points × terms summed over all evaluations
   int pointCount = 0;
   int parameterCount = 0;
 
@@ -80,6 +97,7 @@ struct FitResult {
   std::vector<std::optional<double>> backgroundSigmas;
   std::vector<PeakFit> peaks;  // sorted by Tm
   std::vector<PeakStartValues> startPeaks;  // sorted by Tm
+  std::vector<PeakCountTrial> peakCountTrials;  // automatic peak count only
   FitCurves curves;
 };
 

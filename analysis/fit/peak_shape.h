@@ -46,20 +46,32 @@ struct PeakCurve {
   T energyOverK;  // E/k in K
   T xm;
   T lnTmC;  // ln(Tm·c)
+  T inverseTmC;  // 1/(Tm·c)
   T bMinus1;
   T order;
   T lm;  // L(a(Tm))
   T im;
 
+  // With e = exp(xm − x): a = T·g(x)·e/(Tm·c) and I = Im·e·exp(−b·(L(a) − lm)),
+  // one exponential shared by both and no logarithm (a fit spends most of
+  // its time here, on every point of every peak).
   T operator()(double tempK) const {
     using std::exp;
     using std::log;
     const T x = energyOverK / tempK;
-    const T lnA = log(tempK * ScaledE2(x)) - lnTmC + (xm - x);
-    // Far above the peak the curve is exp(−a) with a beyond any double: zero,
-    // with zero slopes instead of the inf·0 of the chain rule.
-    if (ValueOf(lnA) > 600.0) return T(0.0);
-    return im * exp(xm - x - order * (LogOnePlusOver(bMinus1, exp(lnA)) - lm));
+    const T d = xm - x;
+    if (ValueOf(d) > 500.0) {
+      // Far above the peak, where e alone would overflow: by logarithms.
+      const T lnA = log(tempK * ScaledE2(x)) - lnTmC + d;
+      // There the curve is exp(−a) with a beyond any double: zero, with
+      // zero slopes instead of the inf·0 of the chain rule.
+      if (ValueOf(lnA) > 600.0) return T(0.0);
+      return im * exp(d - order * (LogOnePlusOver(bMinus1, exp(lnA)) - lm));
+    }
+    const T e = exp(d);
+    const T a = tempK * ScaledE2(x) * e * inverseTmC;
+    if (ValueOf(a) > 3.7e260) return T(0.0);  // a > e^600, as above
+    return im * e * exp(-order * (LogOnePlusOver(bMinus1, a) - lm));
   }
 };
 
@@ -75,6 +87,7 @@ PeakCurve<T> MakePeakCurve(const T& tmK, const T& im, const T& energyEv, const T
   curve.order = order;
   const T c = order / curve.xm - curve.bMinus1 * gm;
   curve.lnTmC = log(tmK * c);
+  curve.inverseTmC = T(1.0) / (tmK * c);
   curve.lm = LogOnePlusOver(curve.bMinus1, gm / c);
   curve.im = im;
   return curve;

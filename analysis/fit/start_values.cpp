@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 namespace tsc::analysis::fit {
 
 namespace {
-
-int DefaultHalfWidth(std::size_t n) { return std::max(1, static_cast<int>(n / 60)); }
 
 // Second derivative on uneven steps; zero at the ends.
 std::vector<double> SecondDerivative(const std::vector<double>& t, const std::vector<double>& y) {
@@ -30,72 +29,56 @@ double Interpolate(const std::vector<double>& t, const std::vector<double>& y, d
   return y[i - 1] + f * (y[i] - y[i - 1]);
 }
 
-// Curvature of ln y at index i from a least-squares parabola over the top
-// part of the peak (points above 70 % of y[i]), or 0 when it cannot be had.
-double LogCurvature(const std::vector<double>& t, const std::vector<double>& y, std::size_t i) {
-  if (!(y[i] > 0.0)) return 0.0;
-  const std::size_t reach = std::max<std::size_t>(2, t.size() / 10);
-  std::size_t lo = i;
-  std::size_t hi = i;
-  while (lo > 0 && i - lo < reach && y[lo - 1] > 0.7 * y[i]) --lo;
-  while (hi + 1 < t.size() && hi - i < reach && y[hi + 1] > 0.7 * y[i]) ++hi;
-  while (hi - lo < 4 && (lo > 0 || hi + 1 < t.size())) {
-    if (lo > 0) --lo;
-    if (hi + 1 < t.size()) ++hi;
-  }
-  // Normal equations of ln y = c0 + c1·u + c2·u², u = T − T[i].
-  double s[5] = {0, 0, 0, 0, 0};
-  double r[3] = {0, 0, 0};
-  for (std::size_t j = lo; j <= hi; ++j) {
-    if (!(y[j] > 0.0)) continue;
-    const double u = t[j] - t[i];
-    const double ly = std::log(y[j]);
-    double p = 1.0;
-    for (int k = 0; k < 5; ++k) {
-      s[k] += p;
-      if (k < 3) r[k] += p * ly;
-      p *= u;
+std::size_t NearestIndex(const std::vector<double>& t, double at) {
+  const auto upper = std::lower_bound(t.begin(), t.end(), at);
+  std::size_t i = static_cast<std::size_t>(upper - t.begin());
+  if (i >= t.size()) i = t.size() - 1;
+  if (i > 0 && at - t[i - 1] < t[i] - at) --i;
+  return i;
+}
+
+// Distance in K from index i to where y falls to half of top, walking by
+// step (−1 or +1); empty when the curve rises again or the data end first.
+std::optional<double> HalfWidth(const std::vector<double>& t, const std::vector<double>& y,
+                                std::size_t i, double top, int step) {
+  const double half = 0.5 * top;
+  std::size_t j = i;
+  while (true) {
+    if ((step < 0 && j == 0) || (step > 0 && j + 1 >= t.size())) return std::nullopt;
+    const std::size_t next = step < 0 ? j - 1 : j + 1;
+    // A small rise is noise; a real one is a neighbouring peak.
+    if (y[next] > y[j] + 0.02 * top) return std::nullopt;
+    if (y[next] <= half) {
+      const double f = (y[j] - half) / (y[j] - y[next]);
+      return std::fabs(t[j] + f * (t[next] - t[j]) - t[i]);
     }
+    j = next;
   }
-  // Cramer's rule on the 3 × 3 system.
-  const double a[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
-  const auto det3 = [](const double m[3][3]) {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  };
-  const double det = det3(a);
-  if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return 0.0;
-  double m[3][3];
-  for (int row = 0; row < 3; ++row) {
-    for (int col = 0; col < 3; ++col) m[row][col] = col == 2 ? r[row] : a[row][col];
-  }
-  const double c2 = det3(m) / det;
-  return std::isfinite(c2) ? 2.0 * c2 : 0.0;
 }
 
 }  // namespace
 
+int DefaultHalfWidth(std::size_t n) { return std::max(1, static_cast<int>(n / 60)); }
+
 std::vector<double> SmoothCurve(const std::vector<double>& values, int halfWidth, int passes) {
   std::vector<double> current = values;
-  const int n = static_cast<int>(values.size());
-  std::vector<double> next(values.size());
+  const std::size_t n = values.size();
+  std::vector<double> sums(n + 1);
   for (int pass = 0; pass < passes; ++pass) {
-    for (int i = 0; i < n; ++i) {
-      const int h = std::min({halfWidth, i, n - 1 - i});
-      double sum = 0.0;
-      for (int j = i - h; j <= i + h; ++j) sum += current[static_cast<std::size_t>(j)];
-      next[static_cast<std::size_t>(i)] = sum / (2 * h + 1);
+    sums[0] = 0.0;
+    for (std::size_t i = 0; i < n; ++i) sums[i + 1] = sums[i] + current[i];
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t h = std::min({static_cast<std::size_t>(std::max(halfWidth, 0)), i, n - 1 - i});
+      current[i] = (sums[i + h + 1] - sums[i - h]) / static_cast<double>(2 * h + 1);
     }
-    current.swap(next);
   }
   return current;
 }
 
-std::vector<double> FindPeakTemperatures(const std::vector<double>& temperaturesK,
-                                         const std::vector<double>& intensities) {
+std::vector<PeakCandidate> FindPeakCandidates(const std::vector<double>& temperaturesK,
+                                              const std::vector<double>& intensities) {
   const std::size_t n = intensities.size();
-  if (n < 5) return {};
+  if (n < 5 || temperaturesK.size() != n) return {};
   const int h = DefaultHalfWidth(n);
   const std::vector<double> ys = SmoothCurve(intensities, h, 3);
   const std::vector<double> d2 = SmoothCurve(SecondDerivative(temperaturesK, ys), h, 1);
@@ -114,28 +97,37 @@ std::vector<double> FindPeakTemperatures(const std::vector<double>& temperatures
     if (d2[i] < 0.0 && d2[i] < d2[i - 1] && d2[i] <= d2[i + 1]) shoulders.push_back({i, ys[i]});
   }
   // A curvature dip next to a maximum is that maximum, not a shoulder.
-  const std::size_t near = static_cast<std::size_t>(3 * h + 1);
+  const std::size_t near = static_cast<std::size_t>(2 * h + 1);
+  const auto apart = [](std::size_t a, std::size_t b) { return a > b ? a - b : b - a; };
   std::vector<Candidate> all = maxima;
   for (const Candidate& s : shoulders) {
-    const bool byMaximum = std::any_of(maxima.begin(), maxima.end(), [&](const Candidate& m) {
-      return (m.index > s.index ? m.index - s.index : s.index - m.index) <= near;
-    });
+    const bool byMaximum = std::any_of(maxima.begin(), maxima.end(),
+                                       [&](const Candidate& m) { return apart(m.index, s.index) <= near; });
     if (!byMaximum) all.push_back(s);
   }
   // True maxima first, then shoulders; each group highest first. A shoulder
   // is weaker evidence: a steep flank of a large peak can dip in curvature too.
   const auto higher = [](const Candidate& a, const Candidate& b) { return a.height > b.height; };
-  std::sort(all.begin(), all.begin() + static_cast<long>(maxima.size()), higher);
-  std::sort(all.begin() + static_cast<long>(maxima.size()), all.end(), higher);
-  std::vector<Candidate> kept;
-  for (const Candidate& c : all) {
-    const bool close = std::any_of(kept.begin(), kept.end(), [&](const Candidate& k) {
-      return (k.index > c.index ? k.index - c.index : c.index - k.index) <= near;
-    });
-    if (!close) kept.push_back(c);
+  const auto firstShoulder = all.begin() + static_cast<std::ptrdiff_t>(maxima.size());
+  std::sort(all.begin(), firstShoulder, higher);
+  std::sort(firstShoulder, all.end(), higher);
+  std::vector<PeakCandidate> kept;
+  std::vector<std::size_t> keptIndex;
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const Candidate& c = all[k];
+    const bool close = std::any_of(keptIndex.begin(), keptIndex.end(),
+                                   [&](std::size_t i) { return apart(i, c.index) <= near; });
+    if (close) continue;
+    keptIndex.push_back(c.index);
+    kept.push_back({temperaturesK[c.index], c.height, k >= maxima.size()});
   }
+  return kept;
+}
+
+std::vector<double> FindPeakTemperatures(const std::vector<double>& temperaturesK,
+                                         const std::vector<double>& intensities) {
   std::vector<double> temps;
-  for (const Candidate& c : kept) temps.push_back(temperaturesK[c.index]);
+  for (const PeakCandidate& c : FindPeakCandidates(temperaturesK, intensities)) temps.push_back(c.tmK);
   return temps;
 }
 
@@ -143,35 +135,64 @@ std::vector<StartPeak> EstimateStartPeaks(const std::vector<double>& temperature
                                           const std::vector<double>& intensities,
                                           const std::vector<double>& peakTemperaturesK,
                                           double startOrder, double boltzmannEvPerK) {
-  const std::vector<double> ys = SmoothCurve(intensities, DefaultHalfWidth(intensities.size()), 2);
+  const std::size_t n = intensities.size();
+  const int h = DefaultHalfWidth(n);
+  constexpr int kPasses = 2;
+  const std::vector<double> ys = SmoothCurve(intensities, h, kPasses);
+  // The smoothing's own variance in K² (box of 2h + 1 points, kPasses times),
+  // taken off a measured peak's so that narrow peaks keep their energy.
+  const double stepK = n > 1 ? (temperaturesK.back() - temperaturesK.front()) / static_cast<double>(n - 1) : 1.0;
+  const double smoothVariance = kPasses * ((2.0 * h + 1.0) * (2.0 * h + 1.0) - 1.0) / 12.0 * stepK * stepK;
+  // Chen's peak-shape coefficients for a symmetry factor μg that grows from
+  // 0.42 (first order) to 0.52 (second order).
+  const double mu = 0.42 + 0.10 * std::clamp(startOrder - 1.0, 0.0, 1.5);
+  const double cTau = 1.51 + 3.0 * (mu - 0.42), bTau = 1.58 + 4.2 * (mu - 0.42);
+  const double cDelta = 0.976 + 7.3 * (mu - 0.42);
+  constexpr double kLowReduced = 20.0, kHighReduced = 60.0;
+
   std::vector<StartPeak> peaks;
-  std::vector<double> reducedEnergies;  // E/kTm of the peaks with a usable curvature
+  std::vector<double> reducedEnergies;  // E/kTm of the peaks with a clean side
   for (double tm : peakTemperaturesK) {
     StartPeak peak;
     peak.tmK = tm;
     peak.im = std::max(Interpolate(temperaturesK, ys, tm), 0.0);
-    const auto upper = std::lower_bound(temperaturesK.begin(), temperaturesK.end(), tm);
-    std::size_t i = static_cast<std::size_t>(upper - temperaturesK.begin());
-    if (i >= temperaturesK.size()) i = temperaturesK.size() - 1;
-    if (i > 0 && tm - temperaturesK[i - 1] < temperaturesK[i] - tm) --i;
-    const double curvature = LogCurvature(temperaturesK, ys, i);
-    if (curvature < 0.0) {
-      peak.energyEv = boltzmannEvPerK * tm * tm * std::sqrt(-startOrder * curvature);
-      reducedEnergies.push_back(peak.energyEv / (boltzmannEvPerK * tm));
+    const std::size_t i = NearestIndex(temperaturesK, tm);
+    const double top = ys[i];
+    const double kT2 = boltzmannEvPerK * tm * tm;
+    double best = 0.0;
+    if (top > 0.0) {
+      const auto tau = HalfWidth(temperaturesK, ys, i, top, -1);
+      const auto delta = HalfWidth(temperaturesK, ys, i, top, +1);
+      // FWHM ≈ τ + δ ≈ 2.355 σ for the variance correction of each side.
+      const auto narrowed = [&](double side, double share) {
+        const double sigma = side / share / 2.355;
+        const double keep = std::max(0.25, 1.0 - smoothVariance / (sigma * sigma));
+        return side * std::sqrt(keep);
+      };
+      if (tau && *tau > 0.0) {
+        const double t = narrowed(*tau, 0.58);
+        best = std::max(best, cTau * kT2 / t - bTau * 2.0 * boltzmannEvPerK * tm);
+      }
+      if (delta && *delta > 0.0) best = std::max(best, cDelta * kT2 / narrowed(*delta, 0.42));
+    }
+    if (best > 0.0) {
+      const double reduced = std::clamp(best / (boltzmannEvPerK * tm), kLowReduced, kHighReduced);
+      peak.energyEv = reduced * boltzmannEvPerK * tm;
+      reducedEnergies.push_back(reduced);
     }
     peaks.push_back(peak);
   }
   double fallback = 35.0;
   if (!reducedEnergies.empty()) {
     std::nth_element(reducedEnergies.begin(),
-                     reducedEnergies.begin() + static_cast<long>(reducedEnergies.size() / 2),
+                     reducedEnergies.begin() + static_cast<std::ptrdiff_t>(reducedEnergies.size() / 2),
                      reducedEnergies.end());
     fallback = reducedEnergies[reducedEnergies.size() / 2];
   }
   for (StartPeak& peak : peaks) {
     if (!(peak.energyEv > 0.0)) peak.energyEv = fallback * boltzmannEvPerK * peak.tmK;
     // Keep the start inside the fit's bounds with room to move.
-    peak.energyEv = std::clamp(peak.energyEv, 0.2, 5.0);
+    peak.energyEv = std::clamp(peak.energyEv, 0.1, 6.0);
   }
   return peaks;
 }

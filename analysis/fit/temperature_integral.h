@@ -18,14 +18,40 @@ namespace tsc::analysis::fit {
 inline double ScaledE2(double x) {
   if (!(x > 0.0)) return 1.0;
   if (x >= 1.0) {
-    // Continued fraction of E_n (n = 2), summed from the bottom up at a
-    // depth that reaches full double precision (checked against Boost on
-    // 1 ≤ x ≤ 700): 116 levels at x = 1, 9 at x = 40. One division a level,
-    // half the work of the modified Lentz loop.
+    // Continued fraction of E_n (n = 2), g = 1/(b0 − a1/(b1 − a2/(b2 − …))),
+    // a_i = i(i + 1), b_i = x + 2 + 2i, cut at a depth that reaches full
+    // double precision (checked against Boost on 1 ≤ x ≤ 700): 116 levels at
+    // x = 1, 9 at x = 40. Summed forward (Wallis): numerator and denominator
+    // are two independent chains of multiply-adds with one division at the
+    // end, where summing from the bottom up waits on a division a level
+    // (a fit's most frequent call: 20 % of its instructions).
+    // Callgrind counts 1.5 times the instructions of the bottom-up sum, but
+    // with no division waited on it takes half the processor time (measured
+    // 0.21 s against 0.40 s for 2e7 calls on 20 ≤ x ≤ 60).
     const int depth = 6 + static_cast<int>(110.0 / x);
-    double tail = 0.0;
-    for (int i = depth; i >= 1; --i) tail = i * (1.0 + i) / (x + 2.0 + 2.0 * i - tail);
-    return 1.0 / (x + 2.0 - tail);
+    double aPrev = 1.0, a = x + 2.0;  // numerators A(i−1), A(i)
+    double bPrev = 0.0, b = 1.0;      // denominators B(i−1), B(i)
+    double level = x + 2.0, coefficient = 0.0, step = 0.0;
+    for (int i = 1; i <= depth; ++i) {
+      level += 2.0;               // b_i = x + 2 + 2i
+      step += 2.0;
+      coefficient -= step;        // −a_i = −i(i + 1) = −(2 + 4 + … + 2i)
+      const double aNext = level * a + coefficient * aPrev;
+      const double bNext = level * b + coefficient * bPrev;
+      aPrev = a;
+      a = aNext;
+      bPrev = b;
+      b = bNext;
+      // Both grow like the product of the levels, beyond a double only for
+      // x < 4 (depth over 33); rescaled there.
+      if (x < 4.0 && std::fabs(a) > 1e150) {
+        aPrev *= 1e-150;
+        a *= 1e-150;
+        bPrev *= 1e-150;
+        b *= 1e-150;
+      }
+    }
+    return b / a;
   }
   // Below 1 the power series of E1: E2 = exp(−x) − x·E1(x).
   constexpr double kEulerGamma = 0.57721566490153286061;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -85,12 +86,27 @@ INSTANTIATE_TEST_SUITE_P(
                     [](FitDescription& d) {
                       for (double& y : d.intensities) y = -1.0 - y;
                     },
-                    text::kFitFlatCurve},
+                    text::kFitNegativeCurve},
+        RefusalCase{"NegativeTscPolarity",
+                    [](FitDescription& d) {
+                      for (double& y : d.intensities) y *= -1e-12;
+                    },
+                    text::kFitNegativeCurve},
         RefusalCase{"HugeSignal",
                     [](FitDescription& d) {
                       for (double& y : d.intensities) y *= 1e300;
                     },
                     text::kFitSignalTooLarge},
+        // Its squares would underflow: a residual variance of 0 beside a FOM of percents.
+        RefusalCase{"TinySignal",
+                    [](FitDescription& d) {
+                      for (double& y : d.intensities) y *= 1e-303;
+                    },
+                    text::kFitSignalTooSmall},
+        RefusalCase{"DenormalHeatingRate", [](FitDescription& d) { d.heatingRateKPerS = 1e-320; },
+                    FillMessage(text::kFitBadHeatingRate, {"9.99989e-321"})},
+        RefusalCase{"HugeHeatingRate", [](FitDescription& d) { d.heatingRateKPerS = 1e300 / 60; },
+                    FillMessage(text::kFitBadHeatingRate, {"1.66667e+298"})},
         RefusalCase{"NoPeaks", [](FitDescription& d) { d.peakCount = 0; },
                     FillMessage(text::kFitNoPeaks, {"15"})},
         RefusalCase{"SixteenPeaks", [](FitDescription& d) { d.peakCount = 16; },
@@ -102,8 +118,6 @@ INSTANTIATE_TEST_SUITE_P(
                       d.peakCount = 6;  // 21 points, 24 parameters
                     },
                     FillMessage(text::kFitTooFewPoints, {"21", "24"})},
-        RefusalCase{"MorePeaksThanFound", [](FitDescription& d) { d.peakCount = 3; },
-                    FillMessage(text::kFitPeaksNotFound, {"1", "3"})},
         RefusalCase{"StartOutsideTheCurve",
                     [](FitDescription& d) { d.startPeakTemperaturesK = {450.0, 700.0}; },
                     FillMessage(text::kFitStartOutside, {"700", "300", "600"})},
@@ -194,15 +208,99 @@ TEST(FitHardCases, ManyPeaksOnFewPointsStayFinite) {
   EXPECT_FALSE(r.warnings.empty());
 }
 
-TEST(FitHardCases, NoisyNoiseOnlyCurveStaysFinite) {
+// Noise without a peak: the fit runs, stays finite and says that its peaks
+// mean nothing (vanished, on a bound or without errors); the automatic
+// count keeps to one peak.
+TEST(FitHardCases, NoiseOnlyCurveIsFittedAndMarked) {
   FitDescription d = OnePeak();
-  for (std::size_t i = 0; i < d.intensities.size(); ++i) d.intensities[i] = (i * 7919 % 13) - 6.0;
-  d.peakCount = 0;
-  d.startPeakTemperaturesK = {350.0, 450.0, 550.0};
+  for (std::size_t i = 0; i < d.intensities.size(); ++i) {
+    d.intensities[i] = static_cast<double>(i * 7919 % 13) - 6.0;
+  }
   d.background = BackgroundKind::Linear;
+  for (const bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic ? "--peaks auto" : "three hand-started peaks");
+    FitDescription run = d;
+    if (automatic) {
+      run.choosePeakCount = true;
+    } else {
+      run.startPeakTemperaturesK = {350.0, 450.0, 550.0};
+    }
+    const FitResult r = FitCurve(run);
+    ASSERT_TRUE(r.usable()) << r.message;
+    ExpectAllFinite(r);
+    EXPECT_EQ(r.peaks.size(), automatic ? 1u : 3u);
+    if (!automatic) {
+      EXPECT_FALSE(r.warnings.empty());
+    }
+    // The noise's spread, not a peak's: R² near 0.
+    EXPECT_LT(r.r2, 0.2);
+  }
+}
+
+// The same description gives the same result to the last bit, on one
+// machine or another: nothing is timed, nothing runs on another thread.
+TEST(FitHardCases, RepeatedFitsAreIdentical) {
+  FitDescription d = OnePeak();
+  for (std::size_t i = 0; i < d.intensities.size(); ++i) {
+    d.intensities[i] += PeakIntensity(d.temperaturesK[i], 500.0, 600.0, 1.6, 1.0, kK) +
+                        static_cast<double>(i * 7919 % 13);
+  }
+  d.order = PeakOrder::General;
+  d.choosePeakCount = true;
+  d.starts = 3;
+  const FitResult a = FitCurve(d);
+  const FitResult b = FitCurve(d);
+  ASSERT_TRUE(a.usable()) << a.message;
+  ASSERT_EQ(a.peaks.size(), b.peaks.size());
+  EXPECT_EQ(a.fomPercent, b.fomPercent);
+  EXPECT_EQ(a.bic, b.bic);
+  EXPECT_EQ(a.residualEvaluations, b.residualEvaluations);
+  EXPECT_EQ(a.curves.fit, b.curves.fit);
+  for (std::size_t k = 0; k < a.peaks.size(); ++k) {
+    EXPECT_EQ(a.peaks[k].tmK, b.peaks[k].tmK);
+    EXPECT_EQ(a.peaks[k].energyEv, b.peaks[k].energyEv);
+    EXPECT_EQ(a.peaks[k].order, b.peaks[k].order);
+  }
+}
+
+// A fit that uses up its work stops and says so, with values to use with care.
+TEST(FitHardCases, WorkLimitIsReportedAsReached) {
+  FitDescription d = OnePeak();
+  d.startPeakTemperaturesK = {400.0};
+  d.maxModelValues = 3000.0;  // about ten evaluations of the 301 points
   const FitResult r = FitCurve(d);
-  if (r.usable()) ExpectAllFinite(r);
-  EXPECT_FALSE(r.message.empty());
+  EXPECT_EQ(r.status, FitStatus::NotConverged);
+  EXPECT_TRUE(r.usable());
+  EXPECT_EQ(r.message, FillMessage(text::kFitWorkLimit, {"3000"}));
+  EXPECT_GE(r.modelValues, 3000.0);
+  ExpectAllFinite(r);
+}
+
+// A frequency factor beyond a double is said, not dropped.
+TEST(FitHardCases, FrequencyFactorBeyondADoubleIsMarked) {
+  FitDescription d = OnePeak();
+  d.heatingRateKPerS = 1e30;
+  const FitResult r = FitCurve(d);
+  ASSERT_TRUE(r.usable()) << r.message;
+  ASSERT_EQ(r.peaks.size(), 1u);
+  // 1.2 eV at 450 K with 1e30 K/s: s = 1e30·e^31/… is still a double.
+  EXPECT_TRUE(r.peaks[0].frequencyPerS);
+  FitDescription sharp;
+  for (double t = 40.0; t <= 60.0; t += 0.05) {
+    sharp.temperaturesK.push_back(t);
+    sharp.intensities.push_back(PeakIntensity(t, 50.0, 1.0, 7.0, 1.0, kK));
+  }
+  sharp.peakCount = 1;
+  sharp.order = PeakOrder::First;
+  sharp.heatingRateKPerS = 1.0;
+  const FitResult s = FitCurve(sharp);
+  ASSERT_TRUE(s.usable()) << s.message;
+  ASSERT_EQ(s.peaks.size(), 1u);
+  EXPECT_FALSE(s.peaks[0].frequencyPerS);  // E/kTm = 1600: s = e^1600
+  EXPECT_TRUE(s.peaks[0].frequencyOutOfRange);
+  EXPECT_NE(std::find(s.warnings.begin(), s.warnings.end(),
+                      FillMessage(text::kFitFrequencyOutOfRange, {"1", "50"})),
+            s.warnings.end());
 }
 
 }  // namespace

@@ -151,6 +151,15 @@ sys.exit(0 if ok else 1)' "$work/parts.csv"
 run fit "$ref1" --order 1 --beta 1K/s
 check "fit table: exit 0" test "$code" -eq 0
 check "fit table: FOM row" grep -qE '^fom +[0-9.e-]+ +% ' "$work/out"
+check "fit table: AIC and BIC rows" grep -qE '^bic +-?[0-9.e+-]+ ' "$work/out"
+# --peaks auto chooses one peak on the one-peak curve, by the lowest BIC tried.
+run fit "$ref1" --order 1 --peaks auto --json
+check "fit --peaks auto: exit 0" test "$code" -eq 0
+check "fit --peaks auto: one peak, BIC reported" json_ok "$work/out" \
+  'len(j["peaks"]) == 1 and j["peak_count"] == 1 and j["bic"] < j["aic"] + 3 * 6 and min(t["bic"] for t in j["peak_count_trials"]) == j["bic"]'
+run fit "$ref1" --peaks some
+check "fit --peaks some: exit 1" test "$code" -eq 1
+check "fit --peaks some: message" grep -q "auto" "$work/err"
 
 # Refusals of the fit: exit 1, a message on stderr, nothing on stdout, and
 # no components file left behind.
@@ -368,10 +377,10 @@ expect_error "model overflow in pA" "$overflow" model --trap 0.8,1e8,1e290 --are
 # ---------------------------------------------------------------------------
 # fit --peaks: a count below 1 was taken as 1.
 
-for peaks in 0 -3; do
-  expect_error "fit --peaks $peaks" "ピークの数は 1 から 15 までです" fit "$ref1" --peaks "$peaks"
+for peaks in 0 -3 many 2x; do
+  expect_error "fit --peaks $peaks" "--peaks '$peaks' が正しくありません（1 から 15 の整数か auto）" \
+    fit "$ref1" --peaks "$peaks"
 done
-expect_error "fit --peaks word" "--peaks の値 'many' は整数でなければなりません" fit "$ref1" --peaks many
 
 # ---------------------------------------------------------------------------
 # Files that are no regular file: a FIFO without a writer once blocked for

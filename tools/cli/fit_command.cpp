@@ -231,9 +231,22 @@ std::string RunFit(const FitCommandOptions& options) {
   }
   if (!options.tm.empty()) {
     d.startPeakTemperaturesK = PeakTemperatures(options.tm, options.common.celsius);
+  } else if (options.peaks == "auto") {
+    d.choosePeakCount = true;
+  } else if (!options.peaks.empty()) {
+    std::size_t used = 0;
+    int count = 0;
+    try {
+      count = std::stoi(options.peaks, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != options.peaks.size() || count < 1 || count > analysis::fit::kMaxPeaks) {
+      throw Exception(analysis::FillMessage(text::kFitBadPeakCount, {options.peaks}));
+    }
+    d.peakCount = count;
   } else {
-    // The fit refuses a count outside 1 to kMaxPeaks.
-    d.peakCount = options.peaks.empty() ? 1 : WholeNumber("--peaks", options.peaks);
+    d.peakCount = 1;
   }
   d.order = OrderNamed(options.order);
   d.background = BackgroundNamed(options.background);
@@ -262,6 +275,20 @@ std::string RunFit(const FitCommandOptions& options) {
   report.AddNumber("fom", r.fomPercent, "%", text::kFitRowFom);
   report.AddNumber("r2", r.r2, "", text::kFitRowR2);
   report.AddNumber("reduced_chi2", r.reducedChi2, "", text::kFitRowReducedChi2);
+  report.AddNumber("aic", r.aic, "", text::kFitRowAic);
+  report.AddNumber("bic", r.bic, "", text::kFitRowBic);
+  if (d.choosePeakCount) {
+    std::string tried;
+    nlohmann::json trials = nlohmann::json::array();
+    for (const auto& trial : r.peakCountTrials) {
+      tried += (tried.empty() ? "" : ", ") + std::to_string(trial.peaks) + ": " + TableNumber(trial.bic);
+      trials.push_back({{"peaks", trial.peaks}, {"bic", trial.bic}, {"chosen", trial.chosen}});
+    }
+    report.AddTableRow("peak_count", std::to_string(r.peaks.size()) + " (BIC " + tried + ")", "",
+                       text::kFitRowPeakCount);
+    report.Json()["peak_count"] = r.peaks.size();
+    report.Json()["peak_count_trials"] = trials;
+  }
   report.AddTableRow("evaluations",
                      std::to_string(r.residualEvaluations) + " (" +
                          std::to_string(r.jacobianEvaluations) + ")",
@@ -271,6 +298,7 @@ std::string RunFit(const FitCommandOptions& options) {
   report.Json()["iterations"] = r.iterations;
   report.Json()["starts"] = r.startsTried;
   report.AddNumber("seconds", r.seconds, "s", text::kFitRowSeconds);
+  report.Json()["cpu_seconds"] = r.cpuSeconds;
   report.AddTableRow("order", analysis::fit::PeakModelFor(r.order).name, "", text::kFitRowOrder);
   report.Json()["order"] = options.order;
   report.AddTableRow("background", BackgroundText(r, temps), "", text::kFitRowBackground);
@@ -331,18 +359,21 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       "Each peak is first order (Randall-Wilkins), second order or general order\n"
       "(May-Partridge, b in [1, 2.5]), with the exact temperature integral, fitted by\n"
       "Ceres' bounded Levenberg-Marquardt with automatic derivatives. Peaks start at --tm,\n"
-      "else at the N highest maxima and shoulders of the smoothed curve; energies start\n"
-      "from each peak's width. FOM = sum|y - fit| / sum(fit) in per cent (GLOCANIN).\n"
+      "else at the N highest maxima and shoulders of the smoothed curve, then more where\n"
+      "the residual is largest until there are N; energies start from each peak's\n"
+      "half-widths. --peaks auto chooses the count by BIC (at most 15). Each fit reports\n"
+      "AIC and BIC. FOM = sum|y - fit| / sum(fit) in per cent (GLOCANIN).\n"
       "Standard errors come from the covariance scaled by the residual variance. s needs\n"
       "the heating rate (for b != 1 it is the effective s' = s''*n0^(b-1)); charge and Nt\n"
       "need --area, the current unit and the heating rate. Areas are whole peaks (from 0 K\n"
-      "on). Fewer points than parameters, a flat curve, too many peaks: refused (exit 1).");
+      "on). Fewer points than parameters, a flat or negative curve: refused (exit 1).");
   command->add_option("FILE", options->file, "The curve: a result file, CSV or two columns")
       ->required();
   CLI::Option* tm = command->add_option(
       "--tm", options->tm, "T1,T2,...  start peaks at these temperatures (K, or C with --celsius)");
-  CLI::Option* peaks =
-      command->add_option("--peaks", options->peaks, "N  find N peaks in the curve (1 to 15, default 1)");
+  CLI::Option* peaks = command->add_option(
+      "--peaks", options->peaks,
+      "N or auto  find N peaks in the curve (default 1); auto: the count with the lowest BIC");
   tm->excludes(peaks);
   command->add_option("--order", options->order, "1, 2 or g (general order, b fitted)")
       ->check(CLI::IsMember({"1", "2", "g"}))

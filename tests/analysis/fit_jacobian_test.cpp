@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The slopes every model hands the solver against central differences of its
+// values, extrapolated (Richardson) to an error far below the tolerance: the
+// peaks' exact temperature integral has a hand-written derivative, and the
+// general order switches to a series near b = 1, so each model is probed on
+// both sides of its branches. (Ceres' GradientChecker starts its Ridders
+// steps at 1 % of a parameter, 4.5 K of a peak temperature, and reports
+// slopes in Tm off by a factor of twenty that plain differences confirm.)
+#include "analysis/fit/background_models.h"
+#include "analysis/fit/curve_sum_cost.h"
+#include "analysis/fit/peak_models.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tsc::analysis::fit {
+namespace {
+
+constexpr double kK = 8.617333262e-5;
+
+struct JacobianCase {
+  const char* name;
+  std::unique_ptr<CurveTerm> (*make)();
+  std::vector<double> parameters;
+};
+
+std::unique_ptr<CurveTerm> First() { return PeakModelFor(PeakOrder::First).makeTerm(kK); }
+std::unique_ptr<CurveTerm> Second() { return PeakModelFor(PeakOrder::Second).makeTerm(kK); }
+std::unique_ptr<CurveTerm> General() { return PeakModelFor(PeakOrder::General).makeTerm(kK); }
+std::unique_ptr<CurveTerm> Linear() {
+  return BackgroundModelFor(BackgroundKind::Linear).makeTerm(300.0, 600.0);
+}
+std::unique_ptr<CurveTerm> Exponential() {
+  return BackgroundModelFor(BackgroundKind::Exponential).makeTerm(300.0, 600.0);
+}
+
+class FitJacobianTest : public ::testing::TestWithParam<JacobianCase> {};
+
+TEST_P(FitJacobianTest, SlopesMatchCentralDifferences) {
+  const JacobianCase& c = GetParam();
+  const std::unique_ptr<CurveTerm> term = c.make();
+  ASSERT_EQ(static_cast<std::size_t>(term->parameterCount()), c.parameters.size());
+  // The whole rise and fall of the peaks, and the far tail where the curve
+  // underflows to an exact 0.
+  std::vector<double> temperaturesK;
+  for (double t = 300.0; t <= 600.0; t += 7.5) temperaturesK.push_back(t);
+  const std::vector<double> data(temperaturesK.size(), 0.0);
+  CurveSumCost cost(temperaturesK, data, {term.get()});
+  const std::size_t n = temperaturesK.size();
+  const std::size_t p = c.parameters.size();
+  std::vector<double> values(n), slopes(n * p);
+  {
+    const double* blocks[] = {c.parameters.data()};
+    double* jacobians[] = {slopes.data()};
+    ASSERT_TRUE(cost.Evaluate(blocks, values.data(), jacobians));
+  }
+  const auto valuesAt = [&](std::size_t j, double step) {
+    std::vector<double> q = c.parameters;
+    q[j] += step;
+    const double* blocks[] = {q.data()};
+    std::vector<double> out(n);
+    EXPECT_TRUE(cost.Evaluate(blocks, out.data(), nullptr));
+    return out;
+  };
+  for (std::size_t j = 0; j < p; ++j) {
+    double h = 1e-4 * std::max(1.0, std::fabs(c.parameters[j]));
+    // The general order is defined from b = 1 up: steps stay above it.
+    if (p == 4 && j == kOrder) h = std::min(h, 0.5 * (c.parameters[j] - 1.0));
+    const std::vector<double> plus = valuesAt(j, h), minus = valuesAt(j, -h);
+    const std::vector<double> plusHalf = valuesAt(j, h / 2), minusHalf = valuesAt(j, -h / 2);
+    double scale = 0.0;
+    for (std::size_t i = 0; i < n; ++i) scale = std::max(scale, std::fabs(slopes[i * p + j]));
+    for (std::size_t i = 0; i < n; ++i) {
+      const double wide = (plus[i] - minus[i]) / (2 * h);
+      const double narrow = (plusHalf[i] - minusHalf[i]) / h;
+      const double numeric = (4 * narrow - wide) / 3;
+      EXPECT_NEAR(slopes[i * p + j], numeric, 1e-6 * scale)
+          << "parameter " << j << " at " << temperaturesK[i] << " K";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, FitJacobianTest,
+    ::testing::Values(
+        JacobianCase{"FirstOrder", &First, {450.0, 1.0, 1.2}},
+        JacobianCase{"FirstOrderSharpHighEnergy", &First, {420.0, 0.3, 3.5}},
+        JacobianCase{"SecondOrder", &Second, {470.0, 2.0, 1.0}},
+        JacobianCase{"GeneralOrderMid", &General, {450.0, 1.0, 1.4, 1.6}},
+        JacobianCase{"GeneralOrderNearOne", &General, {450.0, 1.0, 1.3, 1.00001}},
+        JacobianCase{"GeneralOrderAtUpperBound", &General, {380.0, 0.5, 0.9, 2.5}},
+        JacobianCase{"LowEnergyBroadPeak", &General, {430.0, 0.2, 0.3, 1.2}},
+        JacobianCase{"LinearBackground", &Linear, {0.1, 0.002}},
+        JacobianCase{"ExponentialBackground", &Exponential, {0.05, 0.4, 35.0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tsc::analysis::fit
