@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -165,10 +164,9 @@ TEST(FitHardCases, CancelStopsTheFit) {
     d.cancelRequested = flag;
     std::thread asker;
     if (!before) {
-      asker = std::thread([flag] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        flag->store(true);
-      });
+      // No wait before the store: wherever it lands among the thousand
+      // starts, the fit must end cancelled and early.
+      asker = std::thread([flag] { flag->store(true); });
     }
     const FitResult r = FitCurve(d);
     if (asker.joinable()) asker.join();
