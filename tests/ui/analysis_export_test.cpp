@@ -97,7 +97,7 @@ class AnalysisExportTest : public QObject {
     QVERIFY(w_->dialogs.boxes.isEmpty());
     const QImage png(Path("chart.png"));
     QVERIFY(!png.isNull());
-    QCOMPARE(png.size(), w_->Tab()->chartArea->size() * png.devicePixelRatio());
+    QCOMPARE(png.size(), QSize(w_->Tab()->pngWidthSpin->value(), w_->Tab()->pngHeightSpin->value()));
     QSvgRenderer svg(Path("chart.svg"));
     QVERIFY(svg.isValid());
     QCOMPARE(svg.viewBox().size(), w_->Tab()->chartArea->size());

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QValueAxis>
 #include <QXYSeries>
 #include <QtTest>
@@ -188,7 +189,7 @@ class AnalysisWindowTest : public QObject {
     w.OpenThroughMenu(Glocanin("Refglow003.csv"));
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
     w.Tab()->peakCountSpin->setValue(5);
-    w.Tab()->findPeaksButton->click();
+    QVERIFY(w.FindPeaksAndWait());
     QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{5});
     w.Tab()->fitButton->click();
     QVERIFY(w.Tab()->Busy());
@@ -199,7 +200,9 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(!w.Tab()->Busy());
     QVERIFY(w.Tab()->fitButton->isEnabled());
     QCOMPARE(w.Tab()->statusLabel->text(), U("フィットを中止しました"));
-    QTest::qWait(3000);
+    // Wait for the cancelled fit's end, not for a guess of its length.
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 60000);
+    QCoreApplication::processEvents();
     QVERIFY(!w.Tab()->CurrentFit());
     QCOMPARE(w.Tab()->plot->FitSeries()->count(), 0);
     QVERIFY(w.FitAndWait());
@@ -222,7 +225,7 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(w.Tab()->plot->Scale().unitText.ends_with("A"));
     w.Tab()->orderChoice->setCurrentIndex(0);
     w.Tab()->peakCountSpin->setValue(1);
-    w.Tab()->findPeaksButton->click();
+    QVERIFY(w.FindPeaksAndWait());
     QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{1});
     QVERIFY(w.FitAndWait());
     QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
@@ -316,14 +319,16 @@ class AnalysisWindowTest : public QObject {
     QVERIFY2(w.dialogs.boxes[0].text.contains(expected), qPrintable(w.dialogs.boxes[0].text));
   }
 
-  // A fit the library refuses shows its reason inline, never a half state.
+  // A fit the library refuses (two general-order peaks, eight parameters,
+  // on five points) shows its reason inline, never a half state.
   void refusedFitShowsItsStatus() {
     AnalysisWindowFixture w;
     w.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->AddPeak(490);
-    w.Tab()->rangeLowEdit->setText(QStringLiteral("489.5"));
-    w.Tab()->rangeHighEdit->setText(QStringLiteral("490.5"));
+    w.Tab()->AddPeak(489);
+    w.Tab()->AddPeak(491);
+    w.Tab()->rangeLowEdit->setText(QStringLiteral("488"));
+    w.Tab()->rangeHighEdit->setText(QStringLiteral("492"));
     QVERIFY(w.FitAndWait());
     QVERIFY(!w.Tab()->CurrentFit());
     QVERIFY(!w.Tab()->statusLabel->text().isEmpty());

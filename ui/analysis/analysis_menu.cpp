@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "analysis/binary_text.h"
 #include "analysis/curve_file.h"
 #include "core/result_file.h"
 #include "text/analysis_ui_texts.h"
@@ -59,6 +60,17 @@ void AnalysisMenu::AnalyseFile() {
   if (!dialogs_.ExecuteFileDialog(nullptr, FileDialogKind::Open, openDialog)) return;
   const QString path = openDialog.fileName;
   // A file that cannot be read or parsed ends in the exception box.
+  {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) &&
+        tsc::analysis::LooksBinary(file.read(4096).toStdString())) {
+      dialogs_.MessageBox(form_, U(text::kAnalysisCaption),
+                          U(text::kBinaryFile).replace(QStringLiteral("%s"),
+                                                       QFileInfo(path).fileName()),
+                          BoxIcon::Warning);
+      return;
+    }
+  }
   RunGuarded(dialogs_, [&] {
     const auto curve = tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString());
     Window()->ShowCurve(curve, QFileInfo(path).fileName());

@@ -1,5 +1,8 @@
 #include "ui/analysis/analysis_window.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -8,6 +11,17 @@
 #include "ui/analysis/heating_rate_tab.h"
 
 namespace tsc::ui::analysis {
+
+namespace {
+
+const QString kGeometryKey = QStringLiteral("AnalysisWindow/geometry");
+// Room for a window manager's frame and a panel around the window.
+constexpr int kFrameRoom = 40;
+
+// The program's settings: organisation and application both "tsc".
+const QString kSettingsName = QStringLiteral("tsc");
+
+}  // namespace
 
 AnalysisWindow::AnalysisWindow(Dialogs& dialogs, QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("AnalysisWindow"));
@@ -22,7 +36,40 @@ AnalysisWindow::AnalysisWindow(Dialogs& dialogs, QWidget* owner) : QWidget(owner
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs);
-  resize(1260, 760);
+  // The layout's minimum keeps three table rows and the chart's hint.
+  setMinimumSize(minimumSizeHint());
+  RestorePlacement();
+}
+
+void AnalysisWindow::RestorePlacement() {
+  QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+  const QByteArray saved =
+      QSettings(kSettingsName, kSettingsName).value(kGeometryKey).toByteArray();
+  if (saved.isEmpty() || !restoreGeometry(saved)) {
+    const QSize room = available.size() - QSize(kFrameRoom, kFrameRoom);
+    resize(QSize(1260, 760).boundedTo(room).expandedTo(minimumSize()));
+    move(available.center() - rect().center());
+  }
+  // A setting from a larger screen: pull the window back inside.
+  QRect frame = geometry();
+  frame.setSize(frame.size().boundedTo(available.size()).expandedTo(minimumSize()));
+  if (frame.right() > available.right()) frame.moveRight(available.right());
+  if (frame.bottom() > available.bottom()) frame.moveBottom(available.bottom());
+  if (frame.left() < available.left()) frame.moveLeft(available.left());
+  if (frame.top() < available.top()) frame.moveTop(available.top());
+  setGeometry(frame);
+  placed_ = true;
+}
+
+void AnalysisWindow::SavePlacement() const {
+  QSettings settings(kSettingsName, kSettingsName);
+  settings.setValue(kGeometryKey, saveGeometry());
+}
+
+void AnalysisWindow::hideEvent(QHideEvent* event) {
+  if (placed_) SavePlacement();
+  QWidget::hideEvent(event);
 }
 
 void AnalysisWindow::ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name) {

@@ -1,5 +1,6 @@
 // The analysis window: one per main window, non-modal and resizable; a
-// close only hides it, so it keeps its place and size for the session.
+// close only hides it, so it keeps its place and size for the session, and
+// its settings keep them across sessions.
 #pragma once
 
 #include <QWidget>
@@ -23,9 +24,20 @@ class AnalysisWindow : public QWidget {
   // Shows the window in front with the curve on the deconvolution tab.
   void ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name);
 
+  // Place and size from the settings, kept within the screen's available
+  // area; a first start gets the default size, shrunk to fit the screen.
+  void RestorePlacement();
+  void SavePlacement() const;
+
   QTabWidget* tabs = nullptr;
   DeconvolutionTab* deconvolution = nullptr;
   HeatingRateTab* heatingRate = nullptr;
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  bool placed_ = false;
 };
 
 }  // namespace tsc::ui::analysis

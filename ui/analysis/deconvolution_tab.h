@@ -1,7 +1,7 @@
 // The deconvolution tab: the chart with its residual, the peak table, the
 // choices of the fit, the buttons of the methods, the result panel and the
-// exports. The fit runs off the window's thread; while it runs only the
-// cancel button and the view (zoom, pan) take input.
+// exports. The peak search and the fit run off the window's thread; while
+// one runs only the cancel button and the view (zoom, pan) take input.
 #pragma once
 
 #include <QString>
@@ -12,8 +12,11 @@
 
 #include "analysis/fit/fit_result.h"
 #include "analysis/measured_curve.h"
+#include "ui/analysis/fit_runner.h"
+#include "ui/analysis/peak_search_runner.h"
 #include "ui/dialogs.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -25,7 +28,6 @@ class QSpinBox;
 namespace tsc::ui::analysis {
 
 class CurvePlot;
-class FitRunner;
 class PeakTable;
 
 class DeconvolutionTab : public QWidget {
@@ -35,22 +37,30 @@ class DeconvolutionTab : public QWidget {
   explicit DeconvolutionTab(Dialogs& dialogs, QWidget* parent = nullptr);
   ~DeconvolutionTab() override;
 
-  // A new curve: peaks, fit and results are cleared, the rate and its unit
-  // taken from the file when it names them.
+  // A new curve: peaks, fit, results and status are cleared, the rate and
+  // its unit taken from the file when it names them, cleared otherwise.
   void SetCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name);
 
   // Peaks by their start temperatures, kept in ascending order.
   const std::vector<double>& StartPeaks() const { return startPeaks_; }
+  // Each peak's colour number, beside StartPeaks(); a peak keeps its colour
+  // while others come and go.
+  const std::vector<int>& PeakColours() const { return colours_; }
   void AddPeak(double temperatureK);
   // Removes the peak nearest to temperatureK if it lies within toleranceK.
   void RemovePeakNear(double temperatureK, double toleranceK);
-  const std::optional<tsc::analysis::fit::FitResult>& CurrentFit() const { return fit_; }
+  // The fit as drawn, its s for the rate now in the field (none without).
+  std::optional<tsc::analysis::fit::FitResult> CurrentFit() const;
   bool Busy() const;
+  // Tests put a fake in the place of the library's search or fit.
+  void UsePeakFinder(PeakSearchRunner::FindFunction find);
+  void UseFitFunction(FitRunner::FitFunction fit);
 
   // Controls by role.
   QLabel* curveLabel = nullptr;
   CurvePlot* plot = nullptr;
   PeakTable* peakTable = nullptr;
+  QLabel* chartHint = nullptr;
   QComboBox* orderChoice = nullptr;
   QComboBox* backgroundChoice = nullptr;
   QLineEdit* rangeLowEdit = nullptr;
@@ -58,6 +68,9 @@ class DeconvolutionTab : public QWidget {
   QLineEdit* heatingRateEdit = nullptr;
   QComboBox* rateUnitChoice = nullptr;
   QSpinBox* peakCountSpin = nullptr;
+  QCheckBox* invertSignCheck = nullptr;
+  QLineEdit* riseLowEdit = nullptr;
+  QLineEdit* riseHighEdit = nullptr;
   QPushButton* findPeaksButton = nullptr;
   QPushButton* clearPeaksButton = nullptr;
   QPushButton* fitButton = nullptr;
@@ -68,6 +81,8 @@ class DeconvolutionTab : public QWidget {
   QPushButton* exportPngButton = nullptr;
   QPushButton* exportSvgButton = nullptr;
   QPushButton* copyTableButton = nullptr;
+  QSpinBox* pngWidthSpin = nullptr;
+  QSpinBox* pngHeightSpin = nullptr;
   QProgressBar* busyBar = nullptr;
   QLabel* statusLabel = nullptr;
   QPlainTextEdit* resultPanel = nullptr;
@@ -79,14 +94,17 @@ class DeconvolutionTab : public QWidget {
  signals:
   // A fit has been drawn (or refused, failed or cancelled): the window is idle.
   void FitDone();
+  // A peak search has ended (found, found nothing, or cancelled).
+  void SearchDone();
 
  private:
   void BuildLayout();
   void Bind();
   void StartFit();
-  void CancelFit();
+  void Cancel();
   void ShowFit(const tsc::analysis::fit::FitResult& result);
   void FindPeaks();
+  void ShowFoundPeaks(const std::vector<double>& temperaturesK, bool ok);
   void RunChen();
   void RunInitialRise();
   void ExportCsv();
@@ -94,24 +112,45 @@ class DeconvolutionTab : public QWidget {
   void CopyTable();
   void EditStart(int row, const QString& text);
   void SetRangeFields(double lowK, double highK);
+  void ShowSignedCurve();
 
+  // The peaks change as a whole; colours follow their peaks.
+  void SetPeaks(std::vector<double> temperaturesK, std::vector<int> colours);
+  int FreeColour() const;
   // Peaks or choices changed: the fit no longer belongs to them.
   void DropFit();
   void Refresh();
-  void SetBusy(bool busy);
+  void SetBusy(bool busy, const char* what = nullptr);
   void ShowResults();
   void Message(const QString& text);
+  // The range as "300 – 500 K", or the whole curve.
+  QString RangeText(std::optional<double> lowK, std::optional<double> highK) const;
+  bool NegativeCurve() const;
 
   // Field values; a field that is not a number shows a message and gives
   // false.
   bool ReadRange(std::optional<double>& lowK, std::optional<double>& highK);
   bool ReadRate(std::optional<double>& kPerS);
+  bool ReadPair(QLineEdit* lowEdit, QLineEdit* highEdit, const char* label,
+                std::optional<double>& lowK, std::optional<double>& highK);
 
   Dialogs& dialogs_;
   FitRunner* runner_;
-  tsc::analysis::MeasuredCurve curve_;
+  PeakSearchRunner* searcher_;
+  tsc::analysis::MeasuredCurve curve_;  // as read
+  std::vector<double> signal_;           // as analysed: the sign maybe turned
+  QString curveName_;
   std::vector<double> startPeaks_;
+  std::vector<int> colours_;
   std::optional<tsc::analysis::fit::FitResult> fit_;
+  std::vector<int> fitColours_;
+  // The rate the fit computed s for; s scales with the rate, so another
+  // rate needs no new fit.
+  double fitRateKPerS_ = 1.0;
+  // What the running fit started from, and the range the search looks in.
+  double pendingRateKPerS_ = 1.0;
+  std::vector<int> pendingColours_;
+  QString searchRange_;
   QString fitSummary_;
   QStringList methodLines_;
 };

@@ -238,8 +238,8 @@ void HeatingRateTab::Recompute() {
   resultPanel->setPlainText(lines.join(QLatin1Char('\n')));
 
   if (points.isEmpty()) {
-    xAxis_->setRange(0, 1);
-    yAxis_->setRange(0, 1);
+    SetAxisRange(xAxis_, 0, 1, 4);
+    SetAxisRange(yAxis_, 0, 1, 5);
     return;
   }
   double x0 = points.first().x(), x1 = x0, y0 = points.first().y(), y1 = y0;
@@ -259,10 +259,8 @@ void HeatingRateTab::Recompute() {
   }
   const double xPad = x1 > x0 ? 0.08 * (x1 - x0) : 0.01 * x0;
   const double yPad = y1 > y0 ? 0.08 * (y1 - y0) : 0.1;
-  xAxis_->setRange(x0 - xPad, x1 + xPad);
-  yAxis_->setRange(y0 - yPad, y1 + yPad);
-  ApplyNiceTicks(xAxis_, 4);
-  ApplyNiceTicks(yAxis_, 5);
+  SetAxisRange(xAxis_, x0 - xPad, x1 + xPad, 4);
+  SetAxisRange(yAxis_, y0 - yPad, y1 + yPad, 5);
 }
 
 }  // namespace tsc::ui::analysis
