@@ -514,6 +514,40 @@ class AnalysisDefectsTest : public QObject {
              qPrintable(w.Tab()->statusLabel->text()));
     QVERIFY(w.Tab()->statusLabel->text() != U("収束しました"));
   }
+  // At the default size the fitted table needs no horizontal scrolling, even
+  // for the calculator's own curve, whose errors are tiny.
+  void tableFitsTheDefaultWidth_data() {
+    QTest::addColumn<bool>("calculated");
+    QTest::newRow("measured") << false;
+    QTest::newRow("calculated") << true;
+  }
+  void tableFitsTheDefaultWidth() {
+    QFETCH(bool, calculated);
+    AnalysisWindowFixture w;
+    if (calculated) {
+      w.form->N4->trigger();
+      w.CalculateFromMenu();
+      w.menu->analyseRunAction->trigger();
+      w.Tab()->peakCountSpin->setValue(1);
+    } else {
+      w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+      w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+      w.Tab()->rateUnitChoice->setCurrentIndex(1);
+      w.Tab()->peakCountSpin->setValue(3);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    w.Analysis()->resize(1260, 760);
+    QVERIFY(w.FindPeaksAndWait());
+    QVERIFY(w.FitAndWait());
+    QVERIFY(w.Tab()->CurrentFit());
+    PeakTable* table = w.Tab()->peakTable;
+    QTRY_COMPARE(table->width() > 0, true);
+    QCoreApplication::processEvents();
+    int needed = table->verticalHeader()->width() + 2 * table->frameWidth();
+    for (int c = 0; c < table->columnCount(); ++c) needed += table->columnWidth(c);
+    QVERIFY2(needed <= table->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(table->width())));
+  }
 };
 
 QTEST_MAIN(AnalysisDefectsTest)

@@ -270,7 +270,8 @@ void DeconvolutionTab::BuildLayout() {
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 1);
   splitter->setChildrenCollapsible(false);
-  splitter->setSizes({560, 560});
+  // The table with its seven columns needs about 620 pixels.
+  splitter->setSizes({520, 640});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(splitter);
 }

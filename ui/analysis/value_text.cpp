@@ -26,6 +26,10 @@ std::string Exponent(int decade) {
   return buffer;
 }
 
+// Beyond kMostRuleDigits significant digits the value is cut to seven.
+constexpr int kMostShownDigits = 7;
+constexpr int kMostRuleDigits = 6;
+
 int Decade(double value) { return static_cast<int>(std::floor(std::log10(std::fabs(value)))); }
 
 // Two significant digits, rounded: 0.00123 -> 0.0012, 0.0996 -> 0.10.
@@ -53,35 +57,33 @@ std::string ValueErrorText(double value, std::optional<double> sigma, char decim
   const int valueDecade = std::fabs(value) >= std::pow(10.0, lastDigit) ? Decade(value)
                                                                          : errorDecade;
   const int digits = valueDecade - lastDigit + 1;  // significant digits of the value
-  // An error at most a few decimals below the point: plain digits, the
-  // error in the same places ("490.470 ± 0.031").
-  if (valueDecade >= -3 && valueDecade < 6 && lastDigit >= -5) {
-    const int decimals = std::max(0, -lastDigit);
-    return WithSeparator(Fixed(value, decimals) + " ± " + Fixed(error, decimals),
-                         decimalSeparator);
-  }
-  // Value and error of like size: one power of ten for both, the value's
-  // ("(8.01 ± 0.12)e+10", "(5 ± 12)e+17").
-  if (digits <= 6) {
+  if (digits <= kMostRuleDigits) {
+    // An error at most a few decimals below the point: plain digits, the
+    // error in the same places ("490.470 ± 0.031").
+    if (valueDecade >= -3 && valueDecade < 6 && lastDigit >= -6) {
+      const int decimals = std::max(0, -lastDigit);
+      return WithSeparator(Fixed(value, decimals) + " ± " + Fixed(error, decimals),
+                           decimalSeparator);
+    }
+    // Else one power of ten for both, the value's ("(8.01 ± 0.12)e+10",
+    // "(5 ± 12)e+17").
     const double scale = std::pow(10.0, valueDecade);
     const int decimals = std::max(0, valueDecade - lastDigit);
     return WithSeparator("(" + Fixed(value / scale, decimals) + " ± " +
                              Fixed(error / scale, decimals) + ")" + Exponent(valueDecade),
                          decimalSeparator);
   }
-  // An error far below the value, as for a curve without noise: the value
-  // to the error's place and the error with its own exponent
-  // ("0.80005604852 ± 6.8e-10"), never a row of zeros.
-  char errorText[32];
-  std::snprintf(errorText, sizeof errorText, "%.1e", error);
-  std::string valueText;
-  if (valueDecade >= -3 && valueDecade < 6) {
-    valueText = Fixed(value, std::max(0, -lastDigit));
-  } else {
-    const double scale = std::pow(10.0, valueDecade);
-    valueText = Fixed(value / scale, valueDecade - lastDigit) + Exponent(valueDecade);
-  }
-  return WithSeparator(valueText + " ± " + errorText, decimalSeparator);
+  // An error far below the value, as for a curve without noise: its
+  // digits would make a column 17 characters wide for no reader's benefit.
+  // Seven significant digits, and "(<1)": less than one in the last of them.
+  // The tool tip, the clipboard and the CSV keep every digit.
+  const int shownDecade = valueDecade;
+  const int shownLast = shownDecade - (kMostShownDigits - 1);
+  if (shownDecade >= -3 && shownDecade < 6)
+    return WithSeparator(Fixed(value, std::max(0, -shownLast)) + "(<1)", decimalSeparator);
+  const double scale = std::pow(10.0, shownDecade);
+  return WithSeparator(Fixed(value / scale, kMostShownDigits - 1) + "(<1)" + Exponent(shownDecade),
+                       decimalSeparator);
 }
 
 std::string ExactText(double value, char decimalSeparator) {
