@@ -25,9 +25,12 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The value before " ± " in a table cell.
+// The value before " ± " or "(<1)" in a table cell.
 double LeadingValue(const QString& cell) {
-  return cell.section(U(" ± "), 0, 0).remove(QLatin1Char('(')).toDouble();
+  return cell.section(U(" ± "), 0, 0)
+      .section(QStringLiteral("(<1)"), 0, 0)
+      .remove(QLatin1Char('('))
+      .toDouble();
 }
 
 }  // namespace
@@ -93,7 +96,9 @@ class AnalysisWindowTest : public QObject {
     PeakTable* table = w.Tab()->peakTable;
     QCOMPARE(table->rowCount(), 1);
     const QString energy = table->item(0, PeakTable::kEnergy)->text();
-    QVERIFY2(energy.contains(U("±")), qPrintable(energy));
+    // With its error, or with "(<1)" for this curve of almost no noise.
+    QVERIFY2(energy.contains(U("±")) || energy.endsWith(QStringLiteral("(<1)")),
+             qPrintable(energy));
     QVERIFY2(std::abs(LeadingValue(energy) / 1.182 - 1) < 0.002, qPrintable(energy));
     QVERIFY(std::abs(LeadingValue(table->item(0, PeakTable::kTm)->text()) - 490.5) < 1.0);
     // Drawn: the sum, one peak, the residual; figures in the result panel.
