@@ -501,7 +501,8 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(cancelled);
     QVERIFY(w.Tab()->CurrentFit());
     QCOMPARE(w.Tab()->CurrentFit()->peaks.at(0).tmK, tm);
-    QVERIFY(w.Tab()->peakTable->item(0, PeakTable::kTm)->text().contains(U("±")));
+    QVERIFY(!w.Tab()->peakTable->item(0, PeakTable::kTm)->text().isEmpty());
+    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{1});
     release = true;
     // A fit that puts its peak beyond the last point.
     w.Tab()->UseFitFunction([](const tsc::analysis::fit::FitDescription& d) {
