@@ -119,7 +119,7 @@ inline constexpr char kColumnRate[] = "昇温率";
 inline constexpr char kColumnRateUnit[] = "単位";
 // 1/Tm is plotted as 1000/Tm, so the labels stay short.
 inline constexpr char kRateAxisX[] = "1000/Tm [1/K]";
-inline constexpr char kRateAxisY[] = "ln(Tm²/β)";
+inline constexpr char kRateAxisY[] = "ln(Tm²/β)  [Tm: K, β: K/s]";
 inline constexpr char kRateNeedsRate[] = "%s の昇温率を入力して下さい";
 inline constexpr char kRateEnergy[] = "E = %s eV";
 inline constexpr char kRateFrequency[] = "s = %s 1/s";
@@ -157,5 +157,19 @@ inline constexpr char kPngSizeLabel[] = "PNG";
 inline constexpr char kBinaryFile[] =
     "%s はテキストの曲線ファイルではありません（バイナリデータを含みます）";
 inline constexpr char kRiseHeadingData[] = "初期上昇法（測定データ）";
+
+inline constexpr char kResultsFile[] = "ファイル";
+inline constexpr char kResultsRate[] = "昇温率 β";
+inline constexpr char kResultsStatus[] = "状態";
+inline constexpr char kResultsMethod[] = "方法";
+inline constexpr char kSaveResultsButton[] = "結果を保存…";
+inline constexpr char kSaveAnalysisButton[] = "解析を保存…";
+inline constexpr char kOpenAnalysisButton[] = "解析を開く…";
+inline constexpr char kAnalysisFilter[] = "解析ファイル(*.json)|*.json|全てのファイル(*.*)|*.*";
+inline constexpr char kResultsFilter[] = "CSVファイル(*.csv)|*.csv|全てのファイル(*.*)|*.*";
+inline constexpr char kNotAnAnalysis[] = "%s は解析ファイルではありません";
+inline constexpr char kCurveChanged[] =
+    "曲線ファイル %s は解析の保存後に変更されています。現在の内容で解析します";
+inline constexpr char kNoResultsToSave[] = "保存できる結果がありません";
 
 }  // namespace tsc::text

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QScatterSeries>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QValueAxis>
 #include <QtTest>
@@ -21,6 +22,8 @@
 #include "analysis/curve_file.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis_fixture.h"
+#include "text/cp932.h"
+#include "ui/analysis/heating_rate_tab.h"
 #include "ui/analysis/peak_table.h"
 #include "ui/analysis/value_text.h"
 
@@ -548,6 +551,110 @@ class AnalysisDefectsTest : public QObject {
     for (int c = 0; c < table->columnCount(); ++c) needed += table->columnWidth(c);
     QVERIFY2(needed <= table->width(),
              qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(table->width())));
+  }
+  // Save, open in a fresh window: the same curve, choices and peaks, and a
+  // fit with the same numbers; a run's curve travels inside the file.
+  void savedAnalysisReopensAndRefitsIdentically_data() {
+    QTest::addColumn<bool>("fromRun");
+    QTest::newRow("file") << false;
+    QTest::newRow("run") << true;
+  }
+  void savedAnalysisReopensAndRefitsIdentically() {
+    QFETCH(bool, fromRun);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("analysis.json"));
+    std::vector<double> energies;
+    {
+      AnalysisWindowFixture w;
+      if (fromRun) {
+        w.form->N4->trigger();
+        w.CalculateFromMenu();
+        w.menu->analyseRunAction->trigger();
+      } else {
+        w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+        w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+        w.Tab()->rateUnitChoice->setCurrentIndex(1);
+        w.Tab()->rangeLowEdit->setText(QStringLiteral("330"));
+      }
+      w.Tab()->orderChoice->setCurrentIndex(0);
+      w.Tab()->peakCountSpin->setValue(fromRun ? 1 : 3);
+      QVERIFY(w.FindPeaksAndWait());
+      QVERIFY(w.FitAndWait());
+      QVERIFY(w.Tab()->CurrentFit());
+      const auto fitted = w.Tab()->CurrentFit();
+      for (const auto& p : fitted->peaks) energies.push_back(p.energyEv);
+      w.dialogs.answers.push_back(path);
+      w.Tab()->saveAnalysisButton->click();
+      QVERIFY(w.dialogs.boxes.isEmpty());
+    }
+    AnalysisWindowFixture again;
+    QSignalSpy fitted(again.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
+    again.dialogs.answers.push_back(path);
+    again.Tab()->openAnalysisButton->click();
+    QVERIFY2(again.dialogs.boxes.isEmpty(),
+             qPrintable(again.dialogs.boxes.isEmpty() ? QString() : again.dialogs.boxes[0].text));
+    QTRY_COMPARE_WITH_TIMEOUT(fitted.count(), 1, 60000);
+    QVERIFY(again.Tab()->CurrentFit());
+    QCOMPARE(again.Tab()->orderChoice->currentIndex(), 0);
+    if (!fromRun) QCOMPARE(again.Tab()->rangeLowEdit->text(), QStringLiteral("330"));
+    std::vector<double> reopened;
+    const auto refitted = again.Tab()->CurrentFit();
+    for (const auto& p : refitted->peaks) reopened.push_back(p.energyEv);
+    QCOMPARE(reopened, energies);
+    // Not an analysis: a message, the window as it was.
+    const QString other = dir.filePath(QStringLiteral("other.json"));
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"format\": \"something else\"}");
+    file.close();
+    again.dialogs.answers.push_back(other);
+    again.Tab()->openAnalysisButton->click();
+    QCOMPARE(again.dialogs.boxes.size(), 1);
+    QVERIFY(again.Tab()->CurrentFit());
+  }
+
+  // One results file: header with file, rate, order and FOM; a row per peak
+  // with every digit. The heating-rate tab writes the same kind of file.
+  void resultsFileFromBothTabs() {
+    QTemporaryDir dir;
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    w.Tab()->orderChoice->setCurrentIndex(0);
+    w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+    w.Tab()->rateUnitChoice->setCurrentIndex(1);
+    w.Tab()->AddPeak(490);
+    QVERIFY(w.FitAndWait());
+    const QString path = dir.filePath(QStringLiteral("results.csv"));
+    w.dialogs.answers.push_back(path);
+    w.Tab()->saveResultsButton->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromStdString(tsc::text::Cp932ToUtf8(file.readAll().toStdString()));
+    QVERIFY(text.contains(QStringLiteral("Refglow001.csv")));
+    QVERIFY(text.contains(QStringLiteral("% FOM")));
+    QVERIFY(text.contains(QStringLiteral("\r\n")));
+    const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList row = lines.last().split(QLatin1Char(','));
+    QCOMPARE(row[0], QStringLiteral("1"));
+    QCOMPARE(row[5].toDouble(), w.Tab()->CurrentFit()->peaks[0].energyEv);
+    QCOMPARE(row[7].toDouble(), *w.Tab()->CurrentFit()->peaks[0].frequencyPerS);
+
+    auto* rate = w.Analysis()->heatingRate;
+    for (const char* name : {"Refglow001.csv", "Refglow003.csv"}) {
+      auto curve = tsc::analysis::ReadCurveFile(QFile::encodeName(Glocanin(name)).toStdString());
+      rate->AddCurve(curve, QString::fromLatin1(name));
+    }
+    QVERIFY(rate->curveTable->item(0, tsc::ui::analysis::HeatingRateTab::kTm)
+                ->text()
+                .contains(QRegularExpression(QStringLiteral("[.,]\\d{3}$"))));
+    const QString ratePath = dir.filePath(QStringLiteral("rate.csv"));
+    w.dialogs.answers.push_back(ratePath);
+    rate->saveResultsButton->click();
+    QFile rateFile(ratePath);
+    QVERIFY(rateFile.open(QIODevice::ReadOnly));
+    const QString rateText =
+        QString::fromStdString(tsc::text::Cp932ToUtf8(rateFile.readAll().toStdString()));
+    QVERIFY2(rateText.contains(QStringLiteral("Refglow003.csv,")), qPrintable(rateText));
   }
 };
 

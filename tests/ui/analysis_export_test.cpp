@@ -120,7 +120,7 @@ class AnalysisExportTest : public QObject {
     const int energy = static_cast<int>(header.indexOf(U("E [eV]")));
     QVERIFY(energy > 0);
     QCOMPARE(header[energy + 1], U("σ E [eV]"));
-    const auto& peak = w_->Tab()->CurrentFit()->peaks[0];
+    const auto peak = w_->Tab()->CurrentFit()->peaks[0];
     QCOMPARE(row[energy].toDouble(), peak.energyEv);
     QCOMPARE(row[energy + 1].toDouble(), *peak.energySigmaEv);
   }

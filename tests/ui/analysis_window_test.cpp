@@ -234,7 +234,7 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{1});
     QVERIFY(w.FitAndWait());
     QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
-    const auto& peak = w.Tab()->CurrentFit()->peaks.at(0);
+    const auto peak = w.Tab()->CurrentFit()->peaks.at(0);
     QVERIFY2(std::abs(peak.energyEv - 0.8) < 0.008, qPrintable(QString::number(peak.energyEv)));
     // With the rate known, s is in the table: the run's 1e8 1/s.
     QVERIFY(peak.frequencyPerS);

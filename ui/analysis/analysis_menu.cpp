@@ -73,7 +73,7 @@ void AnalysisMenu::AnalyseFile() {
   }
   RunGuarded(dialogs_, [&] {
     const auto curve = tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString());
-    Window()->ShowCurve(curve, QFileInfo(path).fileName());
+    Window()->ShowCurve(curve, QFileInfo(path).fileName(), path);
   });
 }
 

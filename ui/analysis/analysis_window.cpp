@@ -72,8 +72,9 @@ void AnalysisWindow::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
 }
 
-void AnalysisWindow::ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name) {
-  deconvolution->SetCurve(curve, name);
+void AnalysisWindow::ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
+                               const QString& path) {
+  deconvolution->SetCurve(curve, name, path);
   tabs->setCurrentWidget(deconvolution);
   show();
   raise();

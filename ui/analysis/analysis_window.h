@@ -22,7 +22,8 @@ class AnalysisWindow : public QWidget {
   AnalysisWindow(Dialogs& dialogs, QWidget* owner);
 
   // Shows the window in front with the curve on the deconvolution tab.
-  void ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name);
+  void ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
+                 const QString& path = QString());
 
   // Place and size from the settings, kept within the screen's available
   // area; a first start gets the default size, shrunk to fit the screen.

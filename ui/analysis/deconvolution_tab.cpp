@@ -3,6 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -22,6 +28,7 @@
 #include <array>
 #include <cmath>
 
+#include "analysis/curve_file.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/start_values.h"
 #include "analysis/number_cell.h"
@@ -32,6 +39,8 @@
 #include "ui/analysis/curve_plot.h"
 #include "ui/analysis/peak_methods.h"
 #include "ui/analysis/peak_table.h"
+#include "ui/analysis/results_file.h"
+#include "ui/command_guard.h"
 #include "ui/analysis/value_text.h"
 #include "ui/axis_labels.h"
 
@@ -108,6 +117,12 @@ DeconvolutionTab::DeconvolutionTab(Dialogs& dialogs, QWidget* parent)
   pngDialog.defaultExt = QStringLiteral("png");
   svgDialog.filter = U(text::kSvgFilter);
   svgDialog.defaultExt = QStringLiteral("svg");
+  analysisDialog.filter = U(text::kAnalysisFilter);
+  analysisDialog.filterIndex = 1;
+  analysisDialog.defaultExt = QStringLiteral("json");
+  resultsDialog.filter = U(text::kResultsFilter);
+  resultsDialog.filterIndex = 1;
+  resultsDialog.defaultExt = QStringLiteral("csv");
   BuildLayout();
   Bind();
   SetBusy(false);
@@ -231,6 +246,21 @@ void DeconvolutionTab::BuildLayout() {
   exportPngButton = Button(text::kExportPngButton, "ExportPngButton");
   exportSvgButton = Button(text::kExportSvgButton, "ExportSvgButton");
   copyTableButton = Button(text::kCopyTableButton, "CopyTableButton");
+  saveResultsButton = Button(text::kSaveResultsButton, "SaveResultsButton");
+  saveAnalysisButton = Button(text::kSaveAnalysisButton, "SaveAnalysisButton");
+  openAnalysisButton = Button(text::kOpenAnalysisButton, "OpenAnalysisButton");
+  // Keys for the files, so the window works from the keyboard alone.
+  const struct {
+    QPushButton* button;
+    QKeySequence key;
+  } fileKeys[] = {{saveAnalysisButton, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                  {openAnalysisButton, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                  {saveResultsButton, QKeySequence(Qt::CTRL | Qt::Key_R)},
+                  {exportSvgButton, QKeySequence(Qt::CTRL | Qt::Key_E)}};
+  for (const auto& k : fileKeys) {
+    k.button->setShortcut(k.key);
+    k.button->setToolTip(k.key.toString(QKeySequence::NativeText));
+  }
   // The PNG's size in pixels, apart from the window's.
   pngWidthSpin = new QSpinBox;
   pngWidthSpin->setObjectName(QStringLiteral("PngWidthSpin"));
@@ -252,6 +282,9 @@ void DeconvolutionTab::BuildLayout() {
   exports->addWidget(exportPngButton, 1, 0);
   exports->addLayout(pngSize, 1, 1);
   exports->addWidget(exportSvgButton, 2, 0);
+  exports->addWidget(saveResultsButton, 2, 1);
+  exports->addWidget(saveAnalysisButton, 3, 0);
+  exports->addWidget(openAnalysisButton, 3, 1);
 
   auto* right = new QWidget;
   auto* rightLayout = new QVBoxLayout(right);
@@ -297,6 +330,9 @@ void DeconvolutionTab::Bind() {
   connect(exportPngButton, &QPushButton::clicked, this, [this] { ExportPicture(false); });
   connect(exportSvgButton, &QPushButton::clicked, this, [this] { ExportPicture(true); });
   connect(copyTableButton, &QPushButton::clicked, this, &DeconvolutionTab::CopyTable);
+  connect(saveResultsButton, &QPushButton::clicked, this, &DeconvolutionTab::SaveResults);
+  connect(saveAnalysisButton, &QPushButton::clicked, this, &DeconvolutionTab::SaveAnalysis);
+  connect(openAnalysisButton, &QPushButton::clicked, this, &DeconvolutionTab::OpenAnalysis);
   // Queued: the edit rebuilds the table, which must not happen inside its
   // own change signal.
   connect(peakTable, &PeakTable::StartEdited, this, &DeconvolutionTab::EditStart,
@@ -320,11 +356,13 @@ void DeconvolutionTab::Bind() {
   });
 }
 
-void DeconvolutionTab::SetCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name) {
+void DeconvolutionTab::SetCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
+                                const QString& path) {
   runner_->Cancel();
   searcher_->Cancel();
   curve_ = curve;
   curveName_ = name;
+  curvePath_ = path;
   methodLines_.clear();
   rangeLowEdit->clear();
   rangeHighEdit->clear();
@@ -520,7 +558,8 @@ void DeconvolutionTab::ShowResults() {
 void DeconvolutionTab::SetBusy(bool busy, const char* what) {
   for (QWidget* w : std::initializer_list<QWidget*>{
            findPeaksButton, clearPeaksButton, fitButton, initialRiseButton, chenButton,
-           exportCsvButton, exportPngButton, exportSvgButton, copyTableButton, orderChoice,
+           exportCsvButton, exportPngButton, exportSvgButton, copyTableButton, saveResultsButton,
+           saveAnalysisButton, openAnalysisButton, orderChoice,
            backgroundChoice, rangeLowEdit, rangeHighEdit, heatingRateEdit, rateUnitChoice,
            peakCountSpin, peakTable, invertSignCheck, riseLowEdit, riseHighEdit, pngWidthSpin,
            pngHeightSpin})
@@ -780,6 +819,198 @@ void DeconvolutionTab::ExportPicture(bool svg) {
 void DeconvolutionTab::CopyTable() {
   QApplication::clipboard()->setText(peakTable->CopyText());
   statusLabel->setText(U(text::kCopied));
+}
+
+}  // namespace tsc::ui::analysis
+
+namespace tsc::ui::analysis {
+
+namespace {
+
+constexpr const char* kOrderNames[] = {"first", "second", "general"};
+constexpr const char* kBackgroundNames[] = {"none", "linear", "exponential"};
+
+QJsonArray Numbers(const std::vector<double>& values) {
+  QJsonArray array;
+  for (double v : values) array.append(v);
+  return array;
+}
+
+QJsonValue Optional(std::optional<double> v) { return v ? QJsonValue(*v) : QJsonValue(); }
+
+int IndexOf(const char* const* names, int count, const QString& name) {
+  for (int i = 0; i < count; ++i)
+    if (name == QLatin1String(names[i])) return i;
+  return -1;
+}
+
+QString FileSha256(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&file)) return QString();
+  return QString::fromLatin1(hash.result().toHex());
+}
+
+}  // namespace
+
+QByteArray DeconvolutionTab::AnalysisJson() const {
+  QJsonObject curve{{"name", curveName_}};
+  if (!curvePath_.isEmpty()) {
+    curve["path"] = QFileInfo(curvePath_).absoluteFilePath();
+    curve["sha256"] = FileSha256(curvePath_);
+  } else {
+    // A run's curve has no file: its points go along.
+    curve["temperaturesK"] = Numbers(curve_.temperaturesK);
+    curve["signal"] = Numbers(curve_.signal);
+    if (curve_.heatingRateKPerMin) curve["heatingRateKPerMin"] = *curve_.heatingRateKPerMin;
+  }
+  QJsonObject o{{"format", "tsc-analysis"},
+                {"version", 1},
+                {"curve", curve},
+                {"heatingRate", heatingRateEdit->text()},
+                {"rateUnit", rateUnitChoice->currentIndex() == 0 ? "K/min" : "K/s"},
+                {"rangeLowK", rangeLowEdit->text()},
+                {"rangeHighK", rangeHighEdit->text()},
+                {"riseLowK", riseLowEdit->text()},
+                {"riseHighK", riseHighEdit->text()},
+                {"order", kOrderNames[std::clamp(orderChoice->currentIndex(), 0, 2)]},
+                {"background", kBackgroundNames[std::clamp(backgroundChoice->currentIndex(), 0, 2)]},
+                {"invertSign", invertSignCheck->isChecked()},
+                {"peakCount", peakCountSpin->value()},
+                {"startPeaksK", Numbers(startPeaks_)}};
+  QJsonArray colours;
+  for (int c : colours_) colours.append(c);
+  o["peakColours"] = colours;
+  if (const auto shown = CurrentFit()) {
+    QJsonArray peaks;
+    for (const fit::PeakFit& p : shown->peaks)
+      peaks.append(QJsonObject{{"tmK", p.tmK},
+                               {"tmSigmaK", Optional(p.tmSigmaK)},
+                               {"im", p.im},
+                               {"imSigma", Optional(p.imSigma)},
+                               {"energyEv", p.energyEv},
+                               {"energySigmaEv", Optional(p.energySigmaEv)},
+                               {"frequencyPerS", Optional(p.frequencyPerS)},
+                               {"frequencySigmaPerS", Optional(p.frequencySigmaPerS)},
+                               {"order", p.order},
+                               {"orderSigma", Optional(p.orderSigma)},
+                               {"area", p.area},
+                               {"share", p.share}});
+    o["results"] = QJsonObject{{"status", QString::fromStdString(shown->message)},
+                               {"fomPercent", shown->fomPercent},
+                               {"r2", shown->r2},
+                               {"reducedChi2", shown->reducedChi2},
+                               {"peaks", peaks}};
+  }
+  return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+bool DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& fileName) {
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+  const QJsonObject o = document.object();
+  if (error.error != QJsonParseError::NoError || o.value("format").toString() != "tsc-analysis") {
+    Message(Fill(text::kNotAnAnalysis, {fileName}));
+    return false;
+  }
+  const QJsonObject c = o.value("curve").toObject();
+  tsc::analysis::MeasuredCurve curve;
+  const QString path = c.value("path").toString();
+  if (!path.isEmpty()) {
+    const bool read = RunGuarded(dialogs_, [&] {
+      curve = tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString());
+    });
+    if (!read) return false;
+    if (FileSha256(path) != c.value("sha256").toString())
+      Message(Fill(text::kCurveChanged, {path}));
+  } else {
+    for (const QJsonValue& v : c.value("temperaturesK").toArray())
+      curve.temperaturesK.push_back(v.toDouble());
+    for (const QJsonValue& v : c.value("signal").toArray()) curve.signal.push_back(v.toDouble());
+    if (c.contains("heatingRateKPerMin"))
+      curve.heatingRateKPerMin = c.value("heatingRateKPerMin").toDouble();
+    const bool ascending = std::is_sorted(curve.temperaturesK.begin(), curve.temperaturesK.end()) &&
+                           std::adjacent_find(curve.temperaturesK.begin(),
+                                              curve.temperaturesK.end()) ==
+                               curve.temperaturesK.end();
+    if (curve.temperaturesK.size() < kFewestPoints ||
+        curve.signal.size() != curve.temperaturesK.size() || !ascending) {
+      Message(Fill(text::kNotAnAnalysis, {fileName}));
+      return false;
+    }
+  }
+  SetCurve(curve, c.value("name").toString(), path);
+  {
+    const QSignalBlocker a(heatingRateEdit), b(rateUnitChoice), d(orderChoice),
+        e(backgroundChoice), f(invertSignCheck);
+    heatingRateEdit->setText(o.value("heatingRate").toString());
+    rateUnitChoice->setCurrentIndex(o.value("rateUnit").toString() == "K/s" ? 1 : 0);
+    const int order = IndexOf(kOrderNames, 3, o.value("order").toString());
+    orderChoice->setCurrentIndex(order < 0 ? 2 : order);
+    const int background = IndexOf(kBackgroundNames, 3, o.value("background").toString());
+    backgroundChoice->setCurrentIndex(std::max(0, background));
+    invertSignCheck->setChecked(o.value("invertSign").toBool());
+  }
+  rangeLowEdit->setText(o.value("rangeLowK").toString());
+  rangeHighEdit->setText(o.value("rangeHighK").toString());
+  riseLowEdit->setText(o.value("riseLowK").toString());
+  riseHighEdit->setText(o.value("riseHighK").toString());
+  peakCountSpin->setValue(o.value("peakCount").toInt(peakCountSpin->value()));
+  ShowSignedCurve();
+  std::vector<double> peaks;
+  std::vector<int> colours;
+  const QJsonArray savedColours = o.value("peakColours").toArray();
+  for (const QJsonValue& v : o.value("startPeaksK").toArray()) {
+    const double t = v.toDouble();
+    if (!std::isfinite(t) || curve.temperaturesK.empty() || t < curve.temperaturesK.front() ||
+        t > curve.temperaturesK.back() || static_cast<int>(peaks.size()) >= fit::kMaxPeaks)
+      continue;
+    const auto i = static_cast<qsizetype>(peaks.size());
+    peaks.push_back(t);
+    colours.push_back(i < savedColours.size() ? savedColours[i].toInt() : static_cast<int>(i));
+  }
+  SetPeaks(peaks, colours);
+  plot->SetRange(FieldNumber(rangeLowEdit->text()), FieldNumber(rangeHighEdit->text()));
+  if (o.contains("results") && !startPeaks_.empty()) StartFit();
+  return true;
+}
+
+void DeconvolutionTab::SaveAnalysis() {
+  if (Busy() || curve_.temperaturesK.empty()) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, analysisDialog)) return;
+  const QByteArray json = AnalysisJson();
+  if (!WriteFileBytes(analysisDialog.fileName, json.toStdString()))
+    Message(Fill(text::kCannotWrite, {analysisDialog.fileName}));
+}
+
+void DeconvolutionTab::OpenAnalysis() {
+  if (Busy()) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Open, analysisDialog)) return;
+  QFile file(analysisDialog.fileName);
+  // An analysis is a few kilobytes; a run's points make it at most a few MB.
+  constexpr qint64 kLargestAnalysis = 64 * 1024 * 1024;
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestAnalysis) {
+    Message(Fill(text::kNotAnAnalysis, {QFileInfo(analysisDialog.fileName).fileName()}));
+    return;
+  }
+  OpenAnalysisJson(file.readAll(), QFileInfo(analysisDialog.fileName).fileName());
+}
+
+void DeconvolutionTab::SaveResults() {
+  const auto shown = CurrentFit();
+  if (!shown) {
+    Message(U(text::kNoResultsToSave));
+    return;
+  }
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, resultsDialog)) return;
+  std::optional<double> rate;
+  if (const auto value = FieldNumber(heatingRateEdit->text()); value && *value > 0)
+    rate = rateUnitChoice->currentIndex() == 0 ? *value / 60.0 : *value;
+  const ResultsHeader header{curveName_, rate, orderChoice->currentText(),
+                             backgroundChoice->currentText()};
+  if (!WriteFileBytes(resultsDialog.fileName, DeconvolutionResults(header, *shown)))
+    Message(Fill(text::kCannotWrite, {resultsDialog.fileName}));
 }
 
 }  // namespace tsc::ui::analysis

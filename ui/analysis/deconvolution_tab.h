@@ -39,7 +39,19 @@ class DeconvolutionTab : public QWidget {
 
   // A new curve: peaks, fit, results and status are cleared, the rate and
   // its unit taken from the file when it names them, cleared otherwise.
-  void SetCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name);
+  // path: the file it came from, kept in a saved analysis; empty for a run.
+  void SetCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
+                const QString& path = QString());
+
+  // The analysis as a small JSON file: the curve's path and SHA-256 (or its
+  // points, for a run), the choices, the peaks and the results. Opening it
+  // restores the window and fits again, which gives the same numbers.
+  QByteArray AnalysisJson() const;
+  // False with a message shown when the file cannot be used.
+  bool OpenAnalysisJson(const QByteArray& json, const QString& fileName);
+  void SaveAnalysis();
+  void OpenAnalysis();
+  void SaveResults();
 
   // Peaks by their start temperatures, kept in ascending order.
   const std::vector<double>& StartPeaks() const { return startPeaks_; }
@@ -81,6 +93,9 @@ class DeconvolutionTab : public QWidget {
   QPushButton* exportPngButton = nullptr;
   QPushButton* exportSvgButton = nullptr;
   QPushButton* copyTableButton = nullptr;
+  QPushButton* saveResultsButton = nullptr;
+  QPushButton* saveAnalysisButton = nullptr;
+  QPushButton* openAnalysisButton = nullptr;
   QSpinBox* pngWidthSpin = nullptr;
   QSpinBox* pngHeightSpin = nullptr;
   QProgressBar* busyBar = nullptr;
@@ -89,7 +104,7 @@ class DeconvolutionTab : public QWidget {
   QWidget* chartArea = nullptr;  // what the picture exports show
 
   // The export dialogs' settings and memory.
-  FileDialogState csvDialog, pngDialog, svgDialog;
+  FileDialogState csvDialog, pngDialog, svgDialog, analysisDialog, resultsDialog;
 
  signals:
   // A fit has been drawn (or refused, failed or cancelled): the window is idle.
@@ -140,6 +155,7 @@ class DeconvolutionTab : public QWidget {
   tsc::analysis::MeasuredCurve curve_;  // as read
   std::vector<double> signal_;           // as analysed: the sign maybe turned
   QString curveName_;
+  QString curvePath_;
   std::vector<double> startPeaks_;
   std::vector<int> colours_;
   std::optional<tsc::analysis::fit::FitResult> fit_;
