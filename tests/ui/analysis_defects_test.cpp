@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QValueAxis>
+#include <QUndoStack>
 #include <QtTest>
 #include <atomic>
 #include <cmath>
@@ -655,6 +656,30 @@ class AnalysisDefectsTest : public QObject {
     const QString rateText =
         QString::fromStdString(tsc::text::Cp932ToUtf8(rateFile.readAll().toStdString()));
     QVERIFY2(rateText.contains(QStringLiteral("Refglow003.csv,")), qPrintable(rateText));
+  }
+  // Adding, removing and moving peaks: each one step back with Ctrl+Z and
+  // forward with Ctrl+Y, colours included.
+  void peakStepsUndoAndRedo() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(QTest::qWaitForWindowActive(w.Analysis()));
+    w.Tab()->AddPeak(420);
+    w.Tab()->AddPeak(480);
+    const std::vector<double> two = w.Tab()->StartPeaks();
+    const std::vector<int> twoColours = w.Tab()->PeakColours();
+    w.Tab()->RemovePeakNear(420, 1);
+    w.Tab()->peakTable->item(0, PeakTable::kStartTm)->setText(QStringLiteral("470"));
+    QTRY_COMPARE(w.Tab()->StartPeaks(), std::vector<double>{470.0});
+    QTest::keyClick(w.Analysis(), Qt::Key_Z, Qt::ControlModifier);  // the move
+    QCOMPARE(w.Tab()->StartPeaks(), std::vector<double>{480.0});
+    QTest::keyClick(w.Analysis(), Qt::Key_Z, Qt::ControlModifier);  // the removal
+    QCOMPARE(w.Tab()->StartPeaks(), two);
+    QCOMPARE(w.Tab()->PeakColours(), twoColours);
+    QTest::keyClick(w.Analysis(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(w.Tab()->StartPeaks(), std::vector<double>{480.0});
+    // A new curve starts a new history.
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(!w.Tab()->peakHistory->canUndo());
   }
 };
 

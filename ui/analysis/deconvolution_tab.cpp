@@ -1,5 +1,6 @@
 #include "ui/analysis/deconvolution_tab.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,11 +23,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "analysis/curve_file.h"
 #include "analysis/fit/fit_curve.h"
@@ -100,6 +104,28 @@ QHBoxLayout* Pair(QLineEdit* low, QLineEdit* high) {
   return row;
 }
 
+// One change of the peaks: the lists before and after.
+class PeaksStep : public QUndoCommand {
+ public:
+  using Apply = std::function<void(std::vector<double>, std::vector<int>)>;
+  PeaksStep(Apply apply, std::vector<double> beforeK, std::vector<int> beforeColours,
+            std::vector<double> afterK, std::vector<int> afterColours)
+      : apply_(std::move(apply)),
+        beforeK_(std::move(beforeK)),
+        beforeColours_(std::move(beforeColours)),
+        afterK_(std::move(afterK)),
+        afterColours_(std::move(afterColours)) {}
+  void undo() override { apply_(beforeK_, beforeColours_); }
+  void redo() override { apply_(afterK_, afterColours_); }
+
+ private:
+  Apply apply_;
+  std::vector<double> beforeK_;
+  std::vector<int> beforeColours_;
+  std::vector<double> afterK_;
+  std::vector<int> afterColours_;
+};
+
 // The fewest points a fit or a search can use.
 constexpr std::size_t kFewestPoints = 5;
 
@@ -123,6 +149,7 @@ DeconvolutionTab::DeconvolutionTab(Dialogs& dialogs, QWidget* parent)
   resultsDialog.filter = U(text::kResultsFilter);
   resultsDialog.filterIndex = 1;
   resultsDialog.defaultExt = QStringLiteral("csv");
+  peakHistory = new QUndoStack(this);
   BuildLayout();
   Bind();
   SetBusy(false);
@@ -350,6 +377,15 @@ void DeconvolutionTab::Bind() {
   // s is the rate times a function of E, Tm and b: a new rate needs no new fit.
   connect(heatingRateEdit, &QLineEdit::textChanged, this, [this] { Refresh(); });
   connect(rateUnitChoice, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+  QAction* undo = peakHistory->createUndoAction(this);
+  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  QAction* redo = peakHistory->createRedoAction(this);
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  for (QAction* action : {undo, redo}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
   connect(invertSignCheck, &QCheckBox::toggled, this, [this] {
     ShowSignedCurve();
     statusLabel->setText(NegativeCurve() ? U(text::kNegativeCurve) : QString());
@@ -399,6 +435,8 @@ void DeconvolutionTab::ShowSignedCurve() {
     amperesPerUnit = 1.0 / curve_.currentUnit->factor;
   startPeaks_.clear();
   colours_.clear();
+  // Steps belong to the curve they were made on.
+  peakHistory->clear();
   fit_.reset();
   fitSummary_.clear();
   plot->SetCurve(curve_.temperaturesK, signal_, amperesPerUnit);
@@ -447,6 +485,18 @@ int DeconvolutionTab::FreeColour() const {
 }
 
 void DeconvolutionTab::SetPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
+  if (temperaturesK == startPeaks_ && colours == colours_) return;
+  // The stack applies the step at once (redo).
+  peakHistory->push(new PeaksStep(
+      [this](std::vector<double> k, std::vector<int> c) {
+        // A search or fit for the peaks before the step no longer applies.
+        if (Busy()) Cancel();
+        ApplyPeaks(std::move(k), std::move(c));
+      },
+      startPeaks_, colours_, std::move(temperaturesK), std::move(colours)));
+}
+
+void DeconvolutionTab::ApplyPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
   // Sort the pairs together, so each colour stays with its peak.
   std::vector<std::size_t> order(temperaturesK.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QUndoStack;
 
 namespace tsc::ui::analysis {
 
@@ -96,6 +97,8 @@ class DeconvolutionTab : public QWidget {
   QPushButton* saveResultsButton = nullptr;
   QPushButton* saveAnalysisButton = nullptr;
   QPushButton* openAnalysisButton = nullptr;
+  // Adding, removing and moving peaks, undone with Ctrl+Z, redone with Ctrl+Y.
+  QUndoStack* peakHistory = nullptr;
   QSpinBox* pngWidthSpin = nullptr;
   QSpinBox* pngHeightSpin = nullptr;
   QProgressBar* busyBar = nullptr;
@@ -129,8 +132,11 @@ class DeconvolutionTab : public QWidget {
   void SetRangeFields(double lowK, double highK);
   void ShowSignedCurve();
 
-  // The peaks change as a whole; colours follow their peaks.
+  // The peaks change as a whole, as one step the user can undo; colours
+  // follow their peaks.
   void SetPeaks(std::vector<double> temperaturesK, std::vector<int> colours);
+  // The same without a step: for undo itself and for a new curve.
+  void ApplyPeaks(std::vector<double> temperaturesK, std::vector<int> colours);
   int FreeColour() const;
   // Peaks or choices changed: the fit no longer belongs to them.
   void DropFit();
