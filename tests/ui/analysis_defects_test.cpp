@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QValueAxis>
+#include <QMimeData>
 #include <QUndoStack>
 #include <QtTest>
 #include <atomic>
@@ -680,6 +681,31 @@ class AnalysisDefectsTest : public QObject {
     // A new curve starts a new history.
     w.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QVERIFY(!w.Tab()->peakHistory->canUndo());
+  }
+  // Files dropped on the window: one curve into the deconvolution tab, and
+  // several at once into the heating-rate tab.
+  void droppedFilesOpen() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    const auto drop = [&](const QStringList& paths) {
+      QMimeData data;
+      QList<QUrl> urls;
+      for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+      data.setUrls(urls);
+      const QPointF at(w.Analysis()->width() / 2.0, w.Analysis()->height() / 2.0);
+      QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QCoreApplication::sendEvent(w.Analysis(), &enter);
+      QVERIFY(enter.isAccepted());
+      QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+      QCoreApplication::sendEvent(w.Analysis(), &dropped);
+    };
+    drop({Glocanin("Refglow004.csv")});
+    QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow004.csv")));
+    w.Analysis()->tabs->setCurrentWidget(w.Analysis()->heatingRate);
+    drop({Glocanin("Refglow005.csv"), Glocanin("Refglow006.csv"), Glocanin("Refglow007.csv")});
+    QCOMPARE(w.Analysis()->heatingRate->curveTable->rowCount(), 3);
+    QVERIFY(w.dialogs.boxes.isEmpty());
   }
 };
 

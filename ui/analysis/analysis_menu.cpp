@@ -6,13 +6,13 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "analysis/binary_text.h"
 #include "analysis/curve_file.h"
 #include "core/result_file.h"
 #include "text/analysis_ui_texts.h"
 #include "text/core_texts.h"
 #include "text/ui_texts.h"
 #include "ui/analysis/analysis_window.h"
+#include "ui/analysis/curve_loading.h"
 #include "ui/command_guard.h"
 #include "ui/tform1.h"
 
@@ -60,21 +60,8 @@ void AnalysisMenu::AnalyseFile() {
   if (!dialogs_.ExecuteFileDialog(nullptr, FileDialogKind::Open, openDialog)) return;
   const QString path = openDialog.fileName;
   // A file that cannot be read or parsed ends in the exception box.
-  {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) &&
-        tsc::analysis::LooksBinary(file.read(4096).toStdString())) {
-      dialogs_.MessageBox(form_, U(text::kAnalysisCaption),
-                          U(text::kBinaryFile).replace(QStringLiteral("%s"),
-                                                       QFileInfo(path).fileName()),
-                          BoxIcon::Warning);
-      return;
-    }
-  }
-  RunGuarded(dialogs_, [&] {
-    const auto curve = tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString());
-    Window()->ShowCurve(curve, QFileInfo(path).fileName(), path);
-  });
+  if (const auto curve = LoadCurve(dialogs_, form_, path))
+    Window()->ShowCurve(*curve, QFileInfo(path).fileName(), path);
 }
 
 void AnalysisMenu::AnalyseRun() {

@@ -1,12 +1,18 @@
 #include "ui/analysis/analysis_window.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "text/analysis_ui_texts.h"
+#include "ui/analysis/curve_loading.h"
 #include "ui/analysis/deconvolution_tab.h"
 #include "ui/analysis/heating_rate_tab.h"
 
@@ -23,7 +29,9 @@ const QString kSettingsName = QStringLiteral("tsc");
 
 }  // namespace
 
-AnalysisWindow::AnalysisWindow(Dialogs& dialogs, QWidget* owner) : QWidget(owner, Qt::Window) {
+AnalysisWindow::AnalysisWindow(Dialogs& dialogs, QWidget* owner)
+    : QWidget(owner, Qt::Window), dialogs_(dialogs) {
+  setAcceptDrops(true);
   setObjectName(QStringLiteral("AnalysisWindow"));
   setWindowTitle(QString::fromUtf8(text::kAnalysisWindowTitle));
   // Closing the main window ends the program even while this one is open.
@@ -79,6 +87,44 @@ void AnalysisWindow::ShowCurve(const tsc::analysis::MeasuredCurve& curve, const 
   show();
   raise();
   activateWindow();
+}
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* data) {
+  QStringList files;
+  if (!data) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  return files;
+}
+
+}  // namespace
+
+void AnalysisWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void AnalysisWindow::dropEvent(QDropEvent* event) {
+  const QStringList files = LocalFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  if (deconvolution->Busy()) return;
+  if (tabs->currentWidget() == heatingRate) {
+    for (const QString& path : files)
+      if (const auto curve = LoadCurve(dialogs_, this, path))
+        heatingRate->AddCurve(*curve, QFileInfo(path).fileName());
+    return;
+  }
+  const QString& path = files.first();
+  if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+      deconvolution->OpenAnalysisJson(file.read(64 * 1024 * 1024), QFileInfo(path).fileName());
+    return;
+  }
+  if (const auto curve = LoadCurve(dialogs_, this, path))
+    ShowCurve(*curve, QFileInfo(path).fileName(), path);
 }
 
 }  // namespace tsc::ui::analysis

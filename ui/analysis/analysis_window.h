@@ -36,8 +36,14 @@ class AnalysisWindow : public QWidget {
 
  protected:
   void hideEvent(QHideEvent* event) override;
+  // Curve files dropped on the window: the first into the deconvolution
+  // tab, or all of them into the heating-rate tab when it is shown; a saved
+  // analysis (.json) is opened.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  Dialogs& dialogs_;
   bool placed_ = false;
 };
 

@@ -27,6 +27,7 @@
 #include "text/analysis_ui_texts.h"
 #include "text/ui_texts.h"
 #include "ui/analysis/chart_export.h"
+#include "ui/analysis/curve_loading.h"
 #include "ui/analysis/nice_axis.h"
 #include "ui/analysis/results_file.h"
 #include "ui/analysis/value_text.h"
@@ -182,10 +183,8 @@ void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const Q
 void HeatingRateTab::AddFile() {
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Open, openDialog)) return;
   const QString path = openDialog.fileName;
-  RunGuarded(dialogs_, [&] {
-    AddCurve(tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString()),
-             QFileInfo(path).fileName());
-  });
+  if (const auto curve = LoadCurve(dialogs_, window(), path))
+    AddCurve(*curve, QFileInfo(path).fileName());
 }
 
 void HeatingRateTab::RemoveSelected() {
