@@ -172,4 +172,7 @@ inline constexpr char kCurveChanged[] =
     "曲線ファイル %s は解析の保存後に変更されています。現在の内容で解析します";
 inline constexpr char kNoResultsToSave[] = "保存できる結果がありません";
 
+inline constexpr char kPrintButton[] = "PDFに印刷…";
+inline constexpr char kPdfFilter[] = "PDFファイル(*.pdf)|*.pdf|全てのファイル(*.*)|*.*";
+
 }  // namespace tsc::text

@@ -707,6 +707,23 @@ class AnalysisDefectsTest : public QObject {
     QCOMPARE(w.Analysis()->heatingRate->curveTable->rowCount(), 3);
     QVERIFY(w.dialogs.boxes.isEmpty());
   }
+  // Print to a PDF file: one page with the chart and the results.
+  void printsToPdf() {
+    QTemporaryDir dir;
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    w.Tab()->AddPeak(490);
+    QVERIFY(w.FitAndWait());
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    w.dialogs.answers.push_back(path);
+    w.Tab()->printButton->click();
+    QVERIFY(w.dialogs.boxes.isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("%PDF"));
+    QVERIFY(bytes.contains("/Count 1"));
+  }
 };
 
 QTEST_MAIN(AnalysisDefectsTest)

@@ -4,10 +4,13 @@
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSvgGenerator>
@@ -125,6 +128,34 @@ bool SaveSvg(const Figure& figure, QSize size, const QString& path) {
     RenderFigure(painter, QRectF(QPointF(0, 0), QSizeF(size)), figure);
   }
   return WriteAll(path, WithFallbackFamilies(bytes));
+}
+
+bool SavePdf(const Figure& figure, const QStringList& lines, const QString& path) {
+  // The printer writes its file itself: into a scratch folder first, so the
+  // file named is replaced whole or not at all.
+  QTemporaryDir scratch(QFileInfo(path).absolutePath() + QStringLiteral("/.tsc-pdf-XXXXXX"));
+  if (!scratch.isValid()) return false;
+  const QString temporary = scratch.filePath(QStringLiteral("print.pdf"));
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(temporary);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(figure.title);
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const double textHeight =
+        (lines.size() + 1) * QFontMetricsF(painter.font(), &printer).lineSpacing();
+    const QRectF chart(0, 0, page.width(), std::max(page.height() * 0.5, page.height() - textHeight));
+    RenderFigure(painter, chart, figure);
+    painter.drawText(QRectF(0, chart.bottom(), page.width(), page.height() - chart.bottom()),
+                     Qt::AlignLeft | Qt::AlignTop, lines.join(QLatin1Char('\n')));
+  }
+  QFile written(temporary);
+  if (!written.open(QIODevice::ReadOnly)) return false;
+  return WriteAll(path, written.readAll());
 }
 
 std::string FitCsv(const tsc::analysis::fit::FitResult& fit) {

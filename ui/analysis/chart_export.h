@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <string>
 
 class QPainter;
@@ -33,6 +34,10 @@ bool SavePng(const Figure& figure, QSize size, const QString& path);
 // names a chain of families that ends in a generic one, so renderers without
 // the window's font still find Japanese glyphs.
 bool SaveSvg(const Figure& figure, QSize size, const QString& path);
+
+// The figure on one landscape A4 page of a PDF file, with `lines` (the
+// results) below it.
+bool SavePdf(const Figure& figure, const QStringList& lines, const QString& path);
 
 // The fitted curves as CSV with a header line: temperature, data, fit, every
 // peak, the background (when one was fitted) and the residual, one row per

@@ -149,6 +149,9 @@ DeconvolutionTab::DeconvolutionTab(Dialogs& dialogs, QWidget* parent)
   resultsDialog.filter = U(text::kResultsFilter);
   resultsDialog.filterIndex = 1;
   resultsDialog.defaultExt = QStringLiteral("csv");
+  pdfDialog.filter = U(text::kPdfFilter);
+  pdfDialog.filterIndex = 1;
+  pdfDialog.defaultExt = QStringLiteral("pdf");
   peakHistory = new QUndoStack(this);
   BuildLayout();
   Bind();
@@ -276,6 +279,7 @@ void DeconvolutionTab::BuildLayout() {
   saveResultsButton = Button(text::kSaveResultsButton, "SaveResultsButton");
   saveAnalysisButton = Button(text::kSaveAnalysisButton, "SaveAnalysisButton");
   openAnalysisButton = Button(text::kOpenAnalysisButton, "OpenAnalysisButton");
+  printButton = Button(text::kPrintButton, "PrintButton");
   // Keys for the files, so the window works from the keyboard alone.
   const struct {
     QPushButton* button;
@@ -283,6 +287,7 @@ void DeconvolutionTab::BuildLayout() {
   } fileKeys[] = {{saveAnalysisButton, QKeySequence(Qt::CTRL | Qt::Key_S)},
                   {openAnalysisButton, QKeySequence(Qt::CTRL | Qt::Key_O)},
                   {saveResultsButton, QKeySequence(Qt::CTRL | Qt::Key_R)},
+                  {printButton, QKeySequence(Qt::CTRL | Qt::Key_P)},
                   {exportSvgButton, QKeySequence(Qt::CTRL | Qt::Key_E)}};
   for (const auto& k : fileKeys) {
     k.button->setShortcut(k.key);
@@ -312,6 +317,7 @@ void DeconvolutionTab::BuildLayout() {
   exports->addWidget(saveResultsButton, 2, 1);
   exports->addWidget(saveAnalysisButton, 3, 0);
   exports->addWidget(openAnalysisButton, 3, 1);
+  exports->addWidget(printButton, 4, 0);
 
   auto* right = new QWidget;
   auto* rightLayout = new QVBoxLayout(right);
@@ -360,6 +366,7 @@ void DeconvolutionTab::Bind() {
   connect(saveResultsButton, &QPushButton::clicked, this, &DeconvolutionTab::SaveResults);
   connect(saveAnalysisButton, &QPushButton::clicked, this, &DeconvolutionTab::SaveAnalysis);
   connect(openAnalysisButton, &QPushButton::clicked, this, &DeconvolutionTab::OpenAnalysis);
+  connect(printButton, &QPushButton::clicked, this, &DeconvolutionTab::Print);
   // Queued: the edit rebuilds the table, which must not happen inside its
   // own change signal.
   connect(peakTable, &PeakTable::StartEdited, this, &DeconvolutionTab::EditStart,
@@ -609,7 +616,7 @@ void DeconvolutionTab::SetBusy(bool busy, const char* what) {
   for (QWidget* w : std::initializer_list<QWidget*>{
            findPeaksButton, clearPeaksButton, fitButton, initialRiseButton, chenButton,
            exportCsvButton, exportPngButton, exportSvgButton, copyTableButton, saveResultsButton,
-           saveAnalysisButton, openAnalysisButton, orderChoice,
+           saveAnalysisButton, openAnalysisButton, printButton, orderChoice,
            backgroundChoice, rangeLowEdit, rangeHighEdit, heatingRateEdit, rateUnitChoice,
            peakCountSpin, peakTable, invertSignCheck, riseLowEdit, riseHighEdit, pngWidthSpin,
            pngHeightSpin})
@@ -1061,6 +1068,16 @@ void DeconvolutionTab::SaveResults() {
                              backgroundChoice->currentText()};
   if (!WriteFileBytes(resultsDialog.fileName, DeconvolutionResults(header, *shown)))
     Message(Fill(text::kCannotWrite, {resultsDialog.fileName}));
+}
+
+void DeconvolutionTab::Print() {
+  if (Busy() || curve_.temperaturesK.empty()) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, pdfDialog)) return;
+  QStringList lines = resultPanel->toPlainText().split(QLatin1Char('\n'));
+  lines.prepend(QString());
+  lines.prepend(peakTable->CopyText().replace(QLatin1Char('\t'), QStringLiteral("   ")).trimmed());
+  if (!SavePdf({curveLabel->text(), plot}, lines, pdfDialog.fileName))
+    Message(Fill(text::kCannotWrite, {pdfDialog.fileName}));
 }
 
 }  // namespace tsc::ui::analysis

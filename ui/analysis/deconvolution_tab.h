@@ -53,6 +53,8 @@ class DeconvolutionTab : public QWidget {
   void SaveAnalysis();
   void OpenAnalysis();
   void SaveResults();
+  // The chart and the results on a page of a PDF file.
+  void Print();
 
   // Peaks by their start temperatures, kept in ascending order.
   const std::vector<double>& StartPeaks() const { return startPeaks_; }
@@ -97,6 +99,7 @@ class DeconvolutionTab : public QWidget {
   QPushButton* saveResultsButton = nullptr;
   QPushButton* saveAnalysisButton = nullptr;
   QPushButton* openAnalysisButton = nullptr;
+  QPushButton* printButton = nullptr;
   // Adding, removing and moving peaks, undone with Ctrl+Z, redone with Ctrl+Y.
   QUndoStack* peakHistory = nullptr;
   QSpinBox* pngWidthSpin = nullptr;
@@ -107,7 +110,7 @@ class DeconvolutionTab : public QWidget {
   QWidget* chartArea = nullptr;  // what the picture exports show
 
   // The export dialogs' settings and memory.
-  FileDialogState csvDialog, pngDialog, svgDialog, analysisDialog, resultsDialog;
+  FileDialogState csvDialog, pngDialog, svgDialog, analysisDialog, resultsDialog, pdfDialog;
 
  signals:
   // A fit has been drawn (or refused, failed or cancelled): the window is idle.
