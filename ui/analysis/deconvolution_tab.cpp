@@ -308,16 +308,17 @@ void DeconvolutionTab::BuildLayout() {
   pngSize->addWidget(pngWidthSpin);
   pngSize->addWidget(new QLabel(QStringLiteral("×")));
   pngSize->addWidget(pngHeightSpin);
+  // Three short rows keep the window's least height low.
   auto* exports = new QGridLayout;
   exports->addWidget(exportCsvButton, 0, 0);
   exports->addWidget(copyTableButton, 0, 1);
+  exports->addWidget(saveResultsButton, 0, 2);
   exports->addWidget(exportPngButton, 1, 0);
   exports->addLayout(pngSize, 1, 1);
-  exports->addWidget(exportSvgButton, 2, 0);
-  exports->addWidget(saveResultsButton, 2, 1);
-  exports->addWidget(saveAnalysisButton, 3, 0);
-  exports->addWidget(openAnalysisButton, 3, 1);
-  exports->addWidget(printButton, 4, 0);
+  exports->addWidget(exportSvgButton, 1, 2);
+  exports->addWidget(saveAnalysisButton, 2, 0);
+  exports->addWidget(openAnalysisButton, 2, 1);
+  exports->addWidget(printButton, 2, 2);
 
   auto* right = new QWidget;
   auto* rightLayout = new QVBoxLayout(right);
