@@ -175,4 +175,6 @@ inline constexpr char kNoResultsToSave[] = "保存できる結果がありませ
 inline constexpr char kPrintButton[] = "PDFに印刷…";
 inline constexpr char kPdfFilter[] = "PDFファイル(*.pdf)|*.pdf|全てのファイル(*.*)|*.*";
 
+inline constexpr char kCelsiusAxis[] = "温度 [°C]";
+
 }  // namespace tsc::text

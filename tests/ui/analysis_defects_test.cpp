@@ -724,6 +724,23 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(bytes.startsWith("%PDF"));
     QVERIFY(bytes.contains("/Count 1"));
   }
+  // A °C axis along the top follows the kelvin axis; a range typed in °C is
+  // taken in kelvin.
+  void celsiusAxisAndInput() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QValueAxis* kelvin = w.Tab()->plot->TemperatureAxis();
+    QValueAxis* celsius = w.Tab()->plot->CelsiusAxis();
+    QCOMPARE(celsius->min(), kelvin->min() - 273.15);
+    w.Tab()->plot->MainView()->ZoomTemperature(0.5, 450.0);
+    QCOMPARE(celsius->max(), kelvin->max() - 273.15);
+    w.Tab()->AddPeak(490);
+    w.Tab()->rangeLowEdit->setText(QStringLiteral("150 °C"));
+    QVERIFY(w.FitAndWait());
+    QVERIFY(w.dialogs.boxes.isEmpty());
+    QVERIFY(w.Tab()->CurrentFit());
+    QVERIFY(w.Tab()->CurrentFit()->curves.temperaturesK.front() >= 423.15);
+  }
 };
 
 QTEST_MAIN(AnalysisDefectsTest)

@@ -27,6 +27,7 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 // hide each other and slow every redraw.
 constexpr std::size_t kMostScatterPoints = 2000;
 constexpr int kChartMargin = 4;
+constexpr double kZeroCelsiusK = 273.15;
 
 void HideFromLegend(QChart* chart, QAbstractSeries* series) {
   for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(false);
@@ -78,6 +79,7 @@ CurvePlot::CurvePlot(QWidget* parent) : QWidget(parent) {
   chart_ = MakeChart();
   temperatureAxis_ = MakeAxis(chart_, Qt::AlignBottom, U(text::kTemperatureAxis));
   valueAxis_ = MakeAxis(chart_, Qt::AlignLeft, U(text::kIntensityAxis));
+  celsiusAxis_ = MakeAxis(chart_, Qt::AlignTop, U(text::kCelsiusAxis));
   background_ = AddLine(chart_, temperatureAxis_, valueAxis_, QPen(Qt::gray, 1, Qt::DashLine),
                         U(text::kSeriesBackground));
   fit_ = AddLine(chart_, temperatureAxis_, valueAxis_, QPen(Qt::black, 2), U(text::kSeriesFit));
@@ -126,6 +128,7 @@ CurvePlot::CurvePlot(QWidget* parent) : QWidget(parent) {
   // moment are through, not once per step.
   connect(temperatureAxis_, &QValueAxis::rangeChanged, this, [this](qreal min, qreal max) {
     SetAxisRange(residualTemperatureAxis_, min, max, 8);
+    SetAxisRange(celsiusAxis_, min - kZeroCelsiusK, max - kZeroCelsiusK, 8);
     ApplyNiceTicks(temperatureAxis_, 8);
     QTimer::singleShot(0, this, [this] { Redraw(); });
   });

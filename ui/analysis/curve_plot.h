@@ -57,6 +57,8 @@ class CurvePlot : public QWidget {
   QChart* MainChart() const { return chart_; }
   QChart* ResidualChart() const { return residualChart_; }
   QValueAxis* TemperatureAxis() const { return temperatureAxis_; }
+  // The same temperatures in °C, along the top.
+  QValueAxis* CelsiusAxis() const { return celsiusAxis_; }
   QValueAxis* ValueAxis() const { return valueAxis_; }
   QValueAxis* ResidualAxis() const { return residualAxis_; }
   const IntensityScale& Scale() const { return scale_; }
@@ -88,6 +90,7 @@ class CurvePlot : public QWidget {
   QWidget* residualView_;
   QValueAxis* temperatureAxis_;
   QValueAxis* valueAxis_;
+  QValueAxis* celsiusAxis_;
   QValueAxis* residualTemperatureAxis_;
   QValueAxis* residualAxis_;
   QXYSeries* data_ = nullptr;

@@ -84,6 +84,24 @@ std::optional<double> FieldNumber(const QString& text) {
   return std::nullopt;
 }
 
+// A temperature field in K, or in °C when it ends in "°C" or "C".
+std::optional<double> FieldTemperatureK(const QString& text) {
+  QString trimmed = text.trimmed();
+  double offset = 0;
+  for (const QString& suffix : {QStringLiteral("°C"), QStringLiteral("C"), QStringLiteral("c")})
+    if (trimmed.endsWith(suffix)) {
+      trimmed.chop(suffix.size());
+      offset = 273.15;
+      break;
+    }
+  const std::string s = trimmed.trimmed().toStdString();
+  for (char sep : {Separator(), '.'}) {
+    const auto cell = tsc::analysis::ReadNumberCell(s, sep);
+    if (cell.kind == tsc::analysis::CellKind::kNumber) return cell.value + offset;
+  }
+  return std::nullopt;
+}
+
 QPushButton* Button(const char* caption, const char* name) {
   auto* button = new QPushButton(U(caption));
   button->setObjectName(QString::fromLatin1(name));
@@ -380,7 +398,8 @@ void DeconvolutionTab::Bind() {
   for (QLineEdit* edit : {rangeLowEdit, rangeHighEdit})
     connect(edit, &QLineEdit::textEdited, this, [this] {
       DropFit();
-      plot->SetRange(FieldNumber(rangeLowEdit->text()), FieldNumber(rangeHighEdit->text()));
+      plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
+                     FieldTemperatureK(rangeHighEdit->text()));
     });
   // s is the rate times a function of E, Tm and b: a new rate needs no new fit.
   connect(heatingRateEdit, &QLineEdit::textChanged, this, [this] { Refresh(); });
@@ -448,7 +467,8 @@ void DeconvolutionTab::ShowSignedCurve() {
   fit_.reset();
   fitSummary_.clear();
   plot->SetCurve(curve_.temperaturesK, signal_, amperesPerUnit);
-  plot->SetRange(FieldNumber(rangeLowEdit->text()), FieldNumber(rangeHighEdit->text()));
+  plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
+                 FieldTemperatureK(rangeHighEdit->text()));
   Refresh();
 }
 
@@ -557,7 +577,7 @@ void DeconvolutionTab::RemovePeakNear(double temperatureK, double toleranceK) {
 
 void DeconvolutionTab::EditStart(int row, const QString& text) {
   const auto r = static_cast<std::size_t>(row);
-  const std::optional<double> value = FieldNumber(text);
+  const std::optional<double> value = FieldTemperatureK(text);
   if (r < startPeaks_.size() && value && curve_.temperaturesK.size() > 1 &&
       *value >= curve_.temperaturesK.front() && *value <= curve_.temperaturesK.back()) {
     std::vector<double> peaks = startPeaks_;
@@ -649,7 +669,7 @@ bool DeconvolutionTab::ReadPair(QLineEdit* lowEdit, QLineEdit* highEdit, const c
   } fields[] = {{lowEdit, &lowK}, {highEdit, &highK}};
   for (const auto& f : fields) {
     if (f.edit->text().trimmed().isEmpty()) continue;
-    *f.value = FieldNumber(f.edit->text());
+    *f.value = FieldTemperatureK(f.edit->text());
     if (!*f.value) {
       Message(Fill(text::kBadNumberField, {U(label), f.edit->text()}));
       return false;
@@ -1029,7 +1049,8 @@ bool DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& f
     colours.push_back(i < savedColours.size() ? savedColours[i].toInt() : static_cast<int>(i));
   }
   SetPeaks(peaks, colours);
-  plot->SetRange(FieldNumber(rangeLowEdit->text()), FieldNumber(rangeHighEdit->text()));
+  plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
+                 FieldTemperatureK(rangeHighEdit->text()));
   if (o.contains("results") && !startPeaks_.empty()) StartFit();
   return true;
 }
