@@ -119,11 +119,62 @@ inline constexpr char kColumnRate[] = "昇温率";
 inline constexpr char kColumnRateUnit[] = "単位";
 // 1/Tm is plotted as 1000/Tm, so the labels stay short.
 inline constexpr char kRateAxisX[] = "1000/Tm [1/K]";
-inline constexpr char kRateAxisY[] = "ln(Tm²/β)";
+inline constexpr char kRateAxisY[] = "ln(Tm²/β)  [Tm: K, β: K/s]";
 inline constexpr char kRateNeedsRate[] = "%s の昇温率を入力して下さい";
 inline constexpr char kRateEnergy[] = "E = %s eV";
 inline constexpr char kRateFrequency[] = "s = %s 1/s";
 inline constexpr char kRateCurves[] = "曲線 %s 本";
 inline constexpr char kRateNoErrors[] = "誤差は 3 本以上の曲線で求まります";
+
+// Added with the window's second round.
+inline constexpr char kSeriesUsedPoints[] = "使用した点";
+inline constexpr char kFindRunning[] = "ピーク検出中…";
+inline constexpr char kFindCancelled[] = "ピーク検出を中止しました";
+inline constexpr char kFindFailed[] = "ピーク検出に失敗しました";
+// "%s" the range searched.
+inline constexpr char kNoPeakFound[] =
+    "%s にピークが見つかりませんでした。グラフをクリックしてピークを置いて下さい";
+inline constexpr char kPeaksFound[] = "ピークを %s 個検出しました";
+inline constexpr char kWholeCurve[] = "曲線全体";
+inline constexpr char kRangeText[] = "%s – %s K";
+// "%s" the range asked for, then the curve's own.
+inline constexpr char kNoPointsInRange[] =
+    "温度範囲 %s にデータ点がありません（データは %s）";
+inline constexpr char kTooFewPointsInRange[] =
+    "温度範囲 %s のデータ点が少なすぎます（%s 点）";
+inline constexpr char kNoPeaksInRange[] =
+    "温度範囲 %s にピークがありません。範囲内にピークを置いて下さい";
+inline constexpr char kNegativeCurve[] =
+    "曲線の値がほぼ全て負です（電流の極性が逆の可能性があります）。"
+    "「符号を反転」を選ぶと正の曲線として解析できます";
+inline constexpr char kInvertSignCheck[] = "符号を反転";
+inline constexpr char kRiseRangeLabel[] = "初期上昇範囲 [K]";
+inline constexpr char kRatePlaceholder[] = "昇温率を入力して下さい";
+// "%s" the peak's number and Tm.
+inline constexpr char kPeakOutsideData[] =
+    "収束しましたが、ピーク %s の Tm（%s K）がデータの範囲外です。結果は信頼できません";
+inline constexpr char kPngSizeLabel[] = "PNG";
+inline constexpr char kBinaryFile[] =
+    "%s はテキストの曲線ファイルではありません（バイナリデータを含みます）";
+inline constexpr char kRiseHeadingData[] = "初期上昇法（測定データ）";
+
+inline constexpr char kResultsFile[] = "ファイル";
+inline constexpr char kResultsRate[] = "昇温率 β";
+inline constexpr char kResultsStatus[] = "状態";
+inline constexpr char kResultsMethod[] = "方法";
+inline constexpr char kSaveResultsButton[] = "結果を保存…";
+inline constexpr char kSaveAnalysisButton[] = "解析を保存…";
+inline constexpr char kOpenAnalysisButton[] = "解析を開く…";
+inline constexpr char kAnalysisFilter[] = "解析ファイル(*.json)|*.json|全てのファイル(*.*)|*.*";
+inline constexpr char kResultsFilter[] = "CSVファイル(*.csv)|*.csv|全てのファイル(*.*)|*.*";
+inline constexpr char kNotAnAnalysis[] = "%s は解析ファイルではありません";
+inline constexpr char kCurveChanged[] =
+    "曲線ファイル %s は解析の保存後に変更されています。現在の内容で解析します";
+inline constexpr char kNoResultsToSave[] = "保存できる結果がありません";
+
+inline constexpr char kPrintButton[] = "PDFに印刷…";
+inline constexpr char kPdfFilter[] = "PDFファイル(*.pdf)|*.pdf|全てのファイル(*.*)|*.*";
+
+inline constexpr char kCelsiusAxis[] = "温度 [°C]";
 
 }  // namespace tsc::text

@@ -97,7 +97,7 @@ class AnalysisExportTest : public QObject {
     QVERIFY(w_->dialogs.boxes.isEmpty());
     const QImage png(Path("chart.png"));
     QVERIFY(!png.isNull());
-    QCOMPARE(png.size(), w_->Tab()->chartArea->size() * png.devicePixelRatio());
+    QCOMPARE(png.size(), QSize(w_->Tab()->pngWidthSpin->value(), w_->Tab()->pngHeightSpin->value()));
     QSvgRenderer svg(Path("chart.svg"));
     QVERIFY(svg.isValid());
     QCOMPARE(svg.viewBox().size(), w_->Tab()->chartArea->size());
@@ -120,7 +120,7 @@ class AnalysisExportTest : public QObject {
     const int energy = static_cast<int>(header.indexOf(U("E [eV]")));
     QVERIFY(energy > 0);
     QCOMPARE(header[energy + 1], U("σ E [eV]"));
-    const auto& peak = w_->Tab()->CurrentFit()->peaks[0];
+    const auto peak = w_->Tab()->CurrentFit()->peaks[0];
     QCOMPARE(row[energy].toDouble(), peak.energyEv);
     QCOMPARE(row[energy + 1].toDouble(), *peak.energySigmaEv);
   }

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include "ui/analysis/analysis_menu.h"
@@ -32,6 +34,14 @@ inline QString Glocanin(const char* name) {
 }
 
 struct AnalysisWindowFixture : Window {
+  // The window keeps its place in the settings: tests keep theirs apart from
+  // the user's, and start without one unless they test it.
+  explicit AnalysisWindowFixture(bool freshSettings = true) {
+    QStandardPaths::setTestModeEnabled(true);
+    if (freshSettings)
+      QSettings(QStringLiteral("tsc"), QStringLiteral("tsc")).remove(QStringLiteral("AnalysisWindow"));
+  }
+
   analysis::AnalysisMenu* menu = analysis::AnalysisMenuOf(form.get());
 
   analysis::AnalysisWindow* Analysis() const { return menu->Window(); }
@@ -65,6 +75,12 @@ struct AnalysisWindowFixture : Window {
         return false;
     }
     return true;
+  }
+
+  // Presses the search button and waits for the search to end.
+  bool FindPeaksAndWait() const {
+    Tab()->findPeaksButton->click();
+    return QTest::qWaitFor([&] { return !Tab()->Busy(); }, 60000);
   }
 
   // Presses the fit button and waits for the window to be idle again.

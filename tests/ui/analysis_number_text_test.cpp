@@ -27,6 +27,17 @@ class AnalysisNumberTextTest : public QObject {
     QTest::newRow("small current") << 3.2e-13 << 4e-15
                                    << QString::fromUtf8("(3.200 ± 0.040)e-13");
     QTest::newRow("error larger than value") << 0.5 << 3.0 << QString::fromUtf8("0.5 ± 3.0");
+    // A curve without noise: seven digits and "less than one in the last".
+    QTest::newRow("tiny error") << 0.80005604852 << 6.8e-10
+                                << QString::fromUtf8("0.8000560(<1)");
+    QTest::newRow("tiny error, temperature") << 378.084804393 << 1.1e-8
+                                             << QString::fromUtf8("378.0848(<1)");
+    QTest::newRow("tiny error, large value") << 1.234567891e12 << 2.1e3
+                                             << QString::fromUtf8("1.234568(<1)e+12");
+    // s known to no digit: the value's own power of ten.
+    QTest::newRow("error above a large value") << 5e17 << 1.2e18
+                                               << QString::fromUtf8("(5 ± 12)e+17");
+    QTest::newRow("error rounds up a decade") << 2.0 << 0.0996 << QString::fromUtf8("2.00 ± 0.10");
     QTest::newRow("no error") << 1.18234 << none << QStringLiteral("1.182");
     QTest::newRow("zero error") << 1.18234 << 0.0 << QStringLiteral("1.182");
     QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << 1.0

@@ -49,7 +49,7 @@ class AnalysisPicturesTest : public QObject {
     w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
     w.Tab()->rateUnitChoice->setCurrentIndex(1);
     w.Tab()->peakCountSpin->setValue(5);
-    w.Tab()->findPeaksButton->click();
+    QVERIFY(w.FindPeaksAndWait());
     QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{5});
 
     // Fit button to the result on screen: the worker, the hand-over and one

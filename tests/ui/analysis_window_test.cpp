@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QValueAxis>
 #include <QXYSeries>
 #include <QtTest>
@@ -24,9 +25,12 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The value before " ± " in a table cell.
+// The value before " ± " or "(<1)" in a table cell.
 double LeadingValue(const QString& cell) {
-  return cell.section(U(" ± "), 0, 0).remove(QLatin1Char('(')).toDouble();
+  return cell.section(U(" ± "), 0, 0)
+      .section(QStringLiteral("(<1)"), 0, 0)
+      .remove(QLatin1Char('('))
+      .toDouble();
 }
 
 }  // namespace
@@ -92,7 +96,9 @@ class AnalysisWindowTest : public QObject {
     PeakTable* table = w.Tab()->peakTable;
     QCOMPARE(table->rowCount(), 1);
     const QString energy = table->item(0, PeakTable::kEnergy)->text();
-    QVERIFY2(energy.contains(U("±")), qPrintable(energy));
+    // With its error, or with "(<1)" for this curve of almost no noise.
+    QVERIFY2(energy.contains(U("±")) || energy.endsWith(QStringLiteral("(<1)")),
+             qPrintable(energy));
     QVERIFY2(std::abs(LeadingValue(energy) / 1.182 - 1) < 0.002, qPrintable(energy));
     QVERIFY(std::abs(LeadingValue(table->item(0, PeakTable::kTm)->text()) - 490.5) < 1.0);
     // Drawn: the sum, one peak, the residual; figures in the result panel.
@@ -188,7 +194,7 @@ class AnalysisWindowTest : public QObject {
     w.OpenThroughMenu(Glocanin("Refglow003.csv"));
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
     w.Tab()->peakCountSpin->setValue(5);
-    w.Tab()->findPeaksButton->click();
+    QVERIFY(w.FindPeaksAndWait());
     QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{5});
     w.Tab()->fitButton->click();
     QVERIFY(w.Tab()->Busy());
@@ -199,7 +205,9 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(!w.Tab()->Busy());
     QVERIFY(w.Tab()->fitButton->isEnabled());
     QCOMPARE(w.Tab()->statusLabel->text(), U("フィットを中止しました"));
-    QTest::qWait(3000);
+    // Wait for the cancelled fit's end, not for a guess of its length.
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 60000);
+    QCoreApplication::processEvents();
     QVERIFY(!w.Tab()->CurrentFit());
     QCOMPARE(w.Tab()->plot->FitSeries()->count(), 0);
     QVERIFY(w.FitAndWait());
@@ -222,11 +230,11 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(w.Tab()->plot->Scale().unitText.ends_with("A"));
     w.Tab()->orderChoice->setCurrentIndex(0);
     w.Tab()->peakCountSpin->setValue(1);
-    w.Tab()->findPeaksButton->click();
+    QVERIFY(w.FindPeaksAndWait());
     QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{1});
     QVERIFY(w.FitAndWait());
     QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
-    const auto& peak = w.Tab()->CurrentFit()->peaks.at(0);
+    const auto peak = w.Tab()->CurrentFit()->peaks.at(0);
     QVERIFY2(std::abs(peak.energyEv - 0.8) < 0.008, qPrintable(QString::number(peak.energyEv)));
     // With the rate known, s is in the table: the run's 1e8 1/s.
     QVERIFY(peak.frequencyPerS);
@@ -316,14 +324,16 @@ class AnalysisWindowTest : public QObject {
     QVERIFY2(w.dialogs.boxes[0].text.contains(expected), qPrintable(w.dialogs.boxes[0].text));
   }
 
-  // A fit the library refuses shows its reason inline, never a half state.
+  // A fit the library refuses (two general-order peaks, eight parameters,
+  // on five points) shows its reason inline, never a half state.
   void refusedFitShowsItsStatus() {
     AnalysisWindowFixture w;
     w.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->AddPeak(490);
-    w.Tab()->rangeLowEdit->setText(QStringLiteral("489.5"));
-    w.Tab()->rangeHighEdit->setText(QStringLiteral("490.5"));
+    w.Tab()->AddPeak(489);
+    w.Tab()->AddPeak(491);
+    w.Tab()->rangeLowEdit->setText(QStringLiteral("488"));
+    w.Tab()->rangeHighEdit->setText(QStringLiteral("492"));
     QVERIFY(w.FitAndWait());
     QVERIFY(!w.Tab()->CurrentFit());
     QVERIFY(!w.Tab()->statusLabel->text().isEmpty());

@@ -12,6 +12,7 @@
 #include "text/core_texts.h"
 #include "text/ui_texts.h"
 #include "ui/analysis/analysis_window.h"
+#include "ui/analysis/curve_loading.h"
 #include "ui/command_guard.h"
 #include "ui/tform1.h"
 
@@ -59,10 +60,8 @@ void AnalysisMenu::AnalyseFile() {
   if (!dialogs_.ExecuteFileDialog(nullptr, FileDialogKind::Open, openDialog)) return;
   const QString path = openDialog.fileName;
   // A file that cannot be read or parsed ends in the exception box.
-  RunGuarded(dialogs_, [&] {
-    const auto curve = tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString());
-    Window()->ShowCurve(curve, QFileInfo(path).fileName());
-  });
+  if (const auto curve = LoadCurve(dialogs_, form_, path))
+    Window()->ShowCurve(*curve, QFileInfo(path).fileName(), path);
 }
 
 void AnalysisMenu::AnalyseRun() {

@@ -1,15 +1,37 @@
 #include "ui/analysis/analysis_window.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
+#include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "text/analysis_ui_texts.h"
+#include "ui/analysis/curve_loading.h"
 #include "ui/analysis/deconvolution_tab.h"
 #include "ui/analysis/heating_rate_tab.h"
 
 namespace tsc::ui::analysis {
 
-AnalysisWindow::AnalysisWindow(Dialogs& dialogs, QWidget* owner) : QWidget(owner, Qt::Window) {
+namespace {
+
+const QString kGeometryKey = QStringLiteral("AnalysisWindow/geometry");
+// Room for a window manager's frame and a panel around the window.
+constexpr int kFrameRoom = 40;
+
+// The program's settings: organisation and application both "tsc".
+const QString kSettingsName = QStringLiteral("tsc");
+
+}  // namespace
+
+AnalysisWindow::AnalysisWindow(Dialogs& dialogs, QWidget* owner)
+    : QWidget(owner, Qt::Window), dialogs_(dialogs) {
+  setAcceptDrops(true);
   setObjectName(QStringLiteral("AnalysisWindow"));
   setWindowTitle(QString::fromUtf8(text::kAnalysisWindowTitle));
   // Closing the main window ends the program even while this one is open.
@@ -22,15 +44,87 @@ AnalysisWindow::AnalysisWindow(Dialogs& dialogs, QWidget* owner) : QWidget(owner
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs);
-  resize(1260, 760);
+  // The layout's minimum keeps three table rows and the chart's hint.
+  setMinimumSize(minimumSizeHint());
+  RestorePlacement();
 }
 
-void AnalysisWindow::ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name) {
-  deconvolution->SetCurve(curve, name);
+void AnalysisWindow::RestorePlacement() {
+  QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+  const QByteArray saved =
+      QSettings(kSettingsName, kSettingsName).value(kGeometryKey).toByteArray();
+  if (saved.isEmpty() || !restoreGeometry(saved)) {
+    const QSize room = available.size() - QSize(kFrameRoom, kFrameRoom);
+    resize(QSize(1260, 760).boundedTo(room).expandedTo(minimumSize()));
+    move(available.center() - rect().center());
+  }
+  // A setting from a larger screen: pull the window back inside.
+  QRect frame = geometry();
+  frame.setSize(frame.size().boundedTo(available.size()).expandedTo(minimumSize()));
+  if (frame.right() > available.right()) frame.moveRight(available.right());
+  if (frame.bottom() > available.bottom()) frame.moveBottom(available.bottom());
+  if (frame.left() < available.left()) frame.moveLeft(available.left());
+  if (frame.top() < available.top()) frame.moveTop(available.top());
+  setGeometry(frame);
+  placed_ = true;
+}
+
+void AnalysisWindow::SavePlacement() const {
+  QSettings settings(kSettingsName, kSettingsName);
+  settings.setValue(kGeometryKey, saveGeometry());
+}
+
+void AnalysisWindow::hideEvent(QHideEvent* event) {
+  if (placed_) SavePlacement();
+  QWidget::hideEvent(event);
+}
+
+void AnalysisWindow::ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
+                               const QString& path) {
+  deconvolution->SetCurve(curve, name, path);
   tabs->setCurrentWidget(deconvolution);
   show();
   raise();
   activateWindow();
+}
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* data) {
+  QStringList files;
+  if (!data) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  return files;
+}
+
+}  // namespace
+
+void AnalysisWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void AnalysisWindow::dropEvent(QDropEvent* event) {
+  const QStringList files = LocalFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  if (deconvolution->Busy()) return;
+  if (tabs->currentWidget() == heatingRate) {
+    for (const QString& path : files)
+      if (const auto curve = LoadCurve(dialogs_, this, path))
+        heatingRate->AddCurve(*curve, QFileInfo(path).fileName());
+    return;
+  }
+  const QString& path = files.first();
+  if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+      deconvolution->OpenAnalysisJson(file.read(64 * 1024 * 1024), QFileInfo(path).fileName());
+    return;
+  }
+  if (const auto curve = LoadCurve(dialogs_, this, path))
+    ShowCurve(*curve, QFileInfo(path).fileName(), path);
 }
 
 }  // namespace tsc::ui::analysis

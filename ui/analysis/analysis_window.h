@@ -1,5 +1,6 @@
 // The analysis window: one per main window, non-modal and resizable; a
-// close only hides it, so it keeps its place and size for the session.
+// close only hides it, so it keeps its place and size for the session, and
+// its settings keep them across sessions.
 #pragma once
 
 #include <QWidget>
@@ -21,11 +22,29 @@ class AnalysisWindow : public QWidget {
   AnalysisWindow(Dialogs& dialogs, QWidget* owner);
 
   // Shows the window in front with the curve on the deconvolution tab.
-  void ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name);
+  void ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
+                 const QString& path = QString());
+
+  // Place and size from the settings, kept within the screen's available
+  // area; a first start gets the default size, shrunk to fit the screen.
+  void RestorePlacement();
+  void SavePlacement() const;
 
   QTabWidget* tabs = nullptr;
   DeconvolutionTab* deconvolution = nullptr;
   HeatingRateTab* heatingRate = nullptr;
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
+  // Curve files dropped on the window: the first into the deconvolution
+  // tab, or all of them into the heating-rate tab when it is shown; a saved
+  // analysis (.json) is opened.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  Dialogs& dialogs_;
+  bool placed_ = false;
 };
 
 }  // namespace tsc::ui::analysis

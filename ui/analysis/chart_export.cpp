@@ -1,46 +1,161 @@
 #include "ui/analysis/chart_export.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QChart>
+#include <QChartView>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QGraphicsScene>
+#include <QImage>
 #include <QPainter>
-#include <QPixmap>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSvgGenerator>
-#include <QWidget>
 
 #include "analysis/fit/fit_result.h"
+#include "ui/analysis/curve_chart_view.h"
+#include "ui/analysis/curve_plot.h"
 #include "ui/analysis/value_text.h"
 
 namespace tsc::ui::analysis {
 
-bool SavePng(QWidget* widget, const QString& path) {
-  const QPixmap picture = widget->grab();
+namespace {
+
+void RenderChart(QPainter& painter, const QRectF& target, QChart* chart) {
+  QGraphicsScene* scene = chart->scene();
+  if (!scene) return;
+  scene->render(&painter, target, chart->sceneBoundingRect(), Qt::IgnoreAspectRatio);
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  if (!picture.save(&file, "PNG")) {
+  if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();
     return false;
   }
   return file.commit();
 }
 
-bool SaveSvg(QWidget* widget, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+// font-family="ＭＳ Ｐゴシック" -> font-family="'ＭＳ Ｐゴシック', 'IPAPGothic',
+// sans-serif": the family asked for, the one this machine drew with, and a
+// generic family that every renderer resolves.
+QByteArray WithFallbackFamilies(const QByteArray& svg) {
+  QString text = QString::fromUtf8(svg);
+  const QString drawn = QFontInfo(QApplication::font()).family();
+  static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+  QString out;
+  qsizetype from = 0;
+  for (auto it = family.globalMatch(text); it.hasNext();) {
+    const auto match = it.next();
+    out += text.mid(from, match.capturedStart() - from);
+    QStringList chain{QStringLiteral("'%1'").arg(match.captured(1))};
+    if (!drawn.isEmpty() && drawn != match.captured(1)) chain << QStringLiteral("'%1'").arg(drawn);
+    chain << QStringLiteral("sans-serif");
+    out += QStringLiteral("font-family=\"%1\"").arg(chain.join(QStringLiteral(", ")));
+    from = match.capturedEnd();
+  }
+  out += text.mid(from);
+  return out.toUtf8();
+}
+
+}  // namespace
+
+void RenderFigure(QPainter& painter, const QRectF& target, const Figure& figure) {
+  painter.save();
+  painter.fillRect(target, Qt::white);
+  const QWidget* main = figure.plot->MainView();
+  const QWidget* residual = figure.plot->ResidualView();
+  const double width = std::max(1, main->width());
+  const double height = std::max(1, main->height() + residual->height());
+  const QFontMetricsF metrics(painter.font());
+  const double titleHeight = 1.8 * metrics.height();
+  // One scale for both charts: the same temperature keeps the same x.
+  const double scale =
+      std::min(target.width() / width, std::max(1.0, target.height() - titleHeight) / height);
+  const double x = target.left() + (target.width() - scale * width) / 2;
+  double y = target.top();
+  painter.setPen(Qt::black);
+  painter.drawText(QRectF(target.left() + 4, y, target.width() - 8, titleHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, figure.title);
+  y += titleHeight;
+  const QRectF mainRect(x, y, scale * width, scale * main->height());
+  RenderChart(painter, mainRect, figure.plot->MainChart());
+  RenderChart(painter, QRectF(x, mainRect.bottom(), scale * width, scale * residual->height()),
+              figure.plot->ResidualChart());
+  painter.restore();
+}
+
+bool SavePng(const Figure& figure, QSize size, const QString& path) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  // Dots per inch that keep the chart's text at its size on paper.
+  const double scale = static_cast<double>(size.width()) / std::max(1, figure.plot->width());
+  const int dotsPerMeter = static_cast<int>(std::lround(96.0 * std::max(1.0, scale) / 0.0254));
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    // Text in points grows with the image's dots per inch.
+    painter.setFont(QApplication::font());
+    RenderFigure(painter, QRectF(QPointF(0, 0), QSizeF(size)), figure);
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+  return WriteAll(path, bytes);
+}
+
+bool SaveSvg(const Figure& figure, QSize size, const QString& path) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly)) return false;
   QSvgGenerator svg;
-  svg.setOutputDevice(&file);
+  svg.setOutputDevice(&buffer);
   // One SVG unit per screen pixel, so the picture keeps the widget's size.
-  svg.setResolution(widget->logicalDpiX());
-  svg.setSize(widget->size());
-  svg.setViewBox(QRect(QPoint(0, 0), widget->size()));
-  svg.setTitle(widget->windowTitle());
+  svg.setResolution(figure.plot->logicalDpiX());
+  svg.setSize(size);
+  svg.setViewBox(QRect(QPoint(0, 0), size));
+  svg.setTitle(figure.title);
   {
     QPainter painter;
-    if (!painter.begin(&svg)) {
-      file.cancelWriting();
-      return false;
-    }
-    widget->render(&painter);
+    if (!painter.begin(&svg)) return false;
+    RenderFigure(painter, QRectF(QPointF(0, 0), QSizeF(size)), figure);
   }
-  return file.commit();
+  return WriteAll(path, WithFallbackFamilies(bytes));
+}
+
+bool SavePdf(const Figure& figure, const QStringList& lines, const QString& path) {
+  // The printer writes its file itself: into a scratch folder first, so the
+  // file named is replaced whole or not at all.
+  QTemporaryDir scratch(QFileInfo(path).absolutePath() + QStringLiteral("/.tsc-pdf-XXXXXX"));
+  if (!scratch.isValid()) return false;
+  const QString temporary = scratch.filePath(QStringLiteral("print.pdf"));
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(temporary);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(figure.title);
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const double textHeight =
+        (lines.size() + 1) * QFontMetricsF(painter.font(), &printer).lineSpacing();
+    const QRectF chart(0, 0, page.width(), std::max(page.height() * 0.5, page.height() - textHeight));
+    RenderFigure(painter, chart, figure);
+    painter.drawText(QRectF(0, chart.bottom(), page.width(), page.height() - chart.bottom()),
+                     Qt::AlignLeft | Qt::AlignTop, lines.join(QLatin1Char('\n')));
+  }
+  QFile written(temporary);
+  if (!written.open(QIODevice::ReadOnly)) return false;
+  return WriteAll(path, written.readAll());
 }
 
 std::string FitCsv(const tsc::analysis::fit::FitResult& fit) {
@@ -64,14 +179,7 @@ std::string FitCsv(const tsc::analysis::fit::FitResult& fit) {
 }
 
 bool WriteFileBytes(const QString& path, const std::string& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  const auto size = static_cast<qint64>(bytes.size());
-  if (file.write(bytes.data(), size) != size) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return WriteAll(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 }  // namespace tsc::ui::analysis

@@ -2,10 +2,13 @@
 // false when the file cannot be written; the caller says so.
 #pragma once
 
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <string>
 
-class QWidget;
+class QPainter;
+class QRectF;
 
 namespace tsc::analysis::fit {
 struct FitResult;
@@ -13,10 +16,28 @@ struct FitResult;
 
 namespace tsc::ui::analysis {
 
-// The widget as it is on screen, as a PNG picture.
-bool SavePng(QWidget* widget, const QString& path);
-// The widget drawn into an SVG file, lines as vectors.
-bool SaveSvg(QWidget* widget, const QString& path);
+class CurvePlot;
+
+// What a picture shows: a title line above the curve and residual charts.
+struct Figure {
+  QString title;
+  CurvePlot* plot = nullptr;
+};
+
+// Draws the figure into `target`, scaled as a whole so that the charts keep
+// their proportions and the title is never cut; used by pictures and print.
+void RenderFigure(QPainter& painter, const QRectF& target, const Figure& figure);
+
+// The figure as a PNG picture of exactly `size` pixels.
+bool SavePng(const Figure& figure, QSize size, const QString& path);
+// The figure as SVG, lines as vectors, `size` units wide and high. The text
+// names a chain of families that ends in a generic one, so renderers without
+// the window's font still find Japanese glyphs.
+bool SaveSvg(const Figure& figure, QSize size, const QString& path);
+
+// The figure on one landscape A4 page of a PDF file, with `lines` (the
+// results) below it.
+bool SavePdf(const Figure& figure, const QStringList& lines, const QString& path);
 
 // The fitted curves as CSV with a header line: temperature, data, fit, every
 // peak, the background (when one was fitted) and the residual, one row per

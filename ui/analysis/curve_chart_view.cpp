@@ -7,6 +7,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "ui/analysis/nice_axis.h"
+
 namespace tsc::ui::analysis {
 
 namespace {
@@ -50,7 +52,7 @@ void CurveChartView::ZoomTemperature(double factor, double centreK) {
   const double newHigh = centreK + (high - centreK) * factor;
   // Stop before the labels run out of digits.
   if (newHigh - newLow < 1e-3 || !std::isfinite(newHigh - newLow)) return;
-  temperatureAxis_->setRange(newLow, newHigh);
+  SetAxisRange(temperatureAxis_, newLow, newHigh, 8);
 }
 
 void CurveChartView::wheelEvent(QWheelEvent* event) {

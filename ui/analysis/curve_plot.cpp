@@ -5,6 +5,7 @@
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "analysis/fit/fit_result.h"
 #include "text/analysis_ui_texts.h"
 #include "ui/analysis/curve_chart_view.h"
+#include "ui/analysis/curve_decimation.h"
 #include "ui/analysis/nice_axis.h"
 
 namespace tsc::ui::analysis {
@@ -24,15 +26,8 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 // Curves beyond this many points are drawn as a line: scatter marks would
 // hide each other and slow every redraw.
 constexpr std::size_t kMostScatterPoints = 2000;
-
-QList<QPointF> Points(const std::vector<double>& x, const std::vector<double>& y, double factor) {
-  QList<QPointF> points;
-  const std::size_t n = std::min(x.size(), y.size());
-  points.reserve(static_cast<qsizetype>(n));
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::isfinite(y[i])) points.append(QPointF(x[i], y[i] * factor));
-  return points;
-}
+constexpr int kChartMargin = 4;
+constexpr double kZeroCelsiusK = 273.15;
 
 void HideFromLegend(QChart* chart, QAbstractSeries* series) {
   for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(false);
@@ -51,7 +46,7 @@ QLineSeries* AddLine(QChart* chart, QValueAxis* x, QValueAxis* y, const QPen& pe
 
 QChart* MakeChart() {
   auto* chart = new QChart;
-  chart->setMargins(QMargins(4, 4, 4, 4));
+  chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
   chart->setBackgroundRoundness(0);
   chart->legend()->setAlignment(Qt::AlignTop);
   return chart;
@@ -66,28 +61,43 @@ QValueAxis* MakeAxis(QChart* chart, Qt::Alignment alignment, const QString& titl
 
 }  // namespace
 
-QColor PeakColour(int index) {
+QColor PeakColour(int colourNumber) {
+  // Fifteen colours picked greedily for the largest least difference
+  // (sum of |ΔR|+|ΔG|+|ΔB| at least 112) from Kelly's colours of maximum
+  // contrast and a few web colours; none is the fit's black or the data's blue.
   static const QColor colours[] = {
-      QColor(31, 119, 180), QColor(255, 127, 14), QColor(44, 160, 44),  QColor(214, 39, 40),
-      QColor(148, 103, 189), QColor(140, 86, 75), QColor(227, 119, 194), QColor(127, 127, 127),
-      QColor(188, 189, 34), QColor(23, 190, 207), QColor(0, 0, 128),    QColor(128, 0, 0),
-      QColor(0, 128, 128), QColor(128, 128, 0), QColor(255, 0, 255)};
-  return colours[static_cast<std::size_t>(index) % std::size(colours)];
+      QColor(0x00, 0x67, 0xA5), QColor(0xF3, 0x84, 0x00), QColor(0x00, 0x88, 0x56),
+      QColor(0xBE, 0x00, 0x32), QColor(0xA1, 0xCA, 0xF1), QColor(0xFF, 0x00, 0xFF),
+      QColor(0xE6, 0x8F, 0xAC), QColor(0x65, 0x45, 0x22), QColor(0x87, 0x56, 0x92),
+      QColor(0x00, 0xFF, 0x7F), QColor(0x8D, 0xB6, 0x00), QColor(0x17, 0xBE, 0xCF),
+      QColor(0x94, 0x00, 0xD3), QColor(0x00, 0x00, 0x80), QColor(0xFF, 0x14, 0x93)};
+  const auto count = static_cast<int>(std::size(colours));
+  return colours[((colourNumber % count) + count) % count];
 }
 
 CurvePlot::CurvePlot(QWidget* parent) : QWidget(parent) {
   chart_ = MakeChart();
   temperatureAxis_ = MakeAxis(chart_, Qt::AlignBottom, U(text::kTemperatureAxis));
   valueAxis_ = MakeAxis(chart_, Qt::AlignLeft, U(text::kIntensityAxis));
+  celsiusAxis_ = MakeAxis(chart_, Qt::AlignTop, U(text::kCelsiusAxis));
   background_ = AddLine(chart_, temperatureAxis_, valueAxis_, QPen(Qt::gray, 1, Qt::DashLine),
                         U(text::kSeriesBackground));
   fit_ = AddLine(chart_, temperatureAxis_, valueAxis_, QPen(Qt::black, 2), U(text::kSeriesFit));
   const QPen rangePen(QColor(90, 90, 90), 1, Qt::DotLine);
   rangeLow_ = AddLine(chart_, temperatureAxis_, valueAxis_, rangePen, QString());
   rangeHigh_ = AddLine(chart_, temperatureAxis_, valueAxis_, rangePen, QString());
+  used_ = new QScatterSeries;
+  used_->setName(U(text::kSeriesUsedPoints));
+  used_->setMarkerSize(8);
+  used_->setColor(QColor(0, 0, 0, 0));
+  used_->setBorderColor(QColor(200, 0, 0));
+  chart_->addSeries(used_);
+  used_->attachAxis(temperatureAxis_);
+  used_->attachAxis(valueAxis_);
   HideFromLegend(chart_, rangeLow_);
   HideFromLegend(chart_, rangeHigh_);
   HideFromLegend(chart_, background_);
+  HideFromLegend(chart_, used_);
 
   residualChart_ = MakeChart();
   residualChart_->legend()->hide();
@@ -113,14 +123,26 @@ CurvePlot::CurvePlot(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(splitter);
 
-  // The residual follows the curve's temperature axis; both keep round ticks.
+  // The residual follows the curve's temperature axis; both keep round
+  // ticks. A pan or zoom redraws the long curves once the events of the
+  // moment are through, not once per step.
   connect(temperatureAxis_, &QValueAxis::rangeChanged, this, [this](qreal min, qreal max) {
-    residualTemperatureAxis_->setRange(min, max);
+    SetAxisRange(residualTemperatureAxis_, min, max, 8);
+    SetAxisRange(celsiusAxis_, min - kZeroCelsiusK, max - kZeroCelsiusK, 8);
     ApplyNiceTicks(temperatureAxis_, 8);
-    ApplyNiceTicks(residualTemperatureAxis_, 8);
+    QTimer::singleShot(0, this, [this] { Redraw(); });
   });
   connect(mainView_, &CurveChartView::ShowAllRequested, this, &CurvePlot::ShowAll);
+  connect(chart_, &QChart::plotAreaChanged, this, &CurvePlot::AlignPlotAreas);
+  connect(residualChart_, &QChart::plotAreaChanged, this, &CurvePlot::AlignPlotAreas);
   SetCurve({}, {}, std::nullopt);
+}
+
+CurvePlot::Trace* CurvePlot::TraceOf(QXYSeries* series) {
+  for (Trace& trace : traces_)
+    if (trace.series == series) return &trace;
+  traces_.push_back({series, {}, {}});
+  return &traces_.back();
 }
 
 void CurvePlot::SetCurve(const std::vector<double>& temperaturesK,
@@ -141,6 +163,9 @@ void CurvePlot::SetCurve(const std::vector<double>& temperaturesK,
                                           QString::fromStdString(scale_.unitText)));
 
   if (data_) {
+    traces_.erase(std::remove_if(traces_.begin(), traces_.end(),
+                                 [this](const Trace& t) { return t.series == data_; }),
+                  traces_.end());
     chart_->removeSeries(data_);
     delete data_;
   }
@@ -159,7 +184,10 @@ void CurvePlot::SetCurve(const std::vector<double>& temperaturesK,
   chart_->addSeries(data_);
   data_->attachAxis(temperatureAxis_);
   data_->attachAxis(valueAxis_);
-  data_->replace(Points(temperaturesK, values, scale_.factor));
+  Trace* data = TraceOf(data_);
+  data->t = temperaturesK;
+  data->y = values;
+  data->y.resize(data->t.size());
   if (!temperaturesK.empty()) {
     firstK_ = temperaturesK.front();
     lastK_ = temperaturesK.back();
@@ -168,31 +196,47 @@ void CurvePlot::SetCurve(const std::vector<double>& temperaturesK,
     lastK_ = 1;
   }
   ClearFit();
-  SetStartPeaks({});
+  SetPeakMarkers({}, {});
+  SetUsedPoints(std::nullopt, std::nullopt);
   SetRange(std::nullopt, std::nullopt);
   ShowAll();
 }
 
-void CurvePlot::SetFit(const tsc::analysis::fit::FitCurves& curves) {
+void CurvePlot::SetFit(const tsc::analysis::fit::FitCurves& curves,
+                       const std::vector<int>& colourNumbers) {
   ClearFit();
-  const double f = scale_.factor;
-  fit_->replace(Points(curves.temperaturesK, curves.fit, f));
+  const auto set = [&](QXYSeries* series, const std::vector<double>& y) {
+    Trace* trace = TraceOf(series);
+    trace->t = curves.temperaturesK;
+    trace->y = y;
+    trace->y.resize(trace->t.size(), std::nan(""));
+  };
+  set(fit_, curves.fit);
   bool anyBackground = false;
   for (double b : curves.background) anyBackground = anyBackground || b != 0;
-  if (anyBackground) background_->replace(Points(curves.temperaturesK, curves.background, f));
+  if (anyBackground) set(background_, curves.background);
   for (std::size_t i = 0; i < curves.peaks.size(); ++i) {
-    const int index = static_cast<int>(i);
+    const int colour = i < colourNumbers.size() ? colourNumbers[i] : static_cast<int>(i);
     QLineSeries* series =
-        AddLine(chart_, temperatureAxis_, valueAxis_, QPen(PeakColour(index), 1),
-                U(text::kSeriesPeak).replace(QStringLiteral("%s"), QString::number(index + 1)));
-    series->replace(Points(curves.temperaturesK, curves.peaks[i], f));
+        AddLine(chart_, temperatureAxis_, valueAxis_, QPen(PeakColour(colour), 1),
+                U(text::kSeriesPeak).replace(QStringLiteral("%s"), QString::number(i + 1)));
+    // Peaks are named in the table, beside their colour: fifteen legend
+    // entries leave no room for their names.
+    HideFromLegend(chart_, series);
+    set(series, curves.peaks[i]);
     peaks_.push_back(series);
   }
-  residual_->replace(Points(curves.temperaturesK, curves.residual, f));
+  set(residual_, curves.residual);
+  Redraw();
   FitValueAxes();
 }
 
 void CurvePlot::ClearFit() {
+  const auto gone = [this](const Trace& t) {
+    return t.series == fit_ || t.series == background_ || t.series == residual_ ||
+           std::find(peaks_.begin(), peaks_.end(), t.series) != peaks_.end();
+  };
+  traces_.erase(std::remove_if(traces_.begin(), traces_.end(), gone), traces_.end());
   fit_->clear();
   background_->clear();
   residual_->clear();
@@ -204,7 +248,8 @@ void CurvePlot::ClearFit() {
   FitValueAxes();
 }
 
-void CurvePlot::SetStartPeaks(const std::vector<double>& temperaturesK) {
+void CurvePlot::SetPeakMarkers(const std::vector<double>& temperaturesK,
+                               const std::vector<int>& colourNumbers) {
   for (QLineSeries* series : markers_) {
     chart_->removeSeries(series);
     delete series;
@@ -212,9 +257,9 @@ void CurvePlot::SetStartPeaks(const std::vector<double>& temperaturesK) {
   markers_.clear();
   markerTemperatures_ = temperaturesK;
   for (std::size_t i = 0; i < temperaturesK.size(); ++i) {
+    const int colour = i < colourNumbers.size() ? colourNumbers[i] : static_cast<int>(i);
     QLineSeries* marker = AddLine(chart_, temperatureAxis_, valueAxis_,
-                                  QPen(PeakColour(static_cast<int>(i)), 1.5, Qt::DashLine),
-                                  QString());
+                                  QPen(PeakColour(colour), 1.5, Qt::DashLine), QString());
     HideFromLegend(chart_, marker);
     markers_.push_back(marker);
   }
@@ -227,31 +272,57 @@ void CurvePlot::SetRange(std::optional<double> lowK, std::optional<double> highK
   FitValueAxes();
 }
 
+void CurvePlot::SetUsedPoints(std::optional<double> lowK, std::optional<double> highK) {
+  usedLowK_ = lowK;
+  usedHighK_ = highK;
+  Redraw();
+}
+
 void CurvePlot::ShowAll() {
   const double span = lastK_ - firstK_;
-  temperatureAxis_->setRange(firstK_, span > 0 ? lastK_ : firstK_ + 1);
+  SetAxisRange(temperatureAxis_, firstK_, span > 0 ? lastK_ : firstK_ + 1, 8);
+  Redraw();
   FitValueAxes();
+}
+
+void CurvePlot::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  QTimer::singleShot(0, this, [this] { Redraw(); });
+}
+
+void CurvePlot::Redraw() {
+  const int columns = std::max(100, mainView_->width());
+  const double low = temperatureAxis_->min();
+  const double high = temperatureAxis_->max();
+  for (const Trace& trace : traces_)
+    trace.series->replace(DecimatedPoints(trace.t, trace.y, scale_.factor, low, high, columns));
+  used_->clear();
+  if (usedLowK_ && usedHighK_ && data_) {
+    const Trace* data = TraceOf(data_);
+    QList<QPointF> used = DecimatedPoints(data->t, data->y, scale_.factor,
+                                          std::max(low, *usedLowK_), std::min(high, *usedHighK_),
+                                          columns);
+    // The neighbours outside the range are for lines only.
+    used.removeIf([&](const QPointF& p) { return p.x() < *usedLowK_ || p.x() > *usedHighK_; });
+    used_->replace(used);
+  }
 }
 
 void CurvePlot::FitValueAxes() {
   double low = 0, high = 0;
-  const auto take = [&](QXYSeries* series) {
-    if (!series) return;
-    for (const QPointF& p : series->points()) {
-      low = std::min(low, p.y());
-      high = std::max(high, p.y());
+  for (const Trace& trace : traces_) {
+    if (trace.series == residual_) continue;
+    for (double y : trace.y) {
+      if (!std::isfinite(y)) continue;
+      low = std::min(low, y * scale_.factor);
+      high = std::max(high, y * scale_.factor);
     }
-  };
-  take(data_);
-  take(fit_);
-  take(background_);
-  for (QLineSeries* series : peaks_) take(series);
+  }
   if (!(high > low)) high = low + 1;
   const double pad = 0.05 * (high - low);
-  valueAxis_->setRange(low < 0 ? low - pad : 0.0, high + pad);
-  ApplyNiceTicks(valueAxis_, 6);
+  SetAxisRange(valueAxis_, low < 0 ? low - pad : 0.0, high > 0 ? high + pad : 0.0, 6);
 
-  // Vertical lines for the start peaks and the range ends span the axis.
+  // Vertical lines for the peaks and the range ends span the axis.
   const auto vertical = [&](QLineSeries* series, std::optional<double> k) {
     if (!k) {
       series->clear();
@@ -264,10 +335,39 @@ void CurvePlot::FitValueAxes() {
   vertical(rangeHigh_, rangeHighK_);
 
   double largest = 0;
-  for (const QPointF& p : residual_->points()) largest = std::max(largest, std::fabs(p.y()));
+  for (const Trace& trace : traces_) {
+    if (trace.series != residual_) continue;
+    for (double y : trace.y)
+      if (std::isfinite(y)) largest = std::max(largest, std::fabs(y * scale_.factor));
+  }
   if (!(largest > 0)) largest = 1;
-  residualAxis_->setRange(-1.1 * largest, 1.1 * largest);
-  ApplyNiceTicks(residualAxis_, 4);
+  SetAxisRange(residualAxis_, -1.1 * largest, 1.1 * largest, 4);
+}
+
+void CurvePlot::AlignPlotAreas() {
+  // Both charts get the left and right edges of the wider axis labels, so a
+  // temperature lies at the same x in both. Margins, not fixed plot areas:
+  // the charts keep laying themselves out on a resize.
+  if (aligning_) return;
+  const QRectF a = chart_->plotArea();
+  const QRectF b = residualChart_->plotArea();
+  if (a.isEmpty() || b.isEmpty()) return;
+  aligning_ = true;
+  const QMargins ma = chart_->margins();
+  const QMargins mb = residualChart_->margins();
+  const double leftA = a.left() - ma.left(), leftB = b.left() - mb.left();
+  const double rightA = chart_->size().width() - a.right() - ma.right();
+  const double rightB = residualChart_->size().width() - b.right() - mb.right();
+  const double left = std::max(leftA, leftB) + kChartMargin;
+  const double right = std::max(rightA, rightB) + kChartMargin;
+  QMargins na = ma, nb = mb;
+  na.setLeft(static_cast<int>(std::lround(left - leftA)));
+  nb.setLeft(static_cast<int>(std::lround(left - leftB)));
+  na.setRight(static_cast<int>(std::lround(right - rightA)));
+  nb.setRight(static_cast<int>(std::lround(right - rightB)));
+  if (na != ma) chart_->setMargins(na);
+  if (nb != mb) residualChart_->setMargins(nb);
+  aligning_ = false;
 }
 
 }  // namespace tsc::ui::analysis

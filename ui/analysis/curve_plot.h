@@ -1,7 +1,8 @@
 // The two charts of the deconvolution tab: the curve with the fitted sum,
-// every peak and the start markers above, the residual below, sharing the
-// temperature axis. Values are shown scaled (intensity_scale.h) so the
-// labels stay short at any magnitude.
+// every peak and the peak markers above, the residual below, sharing the
+// temperature axis and the plot area's left and right edges. Values are
+// shown scaled (intensity_scale.h) so the labels stay short at any
+// magnitude; long curves are drawn decimated (curve_decimation.h).
 #pragma once
 
 #include <QColor>
@@ -26,8 +27,9 @@ namespace tsc::ui::analysis {
 
 class CurveChartView;
 
-// One colour per peak, repeating after fifteen.
-QColor PeakColour(int index);
+// The colour of a peak's colour number: fifteen distinct colours, so the
+// most peaks a fit takes never share one.
+QColor PeakColour(int colourNumber);
 
 class CurvePlot : public QWidget {
   Q_OBJECT
@@ -38,24 +40,49 @@ class CurvePlot : public QWidget {
   // The curve in its own unit; amperesPerUnit when it is a current.
   void SetCurve(const std::vector<double>& temperaturesK, const std::vector<double>& values,
                 std::optional<double> amperesPerUnit);
-  void SetFit(const tsc::analysis::fit::FitCurves& curves);
+  // colourNumbers: one per peak, in the order of curves.peaks.
+  void SetFit(const tsc::analysis::fit::FitCurves& curves, const std::vector<int>& colourNumbers);
   void ClearFit();
-  void SetStartPeaks(const std::vector<double>& temperaturesK);
+  // Vertical markers where the peaks are, each in its peak's colour.
+  void SetPeakMarkers(const std::vector<double>& temperaturesK,
+                      const std::vector<int>& colourNumbers);
   void SetRange(std::optional<double> lowK, std::optional<double> highK);
+  // The points a method used, marked on the curve; nothing clears them.
+  void SetUsedPoints(std::optional<double> lowK, std::optional<double> highK);
   // Temperature axis over the whole curve, value axes over all series.
   void ShowAll();
 
   CurveChartView* MainView() const { return mainView_; }
   QWidget* ResidualView() const { return residualView_; }
+  QChart* MainChart() const { return chart_; }
+  QChart* ResidualChart() const { return residualChart_; }
   QValueAxis* TemperatureAxis() const { return temperatureAxis_; }
+  // The same temperatures in °C, along the top.
+  QValueAxis* CelsiusAxis() const { return celsiusAxis_; }
+  QValueAxis* ValueAxis() const { return valueAxis_; }
+  QValueAxis* ResidualAxis() const { return residualAxis_; }
   const IntensityScale& Scale() const { return scale_; }
   QXYSeries* DataSeries() const { return data_; }
   QLineSeries* FitSeries() const { return fit_; }
   const std::vector<QLineSeries*>& PeakSeries() const { return peaks_; }
+  const std::vector<QLineSeries*>& MarkerSeries() const { return markers_; }
   QLineSeries* ResidualSeries() const { return residual_; }
+  QScatterSeries* UsedPointsSeries() const { return used_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // A series and the full data it shows a decimated view of.
+  struct Trace {
+    QXYSeries* series = nullptr;
+    std::vector<double> t, y;
+  };
+
+  void Redraw();
   void FitValueAxes();
+  void AlignPlotAreas();
+  Trace* TraceOf(QXYSeries* series);
 
   QChart* chart_;
   QChart* residualChart_;
@@ -63,6 +90,7 @@ class CurvePlot : public QWidget {
   QWidget* residualView_;
   QValueAxis* temperatureAxis_;
   QValueAxis* valueAxis_;
+  QValueAxis* celsiusAxis_;
   QValueAxis* residualTemperatureAxis_;
   QValueAxis* residualAxis_;
   QXYSeries* data_ = nullptr;
@@ -71,13 +99,17 @@ class CurvePlot : public QWidget {
   QLineSeries* residual_;
   QLineSeries* rangeLow_;
   QLineSeries* rangeHigh_;
+  QScatterSeries* used_;
   std::vector<QLineSeries*> peaks_;
   std::vector<QLineSeries*> markers_;
   std::vector<double> markerTemperatures_;
+  std::vector<Trace> traces_;
   std::optional<double> rangeLowK_, rangeHighK_;
+  std::optional<double> usedLowK_, usedHighK_;
   IntensityScale scale_;
   double firstK_ = 0, lastK_ = 1;
   QString valueTitle_;
+  bool aligning_ = false;
 };
 
 }  // namespace tsc::ui::analysis

@@ -1,12 +1,21 @@
 #include "ui/analysis/deconvolution_tab.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,12 +23,16 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
+#include "analysis/curve_file.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/start_values.h"
 #include "analysis/number_cell.h"
@@ -28,9 +41,10 @@
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_chart_view.h"
 #include "ui/analysis/curve_plot.h"
-#include "ui/analysis/fit_runner.h"
 #include "ui/analysis/peak_methods.h"
 #include "ui/analysis/peak_table.h"
+#include "ui/analysis/results_file.h"
+#include "ui/command_guard.h"
 #include "ui/analysis/value_text.h"
 #include "ui/axis_labels.h"
 
@@ -56,6 +70,10 @@ QString Fill(const char* format, const QStringList& args) {
 
 char Separator() { return RegionalDecimalSeparator().toLatin1(); }
 
+QString V(double value, int digits = 5) {
+  return QString::fromStdString(ValueText(value, Separator(), digits));
+}
+
 // A field's number: the regional decimal separator or a point.
 std::optional<double> FieldNumber(const QString& text) {
   const std::string s = text.trimmed().toStdString();
@@ -66,16 +84,76 @@ std::optional<double> FieldNumber(const QString& text) {
   return std::nullopt;
 }
 
+// A temperature field in K, or in °C when it ends in "°C" or "C".
+std::optional<double> FieldTemperatureK(const QString& text) {
+  QString trimmed = text.trimmed();
+  double offset = 0;
+  for (const QString& suffix : {QStringLiteral("°C"), QStringLiteral("C"), QStringLiteral("c")})
+    if (trimmed.endsWith(suffix)) {
+      trimmed.chop(suffix.size());
+      offset = 273.15;
+      break;
+    }
+  const std::string s = trimmed.trimmed().toStdString();
+  for (char sep : {Separator(), '.'}) {
+    const auto cell = tsc::analysis::ReadNumberCell(s, sep);
+    if (cell.kind == tsc::analysis::CellKind::kNumber) return cell.value + offset;
+  }
+  return std::nullopt;
+}
+
 QPushButton* Button(const char* caption, const char* name) {
   auto* button = new QPushButton(U(caption));
   button->setObjectName(QString::fromLatin1(name));
   return button;
 }
 
+QLineEdit* Edit(const char* name) {
+  auto* edit = new QLineEdit;
+  edit->setObjectName(QString::fromLatin1(name));
+  return edit;
+}
+
+QHBoxLayout* Pair(QLineEdit* low, QLineEdit* high) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(low);
+  row->addWidget(new QLabel(U(text::kRangeTo)));
+  row->addWidget(high);
+  return row;
+}
+
+// One change of the peaks: the lists before and after.
+class PeaksStep : public QUndoCommand {
+ public:
+  using Apply = std::function<void(std::vector<double>, std::vector<int>)>;
+  PeaksStep(Apply apply, std::vector<double> beforeK, std::vector<int> beforeColours,
+            std::vector<double> afterK, std::vector<int> afterColours)
+      : apply_(std::move(apply)),
+        beforeK_(std::move(beforeK)),
+        beforeColours_(std::move(beforeColours)),
+        afterK_(std::move(afterK)),
+        afterColours_(std::move(afterColours)) {}
+  void undo() override { apply_(beforeK_, beforeColours_); }
+  void redo() override { apply_(afterK_, afterColours_); }
+
+ private:
+  Apply apply_;
+  std::vector<double> beforeK_;
+  std::vector<int> beforeColours_;
+  std::vector<double> afterK_;
+  std::vector<int> afterColours_;
+};
+
+// The fewest points a fit or a search can use.
+constexpr std::size_t kFewestPoints = 5;
+
 }  // namespace
 
 DeconvolutionTab::DeconvolutionTab(Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), dialogs_(dialogs), runner_(new FitRunner(fit::FitCurve, this)) {
+    : QWidget(parent),
+      dialogs_(dialogs),
+      runner_(new FitRunner(fit::FitCurve, this)),
+      searcher_(new PeakSearchRunner(fit::FindPeakTemperatures, this)) {
   for (FileDialogState* state : {&csvDialog, &pngDialog, &svgDialog}) state->filterIndex = 1;
   csvDialog.filter = U(text::kCsvFilter);
   csvDialog.defaultExt = QStringLiteral("csv");
@@ -83,6 +161,16 @@ DeconvolutionTab::DeconvolutionTab(Dialogs& dialogs, QWidget* parent)
   pngDialog.defaultExt = QStringLiteral("png");
   svgDialog.filter = U(text::kSvgFilter);
   svgDialog.defaultExt = QStringLiteral("svg");
+  analysisDialog.filter = U(text::kAnalysisFilter);
+  analysisDialog.filterIndex = 1;
+  analysisDialog.defaultExt = QStringLiteral("json");
+  resultsDialog.filter = U(text::kResultsFilter);
+  resultsDialog.filterIndex = 1;
+  resultsDialog.defaultExt = QStringLiteral("csv");
+  pdfDialog.filter = U(text::kPdfFilter);
+  pdfDialog.filterIndex = 1;
+  pdfDialog.defaultExt = QStringLiteral("pdf");
+  peakHistory = new QUndoStack(this);
   BuildLayout();
   Bind();
   SetBusy(false);
@@ -90,13 +178,24 @@ DeconvolutionTab::DeconvolutionTab(Dialogs& dialogs, QWidget* parent)
 
 DeconvolutionTab::~DeconvolutionTab() = default;
 
+void DeconvolutionTab::UsePeakFinder(PeakSearchRunner::FindFunction find) {
+  searcher_->SetFindFunction(std::move(find));
+}
+
+void DeconvolutionTab::UseFitFunction(FitRunner::FitFunction fitFunction) {
+  delete runner_;
+  runner_ = new FitRunner(std::move(fitFunction), this);
+  connect(runner_, &FitRunner::Finished, this, &DeconvolutionTab::ShowFit);
+}
+
 void DeconvolutionTab::BuildLayout() {
   chartArea = new QWidget;
   chartArea->setObjectName(QStringLiteral("ChartArea"));
   curveLabel = new QLabel;
   curveLabel->setObjectName(QStringLiteral("CurveLabel"));
   plot = new CurvePlot;
-  auto* hint = new QLabel(U(text::kChartHint));
+  chartHint = new QLabel(U(text::kChartHint));
+  chartHint->setObjectName(QStringLiteral("ChartHint"));
   auto* chartLayout = new QVBoxLayout(chartArea);
   chartLayout->setContentsMargins(0, 0, 0, 0);
   chartLayout->addWidget(curveLabel);
@@ -105,7 +204,7 @@ void DeconvolutionTab::BuildLayout() {
   auto* leftLayout = new QVBoxLayout(left);
   leftLayout->setContentsMargins(0, 0, 0, 0);
   leftLayout->addWidget(chartArea, 1);
-  leftLayout->addWidget(hint);
+  leftLayout->addWidget(chartHint);
 
   auto* choices = new QGroupBox(U(text::kChoicesGroup));
   auto* form = new QFormLayout(choices);
@@ -119,16 +218,10 @@ void DeconvolutionTab::BuildLayout() {
   backgroundChoice->setObjectName(QStringLiteral("BackgroundChoice"));
   backgroundChoice->addItems({U(text::kBackgroundNoneChoice), U(text::kBackgroundLinearChoice),
                               U(text::kBackgroundExpChoice)});
-  rangeLowEdit = new QLineEdit;
-  rangeLowEdit->setObjectName(QStringLiteral("RangeLowEdit"));
-  rangeHighEdit = new QLineEdit;
-  rangeHighEdit->setObjectName(QStringLiteral("RangeHighEdit"));
-  auto* range = new QHBoxLayout;
-  range->addWidget(rangeLowEdit);
-  range->addWidget(new QLabel(U(text::kRangeTo)));
-  range->addWidget(rangeHighEdit);
-  heatingRateEdit = new QLineEdit;
-  heatingRateEdit->setObjectName(QStringLiteral("HeatingRateEdit"));
+  rangeLowEdit = Edit("RangeLowEdit");
+  rangeHighEdit = Edit("RangeHighEdit");
+  heatingRateEdit = Edit("HeatingRateEdit");
+  heatingRateEdit->setPlaceholderText(U(text::kRatePlaceholder));
   rateUnitChoice = new QComboBox;
   rateUnitChoice->setObjectName(QStringLiteral("RateUnitChoice"));
   rateUnitChoice->addItems({U(text::kUnitKPerMinChoice), U(text::kUnitKPerSChoice)});
@@ -139,11 +232,20 @@ void DeconvolutionTab::BuildLayout() {
   peakCountSpin->setObjectName(QStringLiteral("PeakCountSpin"));
   peakCountSpin->setRange(1, fit::kMaxPeaks);
   peakCountSpin->setValue(5);
+  invertSignCheck = new QCheckBox(U(text::kInvertSignCheck));
+  invertSignCheck->setObjectName(QStringLiteral("InvertSignCheck"));
+  auto* count = new QHBoxLayout;
+  count->addWidget(peakCountSpin);
+  count->addStretch(1);
+  count->addWidget(invertSignCheck);
+  riseLowEdit = Edit("RiseLowEdit");
+  riseHighEdit = Edit("RiseHighEdit");
   form->addRow(U(text::kOrderLabel), orderChoice);
   form->addRow(U(text::kBackgroundLabel), backgroundChoice);
-  form->addRow(U(text::kRangeLabel), range);
+  form->addRow(U(text::kRangeLabel), Pair(rangeLowEdit, rangeHighEdit));
   form->addRow(U(text::kHeatingRateLabel), rate);
-  form->addRow(U(text::kPeakCountLabel), peakCountSpin);
+  form->addRow(U(text::kPeakCountLabel), count);
+  form->addRow(U(text::kRiseRangeLabel), Pair(riseLowEdit, riseHighEdit));
 
   findPeaksButton = Button(text::kFindPeaksButton, "FindPeaksButton");
   clearPeaksButton = Button(text::kClearPeaksButton, "ClearPeaksButton");
@@ -177,6 +279,7 @@ void DeconvolutionTab::BuildLayout() {
   busyBar->setMaximumHeight(14);
   statusLabel = new QLabel;
   statusLabel->setObjectName(QStringLiteral("StatusLabel"));
+  statusLabel->setWordWrap(true);
   auto* busy = new QHBoxLayout;
   busy->addWidget(statusLabel, 1);
   busy->addWidget(busyBar, 1);
@@ -191,11 +294,49 @@ void DeconvolutionTab::BuildLayout() {
   exportPngButton = Button(text::kExportPngButton, "ExportPngButton");
   exportSvgButton = Button(text::kExportSvgButton, "ExportSvgButton");
   copyTableButton = Button(text::kCopyTableButton, "CopyTableButton");
+  saveResultsButton = Button(text::kSaveResultsButton, "SaveResultsButton");
+  saveAnalysisButton = Button(text::kSaveAnalysisButton, "SaveAnalysisButton");
+  openAnalysisButton = Button(text::kOpenAnalysisButton, "OpenAnalysisButton");
+  printButton = Button(text::kPrintButton, "PrintButton");
+  // Keys for the files, so the window works from the keyboard alone.
+  const struct {
+    QPushButton* button;
+    QKeySequence key;
+  } fileKeys[] = {{saveAnalysisButton, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                  {openAnalysisButton, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                  {saveResultsButton, QKeySequence(Qt::CTRL | Qt::Key_R)},
+                  {printButton, QKeySequence(Qt::CTRL | Qt::Key_P)},
+                  {exportSvgButton, QKeySequence(Qt::CTRL | Qt::Key_E)}};
+  for (const auto& k : fileKeys) {
+    k.button->setShortcut(k.key);
+    k.button->setToolTip(k.key.toString(QKeySequence::NativeText));
+  }
+  // The PNG's size in pixels, apart from the window's.
+  pngWidthSpin = new QSpinBox;
+  pngWidthSpin->setObjectName(QStringLiteral("PngWidthSpin"));
+  pngHeightSpin = new QSpinBox;
+  pngHeightSpin->setObjectName(QStringLiteral("PngHeightSpin"));
+  for (QSpinBox* spin : {pngWidthSpin, pngHeightSpin}) {
+    spin->setRange(200, 8000);
+    spin->setSuffix(QStringLiteral(" px"));
+  }
+  pngWidthSpin->setValue(1600);
+  pngHeightSpin->setValue(1200);
+  auto* pngSize = new QHBoxLayout;
+  pngSize->addWidget(pngWidthSpin);
+  pngSize->addWidget(new QLabel(QStringLiteral("×")));
+  pngSize->addWidget(pngHeightSpin);
+  // Three short rows keep the window's least height low.
   auto* exports = new QGridLayout;
   exports->addWidget(exportCsvButton, 0, 0);
   exports->addWidget(copyTableButton, 0, 1);
+  exports->addWidget(saveResultsButton, 0, 2);
   exports->addWidget(exportPngButton, 1, 0);
-  exports->addWidget(exportSvgButton, 1, 1);
+  exports->addLayout(pngSize, 1, 1);
+  exports->addWidget(exportSvgButton, 1, 2);
+  exports->addWidget(saveAnalysisButton, 2, 0);
+  exports->addWidget(openAnalysisButton, 2, 1);
+  exports->addWidget(printButton, 2, 2);
 
   auto* right = new QWidget;
   auto* rightLayout = new QVBoxLayout(right);
@@ -208,13 +349,14 @@ void DeconvolutionTab::BuildLayout() {
   rightLayout->addLayout(exports);
 
   auto* splitter = new QSplitter(Qt::Horizontal);
+  splitter->setObjectName(QStringLiteral("TabSplitter"));
   splitter->addWidget(left);
   splitter->addWidget(right);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 1);
   splitter->setChildrenCollapsible(false);
-  // The table's seven columns with their errors need about 620 pixels.
-  splitter->setSizes({600, 640});
+  // The table with its seven columns needs about 620 pixels.
+  splitter->setSizes({520, 640});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(splitter);
 }
@@ -231,63 +373,171 @@ void DeconvolutionTab::Bind() {
     if (!Busy()) SetRangeFields(low, high);
   });
   connect(findPeaksButton, &QPushButton::clicked, this, &DeconvolutionTab::FindPeaks);
-  connect(clearPeaksButton, &QPushButton::clicked, this, [this] {
-    startPeaks_.clear();
-    DropFit();
-  });
+  connect(clearPeaksButton, &QPushButton::clicked, this, [this] { SetPeaks({}, {}); });
   connect(fitButton, &QPushButton::clicked, this, &DeconvolutionTab::StartFit);
-  connect(cancelButton, &QPushButton::clicked, this, &DeconvolutionTab::CancelFit);
+  connect(cancelButton, &QPushButton::clicked, this, &DeconvolutionTab::Cancel);
   connect(chenButton, &QPushButton::clicked, this, &DeconvolutionTab::RunChen);
   connect(initialRiseButton, &QPushButton::clicked, this, &DeconvolutionTab::RunInitialRise);
   connect(exportCsvButton, &QPushButton::clicked, this, &DeconvolutionTab::ExportCsv);
   connect(exportPngButton, &QPushButton::clicked, this, [this] { ExportPicture(false); });
   connect(exportSvgButton, &QPushButton::clicked, this, [this] { ExportPicture(true); });
   connect(copyTableButton, &QPushButton::clicked, this, &DeconvolutionTab::CopyTable);
+  connect(saveResultsButton, &QPushButton::clicked, this, &DeconvolutionTab::SaveResults);
+  connect(saveAnalysisButton, &QPushButton::clicked, this, &DeconvolutionTab::SaveAnalysis);
+  connect(openAnalysisButton, &QPushButton::clicked, this, &DeconvolutionTab::OpenAnalysis);
+  connect(printButton, &QPushButton::clicked, this, &DeconvolutionTab::Print);
   // Queued: the edit rebuilds the table, which must not happen inside its
   // own change signal.
   connect(peakTable, &PeakTable::StartEdited, this, &DeconvolutionTab::EditStart,
           Qt::QueuedConnection);
   connect(runner_, &FitRunner::Finished, this, &DeconvolutionTab::ShowFit);
+  connect(searcher_, &PeakSearchRunner::Finished, this, &DeconvolutionTab::ShowFoundPeaks);
   // A fit belongs to its choices and range: changing one drops it.
   for (QComboBox* box : {orderChoice, backgroundChoice})
     connect(box, &QComboBox::currentIndexChanged, this, [this] { DropFit(); });
   for (QLineEdit* edit : {rangeLowEdit, rangeHighEdit})
     connect(edit, &QLineEdit::textEdited, this, [this] {
       DropFit();
-      std::optional<double> low, high;
-      low = FieldNumber(rangeLowEdit->text());
-      high = FieldNumber(rangeHighEdit->text());
-      plot->SetRange(low, high);
+      plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
+                     FieldTemperatureK(rangeHighEdit->text()));
     });
+  // s is the rate times a function of E, Tm and b: a new rate needs no new fit.
+  connect(heatingRateEdit, &QLineEdit::textChanged, this, [this] { Refresh(); });
+  connect(rateUnitChoice, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+  QAction* undo = peakHistory->createUndoAction(this);
+  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  QAction* redo = peakHistory->createRedoAction(this);
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  for (QAction* action : {undo, redo}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
+  connect(invertSignCheck, &QCheckBox::toggled, this, [this] {
+    ShowSignedCurve();
+    statusLabel->setText(NegativeCurve() ? U(text::kNegativeCurve) : QString());
+  });
 }
 
-void DeconvolutionTab::SetCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name) {
+void DeconvolutionTab::SetCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
+                                const QString& path) {
   runner_->Cancel();
+  searcher_->Cancel();
   curve_ = curve;
-  startPeaks_.clear();
-  fit_.reset();
-  fitSummary_.clear();
+  curveName_ = name;
+  curvePath_ = path;
   methodLines_.clear();
   rangeLowEdit->clear();
   rangeHighEdit->clear();
-  if (curve.heatingRateKPerMin) {
-    heatingRateEdit->setText(
-        QString::fromStdString(tsc::NumberText(*curve.heatingRateKPerMin, Separator())));
-    rateUnitChoice->setCurrentIndex(0);
-  } else {
-    heatingRateEdit->clear();
+  riseLowEdit->clear();
+  riseHighEdit->clear();
+  {
+    // One refresh for the lot, below.
+    const QSignalBlocker rateBlock(heatingRateEdit), unitBlock(rateUnitChoice),
+        signBlock(invertSignCheck);
+    if (curve.heatingRateKPerMin) {
+      heatingRateEdit->setText(
+          QString::fromStdString(tsc::NumberText(*curve.heatingRateKPerMin, Separator())));
+      rateUnitChoice->setCurrentIndex(0);
+    } else {
+      // A rate belongs to its curve; another file's would give a wrong s.
+      heatingRateEdit->clear();
+    }
+    invertSignCheck->setChecked(false);
   }
   curveLabel->setText(Fill(text::kCurveCaption,
                            {name, QString::number(curve.temperaturesK.size())}));
-  std::optional<double> amperesPerUnit;
-  if (curve.currentUnit && curve.currentUnit->factor > 0)
-    amperesPerUnit = 1.0 / curve.currentUnit->factor;
-  plot->SetCurve(curve.temperaturesK, curve.signal, amperesPerUnit);
   SetBusy(false);
+  statusLabel->clear();
+  ShowSignedCurve();
+  if (NegativeCurve()) statusLabel->setText(U(text::kNegativeCurve));
+}
+
+void DeconvolutionTab::ShowSignedCurve() {
+  signal_ = curve_.signal;
+  if (invertSignCheck->isChecked())
+    for (double& v : signal_) v = -v;
+  std::optional<double> amperesPerUnit;
+  if (curve_.currentUnit && curve_.currentUnit->factor > 0)
+    amperesPerUnit = 1.0 / curve_.currentUnit->factor;
+  startPeaks_.clear();
+  colours_.clear();
+  // Steps belong to the curve they were made on.
+  peakHistory->clear();
+  fit_.reset();
+  fitSummary_.clear();
+  plot->SetCurve(curve_.temperaturesK, signal_, amperesPerUnit);
+  plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
+                 FieldTemperatureK(rangeHighEdit->text()));
   Refresh();
 }
 
-bool DeconvolutionTab::Busy() const { return runner_->Running(); }
+bool DeconvolutionTab::NegativeCurve() const {
+  double low = 0, high = 0;
+  for (double v : signal_) {
+    if (!std::isfinite(v)) continue;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  // A negative curve with a little positive noise is still negative.
+  return low < 0 && -low > 10 * high;
+}
+
+bool DeconvolutionTab::Busy() const { return runner_->Running() || searcher_->Running(); }
+
+std::optional<fit::FitResult> DeconvolutionTab::CurrentFit() const {
+  if (!fit_) return std::nullopt;
+  fit::FitResult shown = *fit_;
+  std::optional<double> rate;
+  // A field that is not a number counts as no rate here; fitting says why.
+  if (const auto value = FieldNumber(heatingRateEdit->text()); value && *value > 0)
+    rate = rateUnitChoice->currentIndex() == 0 ? *value / 60.0 : *value;
+  for (fit::PeakFit& peak : shown.peaks) {
+    if (!rate || !peak.frequencyPerS) {
+      peak.frequencyPerS.reset();
+      peak.frequencySigmaPerS.reset();
+      continue;
+    }
+    // The fit's own numbers when the rate is the fit's.
+    if (*rate == fitRateKPerS_) continue;
+    const double ratio = *rate / fitRateKPerS_;
+    *peak.frequencyPerS *= ratio;
+    if (peak.frequencySigmaPerS) *peak.frequencySigmaPerS *= ratio;
+  }
+  return shown;
+}
+
+int DeconvolutionTab::FreeColour() const {
+  for (int c = 0;; ++c)
+    if (std::find(colours_.begin(), colours_.end(), c) == colours_.end()) return c;
+}
+
+void DeconvolutionTab::SetPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
+  if (temperaturesK == startPeaks_ && colours == colours_) return;
+  // The stack applies the step at once (redo).
+  peakHistory->push(new PeaksStep(
+      [this](std::vector<double> k, std::vector<int> c) {
+        // A search or fit for the peaks before the step no longer applies.
+        if (Busy()) Cancel();
+        ApplyPeaks(std::move(k), std::move(c));
+      },
+      startPeaks_, colours_, std::move(temperaturesK), std::move(colours)));
+}
+
+void DeconvolutionTab::ApplyPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
+  // Sort the pairs together, so each colour stays with its peak.
+  std::vector<std::size_t> order(temperaturesK.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return temperaturesK[a] < temperaturesK[b]; });
+  startPeaks_.clear();
+  colours_.clear();
+  for (std::size_t i : order) {
+    startPeaks_.push_back(temperaturesK[i]);
+    colours_.push_back(i < colours.size() ? colours[i] : 0);
+  }
+  DropFit();
+}
 
 void DeconvolutionTab::AddPeak(double temperatureK) {
   if (curve_.temperaturesK.empty() || !std::isfinite(temperatureK)) return;
@@ -297,9 +547,11 @@ void DeconvolutionTab::AddPeak(double temperatureK) {
     Message(Fill(text::kTooManyPeaks, {QString::number(fit::kMaxPeaks)}));
     return;
   }
-  startPeaks_.insert(std::upper_bound(startPeaks_.begin(), startPeaks_.end(), temperatureK),
-                     temperatureK);
-  DropFit();
+  std::vector<double> peaks = startPeaks_;
+  std::vector<int> colours = colours_;
+  peaks.push_back(temperatureK);
+  colours.push_back(FreeColour());
+  SetPeaks(std::move(peaks), std::move(colours));
 }
 
 void DeconvolutionTab::RemovePeakNear(double temperatureK, double toleranceK) {
@@ -316,18 +568,21 @@ void DeconvolutionTab::RemovePeakNear(double temperatureK, double toleranceK) {
     }
   }
   if (best < 0) return;
-  startPeaks_.erase(startPeaks_.begin() + best);
-  DropFit();
+  std::vector<double> peaks = startPeaks_;
+  std::vector<int> colours = colours_;
+  peaks.erase(peaks.begin() + best);
+  colours.erase(colours.begin() + best);
+  SetPeaks(std::move(peaks), std::move(colours));
 }
 
 void DeconvolutionTab::EditStart(int row, const QString& text) {
   const auto r = static_cast<std::size_t>(row);
-  const std::optional<double> value = FieldNumber(text);
+  const std::optional<double> value = FieldTemperatureK(text);
   if (r < startPeaks_.size() && value && curve_.temperaturesK.size() > 1 &&
       *value >= curve_.temperaturesK.front() && *value <= curve_.temperaturesK.back()) {
-    startPeaks_[r] = *value;
-    std::sort(startPeaks_.begin(), startPeaks_.end());
-    DropFit();
+    std::vector<double> peaks = startPeaks_;
+    peaks[r] = *value;
+    SetPeaks(std::move(peaks), colours_);
     return;
   }
   if (!value) Message(Fill(text::kBadNumberField, {U(text::kColumnStartTm), text}));
@@ -349,20 +604,28 @@ void DeconvolutionTab::DropFit() {
 }
 
 void DeconvolutionTab::Refresh() {
-  if (fit_) {
-    plot->SetFit(fit_->curves);
+  const std::optional<fit::FitResult> shown = CurrentFit();
+  if (shown) {
+    plot->SetFit(shown->curves, fitColours_);
+    // The markers move to where the fit put the peaks.
+    std::vector<double> fitted;
+    for (const fit::PeakFit& p : shown->peaks) fitted.push_back(p.tmK);
+    plot->SetPeakMarkers(fitted, fitColours_);
   } else {
     plot->ClearFit();
+    plot->SetPeakMarkers(startPeaks_, colours_);
   }
-  plot->SetStartPeaks(startPeaks_);
-  peakTable->Show(startPeaks_, fit_ ? &*fit_ : nullptr,
-                  QString::fromStdString(plot->Scale().unitText), plot->Scale().factor);
+  peakTable->Show(startPeaks_, shown ? &*shown : nullptr,
+                  QString::fromStdString(plot->Scale().unitText), plot->Scale().factor,
+                  shown ? fitColours_ : colours_);
   ShowResults();
 }
 
 void DeconvolutionTab::ShowResults() {
   QStringList lines;
   if (!fitSummary_.isEmpty()) lines << fitSummary_;
+  if (fit_ && FieldNumber(heatingRateEdit->text()).value_or(0) <= 0)
+    lines << U(text::kNeedRateForS);
   if (!methodLines_.isEmpty()) {
     if (!lines.isEmpty()) lines << QString();
     lines << methodLines_;
@@ -370,39 +633,66 @@ void DeconvolutionTab::ShowResults() {
   resultPanel->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-void DeconvolutionTab::SetBusy(bool busy) {
+void DeconvolutionTab::SetBusy(bool busy, const char* what) {
   for (QWidget* w : std::initializer_list<QWidget*>{
            findPeaksButton, clearPeaksButton, fitButton, initialRiseButton, chenButton,
-           exportCsvButton, exportPngButton, exportSvgButton, copyTableButton, orderChoice,
+           exportCsvButton, exportPngButton, exportSvgButton, copyTableButton, saveResultsButton,
+           saveAnalysisButton, openAnalysisButton, printButton, orderChoice,
            backgroundChoice, rangeLowEdit, rangeHighEdit, heatingRateEdit, rateUnitChoice,
-           peakCountSpin, peakTable})
+           peakCountSpin, peakTable, invertSignCheck, riseLowEdit, riseHighEdit, pngWidthSpin,
+           pngHeightSpin})
     w->setEnabled(!busy);
   cancelButton->setEnabled(busy);
   busyBar->setVisible(busy);
-  if (busy) statusLabel->setText(U(text::kFitRunning));
+  if (busy && what) statusLabel->setText(U(what));
 }
 
 void DeconvolutionTab::Message(const QString& text) {
   dialogs_.MessageBox(window(), U(text::kAnalysisCaption), text, BoxIcon::Warning);
 }
 
-bool DeconvolutionTab::ReadRange(std::optional<double>& lowK, std::optional<double>& highK) {
+QString DeconvolutionTab::RangeText(std::optional<double> lowK,
+                                    std::optional<double> highK) const {
+  if (curve_.temperaturesK.empty()) return U(text::kWholeCurve);
+  if (!lowK && !highK) lowK = curve_.temperaturesK.front();
+  return Fill(text::kRangeText, {V(lowK.value_or(curve_.temperaturesK.front())),
+                                 V(highK.value_or(curve_.temperaturesK.back()))});
+}
+
+bool DeconvolutionTab::ReadPair(QLineEdit* lowEdit, QLineEdit* highEdit, const char* label,
+                                std::optional<double>& lowK, std::optional<double>& highK) {
   lowK.reset();
   highK.reset();
   const struct {
     QLineEdit* edit;
     std::optional<double>* value;
-  } fields[] = {{rangeLowEdit, &lowK}, {rangeHighEdit, &highK}};
+  } fields[] = {{lowEdit, &lowK}, {highEdit, &highK}};
   for (const auto& f : fields) {
     if (f.edit->text().trimmed().isEmpty()) continue;
-    *f.value = FieldNumber(f.edit->text());
+    *f.value = FieldTemperatureK(f.edit->text());
     if (!*f.value) {
-      Message(Fill(text::kBadNumberField, {U(text::kRangeLabel), f.edit->text()}));
+      Message(Fill(text::kBadNumberField, {U(label), f.edit->text()}));
       return false;
     }
   }
   if (lowK && highK && !(*lowK < *highK)) {
     Message(U(text::kBadRange));
+    return false;
+  }
+  return true;
+}
+
+bool DeconvolutionTab::ReadRange(std::optional<double>& lowK, std::optional<double>& highK) {
+  if (!ReadPair(rangeLowEdit, rangeHighEdit, text::kRangeLabel, lowK, highK)) return false;
+  std::size_t inside = 0;
+  for (double t : curve_.temperaturesK)
+    if (!(lowK && t < *lowK) && !(highK && t > *highK)) ++inside;
+  if (inside == 0) {
+    Message(Fill(text::kNoPointsInRange, {RangeText(lowK, highK), RangeText({}, {})}));
+    return false;
+  }
+  if (inside < kFewestPoints) {
+    Message(Fill(text::kTooFewPointsInRange, {RangeText(lowK, highK), QString::number(inside)}));
     return false;
   }
   return true;
@@ -430,10 +720,23 @@ void DeconvolutionTab::StartFit() {
     Message(U(text::kNoPeaksToFit));
     return;
   }
+  if (NegativeCurve()) {
+    Message(U(text::kNegativeCurve));
+    return;
+  }
   fit::FitDescription d;
   if (!ReadRange(d.rangeLowK, d.rangeHighK) || !ReadRate(d.heatingRateKPerS)) return;
+  const bool anyInside = std::any_of(startPeaks_.begin(), startPeaks_.end(), [&](double t) {
+    return !(d.rangeLowK && t < *d.rangeLowK) && !(d.rangeHighK && t > *d.rangeHighK);
+  });
+  if (!anyInside) {
+    Message(Fill(text::kNoPeaksInRange, {RangeText(d.rangeLowK, d.rangeHighK)}));
+    return;
+  }
+  // Without a rate s is computed for 1 K/s and scaled once the rate is known.
+  if (!d.heatingRateKPerS) d.heatingRateKPerS = 1.0;
   d.temperaturesK = curve_.temperaturesK;
-  d.intensities = curve_.signal;
+  d.intensities = signal_;
   d.startPeakTemperaturesK = startPeaks_;
   d.order = std::array{fit::PeakOrder::First, fit::PeakOrder::Second,
                        fit::PeakOrder::General}[static_cast<std::size_t>(
@@ -441,48 +744,92 @@ void DeconvolutionTab::StartFit() {
   d.background = std::array{fit::BackgroundKind::None, fit::BackgroundKind::Linear,
                             fit::BackgroundKind::Exponential}[static_cast<std::size_t>(
       std::clamp(backgroundChoice->currentIndex(), 0, 2))];
-  fit_.reset();
-  fitSummary_.clear();
-  Refresh();
+  pendingRateKPerS_ = *d.heatingRateKPerS;
+  pendingColours_ = colours_;
+  // The previous fit stays on screen until this one ends, and after a cancel.
   runner_->Start(std::move(d));
-  SetBusy(true);
+  SetBusy(true, text::kFitRunning);
 }
 
-void DeconvolutionTab::CancelFit() {
+void DeconvolutionTab::Cancel() {
   if (!Busy()) return;
+  const bool searching = searcher_->Running();
   runner_->Cancel();
+  searcher_->Cancel();
   SetBusy(false);
-  statusLabel->setText(U(text::kFitCancelled));
-  emit FitDone();
+  statusLabel->setText(U(searching ? text::kFindCancelled : text::kFitCancelled));
+  emit searching ? SearchDone() : FitDone();
 }
 
 void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
   SetBusy(false);
-  statusLabel->setText(QString::fromStdString(result.message));
+  QString status = QString::fromStdString(result.message);
   fitSummary_ = FitSummaryLines(result, Separator()).join(QLatin1Char('\n'));
-  if (result.usable()) fit_ = result;
+  fit_.reset();
+  if (result.usable()) {
+    fit_ = result;
+    fitRateKPerS_ = pendingRateKPerS_;
+    // The fit's peaks are sorted by Tm, as the starts were.
+    fitColours_ = pendingColours_;
+    fitColours_.resize(result.peaks.size(), 0);
+    // A peak that ended outside its points is no result, whatever the solver says.
+    const auto& t = result.curves.temperaturesK;
+    for (std::size_t i = 0; i < result.peaks.size() && !t.empty(); ++i) {
+      const double tm = result.peaks[i].tmK;
+      if (tm >= t.front() && tm <= t.back()) continue;
+      status = Fill(text::kPeakOutsideData, {QString::number(i + 1), V(tm)});
+      fitSummary_ = status + QLatin1Char('\n') + fitSummary_;
+      break;
+    }
+  }
+  statusLabel->setText(status);
   Refresh();
   emit FitDone();
 }
 
 void DeconvolutionTab::FindPeaks() {
-  if (Busy() || curve_.temperaturesK.size() < 5) return;
+  if (Busy() || curve_.temperaturesK.empty()) return;
   std::optional<double> low, high;
   if (!ReadRange(low, high)) return;
+  if (NegativeCurve()) {
+    Message(U(text::kNegativeCurve));
+    return;
+  }
   std::vector<double> t, y;
   for (std::size_t i = 0; i < curve_.temperaturesK.size(); ++i) {
     const double k = curve_.temperaturesK[i];
     if ((low && k < *low) || (high && k > *high)) continue;
     t.push_back(k);
-    y.push_back(curve_.signal[i]);
+    y.push_back(signal_[i]);
   }
-  std::vector<double> found;
-  if (t.size() >= 5) found = fit::FindPeakTemperatures(t, y);
+  searchRange_ = RangeText(low, high);
+  searcher_->Start(std::move(t), std::move(y));
+  SetBusy(true, text::kFindRunning);
+}
+
+void DeconvolutionTab::ShowFoundPeaks(const std::vector<double>& temperaturesK, bool ok) {
+  SetBusy(false);
+  if (!ok) {
+    statusLabel->setText(U(text::kFindFailed));
+    Message(U(text::kFindFailed));
+    emit SearchDone();
+    return;
+  }
+  std::vector<double> found = temperaturesK;
   if (found.size() > static_cast<std::size_t>(peakCountSpin->value()))
     found.resize(static_cast<std::size_t>(peakCountSpin->value()));
-  std::sort(found.begin(), found.end());
-  startPeaks_ = found;
-  DropFit();
+  if (found.empty()) {
+    const QString message = Fill(text::kNoPeakFound, {searchRange_});
+    statusLabel->setText(message);
+    Message(message);
+    emit SearchDone();
+    return;
+  }
+  std::vector<int> colours(found.size());
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<int>(i);
+  SetPeaks(found, colours);
+  statusLabel->setText(Fill(text::kPeaksFound, {QString::number(found.size())}));
+  emit SearchDone();
 }
 
 void DeconvolutionTab::RunChen() {
@@ -495,23 +842,35 @@ void DeconvolutionTab::RunChen() {
     Message(U(text::kSelectPeakFirst));
     return;
   }
-  const PeakCurve curve = CurveOfPeak(curve_, fit_ ? &*fit_ : nullptr, peak, low, high);
+  tsc::analysis::MeasuredCurve signed_ = curve_;
+  signed_.signal = signal_;
+  const PeakCurve curve = CurveOfPeak(signed_, fit_ ? &*fit_ : nullptr, peak, low, high);
   methodLines_ = ChenLines(curve, peak + 1, rate, Separator());
   ShowResults();
 }
 
 void DeconvolutionTab::RunInitialRise() {
   if (Busy()) return;
-  std::optional<double> low, high;
-  if (!ReadRange(low, high)) return;
-  int peak = peakTable->SelectedPeak();
-  if (peak < 0 && startPeaks_.size() <= 1) peak = 0;
-  if (peak < 0) {
-    Message(U(text::kSelectPeakFirst));
+  std::optional<double> low, high, riseLow, riseHigh;
+  if (!ReadRange(low, high) ||
+      !ReadPair(riseLowEdit, riseHighEdit, text::kRiseRangeLabel, riseLow, riseHigh))
     return;
+  // The measured points, fit or no fit: the same data give the same answer.
+  PeakCurve curve;
+  for (std::size_t i = 0; i < curve_.temperaturesK.size(); ++i) {
+    const double t = curve_.temperaturesK[i];
+    if ((low && t < *low) || (high && t > *high)) continue;
+    curve.temperaturesK.push_back(t);
+    curve.signal.push_back(signal_[i]);
   }
-  const PeakCurve curve = CurveOfPeak(curve_, fit_ ? &*fit_ : nullptr, peak, low, high);
-  methodLines_ = InitialRiseLines(curve, peak + 1, Separator());
+  std::optional<tsc::analysis::TemperatureRange> riseRange;
+  if (riseLow || riseHigh)
+    riseRange = tsc::analysis::TemperatureRange{
+        riseLow.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.front()),
+        riseHigh.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.back())};
+  const InitialRiseOutcome rise = InitialRiseLines(curve, riseRange, Separator());
+  methodLines_ = rise.lines;
+  plot->SetUsedPoints(rise.lowK, rise.highK);
   ShowResults();
 }
 
@@ -528,13 +887,219 @@ void DeconvolutionTab::ExportCsv() {
 void DeconvolutionTab::ExportPicture(bool svg) {
   FileDialogState& state = svg ? svgDialog : pngDialog;
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, state)) return;
-  const bool ok = svg ? SaveSvg(chartArea, state.fileName) : SavePng(chartArea, state.fileName);
+  const Figure figure{curveLabel->text(), plot};
+  const bool ok = svg ? SaveSvg(figure, chartArea->size(), state.fileName)
+                      : SavePng(figure, QSize(pngWidthSpin->value(), pngHeightSpin->value()),
+                                state.fileName);
   if (!ok) Message(Fill(text::kCannotWrite, {state.fileName}));
 }
 
 void DeconvolutionTab::CopyTable() {
   QApplication::clipboard()->setText(peakTable->CopyText());
   statusLabel->setText(U(text::kCopied));
+}
+
+}  // namespace tsc::ui::analysis
+
+namespace tsc::ui::analysis {
+
+namespace {
+
+constexpr const char* kOrderNames[] = {"first", "second", "general"};
+constexpr const char* kBackgroundNames[] = {"none", "linear", "exponential"};
+
+QJsonArray Numbers(const std::vector<double>& values) {
+  QJsonArray array;
+  for (double v : values) array.append(v);
+  return array;
+}
+
+QJsonValue Optional(std::optional<double> v) { return v ? QJsonValue(*v) : QJsonValue(); }
+
+int IndexOf(const char* const* names, int count, const QString& name) {
+  for (int i = 0; i < count; ++i)
+    if (name == QLatin1String(names[i])) return i;
+  return -1;
+}
+
+QString FileSha256(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&file)) return QString();
+  return QString::fromLatin1(hash.result().toHex());
+}
+
+}  // namespace
+
+QByteArray DeconvolutionTab::AnalysisJson() const {
+  QJsonObject curve{{"name", curveName_}};
+  if (!curvePath_.isEmpty()) {
+    curve["path"] = QFileInfo(curvePath_).absoluteFilePath();
+    curve["sha256"] = FileSha256(curvePath_);
+  } else {
+    // A run's curve has no file: its points go along.
+    curve["temperaturesK"] = Numbers(curve_.temperaturesK);
+    curve["signal"] = Numbers(curve_.signal);
+    if (curve_.heatingRateKPerMin) curve["heatingRateKPerMin"] = *curve_.heatingRateKPerMin;
+  }
+  QJsonObject o{{"format", "tsc-analysis"},
+                {"version", 1},
+                {"curve", curve},
+                {"heatingRate", heatingRateEdit->text()},
+                {"rateUnit", rateUnitChoice->currentIndex() == 0 ? "K/min" : "K/s"},
+                {"rangeLowK", rangeLowEdit->text()},
+                {"rangeHighK", rangeHighEdit->text()},
+                {"riseLowK", riseLowEdit->text()},
+                {"riseHighK", riseHighEdit->text()},
+                {"order", kOrderNames[std::clamp(orderChoice->currentIndex(), 0, 2)]},
+                {"background", kBackgroundNames[std::clamp(backgroundChoice->currentIndex(), 0, 2)]},
+                {"invertSign", invertSignCheck->isChecked()},
+                {"peakCount", peakCountSpin->value()},
+                {"startPeaksK", Numbers(startPeaks_)}};
+  QJsonArray colours;
+  for (int c : colours_) colours.append(c);
+  o["peakColours"] = colours;
+  if (const auto shown = CurrentFit()) {
+    QJsonArray peaks;
+    for (const fit::PeakFit& p : shown->peaks)
+      peaks.append(QJsonObject{{"tmK", p.tmK},
+                               {"tmSigmaK", Optional(p.tmSigmaK)},
+                               {"im", p.im},
+                               {"imSigma", Optional(p.imSigma)},
+                               {"energyEv", p.energyEv},
+                               {"energySigmaEv", Optional(p.energySigmaEv)},
+                               {"frequencyPerS", Optional(p.frequencyPerS)},
+                               {"frequencySigmaPerS", Optional(p.frequencySigmaPerS)},
+                               {"order", p.order},
+                               {"orderSigma", Optional(p.orderSigma)},
+                               {"area", p.area},
+                               {"share", p.share}});
+    o["results"] = QJsonObject{{"status", QString::fromStdString(shown->message)},
+                               {"fomPercent", shown->fomPercent},
+                               {"r2", shown->r2},
+                               {"reducedChi2", shown->reducedChi2},
+                               {"peaks", peaks}};
+  }
+  return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+bool DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& fileName) {
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+  const QJsonObject o = document.object();
+  if (error.error != QJsonParseError::NoError || o.value("format").toString() != "tsc-analysis") {
+    Message(Fill(text::kNotAnAnalysis, {fileName}));
+    return false;
+  }
+  const QJsonObject c = o.value("curve").toObject();
+  tsc::analysis::MeasuredCurve curve;
+  const QString path = c.value("path").toString();
+  if (!path.isEmpty()) {
+    const bool read = RunGuarded(dialogs_, [&] {
+      curve = tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString());
+    });
+    if (!read) return false;
+    if (FileSha256(path) != c.value("sha256").toString())
+      Message(Fill(text::kCurveChanged, {path}));
+  } else {
+    for (const QJsonValue& v : c.value("temperaturesK").toArray())
+      curve.temperaturesK.push_back(v.toDouble());
+    for (const QJsonValue& v : c.value("signal").toArray()) curve.signal.push_back(v.toDouble());
+    if (c.contains("heatingRateKPerMin"))
+      curve.heatingRateKPerMin = c.value("heatingRateKPerMin").toDouble();
+    const bool ascending = std::is_sorted(curve.temperaturesK.begin(), curve.temperaturesK.end()) &&
+                           std::adjacent_find(curve.temperaturesK.begin(),
+                                              curve.temperaturesK.end()) ==
+                               curve.temperaturesK.end();
+    if (curve.temperaturesK.size() < kFewestPoints ||
+        curve.signal.size() != curve.temperaturesK.size() || !ascending) {
+      Message(Fill(text::kNotAnAnalysis, {fileName}));
+      return false;
+    }
+  }
+  SetCurve(curve, c.value("name").toString(), path);
+  {
+    const QSignalBlocker a(heatingRateEdit), b(rateUnitChoice), d(orderChoice),
+        e(backgroundChoice), f(invertSignCheck);
+    heatingRateEdit->setText(o.value("heatingRate").toString());
+    rateUnitChoice->setCurrentIndex(o.value("rateUnit").toString() == "K/s" ? 1 : 0);
+    const int order = IndexOf(kOrderNames, 3, o.value("order").toString());
+    orderChoice->setCurrentIndex(order < 0 ? 2 : order);
+    const int background = IndexOf(kBackgroundNames, 3, o.value("background").toString());
+    backgroundChoice->setCurrentIndex(std::max(0, background));
+    invertSignCheck->setChecked(o.value("invertSign").toBool());
+  }
+  rangeLowEdit->setText(o.value("rangeLowK").toString());
+  rangeHighEdit->setText(o.value("rangeHighK").toString());
+  riseLowEdit->setText(o.value("riseLowK").toString());
+  riseHighEdit->setText(o.value("riseHighK").toString());
+  peakCountSpin->setValue(o.value("peakCount").toInt(peakCountSpin->value()));
+  ShowSignedCurve();
+  std::vector<double> peaks;
+  std::vector<int> colours;
+  const QJsonArray savedColours = o.value("peakColours").toArray();
+  for (const QJsonValue& v : o.value("startPeaksK").toArray()) {
+    const double t = v.toDouble();
+    if (!std::isfinite(t) || curve.temperaturesK.empty() || t < curve.temperaturesK.front() ||
+        t > curve.temperaturesK.back() || static_cast<int>(peaks.size()) >= fit::kMaxPeaks)
+      continue;
+    const auto i = static_cast<qsizetype>(peaks.size());
+    peaks.push_back(t);
+    colours.push_back(i < savedColours.size() ? savedColours[i].toInt() : static_cast<int>(i));
+  }
+  SetPeaks(peaks, colours);
+  plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
+                 FieldTemperatureK(rangeHighEdit->text()));
+  if (o.contains("results") && !startPeaks_.empty()) StartFit();
+  return true;
+}
+
+void DeconvolutionTab::SaveAnalysis() {
+  if (Busy() || curve_.temperaturesK.empty()) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, analysisDialog)) return;
+  const QByteArray json = AnalysisJson();
+  if (!WriteFileBytes(analysisDialog.fileName, json.toStdString()))
+    Message(Fill(text::kCannotWrite, {analysisDialog.fileName}));
+}
+
+void DeconvolutionTab::OpenAnalysis() {
+  if (Busy()) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Open, analysisDialog)) return;
+  QFile file(analysisDialog.fileName);
+  // An analysis is a few kilobytes; a run's points make it at most a few MB.
+  constexpr qint64 kLargestAnalysis = 64 * 1024 * 1024;
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestAnalysis) {
+    Message(Fill(text::kNotAnAnalysis, {QFileInfo(analysisDialog.fileName).fileName()}));
+    return;
+  }
+  OpenAnalysisJson(file.readAll(), QFileInfo(analysisDialog.fileName).fileName());
+}
+
+void DeconvolutionTab::SaveResults() {
+  const auto shown = CurrentFit();
+  if (!shown) {
+    Message(U(text::kNoResultsToSave));
+    return;
+  }
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, resultsDialog)) return;
+  std::optional<double> rate;
+  if (const auto value = FieldNumber(heatingRateEdit->text()); value && *value > 0)
+    rate = rateUnitChoice->currentIndex() == 0 ? *value / 60.0 : *value;
+  const ResultsHeader header{curveName_, rate, orderChoice->currentText(),
+                             backgroundChoice->currentText()};
+  if (!WriteFileBytes(resultsDialog.fileName, DeconvolutionResults(header, *shown)))
+    Message(Fill(text::kCannotWrite, {resultsDialog.fileName}));
+}
+
+void DeconvolutionTab::Print() {
+  if (Busy() || curve_.temperaturesK.empty()) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, pdfDialog)) return;
+  QStringList lines = resultPanel->toPlainText().split(QLatin1Char('\n'));
+  lines.prepend(QString());
+  lines.prepend(peakTable->CopyText().replace(QLatin1Char('\t'), QStringLiteral("   ")).trimmed());
+  if (!SavePdf({curveLabel->text(), plot}, lines, pdfDialog.fileName))
+    Message(Fill(text::kCannotWrite, {pdfDialog.fileName}));
 }
 
 }  // namespace tsc::ui::analysis

@@ -1,7 +1,7 @@
 // The deconvolution tab: the chart with its residual, the peak table, the
 // choices of the fit, the buttons of the methods, the result panel and the
-// exports. The fit runs off the window's thread; while it runs only the
-// cancel button and the view (zoom, pan) take input.
+// exports. The peak search and the fit run off the window's thread; while
+// one runs only the cancel button and the view (zoom, pan) take input.
 #pragma once
 
 #include <QString>
@@ -12,8 +12,11 @@
 
 #include "analysis/fit/fit_result.h"
 #include "analysis/measured_curve.h"
+#include "ui/analysis/fit_runner.h"
+#include "ui/analysis/peak_search_runner.h"
 #include "ui/dialogs.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -21,11 +24,11 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QUndoStack;
 
 namespace tsc::ui::analysis {
 
 class CurvePlot;
-class FitRunner;
 class PeakTable;
 
 class DeconvolutionTab : public QWidget {
@@ -35,22 +38,44 @@ class DeconvolutionTab : public QWidget {
   explicit DeconvolutionTab(Dialogs& dialogs, QWidget* parent = nullptr);
   ~DeconvolutionTab() override;
 
-  // A new curve: peaks, fit and results are cleared, the rate and its unit
-  // taken from the file when it names them.
-  void SetCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name);
+  // A new curve: peaks, fit, results and status are cleared, the rate and
+  // its unit taken from the file when it names them, cleared otherwise.
+  // path: the file it came from, kept in a saved analysis; empty for a run.
+  void SetCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
+                const QString& path = QString());
+
+  // The analysis as a small JSON file: the curve's path and SHA-256 (or its
+  // points, for a run), the choices, the peaks and the results. Opening it
+  // restores the window and fits again, which gives the same numbers.
+  QByteArray AnalysisJson() const;
+  // False with a message shown when the file cannot be used.
+  bool OpenAnalysisJson(const QByteArray& json, const QString& fileName);
+  void SaveAnalysis();
+  void OpenAnalysis();
+  void SaveResults();
+  // The chart and the results on a page of a PDF file.
+  void Print();
 
   // Peaks by their start temperatures, kept in ascending order.
   const std::vector<double>& StartPeaks() const { return startPeaks_; }
+  // Each peak's colour number, beside StartPeaks(); a peak keeps its colour
+  // while others come and go.
+  const std::vector<int>& PeakColours() const { return colours_; }
   void AddPeak(double temperatureK);
   // Removes the peak nearest to temperatureK if it lies within toleranceK.
   void RemovePeakNear(double temperatureK, double toleranceK);
-  const std::optional<tsc::analysis::fit::FitResult>& CurrentFit() const { return fit_; }
+  // The fit as drawn, its s for the rate now in the field (none without).
+  std::optional<tsc::analysis::fit::FitResult> CurrentFit() const;
   bool Busy() const;
+  // Tests put a fake in the place of the library's search or fit.
+  void UsePeakFinder(PeakSearchRunner::FindFunction find);
+  void UseFitFunction(FitRunner::FitFunction fit);
 
   // Controls by role.
   QLabel* curveLabel = nullptr;
   CurvePlot* plot = nullptr;
   PeakTable* peakTable = nullptr;
+  QLabel* chartHint = nullptr;
   QComboBox* orderChoice = nullptr;
   QComboBox* backgroundChoice = nullptr;
   QLineEdit* rangeLowEdit = nullptr;
@@ -58,6 +83,9 @@ class DeconvolutionTab : public QWidget {
   QLineEdit* heatingRateEdit = nullptr;
   QComboBox* rateUnitChoice = nullptr;
   QSpinBox* peakCountSpin = nullptr;
+  QCheckBox* invertSignCheck = nullptr;
+  QLineEdit* riseLowEdit = nullptr;
+  QLineEdit* riseHighEdit = nullptr;
   QPushButton* findPeaksButton = nullptr;
   QPushButton* clearPeaksButton = nullptr;
   QPushButton* fitButton = nullptr;
@@ -68,25 +96,36 @@ class DeconvolutionTab : public QWidget {
   QPushButton* exportPngButton = nullptr;
   QPushButton* exportSvgButton = nullptr;
   QPushButton* copyTableButton = nullptr;
+  QPushButton* saveResultsButton = nullptr;
+  QPushButton* saveAnalysisButton = nullptr;
+  QPushButton* openAnalysisButton = nullptr;
+  QPushButton* printButton = nullptr;
+  // Adding, removing and moving peaks, undone with Ctrl+Z, redone with Ctrl+Y.
+  QUndoStack* peakHistory = nullptr;
+  QSpinBox* pngWidthSpin = nullptr;
+  QSpinBox* pngHeightSpin = nullptr;
   QProgressBar* busyBar = nullptr;
   QLabel* statusLabel = nullptr;
   QPlainTextEdit* resultPanel = nullptr;
   QWidget* chartArea = nullptr;  // what the picture exports show
 
   // The export dialogs' settings and memory.
-  FileDialogState csvDialog, pngDialog, svgDialog;
+  FileDialogState csvDialog, pngDialog, svgDialog, analysisDialog, resultsDialog, pdfDialog;
 
  signals:
   // A fit has been drawn (or refused, failed or cancelled): the window is idle.
   void FitDone();
+  // A peak search has ended (found, found nothing, or cancelled).
+  void SearchDone();
 
  private:
   void BuildLayout();
   void Bind();
   void StartFit();
-  void CancelFit();
+  void Cancel();
   void ShowFit(const tsc::analysis::fit::FitResult& result);
   void FindPeaks();
+  void ShowFoundPeaks(const std::vector<double>& temperaturesK, bool ok);
   void RunChen();
   void RunInitialRise();
   void ExportCsv();
@@ -94,24 +133,49 @@ class DeconvolutionTab : public QWidget {
   void CopyTable();
   void EditStart(int row, const QString& text);
   void SetRangeFields(double lowK, double highK);
+  void ShowSignedCurve();
 
+  // The peaks change as a whole, as one step the user can undo; colours
+  // follow their peaks.
+  void SetPeaks(std::vector<double> temperaturesK, std::vector<int> colours);
+  // The same without a step: for undo itself and for a new curve.
+  void ApplyPeaks(std::vector<double> temperaturesK, std::vector<int> colours);
+  int FreeColour() const;
   // Peaks or choices changed: the fit no longer belongs to them.
   void DropFit();
   void Refresh();
-  void SetBusy(bool busy);
+  void SetBusy(bool busy, const char* what = nullptr);
   void ShowResults();
   void Message(const QString& text);
+  // The range as "300 – 500 K", or the whole curve.
+  QString RangeText(std::optional<double> lowK, std::optional<double> highK) const;
+  bool NegativeCurve() const;
 
   // Field values; a field that is not a number shows a message and gives
   // false.
   bool ReadRange(std::optional<double>& lowK, std::optional<double>& highK);
   bool ReadRate(std::optional<double>& kPerS);
+  bool ReadPair(QLineEdit* lowEdit, QLineEdit* highEdit, const char* label,
+                std::optional<double>& lowK, std::optional<double>& highK);
 
   Dialogs& dialogs_;
   FitRunner* runner_;
-  tsc::analysis::MeasuredCurve curve_;
+  PeakSearchRunner* searcher_;
+  tsc::analysis::MeasuredCurve curve_;  // as read
+  std::vector<double> signal_;           // as analysed: the sign maybe turned
+  QString curveName_;
+  QString curvePath_;
   std::vector<double> startPeaks_;
+  std::vector<int> colours_;
   std::optional<tsc::analysis::fit::FitResult> fit_;
+  std::vector<int> fitColours_;
+  // The rate the fit computed s for; s scales with the rate, so another
+  // rate needs no new fit.
+  double fitRateKPerS_ = 1.0;
+  // What the running fit started from, and the range the search looks in.
+  double pendingRateKPerS_ = 1.0;
+  std::vector<int> pendingColours_;
+  QString searchRange_;
   QString fitSummary_;
   QStringList methodLines_;
 };

@@ -26,7 +26,10 @@
 #include "core/number_text.h"
 #include "text/analysis_ui_texts.h"
 #include "text/ui_texts.h"
+#include "ui/analysis/chart_export.h"
+#include "ui/analysis/curve_loading.h"
 #include "ui/analysis/nice_axis.h"
+#include "ui/analysis/results_file.h"
 #include "ui/analysis/value_text.h"
 #include "ui/axis_labels.h"
 #include "ui/command_guard.h"
@@ -72,6 +75,11 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
   addFileButton->setObjectName(QStringLiteral("AddFileButton"));
   removeFileButton = new QPushButton(U(text::kRemoveFileButton));
   removeFileButton->setObjectName(QStringLiteral("RemoveFileButton"));
+  saveResultsButton = new QPushButton(U(text::kSaveResultsButton));
+  saveResultsButton->setObjectName(QStringLiteral("RateSaveResultsButton"));
+  resultsDialog.filter = U(text::kResultsFilter);
+  resultsDialog.filterIndex = 1;
+  resultsDialog.defaultExt = QStringLiteral("csv");
   curveTable = new QTableWidget(0, kColumnCount);
   curveTable->setObjectName(QStringLiteral("CurveTable"));
   curveTable->setHorizontalHeaderLabels({U(text::kColumnFile), U(text::kColumnRate),
@@ -109,6 +117,7 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(addFileButton);
   buttons->addWidget(removeFileButton);
+  buttons->addWidget(saveResultsButton);
   buttons->addStretch(1);
   auto* right = new QWidget;
   auto* rightLayout = new QVBoxLayout(right);
@@ -127,6 +136,7 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
 
   connect(addFileButton, &QPushButton::clicked, this, &HeatingRateTab::AddFile);
   connect(removeFileButton, &QPushButton::clicked, this, &HeatingRateTab::RemoveSelected);
+  connect(saveResultsButton, &QPushButton::clicked, this, &HeatingRateTab::SaveResults);
   connect(curveTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (!filling_ && item->column() == kRate) Recompute();
   });
@@ -160,7 +170,8 @@ void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const Q
   connect(unit, &QComboBox::currentIndexChanged, this, [this] { Recompute(); });
   auto* tm = new QTableWidgetItem(
       entry.peakTemperatureK
-          ? QString::fromStdString(ValueText(*entry.peakTemperatureK, Separator(), 5))
+          ? QString::number(*entry.peakTemperatureK, 'f', 3).replace(QLatin1Char('.'),
+                                                                      RegionalDecimalSeparator())
           : QStringLiteral("-"));
   tm->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   if (!entry.failure.isEmpty()) tm->setToolTip(entry.failure);
@@ -172,10 +183,8 @@ void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const Q
 void HeatingRateTab::AddFile() {
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Open, openDialog)) return;
   const QString path = openDialog.fileName;
-  RunGuarded(dialogs_, [&] {
-    AddCurve(tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString()),
-             QFileInfo(path).fileName());
-  });
+  if (const auto curve = LoadCurve(dialogs_, window(), path))
+    AddCurve(*curve, QFileInfo(path).fileName());
 }
 
 void HeatingRateTab::RemoveSelected() {
@@ -202,15 +211,12 @@ void HeatingRateTab::Recompute() {
       lines << QStringLiteral("%1: %2").arg(e.name, e.failure);
       continue;
     }
-    const QTableWidgetItem* rateItem = curveTable->item(row, kRate);
-    const std::optional<double> rate = rateItem ? FieldNumber(rateItem->text()) : std::nullopt;
-    if (!rate || !(*rate > 0) || !std::isfinite(*rate)) {
+    const std::optional<double> kPerS = RateOf(row);
+    if (!kPerS) {
       lines << Fill(text::kRateNeedsRate, {e.name});
       continue;
     }
-    const auto* unit = qobject_cast<QComboBox*>(curveTable->cellWidget(row, kRateUnit));
-    const double kPerS = unit && unit->currentIndex() == 1 ? *rate : *rate / 60.0;
-    peaks.push_back({kPerS, *e.peakTemperatureK});
+    peaks.push_back({*kPerS, *e.peakTemperatureK});
   }
 
   QList<QPointF> points;
@@ -238,8 +244,8 @@ void HeatingRateTab::Recompute() {
   resultPanel->setPlainText(lines.join(QLatin1Char('\n')));
 
   if (points.isEmpty()) {
-    xAxis_->setRange(0, 1);
-    yAxis_->setRange(0, 1);
+    SetAxisRange(xAxis_, 0, 1, 4);
+    SetAxisRange(yAxis_, 0, 1, 5);
     return;
   }
   double x0 = points.first().x(), x1 = x0, y0 = points.first().y(), y1 = y0;
@@ -259,10 +265,45 @@ void HeatingRateTab::Recompute() {
   }
   const double xPad = x1 > x0 ? 0.08 * (x1 - x0) : 0.01 * x0;
   const double yPad = y1 > y0 ? 0.08 * (y1 - y0) : 0.1;
-  xAxis_->setRange(x0 - xPad, x1 + xPad);
-  yAxis_->setRange(y0 - yPad, y1 + yPad);
-  ApplyNiceTicks(xAxis_, 4);
-  ApplyNiceTicks(yAxis_, 5);
+  SetAxisRange(xAxis_, x0 - xPad, x1 + xPad, 4);
+  SetAxisRange(yAxis_, y0 - yPad, y1 + yPad, 5);
+}
+
+std::optional<double> HeatingRateTab::RateOf(int row) const {
+  const QTableWidgetItem* rateItem = curveTable->item(row, kRate);
+  const std::optional<double> rate = rateItem ? FieldNumber(rateItem->text()) : std::nullopt;
+  if (!rate || !(*rate > 0) || !std::isfinite(*rate)) return std::nullopt;
+  const auto* unit = qobject_cast<QComboBox*>(curveTable->cellWidget(row, kRateUnit));
+  return unit && unit->currentIndex() == 1 ? *rate : *rate / 60.0;
+}
+
+void HeatingRateTab::SaveResults() {
+  namespace a = tsc::analysis;
+  std::vector<RateRow> rows;
+  std::vector<a::PeakAtRate> peaks;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const std::optional<double> rate = RateOf(static_cast<int>(i));
+    rows.push_back({entries_[i].name, rate, entries_[i].peakTemperatureK});
+    if (rate && entries_[i].peakTemperatureK) peaks.push_back({*rate, *entries_[i].peakTemperatureK});
+  }
+  if (rows.empty()) {
+    dialogs_.MessageBox(window(), U(text::kAnalysisCaption), U(text::kNoResultsToSave),
+                        BoxIcon::Warning);
+    return;
+  }
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, resultsDialog)) return;
+  const a::HeatingRateResult result = a::HeatingRateMethod(peaks, a::kCodata2018);
+  std::optional<double> e, s;
+  if (result.status.ok) {
+    e = result.activationEnergyEv;
+    s = result.frequencyFactorPerS;
+  }
+  const std::string bytes =
+      HeatingRateResults(rows, e, result.status.ok ? result.activationEnergyErrorEv : std::nullopt,
+                         s, result.status.ok ? result.frequencyFactorErrorPerS : std::nullopt);
+  if (!WriteFileBytes(resultsDialog.fileName, bytes))
+    dialogs_.MessageBox(window(), U(text::kAnalysisCaption),
+                        Fill(text::kCannotWrite, {resultsDialog.fileName}), BoxIcon::Warning);
 }
 
 }  // namespace tsc::ui::analysis

@@ -33,12 +33,14 @@ class HeatingRateTab : public QWidget {
 
   QPushButton* addFileButton = nullptr;
   QPushButton* removeFileButton = nullptr;
+  QPushButton* saveResultsButton = nullptr;
   QTableWidget* curveTable = nullptr;
   QWidget* rateChart = nullptr;
   QLineSeries* lineSeries = nullptr;
   QScatterSeries* pointSeries = nullptr;
   QPlainTextEdit* resultPanel = nullptr;
   FileDialogState openDialog;
+  FileDialogState resultsDialog;
 
  private:
   struct Entry {
@@ -50,6 +52,9 @@ class HeatingRateTab : public QWidget {
   void AddFile();
   void RemoveSelected();
   void Recompute();
+  void SaveResults();
+  // The rate of a row in K/s, or nothing.
+  std::optional<double> RateOf(int row) const;
 
   Dialogs& dialogs_;
   std::vector<Entry> entries_;

@@ -23,10 +23,22 @@ int StepDecimals(double step) {
 
 void ApplyNiceTicks(QValueAxis* axis, int targetTicks) {
   const double step = NiceStep(axis->min(), axis->max(), targetTicks);
-  axis->setTickType(QValueAxis::TicksDynamic);
-  axis->setTickAnchor(0.0);
+  // The step first: dynamic ticks lay themselves out at once, and the new
+  // range under the old step can ask for millions of them.
   axis->setTickInterval(step);
+  axis->setTickAnchor(0.0);
   axis->setLabelFormat(QStringLiteral("%.%1f").arg(StepDecimals(step)));
+  axis->setTickType(QValueAxis::TicksDynamic);
+}
+
+void SetAxisRange(QValueAxis* axis, double min, double max, int targetTicks) {
+  if (!std::isfinite(min) || !std::isfinite(max)) return;
+  if (!(max > min)) max = min + 1;
+  // Fixed ticks (a handful) while the range changes, so no moment pairs the
+  // new range with the old step.
+  axis->setTickType(QValueAxis::TicksFixed);
+  axis->setRange(min, max);
+  ApplyNiceTicks(axis, targetTicks);
 }
 
 }  // namespace tsc::ui::analysis

@@ -15,4 +15,9 @@ int StepDecimals(double step);
 // Ticks anchored at 0, `targetTicks` or so over the axis' current range.
 void ApplyNiceTicks(QValueAxis* axis, int targetTicks);
 
+// The one way to move an axis: the range and its ticks change together, so
+// the axis is never asked for more than about 2·targetTicks ticks (a range
+// of ±1 under the step of a ±1e-7 range would ask for tens of millions).
+void SetAxisRange(QValueAxis* axis, double min, double max, int targetTicks);
+
 }  // namespace tsc::ui::analysis

@@ -100,20 +100,26 @@ QStringList ChenLines(const PeakCurve& peak, int peakNumber,
   return lines;
 }
 
-QStringList InitialRiseLines(const PeakCurve& peak, int peakNumber, char sep) {
+InitialRiseOutcome InitialRiseLines(const PeakCurve& curve,
+                                    std::optional<tsc::analysis::TemperatureRange> rangeK,
+                                    char sep) {
   namespace a = tsc::analysis;
-  const a::InitialRiseResult rise = a::InitialRise(peak.temperaturesK, peak.signal, {});
-  QStringList lines{Fill(text::kRiseHeading, {QString::number(peakNumber)})};
+  a::InitialRiseOptions options;
+  options.rangeK = rangeK;
+  const a::InitialRiseResult rise = a::InitialRise(curve.temperaturesK, curve.signal, options);
+  InitialRiseOutcome out{{QString::fromUtf8(text::kRiseHeadingData)}, std::nullopt, std::nullopt};
   if (!rise.status.ok) {
-    lines << QString::fromStdString(rise.status.message);
-    return lines;
+    out.lines << QString::fromStdString(rise.status.message);
+    return out;
   }
-  lines << Fill(text::kRiseEnergy,
-                {QString::fromStdString(
-                     ValueErrorText(rise.activationEnergyEv, rise.standardErrorEv, sep)),
-                 QString::number(rise.pointCount), V(rise.lowTemperatureK, sep, 5),
-                 V(rise.highTemperatureK, sep, 5)});
-  return lines;
+  out.lines << Fill(text::kRiseEnergy,
+                    {QString::fromStdString(
+                         ValueErrorText(rise.activationEnergyEv, rise.standardErrorEv, sep)),
+                     QString::number(rise.pointCount), V(rise.lowTemperatureK, sep, 5),
+                     V(rise.highTemperatureK, sep, 5)});
+  out.lowK = rise.lowTemperatureK;
+  out.highK = rise.highTemperatureK;
+  return out;
 }
 
 QStringList FitSummaryLines(const FitResult& fit, char sep) {

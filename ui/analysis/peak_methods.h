@@ -8,6 +8,7 @@
 
 #include "analysis/fit/fit_result.h"
 #include "analysis/measured_curve.h"
+#include "analysis/peak_characteristics.h"
 
 namespace tsc::ui::analysis {
 
@@ -29,8 +30,18 @@ PeakCurve CurveOfPeak(const tsc::analysis::MeasuredCurve& curve,
 QStringList ChenLines(const PeakCurve& peak, int peakNumber,
                       std::optional<double> heatingRateKPerS, char decimalSeparator);
 
-// "初期上昇法（ピーク 1）" and E ± σ with the points and range used.
-QStringList InitialRiseLines(const PeakCurve& peak, int peakNumber, char decimalSeparator);
+struct InitialRiseOutcome {
+  QStringList lines;
+  // The first and last point the line went through; nothing on failure.
+  std::optional<double> lowK, highK;
+};
+
+// "初期上昇法（測定データ）" and E ± σ with the points and range used. Without
+// a range: the library's default edge of the highest peak; with one: the
+// points within it.
+InitialRiseOutcome InitialRiseLines(const PeakCurve& curve,
+                                    std::optional<tsc::analysis::TemperatureRange> rangeK,
+                                    char decimalSeparator);
 
 // Status, FOM, R², reduced χ², evaluations and time, then the warnings.
 QStringList FitSummaryLines(const tsc::analysis::fit::FitResult& fit, char decimalSeparator);

@@ -1,6 +1,7 @@
 #include "ui/analysis/peak_table.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStringList>
 
 #include "text/analysis_ui_texts.h"
@@ -39,6 +40,12 @@ PeakTable::PeakTable(QWidget* parent) : QTableWidget(parent) {
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed);
   horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  horizontalHeader()->setMinimumSectionSize(24);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  // Three rows stay visible at the window's smallest size.
+  setMinimumHeight(horizontalHeader()->sizeHint().height() +
+                   3 * verticalHeader()->defaultSectionSize() +
+                   horizontalScrollBar()->sizeHint().height() + 2 * frameWidth());
   connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (!filling_ && item->column() == kStartTm) emit StartEdited(item->row(), item->text());
   });
@@ -46,7 +53,7 @@ PeakTable::PeakTable(QWidget* parent) : QTableWidget(parent) {
 
 void PeakTable::Show(const std::vector<double>& startTemperaturesK,
                      const tsc::analysis::fit::FitResult* fit, const QString& imUnit,
-                     double imFactor) {
+                     double imFactor, const std::vector<int>& colourNumbers) {
   filling_ = true;
   starts_ = startTemperaturesK;
   fitted_ = fit ? fit->peaks : std::vector<tsc::analysis::fit::PeakFit>{};
@@ -61,7 +68,8 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
     const auto r = static_cast<std::size_t>(row);
     auto* start = new QTableWidgetItem(r < starts_.size() ? S(ValueText(starts_[r], sep, 6))
                                                           : QString());
-    start->setData(Qt::DecorationRole, PeakColour(row));
+    start->setData(Qt::DecorationRole,
+                   PeakColour(r < colourNumbers.size() ? colourNumbers[r] : row));
     start->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setItem(row, kStartTm, start);
     for (int column = kTm; column < kColumnCount; ++column) setItem(row, column, ReadOnlyItem({}));
@@ -79,9 +87,22 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
     item(row, kOrder)->setText(p.orderFree ? S(ValueErrorText(p.order, p.orderSigma, sep))
                                            : S(ValueText(p.order, sep)));
     item(row, kShare)->setText(S(ValueText(100.0 * p.share, sep, 3)));
+    // The full digits on hover; the clipboard has them too.
+    const auto exact = [sep](double v, std::optional<double> e) {
+      QString tip = S(ExactText(v, sep));
+      if (e) tip += QStringLiteral(" ± ") + S(ExactText(*e, sep));
+      return tip;
+    };
+    item(row, kTm)->setToolTip(exact(p.tmK, p.tmSigmaK));
+    item(row, kIm)->setToolTip(exact(p.im, p.imSigma));
+    if (p.frequencyPerS)
+      item(row, kFrequency)->setToolTip(exact(*p.frequencyPerS, p.frequencySigmaPerS));
+    else
+      item(row, kFrequency)->setToolTip(U(text::kNeedRateForS));
     QStringList marks;
     for (const std::string& name : p.atBound) marks << S(name);
-    if (!marks.isEmpty()) item(row, kEnergy)->setToolTip(marks.join(QStringLiteral(", ")));
+    item(row, kEnergy)->setToolTip(marks.isEmpty() ? exact(p.energyEv, p.energySigmaEv)
+                                                   : marks.join(QStringLiteral(", ")));
   }
   QStringList numbers;
   for (int row = 0; row < rows; ++row) numbers << QString::number(row + 1);

@@ -21,9 +21,11 @@ class PeakTable : public QTableWidget {
   explicit PeakTable(QWidget* parent = nullptr);
 
   // fit: the result whose peaks belong to these rows, or nullptr.
-  // imUnit: the unit of Im ("pA", "×10³" or empty).
+  // imUnit: the unit of Im ("pA", "×10³" or empty). colourNumbers: each
+  // row's peak colour (curve_plot.h).
   void Show(const std::vector<double>& startTemperaturesK,
-            const tsc::analysis::fit::FitResult* fit, const QString& imUnit, double imFactor);
+            const tsc::analysis::fit::FitResult* fit, const QString& imUnit, double imFactor,
+            const std::vector<int>& colourNumbers);
 
   // Header line and one line per peak, tab-separated, values with all their
   // digits and standard errors in columns of their own.

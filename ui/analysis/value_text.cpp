@@ -20,7 +20,23 @@ std::string Fixed(double value, int decimals) {
   return buffer;
 }
 
+std::string Exponent(int decade) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "e%+03d", decade);
+  return buffer;
+}
+
+// Beyond kMostRuleDigits significant digits the value is cut to seven.
+constexpr int kMostShownDigits = 7;
+constexpr int kMostRuleDigits = 6;
+
 int Decade(double value) { return static_cast<int>(std::floor(std::log10(std::fabs(value)))); }
+
+// Two significant digits, rounded: 0.00123 -> 0.0012, 0.0996 -> 0.10.
+double RoundedError(double sigma) {
+  const double unit = std::pow(10.0, Decade(sigma) - 1);
+  return std::round(sigma / unit) * unit;
+}
 
 }  // namespace
 
@@ -34,24 +50,40 @@ std::string ValueText(double value, char decimalSeparator, int significantDigits
 std::string ValueErrorText(double value, std::optional<double> sigma, char decimalSeparator) {
   if (!sigma || !std::isfinite(*sigma) || *sigma <= 0 || !std::isfinite(value))
     return ValueText(value, decimalSeparator);
-  const int errorDecade = Decade(*sigma);
-  const int lastDigit = errorDecade - 1;  // two significant digits of the error
-  const int valueDecade = value != 0 ? Decade(value) : errorDecade;
-  // Plain digits while they stay short; a shared power of ten beyond.
-  if (valueDecade >= -4 && valueDecade < 6 && lastDigit >= -9) {
-    const int decimals = std::max(0, -lastDigit);
-    return WithSeparator(Fixed(value, decimals) + " ± " + Fixed(*sigma, decimals),
+  const double error = RoundedError(*sigma);
+  const int errorDecade = Decade(error);
+  const int lastDigit = errorDecade - 1;  // the error's second significant digit
+  // The value's own decade, or the error's when the value rounds to nothing.
+  const int valueDecade = std::fabs(value) >= std::pow(10.0, lastDigit) ? Decade(value)
+                                                                         : errorDecade;
+  const int digits = valueDecade - lastDigit + 1;  // significant digits of the value
+  if (digits <= kMostRuleDigits) {
+    // An error at most a few decimals below the point: plain digits, the
+    // error in the same places ("490.470 ± 0.031").
+    if (valueDecade >= -3 && valueDecade < 6 && lastDigit >= -6) {
+      const int decimals = std::max(0, -lastDigit);
+      return WithSeparator(Fixed(value, decimals) + " ± " + Fixed(error, decimals),
+                           decimalSeparator);
+    }
+    // Else one power of ten for both, the value's ("(8.01 ± 0.12)e+10",
+    // "(5 ± 12)e+17").
+    const double scale = std::pow(10.0, valueDecade);
+    const int decimals = std::max(0, valueDecade - lastDigit);
+    return WithSeparator("(" + Fixed(value / scale, decimals) + " ± " +
+                             Fixed(error / scale, decimals) + ")" + Exponent(valueDecade),
                          decimalSeparator);
   }
-  const int decade = std::max(valueDecade, errorDecade);
-  const double scale = std::pow(10.0, decade);
-  const int decimals = std::max(0, decade - lastDigit);
-  char exponent[16];
-  std::snprintf(exponent, sizeof exponent, "e%+03d", decade);
-  return WithSeparator(
-      "(" + Fixed(value / scale, decimals) + " ± " + Fixed(*sigma / scale, decimals) + ")" +
-          exponent,
-      decimalSeparator);
+  // An error far below the value, as for a curve without noise: its
+  // digits would make a column 17 characters wide for no reader's benefit.
+  // Seven significant digits, and "(<1)": less than one in the last of them.
+  // The tool tip, the clipboard and the CSV keep every digit.
+  const int shownDecade = valueDecade;
+  const int shownLast = shownDecade - (kMostShownDigits - 1);
+  if (shownDecade >= -3 && shownDecade < 6)
+    return WithSeparator(Fixed(value, std::max(0, -shownLast)) + "(<1)", decimalSeparator);
+  const double scale = std::pow(10.0, shownDecade);
+  return WithSeparator(Fixed(value / scale, kMostShownDigits - 1) + "(<1)" + Exponent(shownDecade),
+                       decimalSeparator);
 }
 
 std::string ExactText(double value, char decimalSeparator) {

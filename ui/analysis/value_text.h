@@ -11,6 +11,9 @@ namespace tsc::ui::analysis {
 
 // 1.18234 ± 0.00123 -> "1.1823 ± 0.0012"; 490.47 ± 0.031 -> "490.470 ± 0.031";
 // 8.013e10 ± 1.2e9 -> "(8.01 ± 0.12)e+10"; 3.2e-13 ± 4e-15 -> "(3.200 ± 0.040)e-13".
+// 5e17 ± 1.2e18 -> "(5 ± 12)e+17". When the rule would show more than six
+// digits (a curve without noise), seven and "(<1)", less than one in the
+// last: 0.80005604852 ± 6.8e-10 -> "0.8000560(<1)".
 // Without a positive finite error it is ValueText.
 std::string ValueErrorText(double value, std::optional<double> sigma, char decimalSeparator = '.');
 

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The analysis window on a curve of 800 000 points (a 15 MB CSV): the peak
+// search F4 starts, and the drawing — the decimation per pixel column alone,
+// and the whole chart set and painted into a 1200 × 800 picture. The search
+// is timed at smaller sizes too, to show how it grows with the points.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QXYSeries>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <vector>
+
+#include "analysis/fit/start_values.h"
+#include "ui/analysis/curve_chart_view.h"
+#include "ui/analysis/curve_decimation.h"
+#include "ui/analysis/curve_plot.h"
+
+namespace {
+
+struct Curve {
+  std::vector<double> t, y;
+};
+
+// Two overlapping peaks and a little noise from a fixed sequence, 300–600 K.
+Curve MakeCurve(std::size_t n) {
+  Curve c;
+  c.t.resize(n);
+  c.y.resize(n);
+  unsigned state = 12345;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = 300.0 + 300.0 * static_cast<double>(i) / static_cast<double>(n);
+    state = state * 1103515245u + 12345u;
+    const double noise = (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 0.02;
+    c.t[i] = t;
+    c.y[i] = std::exp(-0.5 * std::pow((t - 450.0) / 15.0, 2)) +
+             0.6 * std::exp(-0.5 * std::pow((t - 490.0) / 12.0, 2)) + noise;
+  }
+  return c;
+}
+
+void BM_FindPeaks(benchmark::State& state) {
+  const Curve c = MakeCurve(static_cast<std::size_t>(state.range(0)));
+  std::vector<double> found;
+  for (auto _ : state) {
+    found = tsc::analysis::fit::FindPeakTemperatures(c.t, c.y);
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["peaks"] = static_cast<double>(found.size());
+  state.counters["points"] = static_cast<double>(c.t.size());
+}
+BENCHMARK(BM_FindPeaks)
+    ->Arg(25000)
+    ->Arg(100000)
+    ->Arg(800000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_Decimate(benchmark::State& state) {
+  const Curve c = MakeCurve(800000);
+  // Whole curve, or a tenth of it as after zooming in.
+  const double high = state.range(0) ? 330.0 : 600.0;
+  qsizetype kept = 0;
+  for (auto _ : state) {
+    const QList<QPointF> points =
+        tsc::ui::analysis::DecimatedPoints(c.t, c.y, 1.0, 300.0, high, 1200);
+    kept = points.size();
+    benchmark::DoNotOptimize(points.data());
+  }
+  state.counters["kept"] = static_cast<double>(kept);
+}
+BENCHMARK(BM_Decimate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SetAndPaintCurve(benchmark::State& state) {
+  const Curve c = MakeCurve(800000);
+  tsc::ui::analysis::CurvePlot plot;
+  plot.resize(1200, 800);
+  plot.show();
+  QImage picture(1200, 800, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    plot.SetCurve(c.t, c.y, std::nullopt);
+    QApplication::processEvents();
+    QPainter painter(&picture);
+    plot.render(&painter);
+  }
+  state.counters["drawn"] = static_cast<double>(plot.DataSeries()->count());
+}
+BENCHMARK(BM_SetAndPaintCurve)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Charts need an application; no display is needed for pictures.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,747 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Faults found by using the analysis window as a daily tool, each replayed
+// with the smallest fixture that showed it.
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScatterSeries>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QStandardPaths>
+#include <QValueAxis>
+#include <QMimeData>
+#include <QUndoStack>
+#include <QtTest>
+#include <atomic>
+#include <cmath>
+#include <set>
+#include <thread>
+
+#include "analysis/curve_file.h"
+#include "analysis/fit/fit_curve.h"
+#include "analysis_fixture.h"
+#include "text/cp932.h"
+#include "ui/analysis/heating_rate_tab.h"
+#include "ui/analysis/peak_table.h"
+#include "ui/analysis/value_text.h"
+
+using tsc::ui::analysis::CurvePlot;
+using tsc::ui::analysis::PeakColour;
+using tsc::ui::analysis::PeakTable;
+using tsc::ui::testing::AnalysisWindowFixture;
+using tsc::ui::testing::Glocanin;
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Watches axes for a dynamic tick step that, with the range in force, asks
+// for far more ticks than a reader can use. Qt builds every tick of such a
+// request, so on a hit the watch records it and defuses the axis to keep the
+// test from hanging in Qt's own code.
+class TickWatch : public QObject {
+ public:
+  static constexpr double kMostTicks = 100;
+
+  void Watch(QValueAxis* axis) {
+    const auto check = [this, axis] {
+      if (axis->tickType() != QValueAxis::TicksDynamic || !(axis->tickInterval() > 0)) return;
+      const double ticks = (axis->max() - axis->min()) / axis->tickInterval();
+      most = std::max(most, ticks);
+      if (ticks > kMostTicks) axis->setTickType(QValueAxis::TicksFixed);
+    };
+    connect(axis, &QValueAxis::minChanged, this, check);
+    connect(axis, &QValueAxis::maxChanged, this, check);
+    connect(axis, &QValueAxis::tickIntervalChanged, this, check);
+  }
+
+  double most = 0;
+};
+
+QList<QValueAxis*> ValueAxes(QWidget* root) {
+  QList<QValueAxis*> axes;
+  for (QChartView* view : root->findChildren<QChartView*>())
+    for (QAbstractAxis* axis : view->chart()->axes())
+      if (auto* value = qobject_cast<QValueAxis*>(axis)) axes << value;
+  return axes;
+}
+
+// A fit in no time: one Gaussian per start, where the start is.
+tsc::analysis::fit::FitResult FakeFitOfStarts(const tsc::analysis::fit::FitDescription& d) {
+  namespace fit = tsc::analysis::fit;
+  fit::FitResult r;
+  r.status = fit::FitStatus::Converged;
+  r.message = "収束しました";
+  r.curves.temperaturesK = d.temperaturesK;
+  r.curves.data = d.intensities;
+  r.curves.fit = d.intensities;
+  r.curves.residual.assign(d.temperaturesK.size(), 0.0);
+  r.curves.background.assign(d.temperaturesK.size(), 0.0);
+  for (double tm : d.startPeakTemperaturesK) {
+    fit::PeakFit p;
+    p.tmK = tm;
+    p.im = 1;
+    p.energyEv = 1;
+    r.peaks.push_back(p);
+    std::vector<double> shape;
+    for (double t : d.temperaturesK) shape.push_back(std::exp(-0.5 * std::pow((t - tm) / 8, 2)));
+    r.curves.peaks.push_back(shape);
+  }
+  return r;
+}
+
+}  // namespace
+
+class AnalysisDefectsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { tsc::ui::SetUpApplicationLook(); }
+
+  // ファイル → デフォルトパラメータ → 実行 → 計算結果を解析 → 一次 → F4 → F5 →
+  // ピークを全て削除: the residual axis went back to ±1.1 under the tiny tick
+  // step of the fit and the window froze building tens of millions of ticks.
+  void clearingPeaksAfterAFitKeepsTicksFew() {
+    AnalysisWindowFixture w;
+    w.form->N4->trigger();
+    w.CalculateFromMenu();
+    w.menu->analyseRunAction->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(w.Analysis()));
+    TickWatch watch;
+    for (QValueAxis* axis : ValueAxes(w.Analysis())) watch.Watch(axis);
+    w.Tab()->orderChoice->setCurrentIndex(0);
+    QTest::keyClick(w.Analysis(), Qt::Key_F4);
+    QTRY_VERIFY(!w.Tab()->StartPeaks().empty() && !w.Tab()->Busy());
+    // A key clicks its button after a short animation: wait for the fit's end.
+    QSignalSpy fitted(w.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
+    QTest::keyClick(w.Analysis(), Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(fitted.count(), 1, 60000);
+    QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->statusLabel->text()));
+    const double fittedK = w.Tab()->CurrentFit()->peaks.at(0).tmK;
+    QElapsedTimer clock;
+    clock.start();
+    w.Tab()->clearPeaksButton->click();
+    QCoreApplication::processEvents();
+    // Generous: the freeze never ended; a working window needs milliseconds.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(watch.most <= TickWatch::kMostTicks, qPrintable(QString::number(watch.most)));
+    // The other ways out of a fit: another curve, another choice.
+    w.Tab()->AddPeak(fittedK);
+    QVERIFY(w.FitAndWait());
+    w.Tab()->orderChoice->setCurrentIndex(1);
+    QVERIFY(w.FitAndWait());
+    w.OpenThroughMenu(tsc::ui::testing::Glocanin("Refglow001.csv"));
+    QVERIFY2(watch.most <= TickWatch::kMostTicks, qPrintable(QString::number(watch.most)));
+  }
+
+  // F4 runs off the window's thread: the window answers while it runs, Esc
+  // drops it, and a dropped search never places peaks.
+  void peakSearchRunsOnAWorkerAndCancels() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    std::atomic<bool> release{false};
+    std::atomic<int> ended{0};
+    w.Tab()->UsePeakFinder([&](const std::vector<double>&, const std::vector<double>&) {
+      while (!release.load()) std::this_thread::yield();
+      ++ended;
+      return std::vector<double>{450.0};
+    });
+    w.Tab()->findPeaksButton->click();
+    QVERIFY(w.Tab()->Busy());
+    QVERIFY(w.Tab()->cancelButton->isEnabled());
+    QVERIFY(!w.Tab()->fitButton->isEnabled());
+    // The view still answers.
+    w.Tab()->plot->MainView()->ZoomTemperature(0.5, 450.0);
+    QCoreApplication::processEvents();
+    w.Tab()->cancelButton->click();
+    QVERIFY(!w.Tab()->Busy());
+    QCOMPARE(w.Tab()->statusLabel->text(), U("ピーク検出を中止しました"));
+    release = true;
+    QTRY_COMPARE(ended.load(), 1);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    QVERIFY(w.Tab()->StartPeaks().empty());
+    // The next search reports.
+    w.Tab()->findPeaksButton->click();
+    QTRY_VERIFY(!w.Tab()->Busy());
+    QCOMPARE(w.Tab()->StartPeaks(), std::vector<double>{450.0});
+  }
+
+  // 800 000 points: the chart holds about two points per pixel column, and
+  // keeps the highest and lowest of each so no spike goes missing.
+  void largeCurveIsDrawnDecimated() {
+    AnalysisWindowFixture w;
+    tsc::analysis::MeasuredCurve curve;
+    const std::size_t n = 800000;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double t = 300.0 + 300.0 * static_cast<double>(i) / n;
+      curve.temperaturesK.push_back(t);
+      curve.signal.push_back(std::exp(-0.5 * std::pow((t - 450.0) / 20.0, 2)) +
+                             (i % 2 ? 0.01 : -0.01));
+    }
+    curve.signal[n / 3] = 5.0;  // one spike
+    w.Analysis()->ShowCurve(curve, QStringLiteral("large"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    QXYSeries* data = w.Tab()->plot->DataSeries();
+    const auto bounded = [&] {
+      return data->count() > 100 && data->count() <= 2 * w.Tab()->plot->MainView()->width() + 8;
+    };
+    QTRY_VERIFY2(bounded(), qPrintable(QString::number(data->count())));
+    double highest = 0;
+    for (const QPointF& p : data->points()) highest = std::max(highest, p.y());
+    QCOMPARE(highest, 5.0 * w.Tab()->plot->Scale().factor);
+    // Zoomed in, the points are those of the view, still bounded.
+    w.Tab()->plot->MainView()->ZoomTemperature(0.01, 450.0);
+    QTRY_VERIFY(data->count() > 0 && data->at(0).x() > 440.0);
+    QVERIFY(bounded());
+  }
+
+  // Initial rise: the same data give the same answer before and after a
+  // fit; the points used are marked; a typed range is obeyed.
+  void initialRiseKeepsItsAnswerAndShowsItsPoints() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    w.Tab()->AddPeak(490);
+    w.Tab()->initialRiseButton->click();
+    const QString before = w.Tab()->resultPanel->toPlainText();
+    QVERIFY2(before.contains(U("±")), qPrintable(before));
+    const int used = w.Tab()->plot->UsedPointsSeries()->count();
+    QVERIFY(used >= 4);
+    QVERIFY2(before.contains(QStringLiteral("%1 ").arg(used)), qPrintable(before));
+    w.Tab()->orderChoice->setCurrentIndex(0);
+    QVERIFY(w.FitAndWait());
+    QVERIFY(w.Tab()->CurrentFit());
+    w.Tab()->initialRiseButton->click();
+    const QString after = w.Tab()->resultPanel->toPlainText();
+    const auto riseLines = [](const QString& panel) {
+      return panel.mid(panel.indexOf(U("初期上昇法")));
+    };
+    QCOMPARE(riseLines(after), riseLines(before));
+    w.Tab()->riseLowEdit->setText(QStringLiteral("400"));
+    w.Tab()->riseHighEdit->setText(QStringLiteral("440"));
+    w.Tab()->initialRiseButton->click();
+    int inRange = 0;
+    const QXYSeries* data = w.Tab()->plot->DataSeries();
+    for (const QPointF& p : data->points()) inRange += p.x() >= 400 && p.x() <= 440;
+    QCOMPARE(w.Tab()->plot->UsedPointsSeries()->count(), inRange);
+    QVERIFY2(w.Tab()->resultPanel->toPlainText().contains(QStringLiteral("%1 ").arg(inRange)),
+             qPrintable(w.Tab()->resultPanel->toPlainText()));
+  }
+
+  // s follows the rate at once; without a rate it is "-" and the window
+  // asks for the rate; a file without a rate clears the last one.
+  void frequencyFollowsTheRate() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    w.Tab()->orderChoice->setCurrentIndex(0);
+    w.Tab()->AddPeak(490);
+    w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+    w.Tab()->rateUnitChoice->setCurrentIndex(1);  // K/s
+    QVERIFY(w.FitAndWait());
+    const double atOne = *w.Tab()->CurrentFit()->peaks.at(0).frequencyPerS;
+    const QString cellAtOne = w.Tab()->peakTable->item(0, PeakTable::kFrequency)->text();
+    w.Tab()->rateUnitChoice->setCurrentIndex(0);  // 1 K/min
+    w.Tab()->heatingRateEdit->setText(QStringLiteral("2"));
+    QVERIFY(w.Tab()->CurrentFit());
+    const double atTwoPerMin = *w.Tab()->CurrentFit()->peaks.at(0).frequencyPerS;
+    QVERIFY(std::abs(atTwoPerMin / (atOne * 2.0 / 60.0) - 1) < 1e-12);
+    QVERIFY(w.Tab()->peakTable->item(0, PeakTable::kFrequency)->text() != cellAtOne);
+    QVERIFY(w.Tab()->peakTable->CopyText().contains(
+        QString::fromStdString(tsc::ui::analysis::ExactText(atTwoPerMin))));
+    w.Tab()->heatingRateEdit->clear();
+    QVERIFY(!w.Tab()->CurrentFit()->peaks.at(0).frequencyPerS);
+    QCOMPARE(w.Tab()->peakTable->item(0, PeakTable::kFrequency)->text(), QStringLiteral("-"));
+    QVERIFY(!w.Tab()->peakTable->item(0, PeakTable::kFrequency)->toolTip().isEmpty());
+    QVERIFY(w.Tab()->resultPanel->toPlainText().contains(U("昇温率が必要")));
+    QVERIFY(!w.Tab()->heatingRateEdit->placeholderText().isEmpty());
+    // A run's curve names its rate; a file after it names none.
+    w.form->N4->trigger();
+    w.CalculateFromMenu();
+    w.menu->analyseRunAction->trigger();
+    QCOMPARE(w.Tab()->heatingRateEdit->text(), QStringLiteral("2"));
+    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(w.Tab()->heatingRateEdit->text().isEmpty());
+  }
+
+  // A negative curve is named as such, F4 and F5 say so, and the sign can
+  // be turned.
+  void negativeCurveIsNamedAndCanBeInverted() {
+    AnalysisWindowFixture w;
+    auto curve = tsc::analysis::ReadCurveFile(
+        QFile::encodeName(Glocanin("Refglow001.csv")).toStdString());
+    for (double& v : curve.signal) v = -v;
+    w.Analysis()->ShowCurve(curve, QStringLiteral("negative"));
+    QVERIFY(w.Tab()->statusLabel->text().contains(U("負")));
+    w.Tab()->findPeaksButton->click();
+    QCOMPARE(w.dialogs.boxes.size(), 1);
+    QVERIFY(w.dialogs.boxes[0].text.contains(U("符号を反転")));
+    w.Tab()->AddPeak(490);
+    w.Tab()->fitButton->click();
+    QCOMPARE(w.dialogs.boxes.size(), 2);
+    QVERIFY(!w.Tab()->Busy());
+    w.Tab()->invertSignCheck->setChecked(true);
+    w.Tab()->findPeaksButton->click();
+    QTRY_VERIFY(!w.Tab()->Busy());
+    QVERIFY(!w.Tab()->StartPeaks().empty());
+    QCOMPARE(w.dialogs.boxes.size(), 2);
+  }
+
+  // The residual chart's plot area has the main one's left and right edges.
+  void residualPlotIsAligned() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    w.Tab()->AddPeak(490);
+    QVERIFY(w.FitAndWait());
+    const auto edges = [](QChart* chart) {
+      const QRectF area = chart->plotArea();
+      return std::pair(area.left(), area.right());
+    };
+    CurvePlot* plot = w.Tab()->plot;
+    const auto aligned = [&] {
+      const auto [l0, r0] = edges(plot->MainChart());
+      const auto [l1, r1] = edges(plot->ResidualChart());
+      return std::abs(l0 - l1) <= 1 && std::abs(r0 - r1) <= 1;
+    };
+    QTRY_VERIFY2(aligned(), qPrintable(QStringLiteral("%1 %2 / %3 %4")
+                                           .arg(edges(plot->MainChart()).first)
+                                           .arg(edges(plot->MainChart()).second)
+                                           .arg(edges(plot->ResidualChart()).first)
+                                           .arg(edges(plot->ResidualChart()).second)));
+    // Still after a resize that changes the label widths.
+    w.Analysis()->resize(w.Analysis()->width() + 200, w.Analysis()->height());
+    QTRY_VERIFY(aligned());
+  }
+
+  // Fifteen peaks: fifteen distinct colours that stay with their peaks, a
+  // legend that names only what it has room for.
+  void fifteenPeaksKeepDistinctColours() {
+    for (int a = 0; a < 15; ++a)
+      for (int b = a + 1; b < 15; ++b) {
+        const QColor x = PeakColour(a), y = PeakColour(b);
+        const int distance = std::abs(x.red() - y.red()) + std::abs(x.green() - y.green()) +
+                             std::abs(x.blue() - y.blue());
+        QVERIFY2(distance >= 100, qPrintable(QStringLiteral("%1 %2").arg(a).arg(b)));
+      }
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    w.Tab()->AddPeak(400);
+    w.Tab()->AddPeak(500);
+    const std::vector<int> two = w.Tab()->PeakColours();
+    w.Tab()->AddPeak(350);  // before both
+    QCOMPARE(w.Tab()->PeakColours()[1], two[0]);
+    QCOMPARE(w.Tab()->PeakColours()[2], two[1]);
+    w.Tab()->UseFitFunction(FakeFitOfStarts);
+    for (int i = 3; i < 15; ++i) w.Tab()->AddPeak(310.0 + 12.0 * i);
+    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{15});
+    const std::vector<int> colours = w.Tab()->PeakColours();
+    QCOMPARE(std::set<int>(colours.begin(), colours.end()).size(), std::size_t{15});
+    QVERIFY(w.FitAndWait());
+    QVERIFY(w.Tab()->CurrentFit());
+    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{15});
+    std::set<QRgb> drawn;
+    for (QLineSeries* s : w.Tab()->plot->PeakSeries()) drawn.insert(s->pen().color().rgb());
+    QCOMPARE(drawn.size(), std::size_t{15});
+    int named = 0;
+    for (QLegendMarker* m : w.Tab()->plot->MainChart()->legend()->markers())
+      named += m->isVisible();
+    QVERIFY2(named <= 3, qPrintable(QString::number(named)));
+  }
+
+  // The SVG names a generic family after its own, so other renderers find
+  // Japanese glyphs; the PNG has the chosen size and its title.
+  void picturesRenderElsewhere() {
+    QTemporaryDir dir;
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    const QString svgPath = dir.filePath(QStringLiteral("chart.svg"));
+    w.dialogs.answers.push_back(svgPath);
+    w.Tab()->exportSvgButton->click();
+    QFile svg(svgPath);
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(svg.readAll());
+    static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    int families = 0;
+    for (auto it = family.globalMatch(text); it.hasNext(); ++families)
+      QVERIFY(it.next().captured(1).endsWith(QStringLiteral("sans-serif")));
+    QVERIFY(families > 0);
+    QVERIFY(text.contains(QStringLiteral("Refglow001.csv")));
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (!rsvg.isEmpty()) {
+      QProcess convert;
+      convert.start(rsvg, {QStringLiteral("-o"), dir.filePath(QStringLiteral("r.png")), svgPath});
+      QVERIFY(convert.waitForFinished(60000));
+      QCOMPARE(convert.exitCode(), 0);
+      QVERIFY(!QImage(dir.filePath(QStringLiteral("r.png"))).isNull());
+    }
+    const QString pngPath = dir.filePath(QStringLiteral("chart.png"));
+    w.Tab()->pngWidthSpin->setValue(1200);
+    w.Tab()->pngHeightSpin->setValue(900);
+    w.dialogs.answers.push_back(pngPath);
+    w.Tab()->exportPngButton->click();
+    const QImage png(pngPath);
+    QCOMPARE(png.size(), QSize(1200, 900));
+    // The title line: dark pixels in the top band, well right of the start
+    // where a clipped title would have ended.
+    int dark = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < png.width(); ++x) dark += qGray(png.pixel(x, y)) < 128;
+    QVERIFY(dark > 20);
+  }
+
+  // After another file the status is gone; after a fit the markers stand
+  // where the fit put the peaks.
+  void statusAndMarkersFollowTheWindow() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    w.Tab()->orderChoice->setCurrentIndex(0);
+    w.Tab()->AddPeak(470);
+    QVERIFY(w.FitAndWait());
+    const double tm = w.Tab()->CurrentFit()->peaks.at(0).tmK;
+    QVERIFY(std::abs(tm - 470) > 5);
+    QCOMPARE(w.Tab()->plot->MarkerSeries().size(), std::size_t{1});
+    QCOMPARE(w.Tab()->plot->MarkerSeries()[0]->at(0).x(), tm);
+    QVERIFY(!w.Tab()->statusLabel->text().isEmpty());
+    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(w.Tab()->statusLabel->text().isEmpty());
+  }
+
+  // Each message names its real cause.
+  void messagesNameTheCause() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    w.Tab()->UsePeakFinder([](const std::vector<double>&, const std::vector<double>&) {
+      return std::vector<double>{};
+    });
+    w.Tab()->findPeaksButton->click();
+    QTRY_VERIFY(!w.Tab()->Busy());
+    QCOMPARE(w.dialogs.boxes.size(), 1);
+    QVERIFY2(w.dialogs.boxes[0].text.contains(U("見つかりませんでした")),
+             qPrintable(w.dialogs.boxes[0].text));
+    w.Tab()->AddPeak(490);
+    w.Tab()->rangeLowEdit->setText(QStringLiteral("600"));
+    w.Tab()->rangeHighEdit->setText(QStringLiteral("700"));
+    w.Tab()->fitButton->click();
+    QCOMPARE(w.dialogs.boxes.size(), 2);
+    QVERIFY2(w.dialogs.boxes[1].text.contains(U("データ点がありません")),
+             qPrintable(w.dialogs.boxes[1].text));
+    w.Tab()->rangeLowEdit->setText(QStringLiteral("300"));
+    w.Tab()->rangeHighEdit->setText(QStringLiteral("400"));
+    w.Tab()->fitButton->click();
+    QCOMPARE(w.dialogs.boxes.size(), 3);
+    QVERIFY2(w.dialogs.boxes[2].text.contains(U("ピークがありません")) &&
+                 w.dialogs.boxes[2].text.contains(QStringLiteral("300")),
+             qPrintable(w.dialogs.boxes[2].text));
+    QTemporaryDir dir;
+    const QString binary = dir.filePath(QStringLiteral("picture.png"));
+    QFile file(binary);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16));
+    file.close();
+    w.OpenThroughMenu(binary);
+    QCOMPARE(w.dialogs.boxes.size(), 4);
+    QVERIFY2(w.dialogs.boxes[3].text.contains(U("バイナリ")), qPrintable(w.dialogs.boxes[3].text));
+  }
+
+  // Place and size survive a restart, stay on the screen, and the smallest
+  // window keeps three table rows and the hint.
+  void geometryIsKeptAndFits() {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+      AnalysisWindowFixture w;
+      w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+      QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+      QVERIFY(available.contains(w.Analysis()->frameGeometry()) ||
+              w.Analysis()->size() == w.Analysis()->minimumSize());
+      w.Analysis()->resize(w.Analysis()->minimumSize());
+      QTRY_COMPARE(w.Analysis()->size(), w.Analysis()->minimumSize());
+      PeakTable* table = w.Tab()->peakTable;
+      QVERIFY2(table->viewport()->height() >= 3 * table->verticalHeader()->defaultSectionSize(),
+               qPrintable(QString::number(table->viewport()->height())));
+      QVERIFY(w.Tab()->chartHint->isVisible());
+      QVERIFY(w.Tab()->chartHint->height() >= w.Tab()->chartHint->sizeHint().height());
+      w.Analysis()->move(available.topLeft() + QPoint(30, 20));
+      w.Analysis()->close();
+    }
+    AnalysisWindowFixture again(false);
+    QCOMPARE(again.Analysis()->size(), again.Analysis()->minimumSize());
+    // Give or take a frame the platform may add.
+    QVERIFY((again.Analysis()->pos() - (available.topLeft() + QPoint(30, 20))).manhattanLength() <= 8);
+  }
+
+  // A new fit keeps the last one on screen until it ends; Esc leaves it
+  // there. A fit whose peak ends outside the data is not "converged".
+  void refitKeepsThePreviousResult() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    w.Tab()->orderChoice->setCurrentIndex(0);
+    w.Tab()->AddPeak(490);
+    QVERIFY(w.FitAndWait());
+    const double tm = w.Tab()->CurrentFit()->peaks.at(0).tmK;
+    std::atomic<bool> release{false};
+    w.Tab()->UseFitFunction([&](const tsc::analysis::fit::FitDescription& d) {
+      while (!release.load()) std::this_thread::yield();
+      return tsc::analysis::fit::FitCurve(d);
+    });
+    w.Tab()->fitButton->click();
+    QVERIFY(w.Tab()->Busy());
+    QVERIFY(w.Tab()->CurrentFit());
+    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{1});
+    QVERIFY(QTest::qWaitForWindowActive(w.Analysis()));
+    QTest::keyClick(w.Analysis(), Qt::Key_Escape);
+    const bool cancelled = QTest::qWaitFor([&] { return !w.Tab()->Busy(); });
+    release = true;
+    QVERIFY(cancelled);
+    QVERIFY(w.Tab()->CurrentFit());
+    QCOMPARE(w.Tab()->CurrentFit()->peaks.at(0).tmK, tm);
+    QVERIFY(!w.Tab()->peakTable->item(0, PeakTable::kTm)->text().isEmpty());
+    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{1});
+    release = true;
+    // A fit that puts its peak beyond the last point.
+    w.Tab()->UseFitFunction([](const tsc::analysis::fit::FitDescription& d) {
+      auto result = tsc::analysis::fit::FitCurve(d);
+      if (!result.peaks.empty()) result.peaks[0].tmK = d.temperaturesK.back() + 50;
+      return result;
+    });
+    QVERIFY(w.FitAndWait());
+    QVERIFY2(w.Tab()->statusLabel->text().contains(U("範囲外")),
+             qPrintable(w.Tab()->statusLabel->text()));
+    QVERIFY(w.Tab()->statusLabel->text() != U("収束しました"));
+  }
+  // At the default size the fitted table needs no horizontal scrolling, even
+  // for the calculator's own curve, whose errors are tiny.
+  void tableFitsTheDefaultWidth_data() {
+    QTest::addColumn<bool>("calculated");
+    QTest::newRow("measured") << false;
+    QTest::newRow("calculated") << true;
+  }
+  void tableFitsTheDefaultWidth() {
+    QFETCH(bool, calculated);
+    AnalysisWindowFixture w;
+    if (calculated) {
+      w.form->N4->trigger();
+      w.CalculateFromMenu();
+      w.menu->analyseRunAction->trigger();
+      w.Tab()->peakCountSpin->setValue(1);
+    } else {
+      w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+      w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+      w.Tab()->rateUnitChoice->setCurrentIndex(1);
+      w.Tab()->peakCountSpin->setValue(3);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    w.Analysis()->resize(1260, 760);
+    QVERIFY(w.FindPeaksAndWait());
+    QVERIFY(w.FitAndWait());
+    QVERIFY(w.Tab()->CurrentFit());
+    PeakTable* table = w.Tab()->peakTable;
+    QTRY_COMPARE(table->width() > 0, true);
+    QCoreApplication::processEvents();
+    int needed = table->verticalHeader()->width() + 2 * table->frameWidth();
+    for (int c = 0; c < table->columnCount(); ++c) needed += table->columnWidth(c);
+    QVERIFY2(needed <= table->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(table->width())));
+  }
+  // Save, open in a fresh window: the same curve, choices and peaks, and a
+  // fit with the same numbers; a run's curve travels inside the file.
+  void savedAnalysisReopensAndRefitsIdentically_data() {
+    QTest::addColumn<bool>("fromRun");
+    QTest::newRow("file") << false;
+    QTest::newRow("run") << true;
+  }
+  void savedAnalysisReopensAndRefitsIdentically() {
+    QFETCH(bool, fromRun);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("analysis.json"));
+    std::vector<double> energies;
+    {
+      AnalysisWindowFixture w;
+      if (fromRun) {
+        w.form->N4->trigger();
+        w.CalculateFromMenu();
+        w.menu->analyseRunAction->trigger();
+      } else {
+        w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+        w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+        w.Tab()->rateUnitChoice->setCurrentIndex(1);
+        w.Tab()->rangeLowEdit->setText(QStringLiteral("330"));
+      }
+      w.Tab()->orderChoice->setCurrentIndex(0);
+      w.Tab()->peakCountSpin->setValue(fromRun ? 1 : 3);
+      QVERIFY(w.FindPeaksAndWait());
+      QVERIFY(w.FitAndWait());
+      QVERIFY(w.Tab()->CurrentFit());
+      const auto fitted = w.Tab()->CurrentFit();
+      for (const auto& p : fitted->peaks) energies.push_back(p.energyEv);
+      w.dialogs.answers.push_back(path);
+      w.Tab()->saveAnalysisButton->click();
+      QVERIFY(w.dialogs.boxes.isEmpty());
+    }
+    AnalysisWindowFixture again;
+    QSignalSpy fitted(again.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
+    again.dialogs.answers.push_back(path);
+    again.Tab()->openAnalysisButton->click();
+    QVERIFY2(again.dialogs.boxes.isEmpty(),
+             qPrintable(again.dialogs.boxes.isEmpty() ? QString() : again.dialogs.boxes[0].text));
+    QTRY_COMPARE_WITH_TIMEOUT(fitted.count(), 1, 60000);
+    QVERIFY(again.Tab()->CurrentFit());
+    QCOMPARE(again.Tab()->orderChoice->currentIndex(), 0);
+    if (!fromRun) QCOMPARE(again.Tab()->rangeLowEdit->text(), QStringLiteral("330"));
+    std::vector<double> reopened;
+    const auto refitted = again.Tab()->CurrentFit();
+    for (const auto& p : refitted->peaks) reopened.push_back(p.energyEv);
+    QCOMPARE(reopened, energies);
+    // Not an analysis: a message, the window as it was.
+    const QString other = dir.filePath(QStringLiteral("other.json"));
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"format\": \"something else\"}");
+    file.close();
+    again.dialogs.answers.push_back(other);
+    again.Tab()->openAnalysisButton->click();
+    QCOMPARE(again.dialogs.boxes.size(), 1);
+    QVERIFY(again.Tab()->CurrentFit());
+  }
+
+  // One results file: header with file, rate, order and FOM; a row per peak
+  // with every digit. The heating-rate tab writes the same kind of file.
+  void resultsFileFromBothTabs() {
+    QTemporaryDir dir;
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    w.Tab()->orderChoice->setCurrentIndex(0);
+    w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+    w.Tab()->rateUnitChoice->setCurrentIndex(1);
+    w.Tab()->AddPeak(490);
+    QVERIFY(w.FitAndWait());
+    const QString path = dir.filePath(QStringLiteral("results.csv"));
+    w.dialogs.answers.push_back(path);
+    w.Tab()->saveResultsButton->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromStdString(tsc::text::Cp932ToUtf8(file.readAll().toStdString()));
+    QVERIFY(text.contains(QStringLiteral("Refglow001.csv")));
+    QVERIFY(text.contains(QStringLiteral("% FOM")));
+    QVERIFY(text.contains(QStringLiteral("\r\n")));
+    const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList row = lines.last().split(QLatin1Char(','));
+    QCOMPARE(row[0], QStringLiteral("1"));
+    QCOMPARE(row[5].toDouble(), w.Tab()->CurrentFit()->peaks[0].energyEv);
+    QCOMPARE(row[7].toDouble(), *w.Tab()->CurrentFit()->peaks[0].frequencyPerS);
+
+    auto* rate = w.Analysis()->heatingRate;
+    for (const char* name : {"Refglow001.csv", "Refglow003.csv"}) {
+      auto curve = tsc::analysis::ReadCurveFile(QFile::encodeName(Glocanin(name)).toStdString());
+      rate->AddCurve(curve, QString::fromLatin1(name));
+    }
+    QVERIFY(rate->curveTable->item(0, tsc::ui::analysis::HeatingRateTab::kTm)
+                ->text()
+                .contains(QRegularExpression(QStringLiteral("[.,]\\d{3}$"))));
+    const QString ratePath = dir.filePath(QStringLiteral("rate.csv"));
+    w.dialogs.answers.push_back(ratePath);
+    rate->saveResultsButton->click();
+    QFile rateFile(ratePath);
+    QVERIFY(rateFile.open(QIODevice::ReadOnly));
+    const QString rateText =
+        QString::fromStdString(tsc::text::Cp932ToUtf8(rateFile.readAll().toStdString()));
+    QVERIFY2(rateText.contains(QStringLiteral("Refglow003.csv,")), qPrintable(rateText));
+  }
+  // Adding, removing and moving peaks: each one step back with Ctrl+Z and
+  // forward with Ctrl+Y, colours included.
+  void peakStepsUndoAndRedo() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(QTest::qWaitForWindowActive(w.Analysis()));
+    w.Tab()->AddPeak(420);
+    w.Tab()->AddPeak(480);
+    const std::vector<double> two = w.Tab()->StartPeaks();
+    const std::vector<int> twoColours = w.Tab()->PeakColours();
+    w.Tab()->RemovePeakNear(420, 1);
+    w.Tab()->peakTable->item(0, PeakTable::kStartTm)->setText(QStringLiteral("470"));
+    QTRY_COMPARE(w.Tab()->StartPeaks(), std::vector<double>{470.0});
+    QTest::keyClick(w.Analysis(), Qt::Key_Z, Qt::ControlModifier);  // the move
+    QCOMPARE(w.Tab()->StartPeaks(), std::vector<double>{480.0});
+    QTest::keyClick(w.Analysis(), Qt::Key_Z, Qt::ControlModifier);  // the removal
+    QCOMPARE(w.Tab()->StartPeaks(), two);
+    QCOMPARE(w.Tab()->PeakColours(), twoColours);
+    QTest::keyClick(w.Analysis(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(w.Tab()->StartPeaks(), std::vector<double>{480.0});
+    // A new curve starts a new history.
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(!w.Tab()->peakHistory->canUndo());
+  }
+  // Files dropped on the window: one curve into the deconvolution tab, and
+  // several at once into the heating-rate tab.
+  void droppedFilesOpen() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    const auto drop = [&](const QStringList& paths) {
+      QMimeData data;
+      QList<QUrl> urls;
+      for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+      data.setUrls(urls);
+      const QPointF at(w.Analysis()->width() / 2.0, w.Analysis()->height() / 2.0);
+      QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QCoreApplication::sendEvent(w.Analysis(), &enter);
+      QVERIFY(enter.isAccepted());
+      QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+      QCoreApplication::sendEvent(w.Analysis(), &dropped);
+    };
+    drop({Glocanin("Refglow004.csv")});
+    QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow004.csv")));
+    w.Analysis()->tabs->setCurrentWidget(w.Analysis()->heatingRate);
+    drop({Glocanin("Refglow005.csv"), Glocanin("Refglow006.csv"), Glocanin("Refglow007.csv")});
+    QCOMPARE(w.Analysis()->heatingRate->curveTable->rowCount(), 3);
+    QVERIFY(w.dialogs.boxes.isEmpty());
+  }
+  // Print to a PDF file: one page with the chart and the results.
+  void printsToPdf() {
+    QTemporaryDir dir;
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    w.Tab()->AddPeak(490);
+    QVERIFY(w.FitAndWait());
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    w.dialogs.answers.push_back(path);
+    w.Tab()->printButton->click();
+    QVERIFY(w.dialogs.boxes.isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("%PDF"));
+    QVERIFY(bytes.contains("/Count 1"));
+  }
+  // A °C axis along the top follows the kelvin axis; a range typed in °C is
+  // taken in kelvin.
+  void celsiusAxisAndInput() {
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QValueAxis* kelvin = w.Tab()->plot->TemperatureAxis();
+    QValueAxis* celsius = w.Tab()->plot->CelsiusAxis();
+    QCOMPARE(celsius->min(), kelvin->min() - 273.15);
+    w.Tab()->plot->MainView()->ZoomTemperature(0.5, 450.0);
+    QCOMPARE(celsius->max(), kelvin->max() - 273.15);
+    w.Tab()->AddPeak(490);
+    w.Tab()->rangeLowEdit->setText(QStringLiteral("150 °C"));
+    QVERIFY(w.FitAndWait());
+    QVERIFY(w.dialogs.boxes.isEmpty());
+    QVERIFY(w.Tab()->CurrentFit());
+    QVERIFY(w.Tab()->CurrentFit()->curves.temperaturesK.front() >= 423.15);
+  }
+};
+
+QTEST_MAIN(AnalysisDefectsTest)
+#include "analysis_defects_test.moc"

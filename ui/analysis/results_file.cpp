@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/analysis/results_file.h"
+
+#include <cmath>
+
+#include "text/analysis_ui_texts.h"
+#include "text/cp932.h"
+#include "ui/analysis/value_text.h"
+
+namespace tsc::ui::analysis {
+
+namespace {
+
+std::string X(std::optional<double> v) { return v ? ExactText(*v) : std::string(); }
+
+std::string Comment(const char* label, const std::string& value) {
+  return std::string("% ") + label + ": " + value + "\r\n";
+}
+
+std::string Finish(const std::string& utf8) { return tsc::text::Utf8ToCp932(utf8); }
+
+}  // namespace
+
+std::string DeconvolutionResults(const ResultsHeader& header,
+                                 const tsc::analysis::fit::FitResult& fit) {
+  std::string out = Comment(text::kResultsFile, header.fileName.toStdString());
+  out += Comment(text::kResultsRate, header.heatingRateKPerS
+                                         ? ExactText(*header.heatingRateKPerS) + " K/s"
+                                         : std::string("-"));
+  out += Comment(text::kOrderLabel, header.order.toStdString());
+  out += Comment(text::kBackgroundLabel, header.background.toStdString());
+  out += Comment(text::kResultsStatus, fit.message);
+  out += Comment("FOM", ExactText(fit.fomPercent) + " %");
+  out += Comment("R²", ExactText(fit.r2));
+  out += "peak,Tm_K,sigma_Tm_K,Im,sigma_Im,E_eV,sigma_E_eV,s_per_s,sigma_s_per_s,b,sigma_b,"
+         "area,share_percent\r\n";
+  for (std::size_t i = 0; i < fit.peaks.size(); ++i) {
+    const auto& p = fit.peaks[i];
+    out += std::to_string(i + 1) + "," + X(p.tmK) + "," + X(p.tmSigmaK) + "," + X(p.im) + "," +
+           X(p.imSigma) + "," + X(p.energyEv) + "," + X(p.energySigmaEv) + "," +
+           X(p.frequencyPerS) + "," + X(p.frequencySigmaPerS) + "," + X(p.order) + "," +
+           X(p.orderSigma) + "," + X(p.area) + "," + X(100.0 * p.share) + "\r\n";
+  }
+  return Finish(out);
+}
+
+std::string HeatingRateResults(const std::vector<RateRow>& rows, std::optional<double> energyEv,
+                               std::optional<double> energySigmaEv,
+                               std::optional<double> frequencyPerS,
+                               std::optional<double> frequencySigmaPerS) {
+  std::string out = Comment(text::kResultsMethod, text::kTabHeatingRate);
+  out += Comment("E [eV]", energyEv ? X(energyEv) + (energySigmaEv ? " ± " + X(energySigmaEv) : "")
+                                    : std::string("-"));
+  out += Comment("s [1/s]", frequencyPerS ? X(frequencyPerS) + (frequencySigmaPerS
+                                                                    ? " ± " + X(frequencySigmaPerS)
+                                                                    : "")
+                                          : std::string("-"));
+  out += "file,beta_K_per_s,Tm_K,x_1000_per_Tm,y_ln_Tm2_per_beta\r\n";
+  for (const RateRow& r : rows) {
+    std::string x, y;
+    if (r.peakTemperatureK && r.heatingRateKPerS) {
+      x = ExactText(1000.0 / *r.peakTemperatureK);
+      y = ExactText(std::log(*r.peakTemperatureK * *r.peakTemperatureK / *r.heatingRateKPerS));
+    }
+    out += r.fileName.toStdString() + "," + X(r.heatingRateKPerS) + "," + X(r.peakTemperatureK) +
+           "," + x + "," + y + "\r\n";
+  }
+  return Finish(out);
+}
+
+}  // namespace tsc::ui::analysis

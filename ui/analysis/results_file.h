@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one results file of both tabs: CSV in code page 932 with CR LF, as the
+// calculator's result file, a "%" comment header naming the curve and the
+// conditions, then one row per peak or curve with every digit.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/fit/fit_result.h"
+
+namespace tsc::ui::analysis {
+
+struct ResultsHeader {
+  QString fileName;
+  std::optional<double> heatingRateKPerS;
+  QString order;       // as the window names it: 一次, 二次, 一般
+  QString background;  // なし, 直線, 指数
+};
+
+// "% ファイル: …", "% β: … K/s", "% 次数: …", "% バックグラウンド: …",
+// "% FOM: … %", "% R²: …", the column names and one row per peak.
+std::string DeconvolutionResults(const ResultsHeader& header,
+                                 const tsc::analysis::fit::FitResult& fit);
+
+struct RateRow {
+  QString fileName;
+  std::optional<double> heatingRateKPerS;
+  std::optional<double> peakTemperatureK;
+};
+
+// The heating-rate method: E and s in the header, one row per curve with
+// its β, Tm and the point plotted (1000/Tm, ln(Tm²/β)).
+std::string HeatingRateResults(const std::vector<RateRow>& rows, std::optional<double> energyEv,
+                               std::optional<double> energySigmaEv,
+                               std::optional<double> frequencyPerS,
+                               std::optional<double> frequencySigmaPerS);
+
+}  // namespace tsc::ui::analysis
