@@ -3,14 +3,20 @@
 // (trap_models.h), integrated over the depth. At a temperature T only the
 // depths near E* = kT W0(sT/beta) are being emptied (shallower ones are
 // already empty, deeper ones still held): the integrand is a spike a few kT
-// wide, which one adaptive rule over the whole range can step over. So the
-// range is split at E* + m kT and each piece gets its own Gauss-Kronrod rule.
+// wide, which one rule over the whole range can step over. So the range is
+// cut to where that spike is above e^-40 of its top, split at E* + m kT and
+// every 2 sigmaE (where the weight bends), and each piece gets a fixed
+// 10-point Gauss-Legendre rule: about 100 to 200 first-order values, a
+// quarter of what an adaptive Gauss-Kronrod rule to 1e-8 spent, at the
+// same accuracy (the round trips in trap_models_test.cpp).
 #include <algorithm>
 #include <array>
 #include <boost/math/constants/constants.hpp>
-#include <boost/math/quadrature/gauss_kronrod.hpp>
+#include <boost/math/quadrature/gauss.hpp>
 #include <boost/math/special_functions/erf.hpp>
+#include <boost/math/tools/roots.hpp>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -21,14 +27,39 @@ namespace {
 
 constexpr double kGaussianCutSigmas = 8;     // weight e^-32 at the cut
 constexpr double kExponentialCutWidths = 40;  // weight e^-40 at the cut
-// Where to split, in kT (as a = E/k, in T) around the depth emptying now.
-constexpr std::array<double, 9> kSplitsInKT = {-30, -10, -4, -1.5, 0, 1.5, 4, 10, 30};
-constexpr unsigned kMaxDepth = 6;
-constexpr double kTolerance = 1e-8;
+// Where to split, in kT (as a = E/k, in T) around the depth emptying now;
+// the ends are where the first-order rate falls to e^-40 of its top
+// (shallower: exp(-e^4.5) already).
+constexpr std::array<double, 10> kSplitsInKT = {-4.5, -2.5, -1, 0, 1, 2.5, 5, 10, 20, 40};
+// Pieces no wider than this where the weight bends (Gaussian) or falls.
+constexpr double kGaussianSplitInSigmas = 2;
+constexpr double kExponentialSplitInWidths = 5;
 
 double LogFirstOrderRate(const LevelAt& level, double temperatureK) {
   return std::log(level.frequencyFactorPerS) - level.a / temperatureK -
          Depletion(level, temperatureK);
+}
+
+// a* = E*/k of the depth emptying now, where (s/beta) J(a*) = 1: from the
+// start at 0 K, u e^u = sT/beta with u = a*/T; a later start empties less,
+// so then the root below that (0 when even E = 0 is not emptied yet).
+double EmptyingDepthK(const LevelAt& level, double temperatureK) {
+  const double t = temperatureK;
+  const double fromZeroK =
+      t * WrightOmega(std::log(level.frequencyFactorPerS) + std::log(t) -
+                      std::log(level.heatingRateKPerS));
+  const auto logDepletion = [&](double a) {
+    LevelAt l = level;
+    l.a = a;
+    return std::log(Depletion(l, t));
+  };
+  if (level.startTemperatureK == 0 || logDepletion(fromZeroK) >= 0) return fromZeroK;
+  if (logDepletion(0) <= 0) return 0;
+  std::uintmax_t iterations = 40;
+  const auto [lo, hi] = boost::math::tools::toms748_solve(
+      logDepletion, 0.0, fromZeroK, boost::math::tools::eps_tolerance<double>(20), iterations,
+      NoThrowPolicy());
+  return (lo + hi) / 2;
 }
 
 }  // namespace
@@ -58,20 +89,29 @@ DistributionAt DistributionRate(const ModelTrapLevel& trap, const HeatingProgram
     return l;
   };
 
-  // The depth emptying now, in z: u e^u = sT/beta with u = a*/T.
-  const double logST = std::log(trap.frequencyFactorPerS) + std::log(t) -
-                       std::log(heating.heatingRateKPerS);
-  const double zStar = (t * WrightOmega(logST) / kelvinPerEv - e0) / sigma;
+  const double zStar = (EmptyingDepthK(level, t) / kelvinPerEv - e0) / sigma;
   const double zPerKT = t / kelvinPerEv / sigma;
-  std::vector<double> cuts{zLo};
-  for (double m : kSplitsInKT) {
-    const double z = zStar + m * zPerKT;
-    if (z > zLo && z < zHi) cuts.push_back(z);
-  }
-  cuts.push_back(zHi);
+  // Shallower than the spike by 4.5 kT the traps are emptied as
+  // exp(-e^4.5); deeper by 40 kT they release e^-40 of its top. Where the
+  // spike lies outside the depths, the end nearest it stands for it. The
+  // Gaussian weight rises toward E0: deeper depths, though held, may
+  // outweigh the spike (e^-40 against a weight up to e^32 higher), so its
+  // range runs to the cut.
+  const double spike = std::clamp(zStar, zLo, zHi);
+  const double from = std::max(zLo, spike + kSplitsInKT.front() * zPerKT);
+  const double to = gaussian ? zHi : std::min(zHi, spike + kSplitsInKT.back() * zPerKT);
+  std::vector<double> cuts{from, to};
+  for (double m : kSplitsInKT) cuts.push_back(spike + m * zPerKT);
+  const double weightSplit = gaussian ? kGaussianSplitInSigmas : kExponentialSplitInWidths;
+  for (double z = zLo; z < zHi; z += weightSplit) cuts.push_back(z);
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::remove_if(cuts.begin(), cuts.end(),
+                            [&](double z) { return !(z >= from && z <= to); }),
+             cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
   // Scale by the first-order rate at the busiest depth in range, so that
   // the sum neither underflows far below the peak nor overflows.
-  const double shift = LogFirstOrderRate(levelAt(std::clamp(zStar, zLo, zHi)), t);
+  const double shift = LogFirstOrderRate(levelAt(spike), t);
   const double logSOverBeta =
       std::log(trap.frequencyFactorPerS) - std::log(heating.heatingRateKPerS);
 
@@ -85,12 +125,12 @@ DistributionAt DistributionRate(const ModelTrapLevel& trap, const HeatingProgram
     const double a = levelAt(z).a;
     return d * (a / (t * t) - std::exp(logSOverBeta - a / t));
   };
-  using Rule = boost::math::quadrature::gauss_kronrod<double, 15>;
+  using Rule = boost::math::quadrature::gauss<double, 10>;
   double sum = 0;
   double slopeSum = 0;
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-    sum += Rule::integrate(density, cuts[i], cuts[i + 1], kMaxDepth, kTolerance);
-    if (withSlope) slopeSum += Rule::integrate(slope, cuts[i], cuts[i + 1], kMaxDepth, kTolerance);
+    sum += Rule::integrate(density, cuts[i], cuts[i + 1]);
+    if (withSlope) slopeSum += Rule::integrate(slope, cuts[i], cuts[i + 1]);
   }
   return {shift + std::log(sum), withSlope ? slopeSum / sum : 0.0};
 }

@@ -138,6 +138,45 @@ INSTANTIATE_TEST_SUITE_P(
                   {TrapModel::kExponentialDepths, 1.0, 1e12, 1e10, 1e-6}, kFirst, 1e-3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct StartCase {
+  const char* name;
+  TrapModel model;
+  double energyEv, parameter, temperatureK;
+  double expectedOverBoltzmann;  // rate / (s exp(-E/kT)) while nothing is emptied yet
+};
+
+class TrapModelStart : public testing::TestWithParam<StartCase> {};
+
+// Before any depletion every model releases as s e^(-E/kT); a spread of
+// depths as its average, e^(sigma^2/2(kT)^2) for the Gaussian and
+// 1/(1 + sigma/kT) for the exponential. The distributions are taken far
+// below their peak, where the quadrature must find depths no trap empties
+// (kept where the cut at 8 sigmaE leaves below 1e-8 of the average).
+TEST_P(TrapModelStart, RateIsTheBoltzmannFactor) {
+  const StartCase& c = GetParam();
+  const ModelTrapLevel trap{c.model, c.energyEv, 1e12, 1e10, c.parameter};
+  const double kT = c.temperatureK * kC.boltzmannJPerK / kC.joulePerElectronVolt;
+  const double boltzmann = 1e12 * std::exp(-c.energyEv / kT);
+  const double expected = boltzmann * (c.expectedOverBoltzmann > 0 ? c.expectedOverBoltzmann
+                                       : c.model == TrapModel::kGaussianDepths
+                                           ? std::exp(c.parameter * c.parameter / (2 * kT * kT))
+                                           : 1 / (1 + c.parameter / kT));
+  const double rate = ModelReleaseRatePerS(trap, {c.temperatureK, 1}, c.temperatureK, kC);
+  EXPECT_NEAR(rate, expected, 1e-7 * expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, TrapModelStart,
+    testing::Values(StartCase{"OtorR01", TrapModel::kOtor, 1.0, 0.1, 300, 1},
+                    StartCase{"OtorR09", TrapModel::kOtor, 1.0, 0.9, 300, 1},
+                    StartCase{"MixedAlpha05", TrapModel::kMixedOrder, 1.0, 0.5, 300, 1},
+                    // 0.0 asks for the distribution's average, computed above.
+                    StartCase{"GaussianFarBelowPeak", TrapModel::kGaussianDepths, 1.5, 0.05, 250, 0},
+                    StartCase{"GaussianWiderThanKT", TrapModel::kGaussianDepths, 1.5, 0.1, 500, 0},
+                    StartCase{"ExponentialFarBelowPeak", TrapModel::kExponentialDepths, 1.5, 0.05,
+                              250, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct BadParameterCase {
   const char* name;
   TrapModel model;

@@ -43,7 +43,7 @@ constexpr std::size_t kPeakSearchEvaluations = 100;
 // (its JSON key and listing label, an example for the refusal) and the
 // listing's name for the model. A distribution's value is a quadrature over
 // depths and costs `cost` general-order values (bench/trap_models_bench.cpp:
-// 115 to 170 us a value against 0.3 to 0.4 us; rounded up).
+// 45 to 50 us a value against 0.36 us, 125 to 140 times; rounded up).
 struct OwnModelRow {
   const char* order;
   analysis::TrapModel model;
@@ -58,9 +58,9 @@ constexpr OwnModelRow kOwnModels[] = {
     {"otor", analysis::TrapModel::kOtor, "R", "R", "R", "0.5", text::kCliModelOtorName, 1},
     {"mixed", analysis::TrapModel::kMixedOrder, "alpha", "alpha", "α", "0.5", text::kCliModelMixedName, 1},
     {"gauss", analysis::TrapModel::kGaussianDepths, "E_width", "sigmaE", "σE [ eV ]", "0.05",
-     text::kCliModelGaussName, 500},
+     text::kCliModelGaussName, 150},
     {"expdist", analysis::TrapModel::kExponentialDepths, "E_width", "sigmaE", "σE [ eV ]", "0.05",
-     text::kCliModelExpDistName, 500},
+     text::kCliModelExpDistName, 150},
 };
 
 const OwnModelRow* OwnModelNamed(const std::string& order) {
@@ -281,7 +281,7 @@ void AddModelCommand(CLI::App& app, std::string& output) {
       "each trap's own peak (Tm, Im, T1, T2, mu_g from the model, not from samples),\n"
       "then one line per temperature. The temperature integral is exact (E2), not summed.\n"
       "Values left out take the calculator's default set; without --trap: 0.8,1e8,10e12.\n"
-      "Traps x (temperatures + 100) may be at most 2000000 (4000 for gauss and expdist,\n"
+      "Traps x (temperatures + 100) may be at most 2000000 (13333 for gauss and expdist,\n"
       "whose every value is a quadrature over depths).\n"
       "For b other than 1, nu is the effective factor s'' of the general-order model.\n"
       "--order otor|mixed|gauss|expdist: every --trap gives the model's own value fourth:\n"
