@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // First-order traps whose depths follow a Gaussian or an exponential
 // (trap_models.h), integrated over the depth. At a temperature T only the
-// depths near E* = kT W0(sT/beta) are being emptied (shallower ones are
-// already empty, deeper ones still held): the integrand is a spike a few kT
-// wide, which one rule over the whole range can step over. So the range is
-// cut to where that spike is above e^-40 of its top, split at E* + m kT and
-// every 2 sigmaE (where the weight bends), and each piece gets a fixed
-// 10-point Gauss-Legendre rule: about 100 to 200 first-order values, a
-// quarter of what an adaptive Gauss-Kronrod rule to 1e-8 spent, at the
-// same accuracy (the round trips in trap_models_test.cpp).
+// depths near E* (where (s/beta) times the integral is 1; kT W0(sT/beta)
+// from 0 K) are being emptied: shallower ones are already empty, deeper ones
+// still held, and the integrand is a spike a few kT wide, which one rule
+// over the whole range can step over. So the range is cut where the spike
+// has fallen to exp(-e^4.5) (shallower) and e^-40 (deeper; the Gaussian runs
+// to its cut), split at E* + m kT and every 2 sigmaE (Gaussian) or 5 sigmaE
+// (exponential), and each piece gets a fixed 10-point Gauss-Legendre rule:
+// about 100 to 200 first-order values, a third of what an adaptive
+// Gauss-Kronrod rule to 1e-8 spent, at the same accuracy (the round trips
+// in trap_models_test.cpp).
 #include <algorithm>
 #include <array>
 #include <boost/math/constants/constants.hpp>

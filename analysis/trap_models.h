@@ -14,7 +14,7 @@
 //    and width sigmaE (cut at 8 sigmaE and at E > 0, renormalised), or an
 //    exponential exp(-(E'-E)/sigmaE)/sigmaE for E' >= E (deeper traps fewer),
 //    cut where its weight falls below e^-40. Integrated over E' by
-//    Gauss-Kronrod quadrature split around the depth now emptying.
+//    Gauss-Legendre pieces placed around the depth now emptying.
 #pragma once
 
 #include <optional>
