@@ -55,7 +55,14 @@ double EmptyingDepthK(const LevelAt& level, double temperatureK) {
     l.a = a;
     return std::log(Depletion(l, t));
   };
-  if (level.startTemperatureK == 0 || logDepletion(fromZeroK) >= 0) return fromZeroK;
+  // Most of the time the start takes away little of the integral: then
+  // E* moves by under 0.7 kT, well inside the pieces placed around it.
+  LevelAt fromZero = level;
+  fromZero.startTemperatureK = 0;
+  fromZero.a = fromZeroK;
+  if (level.startTemperatureK == 0 ||
+      logDepletion(fromZeroK) > std::log(Depletion(fromZero, t)) - std::log(2.0))
+    return fromZeroK;
   if (logDepletion(0) <= 0) return 0;
   std::uintmax_t iterations = 40;
   const auto [lo, hi] = boost::math::tools::toms748_solve(
@@ -100,10 +107,21 @@ DistributionAt DistributionRate(const ModelTrapLevel& trap, const HeatingProgram
   // outweigh the spike (e^-40 against a weight up to e^32 higher), so its
   // range runs to the cut.
   const double spike = std::clamp(zStar, zLo, zHi);
-  const double from = std::max(zLo, spike + kSplitsInKT.front() * zPerKT);
+  double from = std::max(zLo, spike + kSplitsInKT.front() * zPerKT);
   const double to = gaussian ? zHi : std::min(zHi, spike + kSplitsInKT.back() * zPerKT);
-  std::vector<double> cuts{from, to};
-  for (double m : kSplitsInKT) cuts.push_back(spike + m * zPerKT);
+  std::vector<double> cuts;
+  if (zStar > zHi) {
+    // Past the peak, even the deepest traps are being emptied, F > 1 times
+    // over: the rate falls as exp(-F y) away from them (y in kT), so the
+    // pieces shrink by F.
+    const double step = zPerKT / std::max(1.0, Depletion(levelAt(zHi), t));
+    from = std::max(zLo, zHi - kSplitsInKT.back() * step);
+    for (double m : kSplitsInKT) cuts.push_back(zHi - m * step);
+  } else {
+    for (double m : kSplitsInKT) cuts.push_back(spike + m * zPerKT);
+  }
+  cuts.push_back(from);
+  cuts.push_back(to);
   const double weightSplit = gaussian ? kGaussianSplitInSigmas : kExponentialSplitInWidths;
   for (double z = zLo; z < zHi; z += weightSplit) cuts.push_back(z);
   std::sort(cuts.begin(), cuts.end());

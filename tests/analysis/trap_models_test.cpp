@@ -81,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"MixedAlphaNearOne", TrapModel::kMixedOrder, 1.0, 1e12, 1 - 1e-9, 1, 250},
         RoundTripCase{"Gaussian005", TrapModel::kGaussianDepths, 1.0, 1e12, 0.05, 1, 200},
         RoundTripCase{"GaussianCutAtZero", TrapModel::kGaussianDepths, 0.5, 1e8, 0.1, 1, 0},
-        RoundTripCase{"Exponential005", TrapModel::kExponentialDepths, 1.0, 1e12, 0.05, 1, 200}),
+        RoundTripCase{"Exponential005", TrapModel::kExponentialDepths, 1.0, 1e12, 0.05, 1, 200},
+        // At 2 K/min, twice Tm empties even the deepest traps many times
+        // over: the quadrature must narrow to the last of them there.
+        RoundTripCase{"GaussianSlowRate", TrapModel::kGaussianDepths, 1.0, 1e12, 0.05, 1.0 / 30, 100},
+        RoundTripCase{"ExponentialSlowRate", TrapModel::kExponentialDepths, 1.0, 1e12, 0.05,
+                      1.0 / 30, 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LimitCase {
