@@ -49,18 +49,20 @@ struct OwnModelRow {
   analysis::TrapModel model;
   const char* jsonKey;
   const char* helpName;  // as --help writes it in "Et,nu,Nt,R"
-  const char* label;
+  const char* label;       // in the listing, before " = value"
+  const char* unitSuffix;  // after the value
   const char* example;
   const char* name;
   std::size_t cost;
 };
 constexpr OwnModelRow kOwnModels[] = {
-    {"otor", analysis::TrapModel::kOtor, "R", "R", "R", "0.5", text::kCliModelOtorName, 1},
-    {"mixed", analysis::TrapModel::kMixedOrder, "alpha", "alpha", "α", "0.5", text::kCliModelMixedName, 1},
-    {"gauss", analysis::TrapModel::kGaussianDepths, "E_width", "sigmaE", "σE [ eV ]", "0.05",
+    {"otor", analysis::TrapModel::kOtor, "R", "R", "R", "", "0.5", text::kCliModelOtorName, 1},
+    {"mixed", analysis::TrapModel::kMixedOrder, "alpha", "alpha", "α", "", "0.5",
+     text::kCliModelMixedName, 1},
+    {"gauss", analysis::TrapModel::kGaussianDepths, "E_width", "sigmaE", "σE", " [ eV ]", "0.05",
      text::kCliModelGaussName, 150},
-    {"expdist", analysis::TrapModel::kExponentialDepths, "E_width", "sigmaE", "σE [ eV ]", "0.05",
-     text::kCliModelExpDistName, 150},
+    {"expdist", analysis::TrapModel::kExponentialDepths, "E_width", "sigmaE", "σE", " [ eV ]",
+     "0.05", text::kCliModelExpDistName, 150},
 };
 
 const OwnModelRow* OwnModelNamed(const std::string& order) {
@@ -106,6 +108,7 @@ struct TrapSummary {
   double energyEv, factorPerS, densityPerCm2;
   const char* parameterKey;  // "b", "R", "alpha" or "E_width"
   const char* parameterLabel;
+  const char* parameterUnit;
   double parameter;
 };
 
@@ -177,13 +180,14 @@ std::string RunModel(const ModelCommandOptions& options) {
   std::vector<analysis::ModelPeak> peaks;
   for (const auto& trap : traps) {
     summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
-                         trap.trapDensityPerCm2, "b", "b",
+                         trap.trapDensityPerCm2, "b", "b", "",
                          trap.order == analysis::KineticOrder::kFirst ? 1.0 : trap.kineticOrderB});
     peaks.push_back(analysis::ModelPeakOf(trap, heating, constants));
   }
   for (const auto& trap : ownTraps) {
     summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
-                         trap.trapDensityPerCm2, own->jsonKey, own->label, trap.modelParameter});
+                         trap.trapDensityPerCm2, own->jsonKey, own->label, own->unitSuffix,
+                         trap.modelParameter});
     peaks.push_back(analysis::ModelPeakOf(trap, heating, constants));
   }
 
@@ -196,7 +200,7 @@ std::string RunModel(const ModelCommandOptions& options) {
       listings.AddCommentLine(FillMessage(
           text::kCliModelOwnTrapLine,
           {std::to_string(i + 1), N(trap.energyEv), N(trap.factorPerS), N(trap.densityPerCm2),
-           trap.parameterLabel, N(trap.parameter)}));
+           trap.parameterLabel, N(trap.parameter) + trap.parameterUnit}));
     } else {
       listings.AddCommentLine(FillMessage(
           text::kCliModelTrapLine, {std::to_string(i + 1), N(trap.energyEv), N(trap.factorPerS),
