@@ -84,4 +84,13 @@ inline constexpr char kPeakNotAlone[] =
 inline constexpr char kCurveFileNotRegular[] =
     "%s は通常のファイルではないため読めません（パイプや装置からは読めません）";
 
+
+// The models beyond the kinetic orders: their own parameter out of range.
+inline constexpr char kModelRatioOutOfRange[] =
+    "OTOR の再捕獲比 R（An/Am）は 0 以上 1 以下でなければなりません";
+inline constexpr char kModelAlphaOutOfRange[] =
+    "混合次数の α は 0 より大きく 1 より小さくなければなりません（0 と 1 は一次と二次です）";
+inline constexpr char kModelWidthNotPositive[] =
+    "エネルギー分布の幅 σE は正の値でなければなりません（0 の幅は一次のモデルです）";
+
 }  // namespace tsc::text

@@ -97,4 +97,19 @@ inline constexpr char kCliWarningPrefix[] = "注意: ";
 // Output files.
 inline constexpr char kCliOutputIsInput[] = "出力先 %s は入力ファイルと同じです（別の名前を指定して下さい）";
 
+
+// tsc-cli model --order otor|mixed|gauss|expdist: the model's name in the
+// listing, the trap line with the model's own parameter ("%s = %s" after
+// Nt), and a --trap without that fourth value ("%s": the order, the
+// parameter, an example value).
+inline constexpr char kCliModelKindLine[] = "　・モデル = %s";
+inline constexpr char kCliModelOtorName[] = "OTOR（一つのトラップと一つの再結合中心、R = An/Am）";
+inline constexpr char kCliModelMixedName[] = "混合次数（Chen、α = n0/(n0 + M)）";
+inline constexpr char kCliModelGaussName[] = "深さがガウス分布する一次のトラップ（中心 Et、幅 σE）";
+inline constexpr char kCliModelExpDistName[] = "深さが指数分布する一次のトラップ（Et から深い側へ、幅 σE）";
+inline constexpr char kCliModelOwnTrapLine[] =
+    "　・トラップ %s: Et = %s [ eV ], νt = %s [ Hz ], Nt = %s [ cm-2 ], %s = %s";
+inline constexpr char kCliModelParameterMissing[] =
+    "--order %s では --trap に 4 番目の値 %s が必要です（例: --trap 1.0,1e12,1e10,%s）";
+
 }  // namespace tsc::text

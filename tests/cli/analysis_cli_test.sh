@@ -441,5 +441,36 @@ if command -v localedef >/dev/null && [ -d /usr/share/i18n/locales ]; then
   fi
 fi
 
+# ---------------------------------------------------------------------------
+# model --order: each model's parameter in --json, its Tm on its own curve.
+for row in otor:R:0.1 mixed:alpha:0.3 gauss:E_width:0.05 expdist:E_width:0.05; do
+  IFS=: read -r order key value <<<"$row"
+  run model --order "$order" --trap "1.0,1e12,1e10,$value" --beta 1K/s --t0 300 --te 520 \
+    --interval 0.5 --json
+  check "model --order $order: exit 0" test "$code" -eq 0
+  check "model --order $order: $key instead of b" json_ok "$work/out" \
+    "j['traps'][0]['$key'] == $value and 'b' not in j['traps'][0]"
+  check "model --order $order: Tm at the curve's highest sample" json_ok "$work/out" \
+    "abs(j['traps'][0]['Tm'] - max(j['curve'], key=lambda p: p[1])[0]) <= 0.25"
+done
+"$cli" model --order otor --trap 1,1e12,1e10,0.9 --beta 1K/s --t0 300 --te 480 --interval 0.5 \
+  >"$work/otor.txt"
+check "model --order otor: model named in the listing" grep -q '^%　・モデル = OTOR' "$work/otor.txt"
+run peak "$work/otor.txt" --json
+check "model --order otor read back by peak: Tm" json_ok "$work/out" \
+  "abs(j['Tm'] - $("$cli" model --order otor --trap 1,1e12,1e10,0.9 --beta 1K/s --t0 300 \
+    --te 480 --interval 0.5 --json | python3 -c 'import json,sys; print(json.load(sys.stdin)["traps"][0]["Tm"])')) < 0.05"
+expect_error "OTOR R above 1" "OTOR の再捕獲比 R（An/Am）は 0 以上 1 以下でなければなりません" \
+  model --order otor --trap 1,1e12,1e10,1.5
+expect_error "mixed alpha of 1" "混合次数の α は 0 より大きく 1 より小さくなければなりません（0 と 1 は一次と二次です）" \
+  model --order mixed --trap 1,1e12,1e10,1
+expect_error "Gaussian width 0" "エネルギー分布の幅 σE は正の値でなければなりません（0 の幅は一次のモデルです）" \
+  model --order gauss --trap 1,1e12,1e10,0
+expect_error "model parameter left out" "--order expdist では --trap に 4 番目の値 sigmaE が必要です（例: --trap 1.0,1e12,1e10,0.05）" \
+  model --order expdist --trap 1,1e12,1e10
+# The new models are not fittable yet: fit keeps its own orders.
+run fit "$ref1" --order otor
+check "fit --order otor: usage error" test "$code" -eq 2
+
 echo "$passed passed, $failed failed"
 test "$failed" -eq 0

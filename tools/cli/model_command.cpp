@@ -1,11 +1,13 @@
 // tsc-cli model --trap ...: the curve of one or several traps, as the
 // calculator's data listing, with each trap's own peak in comment lines.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/kinetics_model.h"
 #include "analysis/message_fill.h"
+#include "analysis/trap_models.h"
 #include "core/default_parameters.h"
 #include "core/errors.h"
 #include "core/listing.h"
@@ -37,8 +39,42 @@ constexpr std::size_t kMaxModelTemperatures = 100000;
 constexpr std::size_t kMaxModelEvaluations = 2000000;
 constexpr std::size_t kPeakSearchEvaluations = 100;
 
+// The models beyond b, one row each: --order name, the fourth --trap value
+// (its JSON key and listing label, an example for the refusal) and the
+// listing's name for the model. A distribution's value is a quadrature over
+// depths and costs `cost` general-order values (bench/trap_models_bench.cpp:
+// 45 to 50 us a value against 0.36 us, 125 to 140 times; rounded up).
+struct OwnModelRow {
+  const char* order;
+  analysis::TrapModel model;
+  const char* jsonKey;
+  const char* helpName;  // as --help writes it in "Et,nu,Nt,R"
+  const char* label;       // in the listing, before " = value"
+  const char* unitSuffix;  // after the value
+  const char* example;
+  const char* name;
+  std::size_t cost;
+};
+constexpr OwnModelRow kOwnModels[] = {
+    {"otor", analysis::TrapModel::kOtor, "R", "R", "R", "", "0.5", text::kCliModelOtorName, 1},
+    {"mixed", analysis::TrapModel::kMixedOrder, "alpha", "alpha", "α", "", "0.5",
+     text::kCliModelMixedName, 1},
+    {"gauss", analysis::TrapModel::kGaussianDepths, "E_width", "sigmaE", "σE", " [ eV ]", "0.05",
+     text::kCliModelGaussName, 150},
+    {"expdist", analysis::TrapModel::kExponentialDepths, "E_width", "sigmaE", "σE", " [ eV ]",
+     "0.05", text::kCliModelExpDistName, 150},
+};
+
+const OwnModelRow* OwnModelNamed(const std::string& order) {
+  for (const OwnModelRow& row : kOwnModels) {
+    if (order == row.order) return &row;
+  }
+  return nullptr;  // "b": the classic orders
+}
+
 struct ModelCommandOptions {
   std::vector<std::string> traps;
+  std::string order = "b";
   // The calculator's default set (its parameter fields and interval).
   std::string t0 = kDefaultParameterTexts[3];
   std::string te = kDefaultParameterTexts[4];
@@ -67,17 +103,50 @@ std::vector<double> ListedTemperatures(double t0, double te, double interval) {
   return temperatures;
 }
 
+// One trap as the listing and JSON show it, whichever model made it.
+struct TrapSummary {
+  double energyEv, factorPerS, densityPerCm2;
+  const char* parameterKey;  // "b", "R", "alpha" or "E_width"
+  const char* parameterLabel;
+  const char* parameterUnit;
+  double parameter;
+};
+
 std::string RunModel(const ModelCommandOptions& options) {
   const analysis::PhysicalConstants constants = options.common.Constants();
+  const OwnModelRow* own = OwnModelNamed(options.order);
   std::vector<analysis::TrapLevel> traps;
-  for (const std::string& text : options.traps) traps.push_back(TrapFromText(text));
-  if (traps.empty()) {
+  std::vector<analysis::ModelTrapLevel> ownTraps;
+  for (const std::string& text : options.traps) {
+    const analysis::TrapLevel trap = TrapFromText(text);
+    if (!own) {
+      traps.push_back(trap);
+      continue;
+    }
+    // TrapFromText reads the fourth value as b, 1 when left out; here it
+    // is required, since 1 means something else for R.
+    if (std::count(text.begin(), text.end(), ',') != 3) {
+      throw Exception(FillMessage(text::kCliModelParameterMissing,
+                                  {own->order, own->helpName, own->example}));
+    }
+    ownTraps.push_back({own->model, trap.activationEnergyEv, trap.frequencyFactorPerS,
+                        trap.trapDensityPerCm2, trap.kineticOrderB});
+  }
+  if (own && ownTraps.empty()) {
+    throw Exception(
+        FillMessage(text::kCliModelParameterMissing, {own->order, own->helpName, own->example}));
+  }
+  if (traps.empty() && !own) {
     traps.push_back(TrapFromText(std::string(kDefaultParameterTexts[0]) + "," +
                                  kDefaultParameterTexts[1] + "," + kDefaultParameterTexts[2]));
   }
   for (const auto& trap : traps) {
     if (auto message = analysis::CheckTrapLevel(trap)) throw Exception(*message);
   }
+  for (const auto& trap : ownTraps) {
+    if (auto message = analysis::CheckModelTrapLevel(trap)) throw Exception(*message);
+  }
+  const std::size_t trapCount = own ? ownTraps.size() : traps.size();
   const double t0 = FiniteNumber("--t0", options.t0);
   const double te = FiniteNumber("--te", options.te);
   const double interval = FiniteNumber("--interval", options.interval);
@@ -92,27 +161,51 @@ std::string RunModel(const ModelCommandOptions& options) {
   const std::vector<double> temperatures = ListedTemperatures(t0, te, interval);
   // Neither factor can be large enough for the product to wrap: traps come
   // from the command line, temperatures are bounded above.
-  const std::size_t evaluations = traps.size() * (temperatures.size() + kPeakSearchEvaluations);
-  if (evaluations > kMaxModelEvaluations) {
+  // A distribution's values cost more, so fewer of them are allowed.
+  const std::size_t maxEvaluations = kMaxModelEvaluations / (own ? own->cost : 1);
+  const std::size_t evaluations = trapCount * (temperatures.size() + kPeakSearchEvaluations);
+  if (evaluations > maxEvaluations) {
     throw Exception(FillMessage(text::kCliModelTooLarge,
-                                {std::to_string(traps.size()), std::to_string(temperatures.size()),
+                                {std::to_string(trapCount), std::to_string(temperatures.size()),
                                  std::to_string(kPeakSearchEvaluations),
-                                 std::to_string(kMaxModelEvaluations)}));
+                                 std::to_string(maxEvaluations)}));
   }
   std::vector<double> current =
-      analysis::TscCurrentCurveA(traps, heating, areaMm2, temperatures, constants);
+      own ? analysis::ModelTscCurrentCurveA(ownTraps, heating, areaMm2, temperatures, constants)
+          : analysis::TscCurrentCurveA(traps, heating, areaMm2, temperatures, constants);
   for (double& value : current) value *= unit.factor;
   if (auto message = analysis::CheckModelValues(current)) throw Exception(*message);
 
+  std::vector<TrapSummary> summaries;
+  std::vector<analysis::ModelPeak> peaks;
+  for (const auto& trap : traps) {
+    summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
+                         trap.trapDensityPerCm2, "b", "b", "",
+                         trap.order == analysis::KineticOrder::kFirst ? 1.0 : trap.kineticOrderB});
+    peaks.push_back(analysis::ModelPeakOf(trap, heating, constants));
+  }
+  for (const auto& trap : ownTraps) {
+    summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
+                         trap.trapDensityPerCm2, own->jsonKey, own->label, own->unitSuffix,
+                         trap.modelParameter});
+    peaks.push_back(analysis::ModelPeakOf(trap, heating, constants));
+  }
+
   Listings listings;
   listings.AddCommentLine(text::kCliModelTitle);
-  for (std::size_t i = 0; i < traps.size(); ++i) {
-    const auto& trap = traps[i];
-    listings.AddCommentLine(FillMessage(
-        text::kCliModelTrapLine, {std::to_string(i + 1), N(trap.activationEnergyEv),
-                               N(trap.frequencyFactorPerS), N(trap.trapDensityPerCm2),
-                               N(trap.order == analysis::KineticOrder::kFirst ? 1.0
-                                                                                : trap.kineticOrderB)}));
+  if (own) listings.AddCommentLine(FillMessage(text::kCliModelKindLine, {own->name}));
+  for (std::size_t i = 0; i < summaries.size(); ++i) {
+    const TrapSummary& trap = summaries[i];
+    if (own) {
+      listings.AddCommentLine(FillMessage(
+          text::kCliModelOwnTrapLine,
+          {std::to_string(i + 1), N(trap.energyEv), N(trap.factorPerS), N(trap.densityPerCm2),
+           trap.parameterLabel, N(trap.parameter) + trap.parameterUnit}));
+    } else {
+      listings.AddCommentLine(FillMessage(
+          text::kCliModelTrapLine, {std::to_string(i + 1), N(trap.energyEv), N(trap.factorPerS),
+                                    N(trap.densityPerCm2), N(trap.parameter)}));
+    }
   }
   listings.AddCommentLine(std::string(text::kLabelTo) + " " + N(t0) + " [ K ]");
   listings.AddCommentLine(std::string(text::kLabelTe) + " " + N(te) + " [ K ]");
@@ -128,13 +221,13 @@ std::string RunModel(const ModelCommandOptions& options) {
   listings.AddCommentLine("");
 
   nlohmann::ordered_json trapsJson = nlohmann::ordered_json::array();
-  for (std::size_t i = 0; i < traps.size(); ++i) {
-    const auto& trap = traps[i];
-    const analysis::ModelPeak peak = analysis::ModelPeakOf(trap, heating, constants);
-    nlohmann::ordered_json entry = {{"E", trap.activationEnergyEv},
-                            {"s", trap.frequencyFactorPerS},
-                            {"Nt", trap.trapDensityPerCm2},
-                            {"b", trap.order == analysis::KineticOrder::kFirst ? 1.0 : trap.kineticOrderB}};
+  for (std::size_t i = 0; i < summaries.size(); ++i) {
+    const TrapSummary& trap = summaries[i];
+    const analysis::ModelPeak& peak = peaks[i];
+    nlohmann::ordered_json entry = {{"E", trap.energyEv},
+                                    {"s", trap.factorPerS},
+                                    {"Nt", trap.densityPerCm2},
+                                    {trap.parameterKey, trap.parameter}};
     if (!peak.status.ok) {
       listings.AddCommentLine(FillMessage(text::kCliModelPeakFailedLine,
                                           {std::to_string(i + 1), peak.status.message}));
@@ -184,20 +277,40 @@ std::string RunModel(const ModelCommandOptions& options) {
 void AddModelCommand(CLI::App& app, std::string& output) {
   auto options = std::make_shared<ModelCommandOptions>();
   CLI::App* command = app.add_subcommand(
-      "model", "The TSC curve of one or several traps (first, second or general order)");
+      "model",
+      "The TSC curve of one or several traps (first, second or general order, OTOR, mixed\n"
+      "order, or first-order traps with a Gaussian or exponential spread of depths)");
   command->footer(
       "Prints the calculator's data listing: \"%\" comment lines with the parameters and\n"
       "each trap's own peak (Tm, Im, T1, T2, mu_g from the model, not from samples),\n"
       "then one line per temperature. The temperature integral is exact (E2), not summed.\n"
       "Values left out take the calculator's default set; without --trap: 0.8,1e8,10e12.\n"
-      "Traps x (temperatures + 100) may be at most 2000000.\n"
-      "For b other than 1, nu is the effective factor s'' of the general-order model.");
+      "Traps x (temperatures + 100) may be at most 2000000 (13333 for gauss and expdist,\n"
+      "whose every value is a quadrature over depths).\n"
+      "For b other than 1, nu is the effective factor s'' of the general-order model.\n"
+      "--order otor|mixed|gauss|expdist: every --trap gives the model's own value fourth:\n"
+      "  otor     Et,nu,Nt,R       R = An/Am in [0, 1] (0 first order, 1 second order);\n"
+      "                            traps full at the start (Nt = N), Lambert W form\n"
+      "  mixed    Et,nu,Nt,alpha   Chen's alpha = n0/(n0 + M) in (0, 1); nu = s'(n0 + M)\n"
+      "                            (alpha -> 0 first order, alpha -> 1 second order)\n"
+      "  gauss    E0,nu,Nt,sigmaE  first-order depths Gaussian around E0, width sigmaE (eV)\n"
+      "  expdist  E0,nu,Nt,sigmaE  first-order depths from E0 deeper, density\n"
+      "                            exp(-(E - E0)/sigmaE)\n"
+      "e.g. tsc-cli model --order otor --trap 1.0,1e12,1e10,0.1 --beta 1K/s --t0 300 --te 480\n"
+      "--json gives each trap's value under R, alpha or E_width (E is then E0).");
   command
       ->add_option("--trap", options->traps,
                    "Energy (eV), frequency factor (1/s), trap density (cm-2) and kinetic\n"
-                   "order b (1 first, 2 second, other general; default 1); repeat the\n"
+                   "order b (1 first, 2 second, other general; default 1), or with --order\n"
+                   "otor|mixed|gauss|expdist that model's R, alpha or sigmaE; repeat the\n"
                    "option for a sum of traps")
-      ->type_name("Et,nu,Nt[,b]");
+      ->type_name("Et,nu,Nt[,b|R|alpha|sigmaE]");
+  command
+      ->add_option("--order", options->order,
+                   "b: the fourth --trap value is the kinetic order b (default); otor, mixed,\n"
+                   "gauss or expdist: it is R, alpha or sigmaE (eV) of that model, required")
+      ->check(CLI::IsMember({"b", "otor", "mixed", "gauss", "expdist"}))
+      ->capture_default_str();
   command->add_option("--t0", options->t0, "Start temperature in K")
       ->type_name("T")
       ->capture_default_str();

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pieces of trap_models.h's models, one file each: ln of the release
+// rate and the peak condition, for trap_models.cpp to sum and search.
+#pragma once
+
+#include <boost/math/policies/policy.hpp>
+
+#include "analysis/trap_models.h"
+
+namespace tsc::analysis::detail {
+
+// Boost's special functions report trouble by errno and a NaN or infinity
+// instead of throwing, so that extreme parameters end in a status.
+using NoThrowPolicy = boost::math::policies::policy<
+    boost::math::policies::domain_error<boost::math::policies::errno_on_error>,
+    boost::math::policies::overflow_error<boost::math::policies::errno_on_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::errno_on_error>>;
+
+// What every model needs at one temperature: a = E/k in kelvin, s/beta and
+// the start of the integral.
+struct LevelAt {
+  double a = 0;
+  double frequencyFactorPerS = 0;
+  double heatingRateKPerS = 1;
+  double startTemperatureK = 0;
+};
+
+// (s/beta) times the temperature integral from the start; 0 while the
+// integral is, even when s/beta overflows.
+double Depletion(const LevelAt& level, double temperatureK);
+
+// ln(rate) of each single-level model; -inf at or below the start.
+double OtorLogRate(const LevelAt& level, double ratioR, double temperatureK);
+double MixedOrderLogRate(const LevelAt& level, double alpha, double temperatureK);
+
+// d(ln rate)/dT as a log-difference: positive below the peak, negative above.
+double OtorPeakGap(const LevelAt& level, double ratioR, double temperatureK);
+double MixedOrderPeakGap(const LevelAt& level, double alpha, double temperatureK);
+
+// A distribution of first-order depths at one temperature: ln of the rate
+// and (d rate/dT) / rate, from one quadrature each.
+struct DistributionAt {
+  double logRate = 0;
+  double relativeSlopePerK = 0;
+};
+DistributionAt DistributionRate(const ModelTrapLevel& trap, const HeatingProgramme& heating,
+                                double kelvinPerEv, double temperatureK, bool withSlope);
+
+}  // namespace tsc::analysis::detail
