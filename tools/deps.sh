@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need,
-# only those that are missing.
+# only those that are missing. Arguments name further packages wanted only
+# by some step (the package test asks for lintian).
 set -euo pipefail
 packages=(
+  "$@"
+  ccache
   build-essential cmake pkg-config locales
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev qt6-translations-l10n libgl-dev libx11-dev
