@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need,
-# only those that are missing.
+# only those that are missing. Arguments name further packages wanted only
+# by some step (the package test asks for lintian).
 set -euo pipefail
 packages=(
+  "$@"
+  ccache
   build-essential cmake pkg-config locales
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev qt6-translations-l10n libgl-dev libx11-dev
@@ -10,7 +13,7 @@ packages=(
   xvfb xauth xdotool x11-utils openbox gnuplot-nox
   libboost-math-dev libeigen3-dev libceres-dev libcli11-dev nlohmann-json3-dev
   qt6-svg-dev clang libclang-rt-14-dev python3-scipy python3-numpy
-  desktop-file-utils appstream imagemagick
+  desktop-file-utils appstream imagemagick librsvg2-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ (fuzz/<name>_fuzz.cpp) with clang++
-# into build-fuzz, runs each on its checked-in corpus (fuzz/corpus/<name>/,
-# which keeps the reproducers of past findings), then fuzzes each for a
-# bounded time.
-# Fails on any finding; new inputs go to build-fuzz/corpus/<name>/ and a
-# finding is saved as build-fuzz/findings/<name>/crash-* and the like.
+# Builds the libFuzzer targets of fuzz/ (fuzz/<name>_fuzz.cpp) in the clang
+# sanitizer tree build-sanitize/ (which tools/test.sh also runs the tests
+# in), runs each on its checked-in corpus (fuzz/corpus/<name>/, which keeps
+# the reproducers of past findings), then fuzzes each for a bounded time.
+# Fails on any finding; new inputs go to build-sanitize/corpus/<name>/ and a
+# finding is saved as build-sanitize/findings/<name>/crash-* and the like.
 #   FUZZ_SECONDS  time per target (default 30)
 #   FUZZ_JOBS     targets fuzzed at once (default: the number of cores, at most 2)
+#   TSC_FUZZ_BUILD_ONLY=1  configure and build the tree (every target), no fuzzing
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build-fuzz"
+build="$root/build-sanitize"
 seconds="${FUZZ_SECONDS:-30}"
 jobs="${FUZZ_JOBS:-$(($(nproc) < 2 ? $(nproc) : 2))}"
 
-CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSC_BUILD_FUZZ=ON \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTSC_SANITIZE=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DTSC_BUILD_UI=OFF -DTSC_BUILD_BENCH=OFF >/dev/null
+if [ "${TSC_FUZZ_BUILD_ONLY:-0}" = 1 ]; then
+  cmake --build "$build" -j"$(nproc)"
+  exit 0
+fi
 cmake --build "$build" -j"$(nproc)" --target fuzz
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1

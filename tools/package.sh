@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Builds the Debian package: installs the missing build packages, builds
-# what the package installs in Release (build-release/), runs CPack and
-# prints the path of the .deb as its last line.
+# Builds the Debian package from the main build folder (build/, or $1):
+# installs the missing build packages, configures it for Release where it is
+# not configured yet, builds what the package installs, runs CPack (which
+# installs stripped, as `cmake --install --strip` does) and prints the path
+# of the .deb as its last line.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build-release"
+build="${1:-$root/build}"
 bash "$root/tools/deps.sh" >&2
 
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+type=()
+[ -f "$build/CMakeCache.txt" ] || type=(-DCMAKE_BUILD_TYPE=Release)
 # cpack would build every target (the tests too) before installing; the
 # installed files are built here instead.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTSC_BUILD_BENCH=OFF \
+cmake -S "$root" -B "$build" "${type[@]}" "${launcher[@]}" \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
+  echo "package.sh: note: $build is not a Release build; the package has its flags" >&2
+fi
 cmake --build "$build" -j"$(nproc)" --target tsc_installed_files >&2
 rm -f "$build"/tsc-calculator_*.deb
 (cd "$build" && cpack -G DEB >&2)

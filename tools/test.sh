@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, then the core again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: the Release tree build/ (the one
+# the Debian package is made from), then one clang tree build-sanitize/ with
+# AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage
+# hooks that runs the toolkit-free tests and the fuzz targets, then, as root,
+# the package made from build/. ccache is used where installed.
+#   TSC_TEST_JOBS  tests run at once (default: the number of cores)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
+test_jobs="${TSC_TEST_JOBS:-$jobs}"
 bash "$root/tools/deps.sh"
 
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Tests that share an X server hold a CTest resource lock, so -j is safe.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build" -j"$jobs"
-(cd "$root/build" && ctest --output-on-failure -j"$jobs")
+(cd "$root/build" && ctest --output-on-failure -j"$test_jobs")
 
 # As root the file-permission cases skip themselves; run them again as an
 # unprivileged user from a copy it can execute.
@@ -20,19 +26,23 @@ if [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null && id nobody >/dev/null
   rm -rf "$copy"
 fi
 
-cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DTSC_SANITIZE=ON \
-  -DTSC_BUILD_UI=OFF -DTSC_BUILD_BENCH=OFF >/dev/null
-cmake --build "$root/build-sanitize" -j"$jobs"
+# The sanitizer tree: tools/fuzz.sh configures and builds it (tests and fuzz
+# targets), the tests run here, then the fuzz targets. Without clang it is
+# built with g++ and has no fuzz targets.
+if command -v clang++ >/dev/null; then
+  TSC_FUZZ_BUILD_ONLY=1 bash "$root/tools/fuzz.sh"
+else
+  cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DTSC_SANITIZE=ON \
+    -DTSC_BUILD_UI=OFF -DTSC_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$root/build-sanitize" -j"$jobs"
+fi
 (cd "$root/build-sanitize" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --output-on-failure -j"$jobs")
-
-# Fuzz targets (libFuzzer needs clang): each on its corpus, then for a bounded time.
-if command -v clang++ >/dev/null && [ -f "$root/tools/fuzz.sh" ]; then
+    ctest --output-on-failure -j"$test_jobs")
+if command -v clang++ >/dev/null; then
   bash "$root/tools/fuzz.sh"
 fi
 
-# The Debian package: build, install, use, remove (needs root for apt-get).
-if [ -f "$root/tests/package/package_test.sh" ]; then
-  bash "$root/tests/package/package_test.sh"
-fi
+# The Debian package from build/: build, check, install, use, remove (needs
+# root for apt-get).
+bash "$root/tests/package/package_test.sh" "$root/build"

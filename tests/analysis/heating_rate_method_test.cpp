@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/kinetics_model.h"
+#include "analysis/line_fit.h"
 #include "analysis/peak_characteristics.h"
 #include "model_curves.h"
 #include "text/analysis_texts.h"
@@ -58,41 +59,38 @@ TEST(HeatingRateMethod, SampledCurvesOfFourRates) {
 }
 
 // The standard errors follow the scatter: one peak moved by a kelvin gives
-// an error of E as the straight-line fit states it.
+// the error of the straight line through (1/Tm, ln(Tm^2/beta)) times k (the
+// line fit itself is checked against NIST's certified data), and moving it
+// twice as far doubles the error.
 TEST(HeatingRateMethod, ErrorsFollowTheScatter) {
   const TrapLevel trap{KineticOrder::kFirst, 1.0, 1e12, 1, 1e10};
-  std::vector<PeakAtRate> peaks;
-  for (double beta : kRatesKPerS)
-    peaks.push_back({beta, ModelPeakOf(trap, {0, beta}, kCodata2018).peakTemperatureK});
-  peaks[1].peakTemperatureK += 1;
+  const auto movedBy = [&](double kelvin) {
+    std::vector<PeakAtRate> peaks;
+    for (double beta : kRatesKPerS)
+      peaks.push_back({beta, ModelPeakOf(trap, {0, beta}, kCodata2018).peakTemperatureK});
+    peaks[1].peakTemperatureK += kelvin;
+    return peaks;
+  };
+  const std::vector<PeakAtRate> peaks = movedBy(1);
   const HeatingRateResult r = HeatingRateMethod(peaks, kCodata2018);
-  ASSERT_TRUE(r.status.ok);
+  ASSERT_TRUE(r.status.ok) << r.status.message;
+  ASSERT_TRUE(r.activationEnergyErrorEv && r.frequencyFactorErrorPerS);
 
-  // The same fit written out: x = 1/Tm, y = ln(Tm^2/beta).
-  double mx = 0, my = 0;
+  std::vector<double> x, y;
   for (const auto& p : peaks) {
-    mx += 1 / p.peakTemperatureK / 4;
-    my += std::log(p.peakTemperatureK * p.peakTemperatureK / p.heatingRateKPerS) / 4;
+    x.push_back(1 / p.peakTemperatureK);
+    y.push_back(std::log(p.peakTemperatureK * p.peakTemperatureK / p.heatingRateKPerS));
   }
-  double sxx = 0, sxy = 0;
-  for (const auto& p : peaks) {
-    const double dx = 1 / p.peakTemperatureK - mx;
-    sxx += dx * dx;
-    sxy += dx * (std::log(p.peakTemperatureK * p.peakTemperatureK / p.heatingRateKPerS) - my);
-  }
-  const double slope = sxy / sxx;
-  double ssr = 0;
-  for (const auto& p : peaks) {
-    const double x = 1 / p.peakTemperatureK;
-    const double rr = std::log(p.peakTemperatureK * p.peakTemperatureK / p.heatingRateKPerS) -
-                      (my + slope * (x - mx));
-    ssr += rr * rr;
-  }
+  const LineFit line = FitLine(x, y);
   const double k = kCodata2018.BoltzmannEvPerK();
-  EXPECT_NEAR(r.activationEnergyEv, slope * k, 1e-12);
-  EXPECT_NEAR(*r.activationEnergyErrorEv, std::sqrt(ssr / 2 / sxx) * k, 1e-9);
+  EXPECT_NEAR(r.activationEnergyEv, line.slope * k, 1e-12);
+  EXPECT_NEAR(*r.activationEnergyErrorEv, line.slopeError * k, 1e-12);
   EXPECT_GT(*r.activationEnergyErrorEv, 0.005);
   EXPECT_GT(*r.frequencyFactorErrorPerS, 0.1 * r.frequencyFactorPerS);
+
+  const HeatingRateResult twice = HeatingRateMethod(movedBy(2), kCodata2018);
+  ASSERT_TRUE(twice.status.ok && twice.activationEnergyErrorEv);
+  EXPECT_NEAR(*twice.activationEnergyErrorEv / *r.activationEnergyErrorEv, 2, 0.1);
 }
 
 // Standard errors need three distinct points: through two the line passes

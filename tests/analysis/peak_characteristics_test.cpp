@@ -40,9 +40,15 @@ TEST_P(PeakRoundTrip, RecoversTheModelsPeak) {
   EXPECT_NEAR(p.lowHalfTemperatureK, truth.lowHalfTemperatureK, tolerance);
   EXPECT_NEAR(p.highHalfTemperatureK, truth.highHalfTemperatureK, tolerance);
   EXPECT_NEAR(p.peakSignal, truth.peakReleasePerCm2PerS, 2e-3 * truth.peakReleasePerCm2PerS);
-  EXPECT_DOUBLE_EQ(p.tauK, p.peakTemperatureK - p.lowHalfTemperatureK);
-  EXPECT_DOUBLE_EQ(p.deltaK, p.highHalfTemperatureK - p.peakTemperatureK);
-  EXPECT_DOUBLE_EQ(p.geometricFactor, p.deltaK / p.omegaK);
+  // The widths and the shape factor against the model's: each width takes
+  // the errors of two temperatures, and mu_g = delta / omega those of both.
+  const double tau = truth.peakTemperatureK - truth.lowHalfTemperatureK;
+  const double delta = truth.highHalfTemperatureK - truth.peakTemperatureK;
+  const double omega = truth.highHalfTemperatureK - truth.lowHalfTemperatureK;
+  EXPECT_NEAR(p.tauK, tau, 2 * tolerance);
+  EXPECT_NEAR(p.deltaK, delta, 2 * tolerance);
+  EXPECT_NEAR(p.omegaK, omega, 2 * tolerance);
+  EXPECT_NEAR(p.geometricFactor, delta / omega, 2 * tolerance * (1 + delta / omega) / omega);
   // Nearly all of the trap empties between 250 and 500 K.
   EXPECT_NEAR(p.areaSignalK, trap.trapDensityPerCm2 * 1.0, 0.01 * trap.trapDensityPerCm2);
 }

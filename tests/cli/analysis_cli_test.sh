@@ -8,19 +8,8 @@ version="${TSC_VERSION:?TSC_VERSION must give the project version}"
 ref1="$examples/glocanin/Refglow001.csv"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-
-check() {  # check NAME CONDITION...
-  local name="$1"
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAIL: $name" >&2
-  fi
-}
+# shellcheck source=../test_helpers.sh
+source "$(dirname "$0")/../test_helpers.sh"
 
 # json_ok FILE PYTHON-EXPRESSION: the expression, with j the parsed object, is true.
 json_ok() {
@@ -472,5 +461,4 @@ expect_error "model parameter left out" "--order expdist では --trap に 4 番
 run fit "$ref1" --order otor
 check "fit --order otor: usage error" test "$code" -eq 2
 
-echo "$passed passed, $failed failed"
-test "$failed" -eq 0
+finish

@@ -4,19 +4,8 @@ set -u
 cli="${TSC_CLI:?TSC_CLI must name the tsc-cli program}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-
-check() {  # check NAME CONDITION...
-  local name="$1"
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAIL: $name" >&2
-  fi
-}
+# shellcheck source=../test_helpers.sh
+source "$(dirname "$0")/../test_helpers.sh"
 
 # Default run: 216 lines, first current, peak and last current.
 "$cli" >"$work/out.txt" 2>"$work/err.txt"
@@ -122,5 +111,4 @@ check "missing value message" test "$(cat "$work/usage2.txt")" = "tsc-cli: オ�
 "$cli" --unit kA 2>&1 >/dev/null | head -n 1 >"$work/usage3.txt"
 check "bad unit message" test "$(cat "$work/usage3.txt")" = "tsc-cli: 単位 'kA' はありません（A、mA、uA、nA、pA）"
 
-echo "$passed passed, $failed failed"
-test "$failed" -eq 0
+finish

@@ -82,18 +82,18 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"gaps_across_binades", 1023.9999999, 1024.0000001, 1.49 * kGapAt1024}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct AdvanceCase {
+struct LimitCase {
   const char* name;
   double startTemp, endTemp, integStep, tempStep;
   std::optional<std::string> message;
-  friend void PrintTo(const AdvanceCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class StepAdvance : public ::testing::TestWithParam<AdvanceCase> {};
+class RunLimits : public ::testing::TestWithParam<LimitCase> {};
 
-// Around half a gap the extended sum rounds first to exactly half a gap
-// above, and that tie rounds back to an even value: such a step is refused.
-TEST_P(StepAdvance, IsDecidedByTheStoredSum) {
+// Both checks are decided the way the run adds: whether a step advances
+// the stored sum at all, and how many additions the range takes.
+TEST_P(RunLimits, AreDecidedByTheStoredSum) {
   const auto& c = GetParam();
   RunState s;
   s.StartTemp = c.startTemp;
@@ -105,51 +105,10 @@ TEST_P(StepAdvance, IsDecidedByTheStoredSum) {
 
 const std::string kIntegAbsorbed = text::kIntegStepAbsorbed;
 const std::string kTempAbsorbed = text::kTempStepAbsorbed;
+const std::string kTooManySamples = text::kTooManySamples;
+const std::string kTooManyTemperatures = text::kTooManyTemperatures;
 constexpr double kTeNear400 = 400.000001;
 constexpr double kTeNear075 = 0.750000000001;
-
-INSTANTIATE_TEST_SUITE_P(
-    Boundary, StepAdvance,
-    ::testing::Values(
-        AdvanceCase{"below_half_gap", 400, kTeNear400, 2.8420e-14, 1, kIntegAbsorbed},
-        AdvanceCase{"half_gap", 400, kTeNear400, 0x1p-45, 1, kIntegAbsorbed},
-        AdvanceCase{"sum_rounds_to_half_gap", 400, kTeNear400, 2.8425e-14, 1, kIntegAbsorbed},
-        AdvanceCase{"last_step_rounding_to_half_gap", 400, kTeNear400, 2.843558e-14, 1, kIntegAbsorbed},
-        AdvanceCase{"first_step_that_moves", 400, kTeNear400, 2.84356e-14, 1, std::nullopt},
-        // The largest value the loop reaches decides, whatever the start.
-        AdvanceCase{"start_in_lower_binade", 200, 400.5, 2.8425e-14, 1, kIntegAbsorbed},
-        // In [128, 256) the same step moves one whole gap.
-        AdvanceCase{"end_at_binade_start", 255.9999999, 256, 2.8425e-14, 1, kIntegAbsorbed},
-        AdvanceCase{"end_below_binade", 255.9999999, 255.99999999, 2.8425e-14, 1, std::nullopt},
-        // The interval, where a stalled loop also adds a line per pass.
-        AdvanceCase{"interval_rounds_to_half_gap", 0.75, kTeNear075, 1e-16, 5.551115123125784e-17,
-                    kTempAbsorbed},
-        AdvanceCase{"interval_half_gap", 0.75, kTeNear075, 1e-16, 0x1p-54, kTempAbsorbed},
-        AdvanceCase{"interval_last_absorbed", 0.75, kTeNear075, 1e-16, 5.5538e-17, kTempAbsorbed},
-        AdvanceCase{"interval_first_moving", 0.75, kTeNear075, 1e-16, 5.5539e-17, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct SizeCase {
-  const char* name;
-  double startTemp, endTemp, integStep, tempStep;
-  std::optional<std::string> message;
-  friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class RunSize : public ::testing::TestWithParam<SizeCase> {};
-
-// A step of 1.49 gaps moves one gap per addition and one of 1.51 gaps moves
-// two: the limits count the additions, not range / step.
-TEST_P(RunSize, CountsTheAdditionsTheRunMakes) {
-  const auto& c = GetParam();
-  RunState s;
-  s.StartTemp = c.startTemp;
-  s.EndTemp = c.endTemp;
-  s.IntegStep = c.integStep;
-  s.TempStep = c.tempStep;
-  EXPECT_EQ(CheckRunLimits(s), c.message);
-}
-
 // Ranges of 0.9 and 1.2 times a limit in steps. The listed temperatures
 // stay below 1 K, where the progress sweep is a single position.
 constexpr double kStep149 = 1.49 * kGapAt1024;
@@ -157,20 +116,39 @@ constexpr double kStep151 = 1.51 * kGapAt1024;
 constexpr double kGapBelow1 = 0x1p-53;  // in [0.5, 1)
 constexpr double kInterval149 = 1.49 * kGapBelow1;
 constexpr double kInterval151 = 1.51 * kGapBelow1;
-const std::string kTooManySamples = text::kTooManySamples;
-const std::string kTooManyTemperatures = text::kTooManyTemperatures;
 
 INSTANTIATE_TEST_SUITE_P(
-    Limits, RunSize,
+    Cases, RunLimits,
     ::testing::Values(
-        SizeCase{"samples_1_49_gaps", 1024, 1024 + 0.9e8 * kStep149, kStep149, 1, kTooManySamples},
-        SizeCase{"samples_1_51_gaps", 1024, 1024 + 1.2e8 * kStep151, kStep151, 1, std::nullopt},
-        SizeCase{"listed_1_49_gaps", 0.75, 0.75 + 0.9e5 * kInterval149, kInterval149, kInterval149,
-                 kTooManyTemperatures},
-        SizeCase{"listed_1_51_gaps", 0.75, 0.75 + 1.2e5 * kInterval151, kInterval151, kInterval151,
-                 std::nullopt},
-        SizeCase{"samples_just_inside", 1, 100.99, 1e-6, 0.001, std::nullopt},
-        SizeCase{"samples_just_outside", 1, 101.01, 1e-6, 0.001, kTooManySamples}),
+        // Around half a gap the extended sum rounds first to exactly half a
+        // gap above, and that tie rounds back to an even value: such a step
+        // is refused.
+        LimitCase{"below_half_gap", 400, kTeNear400, 2.8420e-14, 1, kIntegAbsorbed},
+        LimitCase{"half_gap", 400, kTeNear400, 0x1p-45, 1, kIntegAbsorbed},
+        LimitCase{"sum_rounds_to_half_gap", 400, kTeNear400, 2.8425e-14, 1, kIntegAbsorbed},
+        LimitCase{"last_step_rounding_to_half_gap", 400, kTeNear400, 2.843558e-14, 1, kIntegAbsorbed},
+        LimitCase{"first_step_that_moves", 400, kTeNear400, 2.84356e-14, 1, std::nullopt},
+        // The largest value the loop reaches decides, whatever the start.
+        LimitCase{"start_in_lower_binade", 200, 400.5, 2.8425e-14, 1, kIntegAbsorbed},
+        // In [128, 256) the same step moves one whole gap.
+        LimitCase{"end_at_binade_start", 255.9999999, 256, 2.8425e-14, 1, kIntegAbsorbed},
+        LimitCase{"end_below_binade", 255.9999999, 255.99999999, 2.8425e-14, 1, std::nullopt},
+        // The interval, where a stalled loop also adds a line per pass.
+        LimitCase{"interval_rounds_to_half_gap", 0.75, kTeNear075, 1e-16, 5.551115123125784e-17,
+                  kTempAbsorbed},
+        LimitCase{"interval_half_gap", 0.75, kTeNear075, 1e-16, 0x1p-54, kTempAbsorbed},
+        LimitCase{"interval_last_absorbed", 0.75, kTeNear075, 1e-16, 5.5538e-17, kTempAbsorbed},
+        LimitCase{"interval_first_moving", 0.75, kTeNear075, 1e-16, 5.5539e-17, std::nullopt},
+        // A step of 1.49 gaps moves one gap per addition and one of 1.51
+        // gaps moves two: the limits count the additions, not range / step.
+        LimitCase{"samples_1_49_gaps", 1024, 1024 + 0.9e8 * kStep149, kStep149, 1, kTooManySamples},
+        LimitCase{"samples_1_51_gaps", 1024, 1024 + 1.2e8 * kStep151, kStep151, 1, std::nullopt},
+        LimitCase{"listed_1_49_gaps", 0.75, 0.75 + 0.9e5 * kInterval149, kInterval149, kInterval149,
+                  kTooManyTemperatures},
+        LimitCase{"listed_1_51_gaps", 0.75, 0.75 + 1.2e5 * kInterval151, kInterval151, kInterval151,
+                  std::nullopt},
+        LimitCase{"samples_just_inside", 1, 100.99, 1e-6, 0.001, std::nullopt},
+        LimitCase{"samples_just_outside", 1, 101.01, 1e-6, 0.001, kTooManySamples}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The two runs that never ended are refused before their first line.

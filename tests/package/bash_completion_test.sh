@@ -10,8 +10,8 @@ source "$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 touch "$work/curve_a.csv" "$work/curve_b.csv"
-passed=0
-failed=0
+# shellcheck source=../test_helpers.sh
+source "$(dirname "$0")/../test_helpers.sh"
 
 # complete_line LINE: COMPREPLY for Tab at the end of LINE (a trailing
 # space starts a new, empty word).
@@ -52,12 +52,6 @@ for row in "${cases[@]}"; do
   ok=1
   [ -n "$offered" ] && [[ $words != *" $offered "* ]] && ok=0
   [ -n "$absent" ] && [[ $words == *" $absent "* ]] && ok=0
-  if [ $ok -eq 1 ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAIL [$name]: '$line' offered:${words}" >&2
-  fi
+  check "[$name] '$line' offered:${words}" test $ok -eq 1
 done
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -14,8 +14,8 @@ fail() {
   exit 1
 }
 
-# shellcheck source=../ui/x11_wait.sh
-source "$(dirname "$0")/x11_wait.sh"
+# shellcheck source=../test_helpers.sh
+source "$(dirname "$0")/test_helpers.sh"
 
 "$tsc" &
 pid=$!
@@ -30,11 +30,7 @@ done
 xprop -id "$main" WM_CLASS | grep -q '"tsc"' || fail "WM_CLASS: $(xprop -id "$main" WM_CLASS)"
 
 "$close_window" "$main" || fail "could not send the close request"
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running after the main window closed"
+wait_gone "$pid" || fail "still running after the main window closed"
 wait "$pid"
 code=$?
 [ "$code" -eq 0 ] || fail "exit code $code"

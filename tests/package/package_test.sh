@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# The Debian package as a user meets it: tools/package.sh builds it (reusing
-# build-release/), apt-get installs it, the installed programs run with the
-# source tree hidden, apt-get removes it, and none of its files is left.
+# The Debian package as a user meets it: tools/package.sh builds it from the
+# main build folder (build/, or $1), lintian reviews it, apt-get installs it,
+# the installed programs run with the source tree hidden, apt-get removes it,
+# and none of its files is left.
 # Needs root for apt-get; skips with a message otherwise.
 set -u -o pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$root/build}"
+# shellcheck source=../test_helpers.sh
+source "$root/tests/test_helpers.sh"
 package=tsc-calculator
 app_id=io.github.tsccalc.tsc
 
@@ -26,21 +30,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-passed=0
-failed=0
-check() {  # check NAME COMMAND...
-  local name="$1"
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAIL: $name" >&2
-    return 1
-  fi
-}
-
-deb="$(bash "$root/tools/package.sh" 2>"$work/package.log" | tail -1)"
+deb="$(bash "$root/tools/package.sh" "$build" 2>"$work/package.log" | tail -1)"
 if [ ! -f "$deb" ]; then
   tail -30 "$work/package.log" >&2
   echo "FAIL: tools/package.sh made no package" >&2
@@ -51,15 +41,26 @@ version="$(dpkg-deb -f "$deb" Version)"
 echo "package: $deb ($(du -k "$deb" | cut -f1) KiB)"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 
+# Debian's package checker: no error and no warning; what it still says
+# (information and pedantic notes) is printed for the reader.
+if bash "$root/tools/deps.sh" lintian >"$work/lintian_install.log" 2>&1; then
+  lintian --display-info --pedantic "$deb" >"$work/lintian.txt" 2>&1
+  sed 's/^/lintian: /' "$work/lintian.txt"
+  check "lintian: no error or warning" bash -c "! grep -E '^[EW]: ' '$work/lintian.txt'"
+else
+  cat "$work/lintian_install.log" >&2
+  check "lintian installs" false
+fi
+
 # The window check sends its close request with the project's helper; it and
 # the X wait are copied so that they stay reachable with the tree hidden.
 window_check=0
 if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
   window_check=1
   check "close_x_window builds" \
-    cmake --build "$root/build-release" --target close_x_window >"$work/helper.log" 2>&1 ||
+    cmake --build "$build" --target close_x_window >"$work/helper.log" 2>&1 ||
     cat "$work/helper.log" >&2
-  cp "$root/build-release/tests/ui/close_x_window" "$root/tests/ui/x11_wait.sh" \
+  cp "$build/tests/ui/close_x_window" "$root/tests/test_helpers.sh" \
     "$root/tests/package/installed_window.sh" "$work/"
 fi
 
@@ -82,7 +83,7 @@ for path in \
     /usr/share/icons/hicolor/{48x48,64x64,128x128,256x256}/apps/$app_id.png \
     /usr/share/man/man1/{tsc,tsc-cli}.1.gz \
     /usr/share/bash-completion/completions/tsc-cli \
-    /usr/share/doc/$package/README.md \
+    /usr/share/doc/$package/{README.md,copyright,changelog.gz} \
     /usr/share/doc/$package/examples/first_peak.sh \
     /usr/share/doc/$package/examples/glocanin/{LICENSE,README.md,Refglow001.csv}; do
   check "installs $path" grep -qx "$path" "$work/files.txt"
@@ -142,5 +143,4 @@ check "nothing of the package left (${left[*]:-})" test ${#left[@]} -eq 0
 check "tsc no longer on PATH" bash -c "! command -v tsc-cli >/dev/null && ! command -v tsc >/dev/null"
 
 echo "package test took $((SECONDS - started)) s"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -1,14 +1,16 @@
 // Under a real X server: a click the user makes while a run is under way
 // reaches no control until the run has returned, and is not lost. The
-// window processes its events during the run (a timer fires then), and
-// the click, made through the X server by xdotool, waits in the queue.
+// window processes its events during the run (it repaints then), and the
+// click, made through the X server by xdotool from the first repaint,
+// waits in the queue.
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QTimer>
 #include <QtTest>
+#include <functional>
+#include <utility>
 
 #include "window_fixture.h"
 
@@ -17,16 +19,20 @@ using tsc::ui::testing::Window;
 
 namespace {
 
-// Counts mouse presses delivered anywhere while `running` is set.
+// Counts mouse presses delivered anywhere while `running` is set, and at the
+// first paint during the run (the window only paints then from the run's
+// progress report) calls `duringRun` once.
 class PressCounter : public QObject {
  public:
   bool running = false;
   int pressesDuringRun = 0;
   int pressesAfterRun = 0;
+  std::function<void()> duringRun;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) ++(running ? pressesDuringRun : pressesAfterRun);
+    if (running && event->type() == QEvent::Paint && duringRun) std::exchange(duringRun, nullptr)();
     return false;
   }
 };
@@ -52,24 +58,26 @@ class InputDuringRun : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.PageControl1->setCurrentWidget(f.TabSheet1);  // where "クリア" is
     QCoreApplication::processEvents();
-    // A run of a few seconds.
+    // Ten million integration passes: each takes an exponential, so the run
+    // lasts well beyond the 50 ms after which it first repaints, on any
+    // machine.
     w.SetFields({"0.8", "1e8", "10e12", "200", "400", "2", "1", "0.00002", "1"});
     const QPoint target = f.Button3->mapToGlobal(f.Button3->rect().center());
 
     PressCounter presses;
     qApp->installEventFilter(&presses);
     bool clicked = false;
-    QTimer::singleShot(300, &f, [&] {
+    presses.duringRun = [&] {
       clicked = QProcess::execute(QStringLiteral("xdotool"),
                                   {QStringLiteral("mousemove"), QStringLiteral("--sync"),
                                    QString::number(target.x()), QString::number(target.y()),
                                    QStringLiteral("click"), QStringLiteral("1")}) == 0;
-    });
+    };
     presses.running = true;
     w.CalculateFromButton();
     presses.running = false;
 
-    QVERIFY2(clicked, "the timer did not fire during the run, or xdotool failed");
+    QVERIFY2(clicked, "the window did not paint during the run, or xdotool failed");
     QCOMPARE(presses.pressesDuringRun, 0);
     // The run completed untouched.
     QVERIFY(w.dialogs.boxes.isEmpty());

@@ -2,8 +2,7 @@
 // hundred thousand listed temperatures; a hundred million integration
 // passes) arrive whole, the window keeps repainting with moving progress
 // bars while a run is under way, and the window still draws and closes.
-// Prints how long each part takes; asserts no times.
-#include <QElapsedTimer>
+// The times of these runs are in bench/window_run_bench.cpp.
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -32,18 +31,13 @@ const QStringList kLargestRun = {"0.8", "1e8", "10e12", "200", "400", "2", "1", 
 const QStringList kLargestIntegration = {"0.8", "1e8", "10e12", "200", "400",
                                          "2",   "1",   "0.0000021", "1"};
 
-double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
-
-tsc::RunOutput CoreRun(const QStringList& texts, double* ms = nullptr) {
+tsc::RunOutput CoreRun(const QStringList& texts) {
   tsc::FieldTexts fields;
   for (int i = 0; i < 9; ++i) fields[i] = texts[i].toStdString();
   tsc::RunState state;
   tsc::RunOutput out;
   SilentHost host;
-  QElapsedTimer timer;
-  timer.start();
   tsc::Calculate(state, tsc::CurrentUnit{}, fields, '.', host, out);
-  if (ms) *ms = Ms(timer);
   return out;
 }
 
@@ -95,15 +89,9 @@ class LongRunTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     w.SetFields(kLargestRun);
 
-    // The core alone, for comparison.
-    double coreMs = 0;
-    const tsc::RunOutput core = CoreRun(kLargestRun, &coreMs);
+    const tsc::RunOutput core = CoreRun(kLargestRun);
     QVERIFY(core.completed);
-
-    QElapsedTimer timer;
-    timer.start();
     w.CalculateFromButton();
-    const double windowMs = Ms(timer);
 
     QVERIFY(w.dialogs.boxes.isEmpty());
     const std::size_t lines = f.Listings.display.size();
@@ -116,35 +104,11 @@ class LongRunTest : public QObject {
     QCOMPARE(f.ProgressBar1->value(), core.sweep.position);
     QCOMPARE(f.Listings.display, core.listings.display);
 
-    // The two pushes on their own.
-    QElapsedTimer push;
-    push.start();
-    tsc::ui::ShowListing(f.Memo1, core.listings.display);
-    tsc::ui::ShowListing(f.Memo2, core.listings.data);
-    const double memoMs = Ms(push);
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(core.points.size()));
-    for (const auto& [x, y] : core.points) points.append(QPointF(x, y));
-    push.start();
-    f.Series1->replace(points);
-    const double seriesMs = Ms(push);
-
-    // Drawing each tab once with everything on it.
-    QElapsedTimer draw;
-    f.PageControl1->setCurrentWidget(f.TabSheet1);
-    draw.start();
-    QVERIFY(!f.grab().isNull());
-    const double listingDrawMs = Ms(draw);
-    f.PageControl1->setCurrentWidget(f.TabSheet2);
-    draw.start();
-    QVERIFY(!f.grab().isNull());
-    const double chartDrawMs = Ms(draw);
-
-    qInfo("%zu lines, %d points", lines, f.Series1->count());
-    qInfo("core run alone: %.1f ms; Calculate on the window: %.1f ms", coreMs, windowMs);
-    qInfo("both memos, one setPlainText each: %.1f ms; series replace: %.1f ms", memoMs,
-          seriesMs);
-    qInfo("first drawing: listing tab %.1f ms, chart tab %.1f ms", listingDrawMs, chartDrawMs);
+    // Each tab draws with everything on it.
+    for (QWidget* tab : {static_cast<QWidget*>(f.TabSheet1), static_cast<QWidget*>(f.TabSheet2)}) {
+      f.PageControl1->setCurrentWidget(tab);
+      QVERIFY(!f.grab().isNull());
+    }
 
     // The window still takes its close.
     f.close();
@@ -152,18 +116,20 @@ class LongRunTest : public QObject {
     QVERIFY(!f.isVisible());
   }
 
-  // While a run of a few seconds is under way the graph tab's progress bar
-  // is painted again and again, moving forward; afterwards the run's
-  // results and every bar are as the run alone leaves them.
+  // While a run is under way the graph tab's progress bar is painted again
+  // and again, moving forward; afterwards the run's results and every bar
+  // are as the run alone leaves them. The run is the largest the core
+  // accepts, a hundred million integration passes: at a few nanoseconds a
+  // pass at the very least (each takes an exponential) it lasts far longer
+  // than the few repaint intervals asked for, on any machine.
   void windowRepaintsWhileARunIsUnderWay() {
-    const QStringList texts = {"0.8", "1e8", "10e12", "200", "400", "2", "1", "0.00005", "1"};
     Window w;
     TForm1& f = *w.form;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.PageControl1->setCurrentWidget(f.TabSheet2);
     QCoreApplication::processEvents();
-    w.SetFields(texts);
+    w.SetFields(kLargestIntegration);
     PaintsDuringRun painted(f.ProgressBar2, f.Label18);
     painted.watching = true;
     w.CalculateFromButton();
@@ -180,7 +146,8 @@ class LongRunTest : public QObject {
     QVERIFY2(between >= 2, qPrintable(QString::number(between)));
     QVERIFY(f.LastRunProgress().repaints >= 2);
 
-    const tsc::RunOutput core = CoreRun(texts);
+    const tsc::RunOutput core = CoreRun(kLargestIntegration);
+    QVERIFY(core.completed);
     QCOMPARE(f.Listings.display, core.listings.display);
     QCOMPARE(f.Listings.data, core.listings.data);
     for (QProgressBar* bar : {f.ProgressBar1, f.ProgressBar2}) {
@@ -214,36 +181,6 @@ class LongRunTest : public QObject {
       QCOMPARE(bar->maximum(), 400);
       QCOMPARE(bar->value(), 0);
     }
-  }
-
-  // The run near the sample limit: the same results as the core alone, and
-  // what keeping the window painted costs. Prints the figures.
-  void largestIntegrationRunKeepsTheWindowPainted() {
-    Window w;
-    TForm1& f = *w.form;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    f.PageControl1->setCurrentWidget(f.TabSheet2);
-    w.SetFields(kLargestIntegration);
-
-    double coreMs = 0;
-    const tsc::RunOutput core = CoreRun(kLargestIntegration, &coreMs);
-    QVERIFY(core.completed);
-    QElapsedTimer timer;
-    timer.start();
-    w.CalculateFromButton();
-    const double windowMs = Ms(timer);
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    QCOMPARE(f.Listings.display, core.listings.display);
-    QCOMPARE(f.ProgressBar2->value(), core.sweep.position);
-
-    const tsc::ui::RunProgress::Stats& stats = f.LastRunProgress();
-    QVERIFY(stats.repaints > 0);
-    const double repaintMs = static_cast<double>(stats.nanoseconds) / 1e6;
-    qInfo("core run alone: %.1f ms; Calculate on the window: %.1f ms (%+.2f %%)", coreMs,
-          windowMs, (windowMs - coreMs) / coreMs * 100);
-    qInfo("%d repaints, %.1f ms in them: %.2f %% of the window's run", stats.repaints, repaintMs,
-          repaintMs / windowMs * 100);
   }
 };
 

@@ -16,8 +16,8 @@ fail() {
   exit 1
 }
 
-# shellcheck source=x11_wait.sh
-source "$(dirname "$0")/x11_wait.sh"
+# shellcheck source=../test_helpers.sh
+source "$(dirname "$0")/../test_helpers.sh"
 
 visible_names() {
   xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r id; do
@@ -25,28 +25,9 @@ visible_names() {
   done
 }
 
-# Menu keys: Alt opens the menu bar, arrows walk it, Return triggers.
-# Escapes first close whatever an earlier, too early attempt left open.
-menu_keys() {
-  xdotool windowfocus --sync "$main" 2>/dev/null
-  sleep 0.2
-  xdotool key Escape Escape
-  sleep 0.1
-  xdotool key alt
-  sleep 0.2
-  xdotool key "$@"
-  sleep 0.2
-  xdotool key Return
-}
-
-# Waits up to 10 s for the process to end.
-wait_gone() {
-  for _ in $(seq 1 100); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  return 1
-}
+box_shown() { first_window '^tsc$' >/dev/null; }
+box_gone() { ! box_shown; }
+history_shown() { [ "$(visible_names | wc -l)" -ge 2 ]; }
 
 run_once() {
   local mode=$1
@@ -64,32 +45,17 @@ run_once() {
   if [ "$mode" = exception ]; then
     # 実行 > 計算実行 with empty fields: the exception box, captioned with
     # the title made from the executable's name "tsc".
-    local tries=0
-    until [ $tries -eq 3 ]; do
-      menu_keys Right Right Down
-      wait_window '^tsc$' 50 >/dev/null && break
-      tries=$((tries + 1))
+    menu_item "$main" box_shown Right Right Down ||
+      fail "no exception box captioned tsc: $(visible_names)"
+    for _ in 1 2 3; do
+      xdotool windowfocus --sync "$(first_window '^tsc$')" >/dev/null 2>&1
+      xdotool key Return
+      poll 10 box_gone && break
     done
-    [ $tries -lt 3 ] || fail "no exception box captioned tsc: $(visible_names)"
-    sleep 0.2
-    xdotool key Return
-    for _ in $(seq 1 50); do
-      [ -z "$(xdotool search --onlyvisible --name '^tsc$' 2>/dev/null)" ] && break
-      sleep 0.1
-    done
-    [ -z "$(xdotool search --onlyvisible --name '^tsc$' 2>/dev/null)" ] || fail "box stays open"
+    box_gone || fail "box stays open"
   else
     # 表示 > 更新履歴等: the history window comes up beside the main window.
-    local tries=0
-    until [ $tries -eq 3 ]; do
-      menu_keys Right Down Down
-      for _ in $(seq 1 50); do
-        [ "$(visible_names | wc -l)" -ge 2 ] && break 2
-        sleep 0.1
-      done
-      tries=$((tries + 1))
-    done
-    [ $tries -lt 3 ] || fail "history window not shown"
+    menu_item "$main" history_shown Right Down Down || fail "history window not shown"
   fi
 
   "$close_window" "$main" || fail "could not send the close request"

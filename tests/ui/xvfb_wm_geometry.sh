@@ -12,8 +12,8 @@ fail() {
   exit 1
 }
 
-# shellcheck source=x11_wait.sh
-source "$(dirname "$0")/x11_wait.sh"
+# shellcheck source=../test_helpers.sh
+source "$(dirname "$0")/../test_helpers.sh"
 
 # Prints "x,y wxh" of the window's frame: the client's absolute place less
 # the frame extents the window manager reports.
@@ -30,19 +30,14 @@ outer_geometry() {
   echo "$((x - left)),$((y - top)) $((w + left + right))x$((h + top + bottom))"
 }
 
-# Waits up to 5 s for the window's outer geometry to become $2.
+# Waits for the window's outer geometry to become $2.
 expect_outer() {
   local got=""
-  for _ in $(seq 1 50); do
-    got=$(outer_geometry "$1") && [ "$got" = "$2" ] && return 0
-    sleep 0.1
-  done
-  fail "$3: outer geometry '$got', expected '$2'"
+  matches() { got=$(outer_geometry "$1") && [ "$got" = "$2" ]; }
+  poll 20 matches "$1" "$2" || fail "$3: outer geometry '$got', expected '$2'"
 }
 
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
+start_openbox || fail "openbox did not start"
 
 "$tsc" &
 pid=$!
@@ -50,18 +45,9 @@ main=$(wait_window '^Thermally Stimulated Current Technique') || fail "main wind
 expect_outer "$main" "241,176 689x495" "main window"
 
 # 表示 > 更新履歴等 opens the history window.
-history=""
-for _ in 1 2 3; do
-  xdotool windowfocus --sync "$main" 2>/dev/null
-  sleep 0.2
-  xdotool key Escape Escape
-  sleep 0.1
-  xdotool key alt
-  sleep 0.2
-  xdotool key Right Down Down Return
-  history=$(wait_window '^更新履歴$') && break
-done
-[ -n "$history" ] || fail "history window not shown"
+menu_item "$main" "first_window '^更新履歴$' >/dev/null" Right Down Down ||
+  fail "history window not shown"
+history=$(first_window '^更新履歴$')
 expect_outer "$history" "278,253 571x331" "history window"
 
 kill "$pid" "$wm" 2>/dev/null
