@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a method of the analysis ended: a method that cannot work on its input
 // says so in Japanese instead of throwing. Exceptions are kept for misuse
 // (spans of different length, NaN parameters handed in by the caller).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chen's peak-shape method: activation energies from the widths tau, delta
 // and omega with coefficients that depend on the geometric factor, and the
 // frequency factor from the peak condition.

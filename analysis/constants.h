@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Named physical constants of the analysis: CODATA 2018 by default, or the
 // calculator's own values so that a model can be set beside its run exactly.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a measured curve from a file or from bytes already in memory.
 //
 // Accepted: the calculator's result file (code page 932 or UTF-8, "%"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks shared by the methods that read a sampled curve, and the choice of
 // the points within a temperature range.
 #pragma once

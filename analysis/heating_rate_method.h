@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Heating-rate method: a trap's peak moves up with the heating rate; for first
 // order ln(Tm^2/beta) = E/(k*Tm) + ln(E/(s*k)), so a straight line through
 // ln(Tm^2/beta) against 1/Tm gives E from the slope and s from the intercept.

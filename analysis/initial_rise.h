@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Initial-rise method: on the low-temperature edge of a peak the signal goes
 // as exp(-E/kT) before the traps empty noticeably, so a straight line through
 // ln I against 1/T has the slope -E/k.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/kinetics_model.h"
 
 #include <boost/math/special_functions/expint.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forward models of a trap level emptied by a linear heating programme:
 // first order (Randall-Wilkins), second order (Garlick-Gibson) and general
 // order b (May-Partridge), with the temperature integral taken exactly from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ordinary least-squares straight line y = intercept + slope * x, with the
 // standard errors and covariance of its two coefficients.
 #pragma once

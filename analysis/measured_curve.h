@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A measured TSC or glow curve as the analysis takes it: points in
 // ascending, distinct temperatures, and what its file said about itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fills a message's "%s" marks in order, in one pass, so that an argument
 // holding "%s" itself (a cell copied from a file) is never filled again.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One cell of a measured curve's table read as a number, strictly: a sign,
 // digits with at most one decimal separator and an optional exponent, and
 // nothing else. Locale-free, unlike the calculator's field rule.

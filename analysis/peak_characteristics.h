@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Characteristics of one peak of a sampled curve: Tm and Im from a local fit
 // around the highest point, T1 and T2 at half maximum by interpolation, the
 // widths, the geometric factor and the order it suggests, and the area (with

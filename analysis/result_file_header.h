@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The header lines of the calculator's own result file that a measured
 // curve takes over: the file's title, the heating rate and the current
 // unit. Each line may come in code page 932 (a saved result file) or UTF-8

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time of one peak fit of the GLOCANIN curves from automatic starts: the
 // one-peak computer-made curve (first order), the measured LiF curve with
 // five general-order peaks and with the count chosen by BIC. Counters give

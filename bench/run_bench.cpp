@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The incremental run against the literal restart-from-StartTemp loop.
 #include <benchmark/benchmark.h>
 

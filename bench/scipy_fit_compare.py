@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Side-by-side: the peak fit of `tsc-cli fit` against SciPy's least_squares
 with the same model (Tm, Im, E, b per peak; exact temperature integral), the
 same bounds, the same start values and comparable tolerances.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Calculate command on toolkit-free state: reset, read, header, checks,
 // the run, peak, sweep and footer. The window and tsc-cli both drive it.
 #pragma once

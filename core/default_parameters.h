@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default parameter set, as the texts set into Edit1..Edit7.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The failures a command can raise. Each carries the message the user sees
 // (UTF-8); the window shows it in the exception box, the CLI on stderr.
 #pragma once

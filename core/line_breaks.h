@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line-break normalisation of a text file's bytes, as Open shows them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display and data listings: line texts and the "%" rule.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one text-to-number rule for the input fields.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one number-to-text rule: general format with 15 significant digits.
 #pragma once
 

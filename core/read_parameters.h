@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the nine input fields into RunState and checking the temperatures.
 #pragma once
 

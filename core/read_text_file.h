@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading any text file into the display listing (Open), within limits
 // that keep the memo quick to lay out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Result file bytes and writing them (Save); Open's reading is declared
 // with them so that either command needs this one header.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs refused before they start: a step that is not positive or cannot
 // advance the temperature, an end temperature beyond the progress bar's
 // 32-bit maximum, and runs larger than these limits. With them every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculator's numeric state and the unit in which currents are reported.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arithmetic of the run: extended precision with explicit roundings to
 // double, and the floating-point errors the run reports.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Putting a whole text into an open file through a replaceable write step.
 #pragma once
 

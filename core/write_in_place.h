@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a file where it stands, for when no temporary file can replace it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader of measured curves on any bytes. The first byte chooses the
 // temperature scale (odd: Celsius); the rest is the file. A curve that is
 // read holds what the analysis relies on; a refusal carries a readable

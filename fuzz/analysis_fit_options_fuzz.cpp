@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peak fit on any curve a file can hold and any choice of its options:
 // it refuses or fits, never crashes, hangs or reports a number that is not
 // finite. The first two bytes choose the options, the rest is the curve file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The values typed after tsc-cli's analysis options: each parser either
 // returns what it promises (a finite positive rate, a finite range with its
 // low end below its high end, a finite trap whose order matches b) or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text written as code page 932 and read back, from any bytes taken as
 // UTF-8: what is read is well-formed, writing it again gives the same
 // bytes, and each character of well-formed input comes back as one

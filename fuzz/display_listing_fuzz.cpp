@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open's reading of any file: line breaks, CP932 decoding and the limits.
 // The first byte chooses where the bytes are cut in two for the piecewise
 // normaliser; the rest is the file. One input in 32, picked by a hash of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text-to-number rule of the input fields on any bytes. The first byte
 // is the decimal separator if it is a comma, else a full stop is; the rest
 // is the field's text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole Calculate from nine field texts, one per line of the input; a
 // field left out keeps the default set's text. The run is counted against
 // the bounds of the limit check: a run that would take more steps than the

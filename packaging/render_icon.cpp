@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: renders the scalable icon to a square PNG of one size.
 // Usage: render_icon SVG SIZE PNG
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Japanese texts of the analysis of measured and modelled curves.
 #pragma once
 

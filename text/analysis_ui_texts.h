@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts of the analysis window and its menu: labels, buttons, columns and
 // messages. UTF-8; each "%s" is filled in turn.
 #pragma once

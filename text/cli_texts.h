@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Messages of tsc-cli's analysis subcommands about the values of their
 // options (UTF-8). Each "%s" is filled in order.
 #pragma once

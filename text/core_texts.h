@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Japanese texts of the calculation, listings, messages and result files.
 // UTF-8 here; converted to code page 932 where the program writes files.
 #pragma once

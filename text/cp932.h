@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion between UTF-8 and code page 932 (glibc iconv "CP932").
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Messages of the reader of measured curves (UTF-8). Each "%s" is filled in
 // order; the line number comes first where a line is named.
 #pragma once

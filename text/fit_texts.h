@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Japanese texts of the peak fit (deconvolution): model names, statuses and
 // the reasons a fit is refused or marked. UTF-8; each "%s" is replaced in turn.
 #pragma once

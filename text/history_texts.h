@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts of the update history window and of the version box (UTF-8).
 // The maker, author and dates are invented for this program; they name no
 // real person or institution.

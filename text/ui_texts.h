@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts of the main window: captions, menu items and chart titles.
 // UTF-8; every caption is written exactly as the user sees it.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build, the program and the tests need,
 # only those that are missing. Arguments name further packages wanted only
 # by some step (the package test asks for lintian).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets of fuzz/ (fuzz/<name>_fuzz.cpp) in the clang
 # sanitizer tree build-sanitize/ (which tools/test.sh also runs the tests
 # in), runs each on its checked-in corpus (fuzz/corpus/<name>/, which keeps

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the main build folder (build/, or $1):
 # installs the missing build packages, configures it for Release where it is
 # not configured yet, builds what the package installs, runs CPack (which

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs every test: the Release tree build/ (the one
 # the Debian package is made from), then one clang tree build-sanitize/ with
 # AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage

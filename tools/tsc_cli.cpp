@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsc-cli: the calculator's Calculate and Save for scripts and headless use,
 // and subcommands that analyse measured curves.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the application sets up before it builds its windows: the classic
 // widget style the layout was drawn for, the layout's fonts and Qt's own
 // texts in Japanese, the window's icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Axis label texts and tick positions for the chart's automatic scaling.
 #pragma once
 

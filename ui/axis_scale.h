@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where one chart axis puts its labelled ticks. The chart component drops
 // an axis whose span is below about 1e-12 (picoampere currents in [ A ]) and
 // works badly with spans near the ends of the double range, so the labels

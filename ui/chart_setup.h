@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart of the graph tab: its look as laid out, its one red line
 // series, and axes that span the series' points whenever they change.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one place where a failed command reaches the user: the exception box.
 #pragma once
 

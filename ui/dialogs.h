@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seam through which the window shows message boxes and file dialogs,
 // so tests can answer them without a person.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layouts name Windows fonts; map them to the IPA fonts that Debian
 // ships (fonts-ipafont-gothic, fonts-ipafont-mincho), their nearest match.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update history window: a modeless, read-only page of text that is
 // created once, hidden on close and shown again where the user left it.
 #pragma once

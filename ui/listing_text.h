@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning a listing's lines into the one text its memo shows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program: the main window first, the hidden history window,
 // then the event loop until the main window is closed. Exit code 0.
 #include <QApplication>

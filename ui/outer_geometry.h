@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps a top-level window at its laid-out outer geometry (frame included).
 #pragma once
 

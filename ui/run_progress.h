@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the main window painted during a long run: the progress bars show
 // how far the run has come, and the window repaints, while user input
 // waits until the run has returned. A run near the sample limit takes over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: every control under its layout name, the calculator's
 // state, and one handler per entry of the command table.
 #pragma once

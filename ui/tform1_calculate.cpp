@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calculate on the window: reset, run the core while the window keeps
 // itself painted, then put the listings and points on screen in one go
 // each, whether the run completed or not.

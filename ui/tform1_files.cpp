@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save writes the data listing as the result file; Open loads any text
 // file into the display listing.
 #include <QFile>

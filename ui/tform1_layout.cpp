@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The static layout of the main window: every control at its fixed
 // position and size, with its caption, flags and tab order. No layouts and
 // no anchoring: resizing the window moves nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The backgrounds a fit can add under its peaks, as a table. The linear one
 // is a + m·(T − T0) with T0 the first fitted temperature; the exponential one
 // a + h·exp((T − Tend)/w), with h its height above a at the last fitted

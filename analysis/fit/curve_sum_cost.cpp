@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/curve_sum_cost.h"
 
 namespace tsc::analysis::fit {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The residuals of a fit: the sum of all terms (peaks and background) minus
 // the data, at every point, as one Ceres cost function with one parameter
 // block per term.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One additive term of a fitted curve (a peak or the background) over the
 // curve's temperatures, with its parameters in one block. TermOf turns a small
 // templated functor into a term whose slopes come from ceres::Jet, one jet per

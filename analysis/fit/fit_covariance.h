@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The covariance (JᵀJ)⁻¹ of all fitted parameters at a solution, from the
 // terms' own automatic slopes. Done here rather than with ceres::Covariance so
 // that a rank-deficient fit (more peaks than the data can tell apart) comes

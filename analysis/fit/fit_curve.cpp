@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/fit_curve.h"
 
 #include "analysis/fit/background_models.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deconvolution: fits a sum of kinetic peaks (and a background) to a measured
 // curve with Ceres' bounded Levenberg–Marquardt and automatic derivatives.
 //

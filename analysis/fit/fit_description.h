@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What to fit: a measured curve and the model to fit it with. Kept apart from
 // the result (fit_result.h) so a description can be reused and changed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outcome of a peak fit: status, figures of merit, one entry per peak and
 // the curves (data, fit, components, residual) for plots and files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/peak_models.h"
 
 #include "text/fit_texts.h"

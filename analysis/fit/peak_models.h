@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kinetic models a peak can follow, as a table: name, parameters with
 // units, the functor that evaluates the peak, and the order to start from.
 #pragma once

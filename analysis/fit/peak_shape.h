@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One glow or TSC peak of a linear heating programme in the form the fit uses:
 // peak temperature Tm, peak height Im, activation energy E and kinetic order b
 // (1 first, 2 second, between: general order), with the exact temperature

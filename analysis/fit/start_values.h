@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting values of a peak fit read off the curve: where the peaks are
 // (maxima and shoulders of a smoothed curve) and how wide they are. Every
 // routine here takes time proportional to the number of points.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The temperature integral of a linear heating programme,
 //   ∫0^T exp(−E/kT′) dT′ = T·E2(E/kT) = T·exp(−x)·ScaledE2(x),  x = E/kT,
 // in the scaled form g(x) = exp(x)·E2(x), which stays near 1/(x + 2) where

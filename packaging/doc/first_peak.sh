@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two traps that differ only in their activation energy: the deeper trap
 # empties at a higher temperature. Writes both result files into the current
 # folder and, if gnuplot is installed, first_peak.svg with both curves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What cannot be fitted is refused with a message saying why; what fits
 // badly comes back marked. Never an exception, never a NaN.
 #include "analysis/fit/fit_curve.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fit's peak shape, frequency factor and area against the textbook forms
 // of the kinetics evaluated independently with Boost.Math's E2.
 #include "analysis/fit/peak_shape.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fits of curves made from the peak shapes with known parameters: the fit
 // gets them back, noise-free to 0.1 % in E, with Poisson noise within three
 // of its own standard errors (one would fail a third of correct fits).

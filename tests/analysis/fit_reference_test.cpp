@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer-made GLOCANIN first-order peak to its published energy and
 // frequency factor (the measured curves are rows of fit_curve_table_test).
 #include "analysis/curve_file.h"

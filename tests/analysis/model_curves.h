@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Curves for round trips: made by the forward models or by the calculator's
 // run, to be analysed back.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end checks of tsc-cli's analysis subcommands on the shipped
 # reference curves and on curves the model subcommand makes.
 set -u

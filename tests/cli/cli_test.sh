@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end checks of tsc-cli: output, result file bytes, errors, usage.
 set -u
 cli="${TSC_CLI:?TSC_CLI must name the tsc-cli program}"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Table alignment counts the columns a terminal draws, not bytes or code
 // points: the Japanese descriptions and units would otherwise push every
 // later column out of line.

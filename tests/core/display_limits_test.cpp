@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Open accepts: each of its three limits at the limit and one past it.
 #include <gtest/gtest.h>
 

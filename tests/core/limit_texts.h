@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts that sit exactly at Open's limits, for the tests of each edge.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run carries each listed temperature's partial sum into the next one.
 // The restart-from-StartTemp loop below is the reference: every listed number
 // and the final state must be bit-for-bit the same.

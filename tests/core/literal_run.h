@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run as first written: every listed temperature integrates afresh from
 // StartTemp. Quadratic in the range; kept as the reference for the
 // incremental run and for its benchmark.

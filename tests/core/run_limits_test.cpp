@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steps that cannot advance the temperature and the size of a run, decided
 // the way the run adds: an extended sum stored as a double.
 #include <gtest/gtest.h>

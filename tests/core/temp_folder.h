@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh folder for a test's files, removed afterwards, and small helpers
 // to put and get whole files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save into a folder that may not be written while the file itself may: the
 // file is rewritten in place, keeps its old content when the write cannot
 // complete, and writers in several processes follow one another.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A plotting tool that takes "%" lines for comments must read a saved result
 # file (CP932, CR LF) as exactly the run's two columns of numbers.
 #

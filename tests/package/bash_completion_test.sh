@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion of tsc-cli against the real program: each case types
 # a command line, presses Tab and checks one word that must be offered and
 # one that must not.

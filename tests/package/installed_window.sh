@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed window under a real X server (run me with xvfb-run): it
 # shows the main window with the installed icon at every size, and
 # closing it ends the process with exit code 0.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a user meets it: tools/package.sh builds it from the
 # main build folder (build/, or $1), lintian reviews it, apt-get installs it,
 # the installed programs run with the source tree hidden, apt-get removes it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window takes its icon from the icon theme laid out in the build folder
 // (share/icons beside the program's folder), as the installed program takes
 // it from <prefix>/share/icons. The user's and the system's icon folders are

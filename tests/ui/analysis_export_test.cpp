@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis window's exports, read back: the fit as CSV, the chart as
 // PNG and SVG, the peak table on the clipboard as tab-separated text.
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window with fake dialogs, its analysis menu and window, and the
 // steps the analysis tests take: open a shipped curve through the menu,
 // click the chart at a temperature, fit and wait.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The heating-rate tab: curves of one first-order trap at four rates give
 // back its E and s; a curve without a rate waits for one typed into the
 // table; removing curves updates the line.

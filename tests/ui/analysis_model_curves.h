@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Curves of one first-order trap (E = 1 eV, s = 1e12 1/s) at a heating
 // rate, for the heating-rate tab's tests and pictures.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis window's number rules: a value with its error, the scale
 // of the current axis from about 1e-20 A up, and the tick step.
 #include <QtTest>

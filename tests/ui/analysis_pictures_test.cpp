@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the analysis window's two tabs after a five-peak fit of the
 // measured Refglow003.csv, left in the build folder to be looked at, and
 // the time from the fit button to the drawn result. Also checks that

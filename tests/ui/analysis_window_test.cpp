@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis window through its menu and its controls: open a shipped
 // curve, place peaks by clicks, fit, read the table, remove a peak, cancel
 // a running fit, analyse the last run, and the messages of bad input.

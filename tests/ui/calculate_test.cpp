@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calculate on the real window: the default run from the button and the
 // menu, every early end and what each leaves on screen, the boxes a run
 // shows, and the exception box's caption.

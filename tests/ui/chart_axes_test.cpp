@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's axes: the two label formats, the round tick values, the
 // automatic scaling that follows every change of the series, and what of
 // it is actually painted.

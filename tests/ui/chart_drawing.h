@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a chart view actually paints: its axis label and title items as laid
 // out, and lines found in its pixels.
 #pragma once

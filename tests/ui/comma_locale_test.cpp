@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window under a locale whose decimal separator is a comma: fields are
 // read with it, every number is written with it, and the initial "0.05" is
 // refused. The locale is built into a private folder (LOCPATH) before the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command table through the real controls: Save and Open with their
 // dialogs, Clear, Default parameters, the Change buttons, the unit buttons,
 // the version box, the history window and Exit.

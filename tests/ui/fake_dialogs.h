@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records every message box and answers file dialogs from a script, so the
 // window's tests run without a person.
 #pragma once

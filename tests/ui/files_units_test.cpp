@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open, Save, the file dialogs' settings and memory, the unit change around
 // a run, and Default parameters with Clear, all through the real controls.
 #include <QApplication>

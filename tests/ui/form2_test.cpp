@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update history window and the version box.
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Under a real X server: a click the user makes while a run is under way
 // reaches no control until the run has returned, and is not lost. The
 // window processes its events during the run (it repaints then), and the

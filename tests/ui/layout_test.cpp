@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as first shown: start-up state, every control's place,
 // caption, flags and tab order, the fonts really resolved, the menu tree
 // and the chart's configuration.

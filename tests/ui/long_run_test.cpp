@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long runs on the real window: the largest runs the core accepts (a
 // hundred thousand listed temperatures; a hundred million integration
 // passes) arrive whole, the window keeps repainting with moving progress

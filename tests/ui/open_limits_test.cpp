@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open through the window at each of its limits and one past it: a text
 // within them is shown whole; one past any of them gets the too-large box
 // and leaves the display listing and the memo as they were.

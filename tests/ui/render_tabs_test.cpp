@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the graph tab before the first run, each tab of the main window
 // after a default Calculate, the history window and the boxes to PNG files
 // in the build folder, so they can be looked at without a display. Also

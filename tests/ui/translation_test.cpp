@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts (file dialogs, context menus) come in Japanese.
 #include <QFileDialog>
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window with fake dialogs, and the few steps tests take on it.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under a window manager: 解析 > 測定データを開いて解析…
 # opens the analysis window on a shipped curve, F4 finds the peaks (the
 # window changes and settles, no box opens), F5 fits them (the same again);

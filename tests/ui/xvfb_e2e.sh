@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under a real X server (run me with xvfb-run):
 # it shows the main window at its place and size and nothing else, a
 # failing command shows the exception box captioned by the title rule,

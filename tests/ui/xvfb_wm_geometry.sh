@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Under a real window manager (openbox) the frame is added after the window
 # is mapped: the main window and the history window must still end at their
 # laid-out outer place and size, frame and caption bar included.

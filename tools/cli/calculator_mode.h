@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsc-cli without a subcommand: the calculator's Calculate and Save for
 // scripts and headless use.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsc-cli's subcommands, one line each, in the order `tsc-cli --help` lists
 // them. A line X(Name) stands for the function
 //   void AddNameCommand(CLI::App& app, std::string& output);

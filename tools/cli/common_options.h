@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Options shared by the analysis subcommands: --json, --constants and, for
 // those that read curves, --celsius.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsc-cli fit FILE: deconvolution of a measured curve into kinetic peaks.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsc-cli heating-rate FILE...: E and s from the shift of one trap's peak
 // with the heating rate.
 #include <memory>

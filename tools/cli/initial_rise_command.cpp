@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsc-cli initial-rise FILE: the activation energy from the rising edge.
 #include <memory>
 #include <string>

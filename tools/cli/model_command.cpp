@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsc-cli model --trap ...: the curve of one or several traps, as the
 // calculator's data listing, with each trap's own peak in comment lines.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values typed after the analysis subcommands' options, read with "." as the
 // decimal separator whatever the locale (a comma separates list items).
 // Each refusal throws tsc::Exception with a Japanese message quoting the text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsc-cli peak FILE: the peak's characteristics, Chen's energies and the
 // order its shape suggests.
 #include <memory>

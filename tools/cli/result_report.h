@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result of a subcommand as rows, printed either as an aligned table for
 // reading or as one JSON object for scripts. Rows keep the order they were
 // added in; the table shows numbers rounded, the JSON keeps every digit.

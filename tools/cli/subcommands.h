@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis subcommands of tsc-cli (`tsc-cli peak FILE`, ...), parsed by
 // CLI11. tsc-cli without a subcommand is the calculator (calculator_mode.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu "解析" of the main window: open a measured curve, or take the
 // curve of the last completed Calculate, into the analysis window.
 #pragma once

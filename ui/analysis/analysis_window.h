@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis window: one per main window, non-modal and resizable; a
 // close only hides it, so it keeps its place and size for the session, and
 // its settings keep them across sessions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the analysis charts and the fit as CSV. Each writer returns
 // false when the file cannot be written; the caller says so.
 #pragma once

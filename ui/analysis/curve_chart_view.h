@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis chart's mouse: the wheel zooms the temperature axis about
 // the pointer, a drag pans it, Shift+drag marks a temperature range, a
 // click asks for a peak there, a right click asks to remove the nearest

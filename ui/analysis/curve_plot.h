@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two charts of the deconvolution tab: the curve with the fitted sum,
 // every peak and the peak markers above, the residual below, sharing the
 // temperature axis and the plot area's left and right edges. Values are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The deconvolution tab: the chart with its residual, the peak table, the
 // choices of the fit, the buttons of the methods, the result panel and the
 // exports. The peak search and the fit run off the window's thread; while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a peak fit off the window's thread. Only the latest fit that was not
 // cancelled reports back, and it does so in one piece on the window's
 // thread, so the window never shows a mix of two fits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The heating-rate tab: curves of one trap at different heating rates, each
 // with its rate (from its file or typed) and its Tm; the plot of
 // ln(Tm²/β) against 1/Tm with its straight line; E and s with their errors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vertical axis of the analysis charts: values from about 1e-20 A up
 // are shown as short numbers with a prefixed unit (3.2e-13 A -> 320 fA) or,
 // for a curve in arbitrary units, with a power of ten in the title.

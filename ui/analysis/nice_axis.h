@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tick steps and label formats that stay readable at any zoom: a step of
 // 1, 2 or 5 times a power of ten and as many decimals as the step needs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The methods the window applies to one peak (Chen's peak shape, initial
 // rise) and the lines the result panel shows for them and for a fit.
 #pragma once

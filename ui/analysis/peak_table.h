@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peak table: one row per peak with its start temperature (editable)
 // and, after a fit, Tm, Im, E ± σ, s ± σ, b and the share of the area.
 // Shows rounded values; CopyText() gives the full doubles as tab-separated

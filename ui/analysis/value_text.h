@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number texts of the analysis window: a value with its standard error
 // rounded to the error's two significant digits, plain values with a few
 // significant digits, and the full double for copying. The decimal
