@@ -122,7 +122,7 @@ check "default run peak" grep -qx '%　・ピーク温度 Tpeak = 378 \[ K \]' "
 check "default run nothing on stderr" test ! -s "$work/default_err.txt"
 if [ "$window_check" -eq 1 ]; then
   check "installed window starts and closes" run_hidden \
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/installed_window.sh" /usr/bin/tsc "$work/close_x_window"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$work/installed_window.sh" /usr/bin/tsc "$work/close_x_window"
 else
   echo "note: window check skipped (needs xvfb-run, xdotool and xprop)"
 fi

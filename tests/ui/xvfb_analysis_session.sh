@@ -19,8 +19,8 @@ fail() {
   exit 1
 }
 
-# shellcheck source=x11_wait.sh
-source "$(dirname "$0")/x11_wait.sh"
+# shellcheck source=../test_helpers.sh
+source "$(dirname "$0")/../test_helpers.sh"
 
 # Waits up to $2 tenths of a second for the file $1 to exist and, with $3,
 # to hold that text.
@@ -51,13 +51,7 @@ through_dialog() {
   return 1
 }
 
-openbox >/dev/null 2>&1 &
-wm=$!
-# The window manager is up once it names itself on the root window.
-for _ in $(seq 1 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+start_openbox || fail "window manager not started"
 
 "$tsc" &
 pid=$!
@@ -75,7 +69,7 @@ for _ in 1 2 3; do
   done
   xdotool type --delay 20 "$curve"
   xdotool key Return
-  analysis=$(wait_window '^測定データの解析$' 50) && break
+  analysis=$(wait_window '^測定データの解析$' 5) && break
   xdotool key Escape
 done
 [ -n "$analysis" ] || fail "analysis window not shown"
