@@ -285,8 +285,9 @@ check "undecodable file name: replacement marks" json_ok "$work/out" \
   'j["curves"][0]["file"].endswith("/\ufffd\ufffd.txt")'
 
 # Out of memory is said in Japanese (exit 1), not an abort. The address
-# space allows the program to start but not to hold a 16 MB curve.
-if command -v prlimit >/dev/null; then
+# space allows the program to start but not to hold a 16 MB curve. A
+# sanitizer build reserves far more address space than that just to start.
+if command -v prlimit >/dev/null && [ "${TSC_SANITIZED:-0}" != 1 ]; then
   python3 -c '
 import sys
 with open(sys.argv[1], "w") as out:
