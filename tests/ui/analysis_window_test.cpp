@@ -275,8 +275,10 @@ class AnalysisWindowTest : public QObject {
     QTest::newRow("missing") << QByteArray() << U("は開けません");
     QTest::newRow("text") << QByteArray("T,I\n300,1\n301,abc\n302,3\n303,4\n304,5\n305,6\n")
                           << U("3");
-    QTest::newRow("too few points") << QByteArray("300 1\n301 2\n") << QString();
-    QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe", 5) << QString();
+    QTest::newRow("too few points") << QByteArray("300 1\n301 2\n")
+                                    << U("データの点が 2 個しかありません");
+    QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe", 5)
+                            << U("はテキストの曲線ファイルではありません（バイナリデータを含みます）");
   }
   void badFilesGiveAMessage() {
     QFETCH(QByteArray, bytes);
@@ -291,7 +293,6 @@ class AnalysisWindowTest : public QObject {
     w.OpenThroughMenu(Glocanin("Refglow001.csv"));
     w.OpenThroughMenu(path);
     QCOMPARE(w.dialogs.boxes.size(), 1);
-    QVERIFY(!w.dialogs.boxes[0].text.isEmpty());
     QVERIFY2(w.dialogs.boxes[0].text.contains(expected), qPrintable(w.dialogs.boxes[0].text));
     // The curve shown before stays.
     QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
@@ -337,7 +338,10 @@ class AnalysisWindowTest : public QObject {
     w.Tab()->rangeHighEdit->setText(QStringLiteral("492"));
     QVERIFY(w.FitAndWait());
     QVERIFY(!w.Tab()->CurrentFit());
-    QVERIFY(!w.Tab()->statusLabel->text().isEmpty());
+    // The library's own reason, with the counts it refused.
+    const QString reason = U("データ点 5 個ではパラメータ 8 個を決められません");
+    QVERIFY2(w.Tab()->statusLabel->text().contains(reason),
+             qPrintable(w.Tab()->statusLabel->text()));
     QVERIFY(!w.Tab()->resultPanel->toPlainText().isEmpty());
     QCOMPARE(w.Tab()->plot->FitSeries()->count(), 0);
   }
