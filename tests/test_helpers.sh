@@ -55,11 +55,7 @@ first_window() {
 # wait_window NAME-REGEX [SECONDS]: prints the first visible window so
 # named, waiting up to SECONDS (default 20) for it.
 wait_window() {
-  local deadline=$((SECONDS + ${2:-20}))
-  until first_window "$1"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
+  poll "${2:-20}" first_window "$1"
 }
 
 # visible_count: how many windows are mapped (menus and boxes included).

@@ -22,14 +22,21 @@ fail() {
 # shellcheck source=../test_helpers.sh
 source "$(dirname "$0")/../test_helpers.sh"
 
-# Waits up to $2 tenths of a second for the file $1 to exist and, with $3,
-# to hold that text.
+# file_ready FILE [TEXT]: FILE exists, is not empty and, with TEXT, holds it.
+file_ready() {
+  [ -s "$1" ] && { [ -z "${2:-}" ] || grep -q "$2" "$1"; }
+}
+
+# wait_file FILE SECONDS [TEXT]: polls until file_ready.
 wait_file() {
-  for _ in $(seq 1 "$2"); do
-    if [ -s "$1" ] && { [ -z "${3:-}" ] || grep -q "$3" "$1"; }; then return 0; fi
-    sleep 0.1
-  done
-  return 1
+  poll "$2" file_ready "$1" "${3:-}"
+}
+
+# active_is_not WINDOW: another window than WINDOW has the focus.
+active_is_not() {
+  local active
+  active=$(xdotool getactivewindow 2>/dev/null)
+  [ -n "$active" ] && [ "$active" != "$1" ]
 }
 
 # Presses key $1 in the analysis window until a file dialog takes the focus
@@ -38,15 +45,11 @@ through_dialog() {
   for _ in $(seq 1 60); do
     xdotool windowactivate --sync "$analysis" 2>/dev/null
     xdotool key "$1"
-    for _ in $(seq 1 20); do
-      active=$(xdotool getactivewindow 2>/dev/null)
-      if [ -n "$active" ] && [ "$active" != "$analysis" ]; then
-        xdotool type --delay 10 "$2"
-        xdotool key Return
-        return 0
-      fi
-      sleep 0.1
-    done
+    if poll 2 active_is_not "$analysis"; then
+      xdotool type --delay 10 "$2"
+      xdotool key Return
+      return 0
+    fi
   done
   return 1
 }
@@ -63,10 +66,7 @@ for _ in 1 2 3; do
   xdotool windowfocus --sync "$main" 2>/dev/null
   xdotool key Escape Escape alt
   xdotool key Right Right Right Down Return
-  for _ in $(seq 1 30); do
-    [ "$(xdotool getactivewindow 2>/dev/null)" != "$main" ] && break
-    sleep 0.1
-  done
+  poll 3 active_is_not "$main"
   xdotool type --delay 20 "$curve"
   xdotool key Return
   analysis=$(wait_window '^測定データの解析$' 5) && break
@@ -79,10 +79,10 @@ xdotool key F4
 # F5 once the search is through: the fit key is disabled while it runs.
 xdotool key F5
 through_dialog ctrl+s "$work/session.json" || fail "no save dialog"
-wait_file "$work/session.json" 600 '"results"' || fail "analysis not saved with results"
+wait_file "$work/session.json" 60 '"results"' || fail "analysis not saved with results"
 
 through_dialog ctrl+e "$work/session.svg" || fail "no SVG dialog"
-wait_file "$work/session.svg" 100 || fail "SVG not written"
+wait_file "$work/session.svg" 10 || fail "SVG not written"
 grep -q 'sans-serif' "$work/session.svg" || fail "SVG without a generic font family"
 if command -v rsvg-convert >/dev/null; then
   rsvg-convert -o "$work/session_svg.png" "$work/session.svg" || fail "rsvg-convert failed"
@@ -93,7 +93,7 @@ fi
 
 through_dialog ctrl+o "$work/session.json" || fail "no open dialog"
 through_dialog ctrl+r "$work/results.csv" || fail "no results dialog"
-wait_file "$work/results.csv" 600 || fail "results not written"
+wait_file "$work/results.csv" 60 || fail "results not written"
 # Every saved energy, digit for digit, in the refit's results.
 energies=$(grep -o '"energyEv": [^,]*' "$work/session.json" | sed 's/.*: //')
 [ -n "$energies" ] || fail "no energies saved"
