@@ -80,7 +80,6 @@ inline constexpr char kColumnPeak[] = "ピーク";
 
 // Busy indication and the result panel.
 inline constexpr char kFitRunning[] = "フィット中…";
-inline constexpr char kFitCancelled[] = "フィットを中止しました";
 inline constexpr char kResultsTitle[] = "結果";
 inline constexpr char kResultFom[] = "FOM = %s %";
 inline constexpr char kResultR2[] = "R² = %s";
@@ -94,8 +93,6 @@ inline constexpr char kRiseHeading[] = "初期上昇法（ピーク %s）";
 inline constexpr char kRiseEnergy[] = "E = %s eV（%s 点、%s – %s K）";
 inline constexpr char kFrequencyLine[] = "s = %s 1/s";
 inline constexpr char kSelectPeakFirst[] = "表でピークを選んで下さい";
-inline constexpr char kNoPeaksToFit[] =
-    "ピークがありません。グラフをクリックするか「ピーク自動検出」でピークを置いて下さい";
 inline constexpr char kNeedRateForS[] = "頻度因子 s には昇温率が必要です";
 
 // Field checks.
@@ -125,7 +122,6 @@ inline constexpr char kRateNeedsRate[] = "%s の昇温率を入力して下さ�
 inline constexpr char kRateEnergy[] = "E = %s eV";
 inline constexpr char kRateFrequency[] = "s = %s 1/s";
 inline constexpr char kRateCurves[] = "曲線 %s 本";
-inline constexpr char kRateNoErrors[] = "誤差は 3 本以上の曲線で求まります";
 
 // Added with the window's second round.
 inline constexpr char kSeriesUsedPoints[] = "使用した点";
@@ -177,5 +173,20 @@ inline constexpr char kPrintButton[] = "PDFに印刷…";
 inline constexpr char kPdfFilter[] = "PDFファイル(*.pdf)|*.pdf|全てのファイル(*.*)|*.*";
 
 inline constexpr char kCelsiusAxis[] = "温度 [°C]";
+inline constexpr char kLogScaleCheck[] = "縦軸を対数目盛";
+// The peak count: what the search places at most, and what a fit without
+// peaks placed takes.
+inline constexpr char kPeakCountAuto[] = "自動";
+inline constexpr char kPeakCountTip[] =
+    "ピーク自動検出で置くピークの最大数。ピークを置かずにフィットすると、"
+    "この数のピークで合わせます（残差の大きい所にピークを加えます）。"
+    "「自動」では情報量規準 (BIC) でピーク数を選びます";
+// "%s" the peaks found, then the count asked for.
+inline constexpr char kPeaksFoundFewer[] =
+    "ピークを %s 個検出しました（ピーク数 %s より少数）。%s 個で合わせるには、"
+    "ピークを全て削除してからフィットして下さい（残差の大きい所にピークを加えます）";
+// "%s" the count asked for.
+inline constexpr char kFitRunningCount[] = "フィット中…（ピーク %s 個を自動で配置）";
+inline constexpr char kFitRunningAuto[] = "フィット中…（ピーク数を自動で選択）";
 
 }  // namespace tsc::text

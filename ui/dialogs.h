@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -34,6 +35,12 @@ class Dialogs {
   // `state` and returns true; on cancel it leaves `state` alone.
   virtual bool ExecuteFileDialog(QWidget* owner, FileDialogKind kind,
                                  FileDialogState& state) = 0;
+
+  // An open dialog that takes several existing files at once. On confirm
+  // it stores them in `files`, the first as the state's full path, and
+  // returns true; on cancel it leaves both alone.
+  virtual bool ExecuteOpenFilesDialog(QWidget* owner, FileDialogState& state,
+                                      QStringList& files) = 0;
 };
 
 }  // namespace tsc::ui

@@ -45,18 +45,15 @@ void QtDialogs::MessageBox(QWidget* owner, const QString& caption, const QString
   box.exec();
 }
 
-bool QtDialogs::ExecuteFileDialog(QWidget* owner, FileDialogKind kind, FileDialogState& state) {
-  QFileDialog dialog(owner);
+namespace {
+
+// The dialog's filters, suffix and folder from the state; the caller sets
+// the mode.
+void Prepare(QFileDialog& dialog, const FileDialogState& state, const QStringList& filters) {
   dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave
-                                                    : QFileDialog::AcceptOpen);
-  // The file step reports missing files and folders itself, and Save
-  // replaces without asking.
-  dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  const QStringList filters = QtNameFilters(state.filter);
   dialog.setNameFilters(filters);
   if (state.filterIndex >= 1 && state.filterIndex <= filters.size())
     dialog.selectNameFilter(filters[state.filterIndex - 1]);
@@ -66,12 +63,43 @@ bool QtDialogs::ExecuteFileDialog(QWidget* owner, FileDialogKind kind, FileDialo
     dialog.setDirectory(last.absolutePath());
     dialog.selectFile(last.fileName());
   }
-  if (dialog.exec() != QDialog::Accepted) return false;
+}
+
+// The confirmed files, and the filter kept in the state; nothing on cancel.
+QStringList Confirmed(QFileDialog& dialog, FileDialogState& state, const QStringList& filters) {
+  if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty()) return false;
+  if (files.isEmpty()) return {};
   state.fileName = files.first();
   const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
   if (index >= 0) state.filterIndex = static_cast<int>(index) + 1;
+  return files;
+}
+
+}  // namespace
+
+bool QtDialogs::ExecuteFileDialog(QWidget* owner, FileDialogKind kind, FileDialogState& state) {
+  QFileDialog dialog(owner);
+  const QStringList filters = QtNameFilters(state.filter);
+  Prepare(dialog, state, filters);
+  dialog.setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave
+                                                    : QFileDialog::AcceptOpen);
+  // The file step reports missing files and folders itself, and Save
+  // replaces without asking.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  return !Confirmed(dialog, state, filters).isEmpty();
+}
+
+bool QtDialogs::ExecuteOpenFilesDialog(QWidget* owner, FileDialogState& state,
+                                       QStringList& files) {
+  QFileDialog dialog(owner);
+  const QStringList filters = QtNameFilters(state.filter);
+  Prepare(dialog, state, filters);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  const QStringList chosen = Confirmed(dialog, state, filters);
+  if (chosen.isEmpty()) return false;
+  files = chosen;
   return true;
 }
 

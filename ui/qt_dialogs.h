@@ -11,6 +11,7 @@ class QtDialogs : public Dialogs {
   void MessageBox(QWidget* owner, const QString& caption, const QString& text,
                   BoxIcon icon) override;
   bool ExecuteFileDialog(QWidget* owner, FileDialogKind kind, FileDialogState& state) override;
+  bool ExecuteOpenFilesDialog(QWidget* owner, FileDialogState& state, QStringList& files) override;
 };
 
 // "name(*.txt)|*.txt|name(*.*)|*.*" as Qt name filters: the names, whose

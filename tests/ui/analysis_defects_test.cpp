@@ -15,6 +15,7 @@
 #include <QValueAxis>
 #include <QMimeData>
 #include <QUndoStack>
+#include <QLogValueAxis>
 #include <QtTest>
 #include <atomic>
 #include <cmath>
@@ -558,11 +559,14 @@ class AnalysisDefectsTest : public QObject {
   // fit with the same numbers; a run's curve travels inside the file.
   void savedAnalysisReopensAndRefitsIdentically_data() {
     QTest::addColumn<bool>("fromRun");
-    QTest::newRow("file") << false;
-    QTest::newRow("run") << true;
+    QTest::addColumn<bool>("placedByFit");  // no peaks placed: the library placed them
+    QTest::newRow("file") << false << false;
+    QTest::newRow("run") << true << false;
+    QTest::newRow("run, peaks placed by the fit") << true << true;
   }
   void savedAnalysisReopensAndRefitsIdentically() {
     QFETCH(bool, fromRun);
+    QFETCH(bool, placedByFit);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("analysis.json"));
     std::vector<double> energies;
@@ -579,9 +583,10 @@ class AnalysisDefectsTest : public QObject {
         w.Tab()->rangeLowEdit->setText(QStringLiteral("330"));
       }
       w.Tab()->orderChoice->setCurrentIndex(0);
-      w.Tab()->peakCountSpin->setValue(fromRun ? 1 : 3);
-      QVERIFY(w.FindPeaksAndWait());
+      w.Tab()->peakCountSpin->setValue(placedByFit ? 0 : fromRun ? 1 : 3);
+      if (!placedByFit) QVERIFY(w.FindPeaksAndWait());
       QVERIFY(w.FitAndWait());
+      QCOMPARE(w.Tab()->AutomaticPeaks(), placedByFit);
       QVERIFY(w.Tab()->CurrentFit());
       const auto fitted = w.Tab()->CurrentFit();
       for (const auto& p : fitted->peaks) energies.push_back(p.energyEv);
@@ -603,6 +608,7 @@ class AnalysisDefectsTest : public QObject {
     const auto refitted = again.Tab()->CurrentFit();
     for (const auto& p : refitted->peaks) reopened.push_back(p.energyEv);
     QCOMPARE(reopened, energies);
+    QCOMPARE(again.Tab()->AutomaticPeaks(), placedByFit);
     // Not an analysis: a message, the window as it was.
     const QString other = dir.filePath(QStringLiteral("other.json"));
     QFile file(other);
@@ -740,6 +746,150 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(w.dialogs.boxes.isEmpty());
     QVERIFY(w.Tab()->CurrentFit());
     QVERIFY(w.Tab()->CurrentFit()->curves.temperaturesK.front() >= 423.15);
+  }
+
+  // The intensity on a log axis: whole decades, never more than a few
+  // whatever the values (zeros, negatives, 1e-300 beside 100), nothing that
+  // is not positive drawn, the peak markers spanning the axis; the linear
+  // axis back on a second click; the choice kept in a saved analysis.
+  void logIntensityAxis_data() {
+    QTest::addColumn<QList<double>>("values");  // at 300, 301, ... K
+    QTest::addColumn<double>("low");           // the axis' range expected
+    QTest::addColumn<double>("high");
+    QTest::newRow("positive") << QList<double>{1, 2, 5, 20, 50, 20, 5, 2, 1} << 1.0 << 100.0;
+    QTest::newRow("zeros and negatives")
+        << QList<double>{0, -3, 2, 40, 300, 40, 2, 0, -1} << 1.0 << 1000.0;
+    QTest::newRow("tiny beside large")
+        << QList<double>{1e-300, 1, 10, 100, 10, 1, 1e-300} << 1e-5 << 1000.0;
+    QTest::newRow("nothing positive") << QList<double>{0, -1, -5, -1, 0, -2} << 1.0 << 10.0;
+    QTest::newRow("within a decade") << QList<double>{3, 4, 5, 4, 3} << 1.0 << 10.0;
+  }
+  void logIntensityAxis() {
+    QFETCH(QList<double>, values);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    AnalysisWindowFixture w;
+    tsc::analysis::MeasuredCurve curve;
+    qsizetype positive = 0;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+      curve.temperaturesK.push_back(300.0 + static_cast<double>(i));
+      curve.signal.push_back(values[i]);
+      if (values[i] > 0) ++positive;
+    }
+    w.Tab()->SetCurve(curve, QStringLiteral("values"));
+    w.Tab()->UseFitFunction(FakeFitOfStarts);
+    CurvePlot* plot = w.Tab()->plot;
+    w.Tab()->logScaleCheck->setChecked(true);
+    QVERIFY(plot->LogScale());
+    QVERIFY(plot->LogAxis()->isVisible() && !plot->ValueAxis()->isVisible());
+    QCOMPARE(plot->LogAxis()->min(), low);
+    QCOMPARE(plot->LogAxis()->max(), high);
+    QCOMPARE(plot->DataSeries()->count(), positive);
+    // Saved and opened again in another window: the log axis again.
+    {
+      AnalysisWindowFixture again;
+      QVERIFY(again.Tab()->OpenAnalysisJson(w.Tab()->AnalysisJson(), QStringLiteral("a.json")));
+      QVERIFY(again.Tab()->logScaleCheck->isChecked() && again.Tab()->plot->LogScale());
+    }
+    // A fit drawn on the log axis: its curves (the data again here, with
+    // its zeros) keep to positive values; the markers span the axis. A
+    // curve with nothing positive is refused as negative, as ever.
+    w.Tab()->AddPeak(302);
+    QVERIFY(w.FitAndWait());
+    QCOMPARE(w.Tab()->CurrentFit().has_value(), positive > 0);
+    for (QXYSeries* series : {plot->DataSeries(), static_cast<QXYSeries*>(plot->FitSeries())})
+      for (const QPointF& p : series->points()) QVERIFY2(p.y() > 0, qPrintable(series->name()));
+    QCOMPARE(plot->MarkerSeries().size(), std::size_t{1});
+    QCOMPARE(plot->MarkerSeries()[0]->at(0).y(), plot->LogAxis()->min());
+    QCOMPARE(plot->MarkerSeries()[0]->at(1).y(), plot->LogAxis()->max());
+    const double decades = std::log10(plot->LogAxis()->max() / plot->LogAxis()->min());
+    QVERIFY(decades >= 1 && decades <= CurvePlot::kMostDecades);
+    // Back to linear: every point again, on the value axis.
+    w.Tab()->logScaleCheck->setChecked(false);
+    QVERIFY(!plot->LogScale() && plot->ValueAxis()->isVisible() && !plot->LogAxis()->isVisible());
+    QCOMPARE(plot->DataSeries()->count(), values.size());
+    QCOMPARE(plot->DataSeries()->attachedAxes().count(plot->ValueAxis()), 1);
+  }
+
+  // The peak count says how many peaks F4 places at most (自動: all it
+  // sees) and says so when it finds fewer; the library's finder is faked.
+  void searchPlacesUpToTheCount_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<std::vector<double>>("placed");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("fewer than asked") << 5 << std::vector<double>{420, 450, 480}
+                                      << U("ピークを 3 個検出しました（ピーク数 5 より少数）");
+    QTest::newRow("more than asked") << 2 << std::vector<double>{420, 450}
+                                     << U("ピークを 2 個検出しました");
+    QTest::newRow("automatic") << 0 << std::vector<double>{420, 450, 480}
+                               << U("ピークを 3 個検出しました");
+  }
+  void searchPlacesUpToTheCount() {
+    QFETCH(int, count);
+    QFETCH(std::vector<double>, placed);
+    QFETCH(QString, status);
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    // Highest first, as the finder gives them.
+    w.Tab()->UsePeakFinder([](const std::vector<double>&, const std::vector<double>&) {
+      return std::vector<double>{450, 420, 480};
+    });
+    w.Tab()->peakCountSpin->setValue(count);
+    QVERIFY(w.FindPeaksAndWait());
+    QCOMPARE(w.Tab()->StartPeaks(), placed);
+    QVERIFY2(w.Tab()->statusLabel->text().startsWith(status),
+             qPrintable(w.Tab()->statusLabel->text()));
+    if (count == 0) QCOMPARE(w.Tab()->peakCountSpin->text(), U("自動"));
+  }
+
+  // F5 with no peaks placed fits as tsc-cli fit --peaks N (or auto) does:
+  // the library places the count asked for, or chooses it; the numbers are
+  // the library's own for that description, and the placed peaks become
+  // the markers, one step to undo.
+  void fitWithoutPeaksTakesTheCount_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("two") << 2;
+    QTest::newRow("automatic") << 0;
+  }
+  void fitWithoutPeaksTakesTheCount() {
+    QFETCH(int, count);
+    namespace fit = tsc::analysis::fit;
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    w.Tab()->orderChoice->setCurrentIndex(0);
+    w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+    w.Tab()->rateUnitChoice->setCurrentIndex(1);
+    w.Tab()->peakCountSpin->setValue(count);
+    QVERIFY(w.Tab()->StartPeaks().empty());
+    QVERIFY(w.FitAndWait());
+    QVERIFY(w.dialogs.boxes.isEmpty());
+    const auto shown = w.Tab()->CurrentFit();
+    QVERIFY2(shown, qPrintable(w.Tab()->statusLabel->text()));
+
+    const tsc::analysis::MeasuredCurve curve =
+        tsc::analysis::ReadCurveFile(Glocanin("Refglow001.csv").toStdString());
+    fit::FitDescription d;
+    d.temperaturesK = curve.temperaturesK;
+    d.intensities = curve.signal;
+    d.heatingRateKPerS = 1.0;
+    d.order = fit::PeakOrder::First;
+    d.peakCount = count;
+    d.choosePeakCount = count == 0;
+    const fit::FitResult direct = fit::FitCurve(d);
+    QVERIFY(direct.usable());
+    if (count > 0) QCOMPARE(direct.peaks.size(), std::size_t(count));
+    std::vector<double> tms;
+    QCOMPARE(shown->peaks.size(), direct.peaks.size());
+    for (std::size_t i = 0; i < direct.peaks.size(); ++i) {
+      QCOMPARE(shown->peaks[i].tmK, direct.peaks[i].tmK);
+      QCOMPARE(shown->peaks[i].energyEv, direct.peaks[i].energyEv);
+      tms.push_back(direct.peaks[i].tmK);
+    }
+    QCOMPARE(w.Tab()->StartPeaks(), tms);
+    QVERIFY(w.Tab()->AutomaticPeaks());
+    w.Tab()->peakHistory->undo();
+    QVERIFY(w.Tab()->StartPeaks().empty());
+    QVERIFY(!w.Tab()->CurrentFit());
   }
 };
 

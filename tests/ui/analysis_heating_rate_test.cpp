@@ -20,6 +20,7 @@
 using tsc::ui::testing::CurveAt;
 using tsc::ui::testing::kEnergyEv;
 using tsc::ui::testing::PeakTemperature;
+using tsc::ui::testing::TwinCurveAt;
 using tsc::ui::analysis::HeatingRateTab;
 using tsc::ui::testing::AnalysisWindowFixture;
 
@@ -87,8 +88,8 @@ class AnalysisHeatingRateTest : public QObject {
     const QString result = tab->resultPanel->toPlainText();
     QVERIFY2(std::abs(LeadingValue(result, QStringLiteral("E = ")) - kEnergyEv) < 0.02,
              qPrintable(result));
-    // Two curves give no errors, and say so.
-    QVERIFY(result.contains(U("誤差は 3 本以上")));
+    // Two curves give no errors, and say why as tsc-cli does.
+    QVERIFY2(result.contains(U("注意: 標準誤差は求まりません")), qPrintable(result));
 
     tab->curveTable->selectRow(0);
     tab->removeFileButton->click();
@@ -96,6 +97,60 @@ class AnalysisHeatingRateTest : public QObject {
     QCOMPARE(tab->pointSeries->count(), 1);
     QCOMPARE(tab->lineSeries->count(), 0);
     QVERIFY(tab->resultPanel->toPlainText().contains(U("2 本以上")));
+  }
+
+  // What the library notes beside a result is shown as tsc-cli shows it: no
+  // errors from two distinct points (even with three curves, one given
+  // twice), and a curve that rises past half maximum again outside its peak.
+  void libraryNotesAreShown_data() {
+    QTest::addColumn<QList<double>>("rates");
+    QTest::addColumn<bool>("secondPeakOnFirst");
+    QTest::addColumn<QString>("expected");  // empty: no note at all
+    const QString noErrors = U("注意: 標準誤差は求まりません：異なる点（昇温速度, ピーク温度）が 2 個しかなく");
+    QTest::newRow("two rates") << QList<double>{0.5, 2} << false << noErrors;
+    QTest::newRow("one curve twice") << QList<double>{0.5, 2, 2} << false << noErrors;
+    QTest::newRow("three rates") << QList<double>{0.5, 1, 2} << false << QString();
+    QTest::newRow("second peak") << QList<double>{0.5, 1, 2} << true
+                                 << U("注意: b0.5: 半値の点の外側でも信号が半値を超えます");
+  }
+  void libraryNotesAreShown() {
+    QFETCH(QList<double>, rates);
+    QFETCH(bool, secondPeakOnFirst);
+    QFETCH(QString, expected);
+    AnalysisWindowFixture w;
+    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    for (qsizetype i = 0; i < rates.size(); ++i) {
+      const tsc::analysis::MeasuredCurve curve =
+          i == 0 && secondPeakOnFirst ? TwinCurveAt(rates[i]) : CurveAt(rates[i], true);
+      tab->AddCurve(curve, QStringLiteral("b%1").arg(rates[i]));
+    }
+    const QString result = tab->resultPanel->toPlainText();
+    QVERIFY2(result.contains(U("E = ")), qPrintable(result));
+    if (expected.isEmpty())
+      QVERIFY2(!result.contains(U("注意")), qPrintable(result));
+    else
+      QVERIFY2(result.contains(expected), qPrintable(result));
+  }
+
+  // One dialog, several files: each readable one becomes a row, a missing
+  // one gets its message and leaves the others in.
+  void severalFilesFromOneDialog() {
+    AnalysisWindowFixture w;
+    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    w.dialogs.answers.push_back(tsc::ui::testing::Glocanin("Refglow001.csv") + QLatin1Char('\n') +
+                                QStringLiteral("/no/such/file.csv\n") +
+                                tsc::ui::testing::Glocanin("Refglow003.csv"));
+    tab->addFileButton->click();
+    QCOMPARE(tab->curveTable->rowCount(), 2);
+    QCOMPARE(tab->curveTable->item(0, HeatingRateTab::kFile)->text(),
+             QStringLiteral("Refglow001.csv"));
+    QCOMPARE(tab->curveTable->item(1, HeatingRateTab::kFile)->text(),
+             QStringLiteral("Refglow003.csv"));
+    QCOMPARE(w.dialogs.boxes.size(), 1);
+    QVERIFY2(w.dialogs.boxes[0].text.contains(QStringLiteral("file.csv")),
+             qPrintable(w.dialogs.boxes[0].text));
+    // The dialog opens next time where the first file was.
+    QCOMPARE(tab->openDialog.fileName, tsc::ui::testing::Glocanin("Refglow001.csv"));
   }
 
   void addFileReadsThroughItsDialog() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "analysis/fit/peak_shape.h"
 #include "analysis/measured_curve.h"
@@ -39,6 +40,26 @@ inline tsc::analysis::MeasuredCurve CurveAt(double betaKPerS, bool rateInHeader)
     curve.fromResultFile = true;
     curve.heatingRateKPerMin = betaKPerS * 60;
   }
+  return curve;
+}
+
+// The same with a peak of 0.7 its height 70 K below, on points of its own:
+// the signal rises past half maximum again outside the main peak.
+inline tsc::analysis::MeasuredCurve TwinCurveAt(double betaKPerS) {
+  tsc::analysis::MeasuredCurve curve = CurveAt(betaKPerS, true);
+  const double tm = PeakTemperature(betaKPerS);
+  std::vector<double> t, y;
+  for (double k = std::floor(tm) - 130; k < curve.temperaturesK.front(); k += 1.0) {
+    t.push_back(k);
+    y.push_back(0);
+  }
+  t.insert(t.end(), curve.temperaturesK.begin(), curve.temperaturesK.end());
+  y.insert(y.end(), curve.signal.begin(), curve.signal.end());
+  for (std::size_t j = 0; j < t.size(); ++j)
+    y[j] += 0.7 * tsc::analysis::fit::PeakIntensity(t[j], tm - 70, 1.0, kEnergyEv, 1.0,
+                                                    kBoltzmannEvPerK);
+  curve.temperaturesK = t;
+  curve.signal = y;
   return curve;
 }
 

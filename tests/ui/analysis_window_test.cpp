@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "analysis_fixture.h"
+#include "analysis_model_curves.h"
 #include "ui/analysis/peak_table.h"
 
 using tsc::ui::BoxIcon;
@@ -298,25 +299,22 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
   }
 
-  void fitWithoutPeaksOrWithBadFieldsSaysWhy_data() {
+  void fitWithBadFieldsSaysWhy_data() {
     QTest::addColumn<QString>("rangeLow");
     QTest::addColumn<QString>("rate");
-    QTest::addColumn<bool>("withPeak");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no peaks") << "" << "" << false << U("ピークがありません");
-    QTest::newRow("range text") << "abc" << "" << true << U("「abc」は数値ではありません");
-    QTest::newRow("range reversed") << "600" << "" << true << U("下限 < 上限");
-    QTest::newRow("rate zero") << "" << "0" << true << U("昇温率は正の値");
+    QTest::newRow("range text") << "abc" << "" << U("「abc」は数値ではありません");
+    QTest::newRow("range reversed") << "600" << "" << U("下限 < 上限");
+    QTest::newRow("rate zero") << "" << "0" << U("昇温率は正の値");
   }
-  void fitWithoutPeaksOrWithBadFieldsSaysWhy() {
+  void fitWithBadFieldsSaysWhy() {
     QFETCH(QString, rangeLow);
     QFETCH(QString, rate);
-    QFETCH(bool, withPeak);
     QFETCH(QString, expected);
     AnalysisWindowFixture w;
     w.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    if (withPeak) w.Tab()->AddPeak(490);
+    w.Tab()->AddPeak(490);
     w.Tab()->rangeLowEdit->setText(rangeLow);
     w.Tab()->rangeHighEdit->setText(rangeLow.isEmpty() ? QString() : QStringLiteral("500"));
     w.Tab()->heatingRateEdit->setText(rate);
@@ -362,6 +360,17 @@ class AnalysisWindowTest : public QObject {
     w.Tab()->initialRiseButton->click();
     const QString rise = w.Tab()->resultPanel->toPlainText();
     QVERIFY2(rise.contains(U("初期上昇法")) && rise.contains(U("±")), qPrintable(rise));
+  }
+
+  // Chen's method on a curve whose signal rises past half maximum again
+  // outside the peak: the answer comes with the warning tsc-cli gives.
+  void chenShowsTheShapeWarning() {
+    AnalysisWindowFixture w;
+    w.Tab()->SetCurve(tsc::ui::testing::TwinCurveAt(1), QStringLiteral("twin"));
+    w.Tab()->chenButton->click();
+    const QString chen = w.Tab()->resultPanel->toPlainText();
+    QVERIFY2(chen.contains(U("Eτ")), qPrintable(chen));
+    QVERIFY2(chen.contains(U("注意: 半値の点の外側でも信号が半値を超えます")), qPrintable(chen));
   }
 };
 

@@ -51,6 +51,17 @@ class FakeDialogs : public Dialogs {
     return true;
   }
 
+  // The next answer too, its paths one per line: the open dialog that takes
+  // several files at once.
+  bool ExecuteOpenFilesDialog(QWidget* owner, FileDialogState& state,
+                              QStringList& files) override {
+    if (!ExecuteFileDialog(owner, FileDialogKind::Open, state)) return false;
+    files = state.fileName.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (files.isEmpty()) return false;
+    state.fileName = files.first();
+    return true;
+  }
+
   QList<RecordedBox> boxes;
   QList<RecordedFileDialog> fileDialogs;
   std::deque<QString> answers;

@@ -112,9 +112,7 @@ void AnalysisWindow::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   if (deconvolution->Busy()) return;
   if (tabs->currentWidget() == heatingRate) {
-    for (const QString& path : files)
-      if (const auto curve = LoadCurve(dialogs_, this, path))
-        heatingRate->AddCurve(*curve, QFileInfo(path).fileName());
+    heatingRate->AddFiles(files);
     return;
   }
   const QString& path = files.first();

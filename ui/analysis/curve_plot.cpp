@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLogValueAxis>
 #include <QScatterSeries>
 #include <QSplitter>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/fit/fit_result.h"
 #include "text/analysis_ui_texts.h"
@@ -34,7 +36,7 @@ void HideFromLegend(QChart* chart, QAbstractSeries* series) {
   for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(false);
 }
 
-QLineSeries* AddLine(QChart* chart, QValueAxis* x, QValueAxis* y, const QPen& pen,
+QLineSeries* AddLine(QChart* chart, QAbstractAxis* x, QAbstractAxis* y, const QPen& pen,
                      const QString& name) {
   auto* series = new QLineSeries;
   series->setName(name);
@@ -81,6 +83,12 @@ CurvePlot::CurvePlot(QWidget* parent) : QWidget(parent) {
   temperatureAxis_ = MakeAxis(chart_, Qt::AlignBottom, U(text::kTemperatureAxis));
   valueAxis_ = MakeAxis(chart_, Qt::AlignLeft, U(text::kIntensityAxis));
   celsiusAxis_ = MakeAxis(chart_, Qt::AlignTop, U(text::kCelsiusAxis));
+  // Beside the linear axis, shown instead of it when chosen.
+  logAxis_ = new QLogValueAxis;
+  logAxis_->setBase(10);
+  logAxis_->setLabelFormat(QStringLiteral("%g"));
+  logAxis_->setVisible(false);
+  chart_->addAxis(logAxis_, Qt::AlignLeft);
   background_ = AddLine(chart_, temperatureAxis_, valueAxis_, QPen(Qt::gray, 1, Qt::DashLine),
                         U(text::kSeriesBackground));
   fit_ = AddLine(chart_, temperatureAxis_, valueAxis_, QPen(Qt::black, 2), U(text::kSeriesFit));
@@ -157,6 +165,7 @@ void CurvePlot::SetCurve(const std::vector<double>& temperaturesK,
                     ? quantity
                     : QStringLiteral("%1 [%2]").arg(quantity, QString::fromStdString(scale_.unitText));
   valueAxis_->setTitleText(valueTitle_);
+  logAxis_->setTitleText(valueTitle_);
   residualAxis_->setTitleText(
       scale_.unitText.empty()
           ? U(text::kResidualAxis)
@@ -184,7 +193,7 @@ void CurvePlot::SetCurve(const std::vector<double>& temperaturesK,
   data_->setName(U(text::kSeriesData));
   chart_->addSeries(data_);
   data_->attachAxis(temperatureAxis_);
-  data_->attachAxis(valueAxis_);
+  data_->attachAxis(IntensityAxis());
   Trace* data = TraceOf(data_);
   data->t = temperaturesK;
   data->y = values;
@@ -219,7 +228,7 @@ void CurvePlot::SetFit(const tsc::analysis::fit::FitCurves& curves,
   for (std::size_t i = 0; i < curves.peaks.size(); ++i) {
     const int colour = i < colourNumbers.size() ? colourNumbers[i] : static_cast<int>(i);
     QLineSeries* series =
-        AddLine(chart_, temperatureAxis_, valueAxis_, QPen(PeakColour(colour), 1),
+        AddLine(chart_, temperatureAxis_, IntensityAxis(), QPen(PeakColour(colour), 1),
                 U(text::kSeriesPeak).replace(QStringLiteral("%s"), QString::number(i + 1)));
     // Peaks are named in the table, beside their colour: fifteen legend
     // entries leave no room for their names.
@@ -259,7 +268,7 @@ void CurvePlot::SetPeakMarkers(const std::vector<double>& temperaturesK,
   markerTemperatures_ = temperaturesK;
   for (std::size_t i = 0; i < temperaturesK.size(); ++i) {
     const int colour = i < colourNumbers.size() ? colourNumbers[i] : static_cast<int>(i);
-    QLineSeries* marker = AddLine(chart_, temperatureAxis_, valueAxis_,
+    QLineSeries* marker = AddLine(chart_, temperatureAxis_, IntensityAxis(),
                                   QPen(PeakColour(colour), 1.5, Qt::DashLine), QString());
     HideFromLegend(chart_, marker);
     markers_.push_back(marker);
@@ -295,8 +304,10 @@ void CurvePlot::Redraw() {
   const int columns = std::max(100, mainView_->width());
   const double low = temperatureAxis_->min();
   const double high = temperatureAxis_->max();
-  for (const Trace& trace : traces_)
-    trace.series->replace(DecimatedPoints(trace.t, trace.y, scale_.factor, low, high, columns));
+  for (const Trace& trace : traces_) {
+    QList<QPointF> points = DecimatedPoints(trace.t, trace.y, scale_.factor, low, high, columns);
+    trace.series->replace(trace.series == residual_ ? points : ForAxis(std::move(points)));
+  }
   used_->clear();
   if (usedLowK_ && usedHighK_ && data_) {
     const Trace* data = TraceOf(data_);
@@ -305,7 +316,7 @@ void CurvePlot::Redraw() {
                                           columns);
     // The neighbours outside the range are for lines only.
     used.removeIf([&](const QPointF& p) { return p.x() < *usedLowK_ || p.x() > *usedHighK_; });
-    used_->replace(used);
+    used_->replace(ForAxis(std::move(used)));
   }
 }
 
@@ -322,6 +333,24 @@ void CurvePlot::FitValueAxes() {
   if (!(high > low)) high = low + 1;
   const double pad = 0.05 * (high - low);
   SetAxisRange(valueAxis_, low < 0 ? low - pad : 0.0, high > 0 ? high + pad : 0.0, 6);
+  if (logScale_) {
+    double top = 0, lowest = std::numeric_limits<double>::infinity();
+    for (const Trace& trace : traces_) {
+      if (trace.series == residual_) continue;
+      for (double y : trace.y) {
+        const double v = y * scale_.factor;
+        if (!std::isfinite(v) || !(v > 0)) continue;
+        top = std::max(top, v);
+        lowest = std::min(lowest, v);
+      }
+    }
+    if (!(top > 0)) top = lowest = 1;
+    // Whole decades, a tick each: a few of them whatever the values.
+    const double highExponent = std::ceil(std::log10(top) + 1e-9);
+    const double lowExponent =
+        std::clamp(std::floor(std::log10(lowest)), highExponent - kMostDecades, highExponent - 1);
+    logAxis_->setRange(std::pow(10.0, lowExponent), std::pow(10.0, highExponent));
+  }
 
   // Vertical lines for the peaks and the range ends span the axis.
   const auto vertical = [&](QLineSeries* series, std::optional<double> k) {
@@ -329,7 +358,7 @@ void CurvePlot::FitValueAxes() {
       series->clear();
       return;
     }
-    series->replace(QList<QPointF>{QPointF(*k, valueAxis_->min()), QPointF(*k, valueAxis_->max())});
+    series->replace(QList<QPointF>{QPointF(*k, AxisLow()), QPointF(*k, AxisHigh())});
   };
   for (std::size_t i = 0; i < markers_.size(); ++i) vertical(markers_[i], markerTemperatures_[i]);
   vertical(rangeLow_, rangeLowK_);
@@ -343,6 +372,42 @@ void CurvePlot::FitValueAxes() {
   }
   if (!(largest > 0)) largest = 1;
   SetAxisRange(residualAxis_, -1.1 * largest, 1.1 * largest, 4);
+}
+
+QAbstractAxis* CurvePlot::IntensityAxis() const {
+  return logScale_ ? static_cast<QAbstractAxis*>(logAxis_) : valueAxis_;
+}
+
+double CurvePlot::AxisLow() const { return logScale_ ? logAxis_->min() : valueAxis_->min(); }
+
+double CurvePlot::AxisHigh() const { return logScale_ ? logAxis_->max() : valueAxis_->max(); }
+
+QList<QPointF> CurvePlot::ForAxis(QList<QPointF> points) const {
+  if (!logScale_) return points;
+  // No logarithm for what is not positive; what lies far below the axis is
+  // drawn just below it, where the plot area cuts it off.
+  points.removeIf([](const QPointF& p) { return !(p.y() > 0) || !std::isfinite(p.y()); });
+  const double floor = logAxis_->min() / 10;
+  for (QPointF& p : points)
+    if (p.y() < floor) p.setY(floor);
+  return points;
+}
+
+void CurvePlot::SetLogScale(bool on) {
+  if (on == logScale_) return;
+  QAbstractAxis* from = IntensityAxis();
+  logScale_ = on;
+  QAbstractAxis* to = IntensityAxis();
+  for (QAbstractSeries* series : chart_->series()) {
+    series->detachAxis(from);
+    series->attachAxis(to);
+  }
+  from->setVisible(false);
+  to->setVisible(true);
+  to->setTitleText(valueTitle_);
+  // The range first, so the clipped points are placed against it.
+  FitValueAxes();
+  Redraw();
 }
 
 void CurvePlot::AlignPlotAreas() {

@@ -14,8 +14,10 @@
 
 #include "ui/analysis/intensity_scale.h"
 
+class QAbstractAxis;
 class QChart;
 class QLineSeries;
+class QLogValueAxis;
 class QScatterSeries;
 class QValueAxis;
 class QXYSeries;
@@ -52,6 +54,12 @@ class CurvePlot : public QWidget {
   void SetUsedPoints(std::optional<double> lowK, std::optional<double> highK);
   // Temperature axis over the whole curve, value axes over all series.
   void ShowAll();
+  // The intensity on a logarithmic axis: whole decades over the positive
+  // values, at most kMostDecades below the top; what is not positive is
+  // left out of the drawing (the residual stays linear, as it has a sign).
+  void SetLogScale(bool on);
+  bool LogScale() const { return logScale_; }
+  static constexpr int kMostDecades = 8;
 
   CurveChartView* MainView() const { return mainView_; }
   QWidget* ResidualView() const { return residualView_; }
@@ -61,6 +69,9 @@ class CurvePlot : public QWidget {
   // The same temperatures in °C, along the top.
   QValueAxis* CelsiusAxis() const { return celsiusAxis_; }
   QValueAxis* ValueAxis() const { return valueAxis_; }
+  QLogValueAxis* LogAxis() const { return logAxis_; }
+  // The intensity axis in use: ValueAxis() or LogAxis().
+  QAbstractAxis* IntensityAxis() const;
   QValueAxis* ResidualAxis() const { return residualAxis_; }
   const IntensityScale& Scale() const { return scale_; }
   QXYSeries* DataSeries() const { return data_; }
@@ -84,6 +95,11 @@ class CurvePlot : public QWidget {
   void FitValueAxes();
   void AlignPlotAreas();
   Trace* TraceOf(QXYSeries* series);
+  // The y range in use, whichever axis.
+  double AxisLow() const;
+  double AxisHigh() const;
+  // Drawn points as the intensity axis can show them.
+  QList<QPointF> ForAxis(QList<QPointF> points) const;
 
   QChart* chart_;
   QChart* residualChart_;
@@ -91,6 +107,8 @@ class CurvePlot : public QWidget {
   QWidget* residualView_;
   QValueAxis* temperatureAxis_;
   QValueAxis* valueAxis_;
+  QLogValueAxis* logAxis_;
+  bool logScale_ = false;
   QValueAxis* celsiusAxis_;
   QValueAxis* residualTemperatureAxis_;
   QValueAxis* residualAxis_;

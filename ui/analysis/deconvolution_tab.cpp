@@ -39,6 +39,7 @@
 #include "analysis/number_cell.h"
 #include "core/number_text.h"
 #include "text/analysis_ui_texts.h"
+#include "text/fit_texts.h"
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_chart_view.h"
 #include "ui/analysis/curve_plot.h"
@@ -199,7 +200,14 @@ void DeconvolutionTab::BuildLayout() {
   chartHint->setObjectName(QStringLiteral("ChartHint"));
   auto* chartLayout = new QVBoxLayout(chartArea);
   chartLayout->setContentsMargins(0, 0, 0, 0);
-  chartLayout->addWidget(curveLabel);
+  // The view's one choice beside the curve's name, where the hint's width
+  // leaves room.
+  logScaleCheck = new QCheckBox(U(text::kLogScaleCheck));
+  logScaleCheck->setObjectName(QStringLiteral("LogScaleCheck"));
+  auto* top = new QHBoxLayout;
+  top->addWidget(curveLabel, 1);
+  top->addWidget(logScaleCheck);
+  chartLayout->addLayout(top);
   chartLayout->addWidget(plot, 1);
   auto* left = new QWidget;
   auto* leftLayout = new QVBoxLayout(left);
@@ -231,8 +239,10 @@ void DeconvolutionTab::BuildLayout() {
   rate->addWidget(rateUnitChoice);
   peakCountSpin = new QSpinBox;
   peakCountSpin->setObjectName(QStringLiteral("PeakCountSpin"));
-  peakCountSpin->setRange(1, fit::kMaxPeaks);
+  peakCountSpin->setRange(0, fit::kMaxPeaks);
+  peakCountSpin->setSpecialValueText(U(text::kPeakCountAuto));
   peakCountSpin->setValue(5);
+  peakCountSpin->setToolTip(U(text::kPeakCountTip));
   invertSignCheck = new QCheckBox(U(text::kInvertSignCheck));
   invertSignCheck->setObjectName(QStringLiteral("InvertSignCheck"));
   auto* count = new QHBoxLayout;
@@ -414,6 +424,7 @@ void DeconvolutionTab::Bind() {
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
   }
+  connect(logScaleCheck, &QCheckBox::toggled, plot, &CurvePlot::SetLogScale);
   connect(invertSignCheck, &QCheckBox::toggled, this, [this] {
     ShowSignedCurve();
     statusLabel->setText(NegativeCurve() ? U(text::kNegativeCurve) : QString());
@@ -463,6 +474,7 @@ void DeconvolutionTab::ShowSignedCurve() {
     amperesPerUnit = 1.0 / curve_.currentUnit->factor;
   startPeaks_.clear();
   colours_.clear();
+  automaticPeaks_ = false;
   // Steps belong to the curve they were made on.
   peakHistory->clear();
   fit_.reset();
@@ -533,6 +545,7 @@ void DeconvolutionTab::ApplyPeaks(std::vector<double> temperaturesK, std::vector
                    [&](std::size_t a, std::size_t b) { return temperaturesK[a] < temperaturesK[b]; });
   startPeaks_.clear();
   colours_.clear();
+  automaticPeaks_ = false;
   for (std::size_t i : order) {
     startPeaks_.push_back(temperaturesK[i]);
     colours_.push_back(i < colours.size() ? colours[i] : 0);
@@ -717,20 +730,19 @@ bool DeconvolutionTab::ReadRate(std::optional<double>& kPerS) {
 
 void DeconvolutionTab::StartFit() {
   if (Busy() || curve_.temperaturesK.empty()) return;
-  if (startPeaks_.empty()) {
-    Message(U(text::kNoPeaksToFit));
-    return;
-  }
   if (NegativeCurve()) {
     Message(U(text::kNegativeCurve));
     return;
   }
   fit::FitDescription d;
   if (!ReadRange(d.rangeLowK, d.rangeHighK) || !ReadRate(d.heatingRateKPerS)) return;
+  // Placed peaks are fitted as they are (tsc-cli fit --tm); without any the
+  // library places the count asked for, or chooses it (--peaks N, auto).
+  const bool automatic = startPeaks_.empty();
   const bool anyInside = std::any_of(startPeaks_.begin(), startPeaks_.end(), [&](double t) {
     return !(d.rangeLowK && t < *d.rangeLowK) && !(d.rangeHighK && t > *d.rangeHighK);
   });
-  if (!anyInside) {
+  if (!automatic && !anyInside) {
     Message(Fill(text::kNoPeaksInRange, {RangeText(d.rangeLowK, d.rangeHighK)}));
     return;
   }
@@ -739,6 +751,8 @@ void DeconvolutionTab::StartFit() {
   d.temperaturesK = curve_.temperaturesK;
   d.intensities = signal_;
   d.startPeakTemperaturesK = startPeaks_;
+  if (automatic) d.peakCount = peakCountSpin->value();
+  d.choosePeakCount = automatic && peakCountSpin->value() == 0;
   d.order = std::array{fit::PeakOrder::First, fit::PeakOrder::Second,
                        fit::PeakOrder::General}[static_cast<std::size_t>(
       std::clamp(orderChoice->currentIndex(), 0, 2))];
@@ -747,9 +761,15 @@ void DeconvolutionTab::StartFit() {
       std::clamp(backgroundChoice->currentIndex(), 0, 2))];
   pendingRateKPerS_ = *d.heatingRateKPerS;
   pendingColours_ = colours_;
+  pendingAutomatic_ = automatic;
+  const bool choose = d.choosePeakCount;
   // The previous fit stays on screen until this one ends, and after a cancel.
   runner_->Start(std::move(d));
   SetBusy(true, text::kFitRunning);
+  if (automatic)
+    statusLabel->setText(choose ? U(text::kFitRunningAuto)
+                                : Fill(text::kFitRunningCount,
+                                       {QString::number(peakCountSpin->value())}));
 }
 
 void DeconvolutionTab::Cancel() {
@@ -767,7 +787,19 @@ void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
   QString status = QString::fromStdString(result.message);
   fitSummary_ = FitSummaryLines(result, Separator()).join(QLatin1Char('\n'));
   fit_.reset();
+  if (result.usable() && pendingAutomatic_) {
+    // The library placed the peaks: they become the markers, one step to undo.
+    std::vector<double> placed;
+    std::vector<int> colours;
+    for (const fit::PeakFit& p : result.peaks) {
+      colours.push_back(static_cast<int>(placed.size()));
+      placed.push_back(p.tmK);
+    }
+    SetPeaks(placed, colours);
+    pendingColours_ = colours;
+  }
   if (result.usable()) {
+    automaticPeaks_ = pendingAutomatic_;
     fit_ = result;
     fitRateKPerS_ = pendingRateKPerS_;
     // The fit's peaks are sorted by Tm, as the starts were.
@@ -817,8 +849,10 @@ void DeconvolutionTab::ShowFoundPeaks(const std::vector<double>& temperaturesK, 
     return;
   }
   std::vector<double> found = temperaturesK;
-  if (found.size() > static_cast<std::size_t>(peakCountSpin->value()))
-    found.resize(static_cast<std::size_t>(peakCountSpin->value()));
+  // 自動: every peak the finder sees.
+  const int asked = peakCountSpin->value();
+  const auto most = static_cast<std::size_t>(asked > 0 ? asked : fit::kMaxPeaks);
+  if (found.size() > most) found.resize(most);
   if (found.empty()) {
     const QString message = Fill(text::kNoPeakFound, {searchRange_});
     statusLabel->setText(message);
@@ -829,7 +863,11 @@ void DeconvolutionTab::ShowFoundPeaks(const std::vector<double>& temperaturesK, 
   std::vector<int> colours(found.size());
   for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<int>(i);
   SetPeaks(found, colours);
-  statusLabel->setText(Fill(text::kPeaksFound, {QString::number(found.size())}));
+  const QString count = QString::number(found.size());
+  statusLabel->setText(found.size() < most && asked > 0
+                           ? Fill(text::kPeaksFoundFewer, {count, QString::number(asked),
+                                                           QString::number(asked)})
+                           : Fill(text::kPeaksFound, {count}));
   emit SearchDone();
 }
 
@@ -956,7 +994,9 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
                 {"order", kOrderNames[std::clamp(orderChoice->currentIndex(), 0, 2)]},
                 {"background", kBackgroundNames[std::clamp(backgroundChoice->currentIndex(), 0, 2)]},
                 {"invertSign", invertSignCheck->isChecked()},
+                {"logIntensity", logScaleCheck->isChecked()},
                 {"peakCount", peakCountSpin->value()},
+                {"automaticPeaks", automaticPeaks_},
                 {"startPeaksK", Numbers(startPeaks_)}};
   QJsonArray colours;
   for (int c : colours_) colours.append(c);
@@ -1036,6 +1076,7 @@ bool DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& f
   riseLowEdit->setText(o.value("riseLowK").toString());
   riseHighEdit->setText(o.value("riseHighK").toString());
   peakCountSpin->setValue(o.value("peakCount").toInt(peakCountSpin->value()));
+  logScaleCheck->setChecked(o.value("logIntensity").toBool());
   ShowSignedCurve();
   std::vector<double> peaks;
   std::vector<int> colours;
@@ -1049,10 +1090,12 @@ bool DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& f
     peaks.push_back(t);
     colours.push_back(i < savedColours.size() ? savedColours[i].toInt() : static_cast<int>(i));
   }
-  SetPeaks(peaks, colours);
+  // Peaks the library placed are placed by it again, the same way.
+  const bool automatic = o.value("automaticPeaks").toBool() && o.contains("results");
+  if (!automatic) SetPeaks(peaks, colours);
   plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
                  FieldTemperatureK(rangeHighEdit->text()));
-  if (o.contains("results") && !startPeaks_.empty()) StartFit();
+  if (o.contains("results") && (automatic || !startPeaks_.empty())) StartFit();
   return true;
 }
 

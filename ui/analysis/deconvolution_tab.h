@@ -59,6 +59,9 @@ class DeconvolutionTab : public QWidget {
 
   // Peaks by their start temperatures, kept in ascending order.
   const std::vector<double>& StartPeaks() const { return startPeaks_; }
+  // The peaks are where a fit without placed peaks put them, unchanged
+  // since: a saved analysis reopens by fitting that way again.
+  bool AutomaticPeaks() const { return automaticPeaks_; }
   // Each peak's colour number, beside StartPeaks(); a peak keeps its colour
   // while others come and go.
   const std::vector<int>& PeakColours() const { return colours_; }
@@ -83,8 +86,12 @@ class DeconvolutionTab : public QWidget {
   QLineEdit* rangeHighEdit = nullptr;
   QLineEdit* heatingRateEdit = nullptr;
   QComboBox* rateUnitChoice = nullptr;
+  // The most peaks the search places, and the count a fit without peaks
+  // placed takes (as tsc-cli fit --peaks N); 0 shows 自動 (--peaks auto).
   QSpinBox* peakCountSpin = nullptr;
   QCheckBox* invertSignCheck = nullptr;
+  // The intensity on a logarithmic axis; a view only, kept in a saved analysis.
+  QCheckBox* logScaleCheck = nullptr;
   QLineEdit* riseLowEdit = nullptr;
   QLineEdit* riseHighEdit = nullptr;
   QPushButton* findPeaksButton = nullptr;
@@ -175,6 +182,8 @@ class DeconvolutionTab : public QWidget {
   double fitRateKPerS_ = 1.0;
   // What the running fit started from, and the range the search looks in.
   double pendingRateKPerS_ = 1.0;
+  bool pendingAutomatic_ = false;
+  bool automaticPeaks_ = false;
   std::vector<int> pendingColours_;
   QString searchRange_;
   QString fitSummary_;

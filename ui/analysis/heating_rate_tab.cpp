@@ -26,6 +26,7 @@
 #include "analysis/peak_characteristics.h"
 #include "core/number_text.h"
 #include "text/analysis_ui_texts.h"
+#include "text/fit_texts.h"
 #include "text/ui_texts.h"
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_loading.h"
@@ -145,12 +146,14 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
 }
 
 void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name) {
-  Entry entry{name, std::nullopt, QString()};
+  Entry entry{name, std::nullopt, QString(), {}};
   const auto peak = tsc::analysis::AnalysePeak(curve.temperaturesK, curve.signal, {});
   if (peak.status.ok)
     entry.peakTemperatureK = peak.peakTemperatureK;
   else
     entry.failure = QString::fromStdString(peak.status.message);
+  for (const std::string& warning : peak.warnings)
+    entry.warnings << QString::fromStdString(warning);
   entries_.push_back(entry);
 
   filling_ = true;
@@ -176,16 +179,22 @@ void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const Q
           : QStringLiteral("-"));
   tm->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   if (!entry.failure.isEmpty()) tm->setToolTip(entry.failure);
+  if (!entry.warnings.isEmpty()) tm->setToolTip(entry.warnings.join(QLatin1Char('\n')));
   curveTable->setItem(row, kTm, tm);
   filling_ = false;
   Recompute();
 }
 
 void HeatingRateTab::AddFile() {
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Open, openDialog)) return;
-  const QString path = openDialog.fileName;
-  if (const auto curve = LoadCurve(dialogs_, window(), path))
-    AddCurve(*curve, QFileInfo(path).fileName());
+  QStringList paths;
+  if (!dialogs_.ExecuteOpenFilesDialog(window(), openDialog, paths)) return;
+  AddFiles(paths);
+}
+
+void HeatingRateTab::AddFiles(const QStringList& paths) {
+  for (const QString& path : paths)
+    if (const auto curve = LoadCurve(dialogs_, window(), path))
+      AddCurve(*curve, QFileInfo(path).fileName());
 }
 
 void HeatingRateTab::RemoveSelected() {
@@ -208,6 +217,9 @@ void HeatingRateTab::Recompute() {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const int row = static_cast<int>(i);
     const Entry& e = entries_[i];
+    // The library's warnings, named by their curve, as tsc-cli gives them.
+    for (const QString& warning : e.warnings)
+      lines << U(text::kFitWarningPrefix) + QStringLiteral("%1: %2").arg(e.name, warning);
     if (!e.peakTemperatureK) {
       lines << QStringLiteral("%1: %2").arg(e.name, e.failure);
       continue;
@@ -237,7 +249,8 @@ void HeatingRateTab::Recompute() {
                                              result.frequencyFactorPerS,
                                              result.frequencyFactorErrorPerS, sep))})
             << Fill(text::kRateCurves, {QString::number(result.curveCount)});
-      if (!result.activationEnergyErrorEv) lines << U(text::kRateNoErrors);
+      if (result.noErrorsReason)
+        lines << U(text::kFitWarningPrefix) + QString::fromStdString(*result.noErrorsReason);
     } else {
       lines << QString::fromStdString(result.status.message);
     }

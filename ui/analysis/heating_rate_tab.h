@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <vector>
 
@@ -31,6 +32,9 @@ class HeatingRateTab : public QWidget {
 
   // Adds one curve; its Tm is the peak of the whole curve.
   void AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name);
+  // Reads and adds each file in turn; one that cannot be read gets its
+  // message box and the others are added all the same.
+  void AddFiles(const QStringList& paths);
 
   QPushButton* addFileButton = nullptr;
   QPushButton* removeFileButton = nullptr;
@@ -48,6 +52,7 @@ class HeatingRateTab : public QWidget {
     QString name;
     std::optional<double> peakTemperatureK;
     QString failure;  // why there is no Tm
+    QStringList warnings;  // about a Tm read all the same
   };
 
   void AddFile();

@@ -10,6 +10,7 @@
 #include "analysis/initial_rise.h"
 #include "analysis/peak_characteristics.h"
 #include "text/analysis_ui_texts.h"
+#include "text/fit_texts.h"
 #include "ui/analysis/value_text.h"
 
 namespace tsc::ui::analysis {
@@ -98,6 +99,8 @@ QStringList ChenLines(const PeakCurve& peak, int peakNumber,
   else if (!heatingRateKPerS)
     lines << QString::fromUtf8(text::kNeedRateForS);
   if (!chen.status.ok) lines << QString::fromStdString(chen.status.message);
+  for (const std::string& warning : shape.warnings)
+    lines << QString::fromUtf8(text::kFitWarningPrefix) + QString::fromStdString(warning);
   return lines;
 }
 
@@ -132,7 +135,9 @@ QStringList FitSummaryLines(const FitResult& fit, char sep) {
           << Fill(text::kResultTime,
                   {QString::number(fit.residualEvaluations), V(fit.seconds, sep, 3)});
   }
-  for (const std::string& warning : fit.warnings) lines << QString::fromStdString(warning);
+  // Marked as tsc-cli marks them.
+  for (const std::string& warning : fit.warnings)
+    lines << QString::fromUtf8(text::kFitWarningPrefix) + QString::fromStdString(warning);
   return lines;
 }
 
