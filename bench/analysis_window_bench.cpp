@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis window on a curve of 800 000 points (a 15 MB CSV): the peak
 // search F4 starts, and the drawing — the decimation per pixel column alone,
-// and the whole chart set and painted into a 1200 × 800 picture. The search
+// and the whole chart set and painted into a 1200 × 800 picture, on a linear
+// and on a log intensity axis. The search
 // is timed at smaller sizes too, to show how it grows with the points.
 #include <QApplication>
 #include <QImage>
@@ -76,6 +77,9 @@ void BM_SetAndPaintCurve(benchmark::State& state) {
   tsc::ui::analysis::CurvePlot plot;
   plot.resize(1200, 800);
   plot.show();
+  // Linear, or log: the noise puts about half the tail points at or below
+  // zero, which the log axis leaves out.
+  plot.SetLogScale(state.range(0) != 0);
   QImage picture(1200, 800, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     plot.SetCurve(c.t, c.y, std::nullopt);
@@ -85,7 +89,7 @@ void BM_SetAndPaintCurve(benchmark::State& state) {
   }
   state.counters["drawn"] = static_cast<double>(plot.DataSeries()->count());
 }
-BENCHMARK(BM_SetAndPaintCurve)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetAndPaintCurve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -510,6 +510,44 @@ class FilesUnitsTest : public QObject {
 
   // A unit change reaches the labels at once and the numbers at the next
   // run; going back to [ A ] gives the first run again exactly.
+  // The open dialog that takes several files: existing files only, the
+  // names typed as the dialog takes them, all returned and the first kept
+  // as the state's; a cancel leaves both alone.
+  void realOpenFilesDialog() {
+    tsc::ui::QtDialogs dialogs;
+    for (const char* name : {"first.txt", "second.txt"}) {
+      QFile file(Path(QString::fromLatin1(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    FileDialogState state;
+    state.filter = U(kFilter);
+    state.filterIndex = 2;
+    state.fileName = Path(QStringLiteral("first.txt"));
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
+    AnswerNextFileDialog([&](QFileDialog& dialog) {
+      mode = dialog.fileMode();
+      accept = dialog.acceptMode();
+      if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(QStringLiteral("\"first.txt\" \"second.txt\""));
+      static_cast<QDialog&>(dialog).accept();
+      if (dialog.isVisible()) dialog.reject();
+    });
+    QStringList files;
+    QVERIFY(dialogs.ExecuteOpenFilesDialog(nullptr, state, files));
+    QCOMPARE(mode, QFileDialog::ExistingFiles);
+    QCOMPARE(accept, QFileDialog::AcceptOpen);
+    QCOMPARE(files, (QStringList{Path(QStringLiteral("first.txt")),
+                                 Path(QStringLiteral("second.txt"))}));
+    QCOMPARE(state.fileName, files.first());
+
+    AnswerNextFileDialog([](QFileDialog& dialog) { dialog.reject(); });
+    QStringList none{QStringLiteral("kept")};
+    QVERIFY(!dialogs.ExecuteOpenFilesDialog(nullptr, state, none));
+    QCOMPARE(none, QStringList{QStringLiteral("kept")});
+    QCOMPARE(state.fileName, Path(QStringLiteral("first.txt")));
+  }
+
   void unitChangeAroundRun() {
     Window w;
     TForm1& f = *w.form;

@@ -79,6 +79,9 @@ class FakeDialogs : public tsc::ui::Dialogs {
                          tsc::ui::FileDialogState&) override {
     return false;
   }
+  bool ExecuteOpenFilesDialog(QWidget*, tsc::ui::FileDialogState&, QStringList&) override {
+    return false;
+  }
   std::vector<MessageBoxCall> calls;
 };
 
