@@ -792,7 +792,8 @@ class AnalysisDefectsTest : public QObject {
       QVERIFY(again.Tab()->logScaleCheck->isChecked() && again.Tab()->plot->LogScale());
     }
     // A fit drawn on the log axis: its curves (the data again here, with
-    // its zeros) keep to positive values; the markers span the axis. A
+    // its zeros, and Gaussians) keep to positive values; the markers span
+    // the axis. A
     // curve with nothing positive is refused as negative, as ever.
     w.Tab()->AddPeak(302);
     QVERIFY(w.FitAndWait());
@@ -800,8 +801,10 @@ class AnalysisDefectsTest : public QObject {
     for (QXYSeries* series : {plot->DataSeries(), static_cast<QXYSeries*>(plot->FitSeries())})
       for (const QPointF& p : series->points()) QVERIFY2(p.y() > 0, qPrintable(series->name()));
     QCOMPARE(plot->MarkerSeries().size(), std::size_t{1});
-    QCOMPARE(plot->MarkerSeries()[0]->at(0).y(), plot->LogAxis()->min());
-    QCOMPARE(plot->MarkerSeries()[0]->at(1).y(), plot->LogAxis()->max());
+    // The axis still follows the data, not the fitted peaks' tails.
+    QCOMPARE(plot->MarkerSeries()[0]->at(0).y(), low);
+    QCOMPARE(plot->MarkerSeries()[0]->at(1).y(), high);
+    QCOMPARE(plot->LogAxis()->min(), low);
     const double decades = std::log10(plot->LogAxis()->max() / plot->LogAxis()->min());
     QVERIFY(decades >= 1 && decades <= CurvePlot::kMostDecades);
     // Back to linear: every point again, on the value axis.

@@ -334,16 +334,20 @@ void CurvePlot::FitValueAxes() {
   const double pad = 0.05 * (high - low);
   SetAxisRange(valueAxis_, low < 0 ? low - pad : 0.0, high > 0 ? high + pad : 0.0, 6);
   if (logScale_) {
-    double top = 0, lowest = std::numeric_limits<double>::infinity();
+    // The top of everything, the bottom of the data: the fitted peaks' tails
+    // would otherwise always ask for the most decades.
+    double top = 0, lowest = std::numeric_limits<double>::infinity(), lowestAny = lowest;
     for (const Trace& trace : traces_) {
       if (trace.series == residual_) continue;
       for (double y : trace.y) {
         const double v = y * scale_.factor;
         if (!std::isfinite(v) || !(v > 0)) continue;
         top = std::max(top, v);
-        lowest = std::min(lowest, v);
+        lowestAny = std::min(lowestAny, v);
+        if (trace.series == data_) lowest = std::min(lowest, v);
       }
     }
+    if (!std::isfinite(lowest)) lowest = lowestAny;
     if (!(top > 0)) top = lowest = 1;
     // Whole decades, a tick each: a few of them whatever the values.
     const double highExponent = std::ceil(std::log10(top) + 1e-9);
