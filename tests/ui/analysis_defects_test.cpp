@@ -319,6 +319,9 @@ class AnalysisDefectsTest : public QObject {
     // Still after a resize that changes the label widths.
     w.Analysis()->resize(w.Analysis()->width() + 200, w.Analysis()->height());
     QTRY_VERIFY(aligned());
+    // And on the log axis, whose labels ("1e-05") are wider.
+    w.Tab()->logScaleCheck->setChecked(true);
+    QTRY_VERIFY(aligned());
   }
 
   // Fifteen peaks: fifteen distinct colours that stay with their peaks, a
