@@ -47,8 +47,8 @@ void QtDialogs::MessageBox(QWidget* owner, const QString& caption, const QString
 
 namespace {
 
-// The dialog's filters, suffix and folder from the state; the caller sets
-// the mode.
+// The dialog's filters, suffix and folder from the state, once the caller
+// has set the modes.
 void Prepare(QFileDialog& dialog, const FileDialogState& state, const QStringList& filters) {
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -81,12 +81,12 @@ QStringList Confirmed(QFileDialog& dialog, FileDialogState& state, const QString
 bool QtDialogs::ExecuteFileDialog(QWidget* owner, FileDialogKind kind, FileDialogState& state) {
   QFileDialog dialog(owner);
   const QStringList filters = QtNameFilters(state.filter);
-  Prepare(dialog, state, filters);
   dialog.setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave
                                                     : QFileDialog::AcceptOpen);
   // The file step reports missing files and folders itself, and Save
   // replaces without asking.
   dialog.setFileMode(QFileDialog::AnyFile);
+  Prepare(dialog, state, filters);
   return !Confirmed(dialog, state, filters).isEmpty();
 }
 
@@ -94,9 +94,9 @@ bool QtDialogs::ExecuteOpenFilesDialog(QWidget* owner, FileDialogState& state,
                                        QStringList& files) {
   QFileDialog dialog(owner);
   const QStringList filters = QtNameFilters(state.filter);
-  Prepare(dialog, state, filters);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
+  Prepare(dialog, state, filters);
   const QStringList chosen = Confirmed(dialog, state, filters);
   if (chosen.isEmpty()) return false;
   files = chosen;
