@@ -624,6 +624,37 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(again.Tab()->CurrentFit());
   }
 
+  // A saved analysis whose curve travels inside it is checked like a curve
+  // file: a bad one gives the message and leaves the window as it was.
+  void savedAnalysisWithABadCurveIsRefused_data() {
+    QTest::addColumn<QByteArray>("temperatures");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::newRow("too few points") << QByteArray("[300, 301, 302, 303]")
+                                    << QByteArray("[1, 2, 3, 2]");
+    QTest::newRow("not ascending") << QByteArray("[300, 302, 301, 303, 304]")
+                                   << QByteArray("[1, 2, 3, 2, 1]");
+    QTest::newRow("signal short") << QByteArray("[300, 301, 302, 303, 304]")
+                                  << QByteArray("[1, 2, 3, 2]");
+    QTest::newRow("infinite temperature") << QByteArray("[300, 301, 302, 303, 1e999]")
+                                          << QByteArray("[1, 2, 3, 2, 1]");
+    QTest::newRow("infinite signal") << QByteArray("[300, 301, 302, 303, 304]")
+                                     << QByteArray("[1, 2, -1e999, 2, 1]");
+  }
+  void savedAnalysisWithABadCurveIsRefused() {
+    QFETCH(QByteArray, temperatures);
+    QFETCH(QByteArray, signal);
+    AnalysisWindowFixture w;
+    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    const QByteArray json = "{\"format\": \"tsc-analysis\", \"version\": 1, \"curve\": "
+                            "{\"name\": \"run\", \"temperaturesK\": " + temperatures +
+                            ", \"signal\": " + signal + "}}";
+    QVERIFY(!w.Tab()->OpenAnalysisJson(json, QStringLiteral("bad.json")));
+    QCOMPARE(w.dialogs.boxes.size(), 1);
+    QVERIFY2(w.dialogs.boxes[0].text.contains(QStringLiteral("bad.json")),
+             qPrintable(w.dialogs.boxes[0].text));
+    QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
+  }
+
   // One results file: header with file, rate, order and FOM; a row per peak
   // with every digit. The heating-rate tab writes the same kind of file.
   void resultsFileFromBothTabs() {
