@@ -4,6 +4,7 @@
 #pragma once
 
 #include <boost/math/policies/policy.hpp>
+#include <cmath>
 
 #include "analysis/trap_models.h"
 
@@ -32,6 +33,20 @@ double Depletion(const LevelAt& level, double temperatureK);
 // ln(rate) of each single-level model; -inf at or below the start.
 double OtorLogRate(const LevelAt& level, double ratioR, double temperatureK);
 double MixedOrderLogRate(const LevelAt& level, double alpha, double temperatureK);
+
+// ln(e^G - alpha) of the mixed order without cancelling: near the start
+// (G small, alpha near 1) as expm1(G) + (1 - alpha), later as
+// G + ln(1 - alpha e^-G). Templated for the fit's automatic derivatives;
+// gValue is G's value, which picks the branch.
+template <typename T>
+T LogExpMinusAlpha(const T& g, const T& alpha, double gValue) {
+  using std::exp;
+  using std::expm1;
+  using std::log;
+  using std::log1p;
+  if (gValue < 1) return log(expm1(g) + (T(1.0) - alpha));
+  return g + log1p(-alpha * exp(-g));
+}
 
 // d(ln rate)/dT as a log-difference: positive below the peak, negative above.
 double OtorPeakGap(const LevelAt& level, double ratioR, double temperatureK);
