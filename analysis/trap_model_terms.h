@@ -3,8 +3,10 @@
 // rate and the peak condition, for trap_models.cpp to sum and search.
 #pragma once
 
+#include <boost/math/constants/constants.hpp>
 #include <boost/math/policies/policy.hpp>
 #include <cmath>
+#include <vector>
 
 #include "analysis/trap_models.h"
 
@@ -58,6 +60,24 @@ struct DistributionAt {
   double logRate = 0;
   double relativeSlopePerK = 0;
 };
+// Where the quadrature over depths cuts the range at one temperature, in
+// z = (E' - E)/sigmaE (sorted; the first and last are its ends), the
+// depths' weight, and the shift (ln of the first-order rate at the depth
+// emptying now) that keeps the sum within a double. The fit sums its own
+// scalar type over the same pieces.
+struct DepthPieces {
+  bool gaussian = true;
+  double norm = 1;
+  double shift = 0;
+  std::vector<double> cuts;
+  double Weight(double z) const {
+    return gaussian ? std::exp(-z * z / 2) / (boost::math::constants::root_two_pi<double>() * norm)
+                    : std::exp(-z) / norm;
+  }
+};
+DepthPieces DistributionPieces(const ModelTrapLevel& trap, const HeatingProgramme& heating,
+                               double kelvinPerEv, double temperatureK);
+
 DistributionAt DistributionRate(const ModelTrapLevel& trap, const HeatingProgramme& heating,
                                 double kelvinPerEv, double temperatureK, bool withSlope);
 

@@ -69,6 +69,20 @@ const std::vector<PeakModel>& Table() {
       row.perturbHigh = 0.95;
       rows.push_back(row);
     }
+    // σE starts small, a peak close to first order; its lower bound keeps
+    // the depths' quadrature away from a zero width.
+    for (auto [model, name, make] :
+         {std::tuple{PeakOrder::GaussianDepths, text::kFitGaussianDepths, &Row<GaussianDepthsPeak>},
+          std::tuple{PeakOrder::ExponentialDepths, text::kFitExponentialDepths,
+                     &Row<ExponentialDepthsPeak>}}) {
+      PeakModel row = make(model, name, text::kFitParamEnergyWidth, std::nullopt, 1.0);
+      row.fourthLow = kMinEnergyWidthEv;
+      row.fourthHigh = kMaxEnergyWidthEv;
+      row.fourthStart = 0.02;
+      row.perturbLow = 0.005;
+      row.perturbHigh = 0.1;
+      rows.push_back(row);
+    }
     return rows;
   }();
   return table;

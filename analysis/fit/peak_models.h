@@ -4,6 +4,7 @@
 #pragma once
 
 #include "analysis/fit/curve_term.h"
+#include "analysis/fit/distribution_peaks.h"
 #include "analysis/fit/fit_description.h"
 #include "analysis/fit/peak_shape.h"
 #include "analysis/fit/trap_model_peaks.h"
@@ -103,5 +104,9 @@ inline constexpr double kMaxOrder = 2.5;
 // R and α stop this short of 0 (first order) and 1 (second order), where
 // their forms divide by zero; the curves there differ by far less than noise.
 inline constexpr double kModelParameterMargin = 1e-6;
+// σE of a distribution of depths, eV: below 1e-4 eV a peak is first order
+// to far better than any measurement; 0.5 eV spreads it over hundreds of kelvin.
+inline constexpr double kMinEnergyWidthEv = 1e-4;
+inline constexpr double kMaxEnergyWidthEv = 0.5;
 
 }  // namespace tsc::analysis::fit

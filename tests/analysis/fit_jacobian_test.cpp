@@ -34,10 +34,16 @@ std::unique_ptr<CurveTerm> Second() { return PeakModelFor(PeakOrder::Second).mak
 std::unique_ptr<CurveTerm> General() { return PeakModelFor(PeakOrder::General).makeTerm(kK); }
 std::unique_ptr<CurveTerm> Otor() { return PeakModelFor(PeakOrder::Otor).makeTerm(kK); }
 std::unique_ptr<CurveTerm> Mixed() { return PeakModelFor(PeakOrder::MixedOrder).makeTerm(kK); }
+std::unique_ptr<CurveTerm> Gaussian() {
+  return PeakModelFor(PeakOrder::GaussianDepths).makeTerm(kK);
+}
+std::unique_ptr<CurveTerm> Exponential() {
+  return PeakModelFor(PeakOrder::ExponentialDepths).makeTerm(kK);
+}
 std::unique_ptr<CurveTerm> Linear() {
   return BackgroundModelFor(BackgroundKind::Linear).makeTerm(300.0, 600.0);
 }
-std::unique_ptr<CurveTerm> Exponential() {
+std::unique_ptr<CurveTerm> ExponentialBackground() {
   return BackgroundModelFor(BackgroundKind::Exponential).makeTerm(300.0, 600.0);
 }
 
@@ -74,7 +80,7 @@ TEST_P(FitJacobianTest, SlopesMatchCentralDifferences) {
     // The general order is defined from b = 1 up, R and α between 0 and 1:
     // steps stay inside.
     if (c.make == &General && j == kOrder) h = std::min(h, 0.5 * (c.parameters[j] - 1.0));
-    if (c.make != &General && p == 4 && j == kOrder) {
+    if ((c.make == &Otor || c.make == &Mixed) && j == kOrder) {
       h = 1e-4 * std::min(c.parameters[j], 1.0 - c.parameters[j]);
     }
     const std::vector<double> plus = valuesAt(j, h), minus = valuesAt(j, -h);
@@ -111,8 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
         JacobianCase{"MixedSmallAlpha", &Mixed, {450.0, 1.0, 1.2, 0.01}},
         JacobianCase{"MixedMid", &Mixed, {450.0, 1.0, 1.2, 0.5}},
         JacobianCase{"MixedLargeAlpha", &Mixed, {420.0, 0.5, 0.9, 0.99}},
+        // Distributions: narrow and wide, and the exponential's one-sided tail.
+        JacobianCase{"GaussianNarrow", &Gaussian, {450.0, 1.0, 1.2, 0.01}},
+        JacobianCase{"GaussianWide", &Gaussian, {450.0, 1.0, 1.2, 0.1}},
+        JacobianCase{"ExponentialDepths", &Exponential, {450.0, 1.0, 1.2, 0.05}},
         JacobianCase{"LinearBackground", &Linear, {0.1, 0.002}},
-        JacobianCase{"ExponentialBackground", &Exponential, {0.05, 0.4, 35.0}}),
+        JacobianCase{"ExponentialBackground", &ExponentialBackground, {0.05, 0.4, 35.0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

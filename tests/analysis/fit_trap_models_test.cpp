@@ -148,7 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{"MixedAlpha03", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.3,
                   false},
         ModelCase{"MixedAlpha07", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 1.2, 1e13, 0.7,
-                  false}),
+                  false},
+        ModelCase{"Gaussian005", PeakOrder::GaussianDepths, TrapModel::kGaussianDepths, 1.0, 1e12,
+                  0.05, false},
+        ModelCase{"Exponential005", PeakOrder::ExponentialDepths, TrapModel::kExponentialDepths,
+                  1.0, 1e12, 0.05, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{"MixedAlpha03", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.3,
                   true},
         ModelCase{"MixedAlpha07", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.7,
-                  true}),
+                  true},
+        ModelCase{"Gaussian005", PeakOrder::GaussianDepths, TrapModel::kGaussianDepths, 1.0, 1e12,
+                  0.05, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
