@@ -62,6 +62,7 @@ const std::vector<PeakModel>& Table() {
           std::tuple{PeakOrder::MixedOrder, text::kFitMixedOrder, text::kFitParamMixedAlpha,
                      &Row<MixedOrderPeak>}}) {
       PeakModel row = make(model, name, parameter, std::nullopt, 1.5);
+      row.fourthKey = model == PeakOrder::Otor ? "R" : "alpha";
       row.fourthLow = kModelParameterMargin;
       row.fourthHigh = 1.0 - kModelParameterMargin;
       row.fourthStart = 0.5;
@@ -76,6 +77,7 @@ const std::vector<PeakModel>& Table() {
           std::tuple{PeakOrder::ExponentialDepths, text::kFitExponentialDepths,
                      &Row<ExponentialDepthsPeak>}}) {
       PeakModel row = make(model, name, text::kFitParamEnergyWidth, std::nullopt, 1.0);
+      row.fourthKey = "E_width";
       row.fourthLow = kMinEnergyWidthEv;
       row.fourthHigh = kMaxEnergyWidthEv;
       row.fourthStart = 0.02;

@@ -89,6 +89,9 @@ struct PeakModel {
   double (*logArea)(const double* block, double boltzmannEvPerK);
   PeakJet (*logFrequencyFactor)(const PeakJet* block, double heatingRateKPerS,
                                 double boltzmannEvPerK);
+  // The name of b or of the model's own parameter in files (JSON keys, CSV
+  // columns): "b", "R", "alpha" or "E_width" (σE in eV).
+  const char* fourthKey = "b";
   // The fourth parameter, when there is one: whether it is b, its bounds,
   // start, and the range further starts draw it from.
   bool fourthIsOrder = false;

@@ -65,22 +65,21 @@ std::vector<double> PeakTemperatures(const std::string& list, bool celsius) {
   return temps;
 }
 
-// --order's names, and for the models beyond b their own parameter: its
-// JSON key (as `model` writes it) and the peak table's column.
+// --order's names, and the peak table's column for b or the model's own
+// parameter (its JSON key is the model's, PeakModel::fourthKey).
 struct OrderRow {
   const char* name;
   PeakOrder order;
-  const char* key;     // nullptr: the kinetic orders, with b
   const char* column;
 };
 constexpr OrderRow kOrders[] = {
-    {"1", PeakOrder::First, nullptr, "b"},
-    {"2", PeakOrder::Second, nullptr, "b"},
-    {"g", PeakOrder::General, nullptr, "b"},
-    {"otor", PeakOrder::Otor, "R", "R"},
-    {"mixed", PeakOrder::MixedOrder, "alpha", "α"},
-    {"gauss", PeakOrder::GaussianDepths, "E_width", "σE [eV]"},
-    {"expdist", PeakOrder::ExponentialDepths, "E_width", "σE [eV]"},
+    {"1", PeakOrder::First, "b"},
+    {"2", PeakOrder::Second, "b"},
+    {"g", PeakOrder::General, "b"},
+    {"otor", PeakOrder::Otor, "R"},
+    {"mixed", PeakOrder::MixedOrder, "α"},
+    {"gauss", PeakOrder::GaussianDepths, "σE [eV]"},
+    {"expdist", PeakOrder::ExponentialDepths, "σE [eV]"},
 };
 
 const OrderRow& OrderOf(PeakOrder order) {
@@ -361,9 +360,10 @@ std::string RunFit(const FitCommandOptions& options) {
                         {"at_bound", p.atBound},
                         {"vanished", p.vanished}};
     // The kinetic orders give b; the other models their own parameter.
-    if (const char* key = OrderOf(r.order).key) {
-      j[key] = Optional(p.modelParameter);
-      j[std::string(key) + "_sigma"] = Optional(p.modelParameterSigma);
+    const std::string key = analysis::fit::PeakModelFor(r.order).fourthKey;
+    if (p.modelParameter) {
+      j[key] = *p.modelParameter;
+      j[key + "_sigma"] = Optional(p.modelParameterSigma);
     } else {
       j["b"] = p.order;
       j["b_sigma"] = Optional(p.orderSigma);
@@ -378,8 +378,8 @@ std::string RunFit(const FitCommandOptions& options) {
   nlohmann::json startPeaks = nlohmann::json::array();
   for (const auto& p : r.startPeaks) {
     nlohmann::json j = {{"Tm", p.tmK}, {"Im", p.im}, {"E", p.energyEv}};
-    if (const char* key = OrderOf(r.order).key) {
-      j[key] = Optional(p.modelParameter);
+    if (p.modelParameter) {
+      j[analysis::fit::PeakModelFor(r.order).fourthKey] = *p.modelParameter;
     } else {
       j["b"] = p.order;
     }

@@ -212,7 +212,9 @@ void DeconvolutionTab::BuildLayout() {
   orderChoice = new QComboBox;
   orderChoice->setObjectName(QStringLiteral("OrderChoice"));
   orderChoice->addItems({U(text::kOrderFirstChoice), U(text::kOrderSecondChoice),
-                         U(text::kOrderGeneralChoice)});
+                         U(text::kOrderGeneralChoice), U(text::kOrderOtorChoice),
+                         U(text::kOrderMixedChoice), U(text::kOrderGaussChoice),
+                         U(text::kOrderExpDistChoice)});
   // The general order covers the other two; measured curves rarely keep to either.
   orderChoice->setCurrentIndex(2);
   backgroundChoice = new QComboBox;
@@ -739,9 +741,11 @@ void DeconvolutionTab::StartFit() {
   d.temperaturesK = curve_.temperaturesK;
   d.intensities = signal_;
   d.startPeakTemperaturesK = startPeaks_;
-  d.order = std::array{fit::PeakOrder::First, fit::PeakOrder::Second,
-                       fit::PeakOrder::General}[static_cast<std::size_t>(
-      std::clamp(orderChoice->currentIndex(), 0, 2))];
+  d.order = std::array{fit::PeakOrder::First,          fit::PeakOrder::Second,
+                       fit::PeakOrder::General,        fit::PeakOrder::Otor,
+                       fit::PeakOrder::MixedOrder,     fit::PeakOrder::GaussianDepths,
+                       fit::PeakOrder::ExponentialDepths}[static_cast<std::size_t>(
+      std::clamp(orderChoice->currentIndex(), 0, 6))];
   d.background = std::array{fit::BackgroundKind::None, fit::BackgroundKind::Linear,
                             fit::BackgroundKind::Exponential}[static_cast<std::size_t>(
       std::clamp(backgroundChoice->currentIndex(), 0, 2))];
@@ -906,7 +910,9 @@ namespace tsc::ui::analysis {
 
 namespace {
 
-constexpr const char* kOrderNames[] = {"first", "second", "general"};
+constexpr const char* kOrderNames[] = {"first", "second", "general", "otor",
+                                       "mixed", "gauss", "expdist"};
+constexpr int kOrderCount = 7;
 constexpr const char* kBackgroundNames[] = {"none", "linear", "exponential"};
 
 QJsonArray Numbers(const std::vector<double>& values) {
@@ -953,7 +959,7 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
                 {"rangeHighK", rangeHighEdit->text()},
                 {"riseLowK", riseLowEdit->text()},
                 {"riseHighK", riseHighEdit->text()},
-                {"order", kOrderNames[std::clamp(orderChoice->currentIndex(), 0, 2)]},
+                {"order", kOrderNames[std::clamp(orderChoice->currentIndex(), 0, kOrderCount - 1)]},
                 {"background", kBackgroundNames[std::clamp(backgroundChoice->currentIndex(), 0, 2)]},
                 {"invertSign", invertSignCheck->isChecked()},
                 {"peakCount", peakCountSpin->value()},
@@ -974,6 +980,8 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
                                {"frequencySigmaPerS", Optional(p.frequencySigmaPerS)},
                                {"order", p.order},
                                {"orderSigma", Optional(p.orderSigma)},
+                               {"modelParameter", Optional(p.modelParameter)},
+                               {"modelParameterSigma", Optional(p.modelParameterSigma)},
                                {"area", p.area},
                                {"share", p.share}});
     o["results"] = QJsonObject{{"status", QString::fromStdString(shown->message)},
@@ -1025,7 +1033,7 @@ bool DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& f
         e(backgroundChoice), f(invertSignCheck);
     heatingRateEdit->setText(o.value("heatingRate").toString());
     rateUnitChoice->setCurrentIndex(o.value("rateUnit").toString() == "K/s" ? 1 : 0);
-    const int order = IndexOf(kOrderNames, 3, o.value("order").toString());
+    const int order = IndexOf(kOrderNames, kOrderCount, o.value("order").toString());
     orderChoice->setCurrentIndex(order < 0 ? 2 : order);
     const int background = IndexOf(kBackgroundNames, 3, o.value("background").toString());
     backgroundChoice->setCurrentIndex(std::max(0, background));
