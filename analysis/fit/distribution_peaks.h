@@ -106,6 +106,9 @@ struct DistributionCurve {
 template <bool kGaussian>
 struct DistributionPeak {
   static constexpr int kParameters = 4;
+  // A value costs 90 to 175 general-order ones (bench/fit_models_bench.cpp),
+  // so the fit's work limit counts each as 150.
+  static constexpr double kValueCost = 150.0;
   double boltzmannEvPerK;
 
   template <typename T>

@@ -92,7 +92,7 @@ struct FitResult {
   int startsTried = 0;
   double seconds = 0.0;     // wall time, for information only
   double cpuSeconds = 0.0;  // processor time of the fit (it runs on one thread)
-  double modelValues = 0.0;  // points × terms summed over all evaluations
+  double modelValues = 0.0;  // points × terms (weighted by cost) over all evaluations
   int pointCount = 0;
   int parameterCount = 0;
 
