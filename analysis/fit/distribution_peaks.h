@@ -40,6 +40,11 @@ struct DistributionRoot {
 DistributionRoot SolveDistributionFactor(bool gaussian, double tmK, double energyEv,
                                          double widthEv, double kelvinPerEv);
 
+// The forward model's pieces at tempK for (E, σE, ln s′); no pieces (a sum
+// of 0) where they cannot be placed, as for parameters the fit wanders to.
+detail::DepthPieces PiecesAt(bool gaussian, double energyEv, double widthEv, double lnFactor,
+                             double kelvinPerEv, double tempK);
+
 // Σ f(z)·w over the 10-point Gauss–Legendre nodes of each piece.
 template <typename T, class F>
 T SumOverPieces(const std::vector<double>& cuts, F f) {
@@ -84,9 +89,8 @@ struct DistributionCurve {
 
   T LogRelease(double tempK) const {
     using std::log;
-    const detail::DepthPieces pieces = detail::DistributionPieces(
-        DistributionTrap(gaussian, energyEv, widthEv, lnFactorValue), kUnitHeating, kelvinPerEv,
-        tempK);
+    const detail::DepthPieces pieces =
+        PiecesAt(gaussian, energyEv, widthEv, lnFactorValue, kelvinPerEv, tempK);
     const T sum = SumOverPieces<T>(pieces.cuts, [&](double z) {
       return DepthRelease(pieces, z, energyOverK, widthOverK, lnFactor, tempK);
     });
@@ -128,9 +132,8 @@ struct DistributionPeak {
     c.lnFactorValue = root.lnFactor;
     // The peak condition in the scalar type at the root: Σ release·(a/Tm² −
     // s′e^(−a/Tm)) / Σ release.
-    const detail::DepthPieces pieces = detail::DistributionPieces(
-        DistributionTrap(kGaussian, c.energyEv, c.widthEv, root.lnFactor), kUnitHeating,
-        c.kelvinPerEv, tm);
+    const detail::DepthPieces pieces =
+        PiecesAt(kGaussian, c.energyEv, c.widthEv, root.lnFactor, c.kelvinPerEv, tm);
     const T lnFactor0(root.lnFactor);
     const T& tmT = p[0];
     const T sum = SumOverPieces<T>(pieces.cuts, [&](double z) {
