@@ -414,9 +414,10 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       "half-widths. --peaks auto chooses the count by BIC (at most 15). Each fit reports\n"
       "AIC and BIC. FOM = sum|y - fit| / sum(fit) in per cent (GLOCANIN).\n"
       "Standard errors come from the covariance scaled by the residual variance. s needs\n"
-      "the heating rate (for b != 1 it is the effective s' = s''*n0^(b-1)); charge and Nt\n"
-      "need --area, the current unit and the heating rate. Areas are whole peaks (from 0 K\n"
-      "on). Fewer points than parameters, a flat or negative curve: refused (exit 1).");
+      "the heating rate (for b != 1 it is the effective s' = s''*n0^(b-1), for mixed order\n"
+      "s'*(n0 + M)); charge and Nt need --area, the current unit and the heating rate.\n"
+      "Areas are whole peaks (from 0 K on). Fewer points than parameters, a flat or\n"
+      "negative curve: refused (exit 1).");
   command->add_option("FILE", options->file, "The curve: a result file, CSV or two columns")
       ->required();
   CLI::Option* tm = command->add_option(
