@@ -139,6 +139,21 @@ TEST_P(FitTrapModelNoiseTest, FitIntervalsCoverTheTruth) {
   EXPECT_LT(std::fabs(energyZ), 0.5);
 }
 
+// A distribution's value is a quadrature worth 150 general-order values, and
+// the work limit counts it so: a budget of five evaluations stops the fit
+// after about five, not after hundreds.
+TEST(FitTrapModelCost, DistributionValuesCountAtTheirCost) {
+  const ModelCase c{"Gaussian005", PeakOrder::GaussianDepths, TrapModel::kGaussianDepths, 1.0,
+                    1e12, 0.05, false};
+  FitDescription d = Describe(c, 0);
+  const double evaluation = 150.0 * static_cast<double>(d.temperaturesK.size());
+  d.maxModelValues = 5 * evaluation;
+  const FitResult r = FitCurve(d);
+  EXPECT_EQ(r.status, FitStatus::NotConverged) << r.message;
+  EXPECT_GE(r.modelValues, d.maxModelValues);
+  EXPECT_LE(r.modelValues, 8 * evaluation);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Models, FitTrapModelTest,
     ::testing::Values(
