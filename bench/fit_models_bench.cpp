@@ -34,13 +34,14 @@ void Evaluate(benchmark::State& state, PeakOrder order, double parameter, bool s
   std::vector<double> values(t.size());
   std::vector<double> jacobian(t.size() * 4);
   for (auto _ : state) {
-    const bool ok = term->Evaluate(block.data(), t, values.data(), slopes ? jacobian.data() : nullptr);
+    const bool ok =
+        term->Evaluate(block.data(), t, values.data(), slopes ? jacobian.data() : nullptr);
     benchmark::DoNotOptimize(ok);
     benchmark::DoNotOptimize(values.data());
   }
-  state.counters["per_value"] =
-      benchmark::Counter(static_cast<double>(t.size()),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_value"] = benchmark::Counter(
+      static_cast<double>(t.size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 void Values(benchmark::State& state, PeakOrder order, double parameter) {
   Evaluate(state, order, parameter, false);
@@ -77,7 +78,8 @@ void Fit(benchmark::State& state, PeakOrder order, TrapModel model, double param
     benchmark::DoNotOptimize(r.peaks.data());
   }
 }
-BENCHMARK_CAPTURE(Fit, OtorR01, PeakOrder::Otor, TrapModel::kOtor, 0.1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fit, OtorR01, PeakOrder::Otor, TrapModel::kOtor, 0.1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fit, MixedAlpha03, PeakOrder::MixedOrder, TrapModel::kMixedOrder, 0.3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fit, Gaussian005, PeakOrder::GaussianDepths, TrapModel::kGaussianDepths, 0.05)

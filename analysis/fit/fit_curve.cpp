@@ -793,7 +793,9 @@ FitResult FitCurve(const FitDescription& d) {
     PeakStartValues start{block[kTm], block[kIm] * s.scale, block[kEnergy], 1.0, std::nullopt};
     if (s.peakModel->fixedOrder) start.order = *s.peakModel->fixedOrder;
     if (s.peakModel->fourthIsOrder) start.order = block[kOrder];
-    if (!s.peakModel->fixedOrder && !s.peakModel->fourthIsOrder) start.modelParameter = block[kOrder];
+    if (!s.peakModel->fixedOrder && !s.peakModel->fourthIsOrder) {
+      start.modelParameter = block[kOrder];
+    }
     r.startPeaks.push_back(start);
   }
   std::sort(r.startPeaks.begin(), r.startPeaks.end(),

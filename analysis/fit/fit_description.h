@@ -14,7 +14,15 @@ namespace tsc::analysis::fit {
 
 // The kinetic orders, OTOR (retrapping ratio R), Chen's mixed order (α) and
 // first-order traps with a Gaussian or exponential spread of depths (σE).
-enum class PeakOrder { First, Second, General, Otor, MixedOrder, GaussianDepths, ExponentialDepths };
+enum class PeakOrder {
+  First,
+  Second,
+  General,
+  Otor,
+  MixedOrder,
+  GaussianDepths,
+  ExponentialDepths
+};
 enum class BackgroundKind { None, Linear, Exponential };
 
 inline constexpr int kMaxPeaks = 15;

@@ -68,7 +68,8 @@ struct GeneralOrderPeak {
   }
   template <typename T>
   T LogFrequencyFactor(const T* p, double heatingRateKPerS) const {
-    return fit::LogFrequencyFactor(p[kTm], p[kEnergy], p[kOrder], heatingRateKPerS, boltzmannEvPerK);
+    return fit::LogFrequencyFactor(p[kTm], p[kEnergy], p[kOrder], heatingRateKPerS,
+                                   boltzmannEvPerK);
   }
 };
 

@@ -51,7 +51,9 @@ double IncreasingRoot(H h, double lo, double hi, double start) {
     if (value < 0.0) lo = x; else hi = x;
     double next = x - value / slope;
     if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    if (std::fabs(next - x) <= 4e-16 * std::fabs(x) || hi - lo <= 4e-16 * std::fabs(hi)) return next;
+    if (std::fabs(next - x) <= 4e-16 * std::fabs(x) || hi - lo <= 4e-16 * std::fabs(hi)) {
+      return next;
+    }
     x = next;
   }
   return x;

@@ -78,7 +78,9 @@ FitDescription Describe(const ModelCase& c, unsigned seed) {
   d.intensities = ModelGlowCurve({&trap, 1}, heating, d.temperaturesK, kC);
   if (c.poisson) {
     std::mt19937 random(seed);
-    for (double& y : d.intensities) y = static_cast<double>(std::poisson_distribution<long>(y)(random));
+    for (double& y : d.intensities) {
+      y = static_cast<double>(std::poisson_distribution<long>(y)(random));
+    }
     // The peak's own region (above a few per cent of its top), as one fits
     // a measured peak: over the whole 400 K, with its long empty tail, the
     // unweighted residual variance is far below the variance at the top and

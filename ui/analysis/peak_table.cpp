@@ -81,7 +81,8 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
         break;
     }
   }
-  if (QTableWidgetItem* orderHeader = horizontalHeaderItem(kOrder)) orderHeader->setText(orderColumn_);
+  if (QTableWidgetItem* orderHeader = horizontalHeaderItem(kOrder))
+    orderHeader->setText(orderColumn_);
   const int rows = static_cast<int>(std::max(starts_.size(), fitted_.size()));
   setRowCount(rows);
   for (int row = 0; row < rows; ++row) {

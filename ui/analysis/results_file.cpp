@@ -43,7 +43,8 @@ std::string DeconvolutionResults(const ResultsHeader& header,
            X(p.imSigma) + "," + X(p.energyEv) + "," + X(p.energySigmaEv) + "," +
            X(p.frequencyPerS) + "," + X(p.frequencySigmaPerS) + "," +
            X(p.modelParameter ? *p.modelParameter : p.order) + "," +
-           X(p.modelParameter ? p.modelParameterSigma : p.orderSigma) + "," + X(p.area) + "," + X(100.0 * p.share) + "\r\n";
+           X(p.modelParameter ? p.modelParameterSigma : p.orderSigma) + "," + X(p.area) + "," +
+           X(100.0 * p.share) + "\r\n";
   }
   return Finish(out);
 }
