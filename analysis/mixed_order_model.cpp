@@ -6,23 +6,13 @@
 #include "analysis/trap_model_terms.h"
 
 namespace tsc::analysis::detail {
-namespace {
-
-// ln(e^G - alpha) without cancelling: near the start (G small, alpha near
-// 1) as expm1(G) + (1 - alpha), later as G + ln(1 - alpha e^-G).
-double LogExpMinusAlpha(double g, double alpha) {
-  if (g < 1) return std::log(std::expm1(g) + (1 - alpha));
-  return g + std::log1p(-alpha * std::exp(-g));
-}
-
-}  // namespace
 
 double MixedOrderLogRate(const LevelAt& level, double alpha, double temperatureK) {
   if (!(temperatureK > 0) || temperatureK < level.startTemperatureK)
     return -std::numeric_limits<double>::infinity();
   const double g = (1 - alpha) * Depletion(level, temperatureK);
   return std::log(level.frequencyFactorPerS) + 2 * std::log1p(-alpha) - level.a / temperatureK +
-         g - 2 * LogExpMinusAlpha(g, alpha);
+         g - 2 * LogExpMinusAlpha(g, alpha, g);
 }
 
 double MixedOrderPeakGap(const LevelAt& level, double alpha, double temperatureK) {
@@ -33,7 +23,7 @@ double MixedOrderPeakGap(const LevelAt& level, double alpha, double temperatureK
       std::log(level.frequencyFactorPerS) - std::log(level.heatingRateKPerS);
   return std::log(level.a) - 2 * std::log(t) -
          (std::log1p(-alpha) + logSOverBeta - level.a / t + g + std::log1p(alpha * std::exp(-g)) -
-          LogExpMinusAlpha(g, alpha));
+          LogExpMinusAlpha(g, alpha, g));
 }
 
 }  // namespace tsc::analysis::detail

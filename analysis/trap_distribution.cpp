@@ -73,11 +73,9 @@ double EmptyingDepthK(const LevelAt& level, double temperatureK) {
 
 }  // namespace
 
-DistributionAt DistributionRate(const ModelTrapLevel& trap, const HeatingProgramme& heating,
-                                double kelvinPerEv, double temperatureK, bool withSlope) {
+DepthPieces DistributionPieces(const ModelTrapLevel& trap, const HeatingProgramme& heating,
+                               double kelvinPerEv, double temperatureK) {
   const double t = temperatureK;
-  if (!(t > 0) || t < heating.startTemperatureK)
-    return {-std::numeric_limits<double>::infinity(), 0};
   const bool gaussian = trap.model == TrapModel::kGaussianDepths;
   const double e0 = trap.activationEnergyEv;
   const double sigma = trap.modelParameter;
@@ -88,9 +86,6 @@ DistributionAt DistributionRate(const ModelTrapLevel& trap, const HeatingProgram
       gaussian ? 0.5 * (boost::math::erf(zHi / std::sqrt(2.0), NoThrowPolicy()) -
                         boost::math::erf(zLo / std::sqrt(2.0), NoThrowPolicy()))
                : -std::expm1(-kExponentialCutWidths);
-  const auto weight = [&](double z) {
-    return gaussian ? std::exp(-z * z / 2) / (boost::math::constants::root_two_pi<double>() * norm) : std::exp(-z) / norm;
-  };
   LevelAt level{0, trap.frequencyFactorPerS, heating.heatingRateKPerS, heating.startTemperatureK};
   const auto levelAt = [&](double z) {
     LevelAt l = level;
@@ -131,12 +126,31 @@ DistributionAt DistributionRate(const ModelTrapLevel& trap, const HeatingProgram
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
   // Scale by the first-order rate at the busiest depth in range, so that
   // the sum neither underflows far below the peak nor overflows.
-  const double shift = LogFirstOrderRate(levelAt(spike), t);
+  return {gaussian, norm, LogFirstOrderRate(levelAt(spike), t), std::move(cuts)};
+}
+
+DistributionAt DistributionRate(const ModelTrapLevel& trap, const HeatingProgramme& heating,
+                                double kelvinPerEv, double temperatureK, bool withSlope) {
+  const double t = temperatureK;
+  if (!(t > 0) || t < heating.startTemperatureK)
+    return {-std::numeric_limits<double>::infinity(), 0};
+  const DepthPieces pieces = DistributionPieces(trap, heating, kelvinPerEv, t);
+  const std::vector<double>& cuts = pieces.cuts;
+  const double shift = pieces.shift;
+  const double e0 = trap.activationEnergyEv;
+  const double sigma = trap.modelParameter;
+  const LevelAt level{0, trap.frequencyFactorPerS, heating.heatingRateKPerS,
+                      heating.startTemperatureK};
+  const auto levelAt = [&](double z) {
+    LevelAt l = level;
+    l.a = kelvinPerEv * (e0 + sigma * z);
+    return l;
+  };
   const double logSOverBeta =
       std::log(trap.frequencyFactorPerS) - std::log(heating.heatingRateKPerS);
 
   const auto density = [&](double z) {
-    return weight(z) * std::exp(LogFirstOrderRate(levelAt(z), t) - shift);
+    return pieces.Weight(z) * std::exp(LogFirstOrderRate(levelAt(z), t) - shift);
   };
   // d(first-order rate)/dT = rate * (a/T^2 - (s/beta) e^(-a/T)).
   const auto slope = [&](double z) {

@@ -3,7 +3,10 @@
 // rate and the peak condition, for trap_models.cpp to sum and search.
 #pragma once
 
+#include <boost/math/constants/constants.hpp>
 #include <boost/math/policies/policy.hpp>
+#include <cmath>
+#include <vector>
 
 #include "analysis/trap_models.h"
 
@@ -33,6 +36,20 @@ double Depletion(const LevelAt& level, double temperatureK);
 double OtorLogRate(const LevelAt& level, double ratioR, double temperatureK);
 double MixedOrderLogRate(const LevelAt& level, double alpha, double temperatureK);
 
+// ln(e^G - alpha) of the mixed order without cancelling: near the start
+// (G small, alpha near 1) as expm1(G) + (1 - alpha), later as
+// G + ln(1 - alpha e^-G). Templated for the fit's automatic derivatives;
+// gValue is G's value, which picks the branch.
+template <typename T>
+T LogExpMinusAlpha(const T& g, const T& alpha, double gValue) {
+  using std::exp;
+  using std::expm1;
+  using std::log;
+  using std::log1p;
+  if (gValue < 1) return log(expm1(g) + (T(1.0) - alpha));
+  return g + log1p(-alpha * exp(-g));
+}
+
 // d(ln rate)/dT as a log-difference: positive below the peak, negative above.
 double OtorPeakGap(const LevelAt& level, double ratioR, double temperatureK);
 double MixedOrderPeakGap(const LevelAt& level, double alpha, double temperatureK);
@@ -43,6 +60,24 @@ struct DistributionAt {
   double logRate = 0;
   double relativeSlopePerK = 0;
 };
+// Where the quadrature over depths cuts the range at one temperature, in
+// z = (E' - E)/sigmaE (sorted; the first and last are its ends), the
+// depths' weight, and the shift (ln of the first-order rate at the depth
+// emptying now) that keeps the sum within a double. The fit sums its own
+// scalar type over the same pieces.
+struct DepthPieces {
+  bool gaussian = true;
+  double norm = 1;
+  double shift = 0;
+  std::vector<double> cuts;
+  double Weight(double z) const {
+    return gaussian ? std::exp(-z * z / 2) / (boost::math::constants::root_two_pi<double>() * norm)
+                    : std::exp(-z) / norm;
+  }
+};
+DepthPieces DistributionPieces(const ModelTrapLevel& trap, const HeatingProgramme& heating,
+                               double kelvinPerEv, double temperatureK);
+
 DistributionAt DistributionRate(const ModelTrapLevel& trap, const HeatingProgramme& heating,
                                 double kelvinPerEv, double temperatureK, bool withSlope);
 

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   d.temperaturesK = curve.temperaturesK;
   d.intensities = curve.signal;
   d.peakCount = a & 0x0F;  // 0 (refused) to 15
-  d.order = static_cast<PeakOrder>((a >> 4) % 3);
+  // Every model: the four bits above the peak count, taken modulo their number.
+  d.order = static_cast<PeakOrder>((a >> 4) % 7);
   d.background = static_cast<BackgroundKind>((a >> 6) % 3);
   d.starts = 1 + (b & 0x01);
   if (b & 0x02) d.heatingRateKPerS = 1.0;
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const PeakFit& p : r.peaks) {
     for (double v : {p.tmK, p.im, p.energyEv, p.order, p.area, p.share}) RequireFinite(v);
     for (const auto& v : {p.tmSigmaK, p.imSigma, p.energySigmaEv, p.orderSigma, p.frequencyPerS,
-                          p.frequencySigmaPerS, p.chargeC, p.trapDensityPerCm2}) {
+                          p.frequencySigmaPerS, p.chargeC, p.trapDensityPerCm2, p.modelParameter,
+                          p.modelParameterSigma}) {
       if (v) RequireFinite(*v);
     }
   }

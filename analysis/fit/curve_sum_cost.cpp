@@ -20,7 +20,11 @@ CurveSumCost::CurveSumCost(const std::vector<double>& temperaturesK,
 bool CurveSumCost::Evaluate(double const* const* parameters, double* residuals,
                             double** jacobians) const {
   const std::size_t n = data_.size();
-  if (modelValues_) *modelValues_ += static_cast<double>(n) * static_cast<double>(terms_.size());
+  if (modelValues_) {
+    double cost = 0.0;
+    for (const CurveTerm* term : terms_) cost += term->valueCost();
+    *modelValues_ += static_cast<double>(n) * cost;
+  }
   for (std::size_t i = 0; i < n; ++i) residuals[i] = -data_[i];
   for (std::size_t k = 0; k < terms_.size(); ++k) {
     double* slopes = jacobians != nullptr ? jacobians[k] : nullptr;

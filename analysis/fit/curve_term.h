@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace tsc::analysis::fit {
@@ -18,10 +19,23 @@ class CurveTerm {
  public:
   virtual ~CurveTerm() = default;
   virtual int parameterCount() const = 0;
+  // What one value costs in the fit's work count, in general-order peak
+  // values (a quadrature over depths costs more than a hundred).
+  virtual double valueCost() const { return 1.0; }
   // values[i] = term at temperaturesK[i]; slopes (row-major, points ×
   // parameters) when not null. False when a value is not finite.
   virtual bool Evaluate(const double* parameters, const std::vector<double>& temperaturesK,
                         double* values, double* slopes) const = 0;
+};
+
+// A functor's kValueCost, when it has one; else 1.
+template <typename Functor, typename = void>
+struct ValueCostOf {
+  static constexpr double value = 1.0;
+};
+template <typename Functor>
+struct ValueCostOf<Functor, std::void_t<decltype(Functor::kValueCost)>> {
+  static constexpr double value = Functor::kValueCost;
 };
 
 // Functor: static constexpr int kParameters; template <typename T>
@@ -33,6 +47,7 @@ class TermOf final : public CurveTerm {
   static constexpr int kP = Functor::kParameters;
   explicit TermOf(Functor functor) : functor_(functor) {}
   int parameterCount() const override { return kP; }
+  double valueCost() const override { return ValueCostOf<Functor>::value; }
 
   bool Evaluate(const double* parameters, const std::vector<double>& temperaturesK,
                 double* values, double* slopes) const override {

@@ -98,7 +98,9 @@ std::vector<Bound> PeakBounds(const Setup& s) {
   std::vector<Bound> bounds = {{kTm, s.tmLowK, s.tmHighK},
                                {kIm, 0.0, kMaxHeight},
                                {kEnergy, kMinEnergyEv, kMaxEnergyEv}};
-  if (!s.peakModel->fixedOrder) bounds.push_back({kOrder, kMinOrder, kMaxOrder});
+  if (!s.peakModel->fixedOrder) {
+    bounds.push_back({kOrder, s.peakModel->fourthLow, s.peakModel->fourthHigh});
+  }
   return bounds;
 }
 
@@ -183,7 +185,7 @@ Parameters FirstStart(const Setup& s, const std::vector<StartPeak>& starts) {
   Parameters p;
   for (const StartPeak& start : starts) {
     std::vector<double> block = {start.tmK, start.im / s.scale, start.energyEv};
-    if (!s.peakModel->fixedOrder) block.push_back(s.peakModel->startOrder);
+    if (!s.peakModel->fixedOrder) block.push_back(s.peakModel->fourthStart);
     ClampInside(PeakBounds(s), block);
     p.peaks.push_back(block);
   }
@@ -209,7 +211,7 @@ Parameters FirstStart(const Setup& s, const std::vector<StartPeak>& starts) {
 Parameters PerturbedStart(const Setup& s, const Parameters& base, std::mt19937& random) {
   Parameters p = base;
   std::normal_distribution<double> normal(0.0, 1.0);
-  std::uniform_real_distribution<double> order(kMinOrder, 2.2);
+  std::uniform_real_distribution<double> order(s.peakModel->perturbLow, s.peakModel->perturbHigh);
   for (auto& block : p.peaks) {
     block[kTm] += 0.01 * block[kTm] * normal(random);
     block[kIm] *= std::exp(0.3 * normal(random));
@@ -324,9 +326,13 @@ void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
     peak.tmK = block[kTm];
     peak.im = block[kIm] * s.scale;
     peak.energyEv = block[kEnergy];
-    peak.orderFree = !s.peakModel->fixedOrder;
-    peak.order = peak.orderFree ? block[kOrder] : *s.peakModel->fixedOrder;
-    const double area = std::exp(LogPeakArea(block[kTm], block[kIm], block[kEnergy], peak.order, k));
+    peak.orderFree = !s.peakModel->fixedOrder && s.peakModel->fourthIsOrder;
+    if (s.peakModel->fixedOrder) peak.order = *s.peakModel->fixedOrder;
+    if (peak.orderFree) peak.order = block[kOrder];
+    if (!s.peakModel->fixedOrder && !s.peakModel->fourthIsOrder) {
+      peak.modelParameter = block[kOrder];
+    }
+    const double area = std::exp(s.peakModel->logArea(block.data(), k));
     peak.area = std::isfinite(area) ? area * s.scale : 0.0;
     totalArea += peak.area;
 
@@ -343,12 +349,13 @@ void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
       if (const auto im = sigma(kIm)) peak.imSigma = *im * s.scale;
       peak.energySigmaEv = sigma(kEnergy);
       if (peak.orderFree) peak.orderSigma = sigma(kOrder);
+      if (peak.modelParameter) peak.modelParameterSigma = sigma(kOrder);
     }
     if (d.heatingRateKPerS) {
-      using Jet = ceres::Jet<double, 4>;
+      using Jet = PeakJet;
       Jet j[4];
       for (int i = 0; i < 4; ++i) j[i] = Jet(i < P ? block[static_cast<std::size_t>(i)] : peak.order, i);
-      const Jet lnS = LogFrequencyFactor(j[kTm], j[kEnergy], j[kOrder], *d.heatingRateKPerS, k);
+      const Jet lnS = s.peakModel->logFrequencyFactor(j, *d.heatingRateKPerS, k);
       const double sValue = std::exp(lnS.a);
       if (!(std::isfinite(sValue) && sValue > 0.0)) {
         peak.frequencyOutOfRange = true;
@@ -446,7 +453,7 @@ Parameters AddPeakAtResidual(const Setup& s, const Parameters& base, const Param
       EstimateStartPeaks(s.temperaturesK, left, {tm}, s.peakModel->startOrder, boltzmannEvPerK)
           .front();
   std::vector<double> block = {tm, std::max(start.im, 1e-3), start.energyEv};
-  if (!s.peakModel->fixedOrder) block.push_back(s.peakModel->startOrder);
+  if (!s.peakModel->fixedOrder) block.push_back(s.peakModel->fourthStart);
   ClampInside(PeakBounds(s), block);
   Parameters p = base;
   p.peaks.push_back(block);
@@ -458,9 +465,7 @@ std::vector<double> AreaShares(const Setup& s, const Parameters& p, double boltz
   std::vector<double> areas;
   double total = 0.0;
   for (const auto& block : p.peaks) {
-    const double order = s.peakModel->fixedOrder ? *s.peakModel->fixedOrder : block[kOrder];
-    const double area = std::exp(LogPeakArea(block[kTm], block[kIm], block[kEnergy], order,
-                                             boltzmannEvPerK));
+    const double area = std::exp(s.peakModel->logArea(block.data(), boltzmannEvPerK));
     areas.push_back(std::isfinite(area) ? area : 0.0);
     total += areas.back();
   }
@@ -785,8 +790,13 @@ FitResult FitCurve(const FitDescription& d) {
   }
   const Parameters& p = best.p;
   for (const auto& block : best.start.peaks) {
-    r.startPeaks.push_back({block[kTm], block[kIm] * s.scale, block[kEnergy],
-                            s.peakModel->fixedOrder ? *s.peakModel->fixedOrder : block[kOrder]});
+    PeakStartValues start{block[kTm], block[kIm] * s.scale, block[kEnergy], 1.0, std::nullopt};
+    if (s.peakModel->fixedOrder) start.order = *s.peakModel->fixedOrder;
+    if (s.peakModel->fourthIsOrder) start.order = block[kOrder];
+    if (!s.peakModel->fixedOrder && !s.peakModel->fourthIsOrder) {
+      start.modelParameter = block[kOrder];
+    }
+    r.startPeaks.push_back(start);
   }
   std::sort(r.startPeaks.begin(), r.startPeaks.end(),
             [](const PeakStartValues& a, const PeakStartValues& b) { return a.tmK < b.tmK; });

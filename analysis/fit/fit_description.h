@@ -12,7 +12,17 @@
 
 namespace tsc::analysis::fit {
 
-enum class PeakOrder { First, Second, General };
+// The kinetic orders, OTOR (retrapping ratio R), Chen's mixed order (α) and
+// first-order traps with a Gaussian or exponential spread of depths (σE).
+enum class PeakOrder {
+  First,
+  Second,
+  General,
+  Otor,
+  MixedOrder,
+  GaussianDepths,
+  ExponentialDepths
+};
 enum class BackgroundKind { None, Linear, Exponential };
 
 inline constexpr int kMaxPeaks = 15;
@@ -57,7 +67,8 @@ struct FitDescription {
   // limit is marked as not converged and says which. Counted, never timed,
   // so the same input gives the same result on any machine: iterations per
   // solve, and model values (points × terms, summed over every evaluation
-  // of every solve; 1e8 is about 15 s on one core of a 2020s PC).
+  // of every solve, a distribution peak's value counted as 150; 1e8 is
+  // about 15 s on one core of a 2020s PC).
   int maxIterations = 500;
   double maxModelValues = 1e8;
   // Set by another thread to stop the fit at its next iteration; the result

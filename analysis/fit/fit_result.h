@@ -27,6 +27,9 @@ struct PeakFit {
   // Standard errors from the covariance scaled by the residual variance;
   // empty when the covariance could not be computed.
   std::optional<double> tmSigmaK, imSigma, energySigmaEv, orderSigma;
+  // The model's own parameter and its standard error: R (OTOR), α (mixed
+  // order) or σE in eV (distributions); empty for the kinetic orders.
+  std::optional<double> modelParameter, modelParameterSigma;
   // Frequency factor (1/s; for b ≠ 1 the effective s′ = s″·n0^(b−1)); needs
   // the heating rate.
   std::optional<double> frequencyPerS, frequencySigmaPerS;
@@ -47,6 +50,7 @@ struct PeakStartValues {
   double im = 0.0;
   double energyEv = 0.0;
   double order = 1.0;
+  std::optional<double> modelParameter;  // R, α or σE, as in PeakFit
 };
 
 struct FitCurves {
@@ -88,7 +92,7 @@ struct FitResult {
   int startsTried = 0;
   double seconds = 0.0;     // wall time, for information only
   double cpuSeconds = 0.0;  // processor time of the fit (it runs on one thread)
-  double modelValues = 0.0;  // points × terms summed over all evaluations
+  double modelValues = 0.0;  // points × terms (weighted by cost) over all evaluations
   int pointCount = 0;
   int parameterCount = 0;
 

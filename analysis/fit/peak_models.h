@@ -4,8 +4,12 @@
 #pragma once
 
 #include "analysis/fit/curve_term.h"
+#include "analysis/fit/distribution_peaks.h"
 #include "analysis/fit/fit_description.h"
 #include "analysis/fit/peak_shape.h"
+#include "analysis/fit/trap_model_peaks.h"
+
+#include <ceres/jet.h>
 
 #include <memory>
 #include <optional>
@@ -13,7 +17,8 @@
 
 namespace tsc::analysis::fit {
 
-// Parameter block of a peak: Tm [K], Im, E [eV] and, for the general order, b.
+// Parameter block of a peak: Tm [K], Im, E [eV] and, for the general order,
+// b; the other models hold their own parameter (R, α, σE) in b's place.
 enum PeakParameter { kTm = 0, kIm = 1, kEnergy = 2, kOrder = 3 };
 
 struct FirstOrderPeak {
@@ -22,6 +27,14 @@ struct FirstOrderPeak {
   template <typename T>
   PeakCurve<T> Prepare(const T* p) const {
     return MakePeakCurve(p[kTm], p[kIm], p[kEnergy], T(1.0), boltzmannEvPerK);
+  }
+  template <typename T>
+  T LogArea(const T* p) const {
+    return LogPeakArea(p[kTm], p[kIm], p[kEnergy], T(1.0), boltzmannEvPerK);
+  }
+  template <typename T>
+  T LogFrequencyFactor(const T* p, double heatingRateKPerS) const {
+    return fit::LogFrequencyFactor(p[kTm], p[kEnergy], T(1.0), heatingRateKPerS, boltzmannEvPerK);
   }
 };
 
@@ -32,6 +45,14 @@ struct SecondOrderPeak {
   PeakCurve<T> Prepare(const T* p) const {
     return MakePeakCurve(p[kTm], p[kIm], p[kEnergy], T(2.0), boltzmannEvPerK);
   }
+  template <typename T>
+  T LogArea(const T* p) const {
+    return LogPeakArea(p[kTm], p[kIm], p[kEnergy], T(2.0), boltzmannEvPerK);
+  }
+  template <typename T>
+  T LogFrequencyFactor(const T* p, double heatingRateKPerS) const {
+    return fit::LogFrequencyFactor(p[kTm], p[kEnergy], T(2.0), heatingRateKPerS, boltzmannEvPerK);
+  }
 };
 
 struct GeneralOrderPeak {
@@ -41,16 +62,42 @@ struct GeneralOrderPeak {
   PeakCurve<T> Prepare(const T* p) const {
     return MakePeakCurve(p[kTm], p[kIm], p[kEnergy], p[kOrder], boltzmannEvPerK);
   }
+  template <typename T>
+  T LogArea(const T* p) const {
+    return LogPeakArea(p[kTm], p[kIm], p[kEnergy], p[kOrder], boltzmannEvPerK);
+  }
+  template <typename T>
+  T LogFrequencyFactor(const T* p, double heatingRateKPerS) const {
+    return fit::LogFrequencyFactor(p[kTm], p[kEnergy], p[kOrder], heatingRateKPerS,
+                                   boltzmannEvPerK);
+  }
 };
+
+using PeakJet = ceres::Jet<double, 4>;
 
 struct PeakModel {
   PeakOrder order;
   const char* name;  // Japanese
   std::vector<const char*> parameterNames;
-  // b of the model when fixed; empty when b is fitted.
+  // b of the model when fixed; empty when the block has a fourth parameter
+  // (b or the model's own).
   std::optional<double> fixedOrder;
+  // The b that start values are estimated with (the nearest kinetic order).
   double startOrder;
   std::unique_ptr<CurveTerm> (*makeTerm)(double boltzmannEvPerK);
+  // ln of the whole peak's area (∫ I dT from 0 K) and ln s (1/s) for a
+  // heating rate in K/s, from a block (a jet of 4 whatever the block's size).
+  double (*logArea)(const double* block, double boltzmannEvPerK);
+  PeakJet (*logFrequencyFactor)(const PeakJet* block, double heatingRateKPerS,
+                                double boltzmannEvPerK);
+  // The name of b or of the model's own parameter in files (JSON keys, CSV
+  // columns): "b", "R", "alpha" or "E_width" (σE in eV).
+  const char* fourthKey = "b";
+  // The fourth parameter, when there is one: whether it is b, its bounds,
+  // start, and the range further starts draw it from.
+  bool fourthIsOrder = false;
+  double fourthLow = 0.0, fourthHigh = 0.0, fourthStart = 0.0;
+  double perturbLow = 0.0, perturbHigh = 0.0;
 };
 
 const PeakModel& PeakModelFor(PeakOrder order);
@@ -58,5 +105,12 @@ const PeakModel& PeakModelFor(PeakOrder order);
 // Bounds that keep b physical; the fit starts general-order peaks inside them.
 inline constexpr double kMinOrder = 1.0;
 inline constexpr double kMaxOrder = 2.5;
+// R and α stop this short of 0 (first order) and 1 (second order), where
+// their forms divide by zero; the curves there differ by far less than noise.
+inline constexpr double kModelParameterMargin = 1e-6;
+// σE of a distribution of depths, eV: below 1e-4 eV a peak is first order
+// to far better than any measurement; 0.5 eV spreads it over hundreds of kelvin.
+inline constexpr double kMinEnergyWidthEv = 1e-4;
+inline constexpr double kMaxEnergyWidthEv = 0.5;
 
 }  // namespace tsc::analysis::fit

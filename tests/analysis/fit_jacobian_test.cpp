@@ -32,10 +32,18 @@ struct JacobianCase {
 std::unique_ptr<CurveTerm> First() { return PeakModelFor(PeakOrder::First).makeTerm(kK); }
 std::unique_ptr<CurveTerm> Second() { return PeakModelFor(PeakOrder::Second).makeTerm(kK); }
 std::unique_ptr<CurveTerm> General() { return PeakModelFor(PeakOrder::General).makeTerm(kK); }
+std::unique_ptr<CurveTerm> Otor() { return PeakModelFor(PeakOrder::Otor).makeTerm(kK); }
+std::unique_ptr<CurveTerm> Mixed() { return PeakModelFor(PeakOrder::MixedOrder).makeTerm(kK); }
+std::unique_ptr<CurveTerm> Gaussian() {
+  return PeakModelFor(PeakOrder::GaussianDepths).makeTerm(kK);
+}
+std::unique_ptr<CurveTerm> Exponential() {
+  return PeakModelFor(PeakOrder::ExponentialDepths).makeTerm(kK);
+}
 std::unique_ptr<CurveTerm> Linear() {
   return BackgroundModelFor(BackgroundKind::Linear).makeTerm(300.0, 600.0);
 }
-std::unique_ptr<CurveTerm> Exponential() {
+std::unique_ptr<CurveTerm> ExponentialBackground() {
   return BackgroundModelFor(BackgroundKind::Exponential).makeTerm(300.0, 600.0);
 }
 
@@ -69,8 +77,12 @@ TEST_P(FitJacobianTest, SlopesMatchCentralDifferences) {
   };
   for (std::size_t j = 0; j < p; ++j) {
     double h = 1e-4 * std::max(1.0, std::fabs(c.parameters[j]));
-    // The general order is defined from b = 1 up: steps stay above it.
-    if (p == 4 && j == kOrder) h = std::min(h, 0.5 * (c.parameters[j] - 1.0));
+    // The general order is defined from b = 1 up, R and α between 0 and 1:
+    // steps stay inside.
+    if (c.make == &General && j == kOrder) h = std::min(h, 0.5 * (c.parameters[j] - 1.0));
+    if ((c.make == &Otor || c.make == &Mixed) && j == kOrder) {
+      h = 1e-4 * std::min(c.parameters[j], 1.0 - c.parameters[j]);
+    }
     const std::vector<double> plus = valuesAt(j, h), minus = valuesAt(j, -h);
     const std::vector<double> plusHalf = valuesAt(j, h / 2), minusHalf = valuesAt(j, -h / 2);
     double scale = 0.0;
@@ -95,8 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
         JacobianCase{"GeneralOrderNearOne", &General, {450.0, 1.0, 1.3, 1.00001}},
         JacobianCase{"GeneralOrderAtUpperBound", &General, {380.0, 0.5, 0.9, 2.5}},
         JacobianCase{"LowEnergyBroadPeak", &General, {430.0, 0.2, 0.3, 1.2}},
+        // OTOR on both sides of its switch at w = 1 (R = 0.9 crosses it
+        // above the peak), R near both ends; the mixed order on both sides
+        // of its branch at G = 1.
+        JacobianCase{"OtorSmallR", &Otor, {450.0, 1.0, 1.2, 1e-4}},
+        JacobianCase{"OtorMid", &Otor, {450.0, 1.0, 1.2, 0.5}},
+        JacobianCase{"OtorLargeR", &Otor, {450.0, 1.0, 1.2, 0.9}},
+        JacobianCase{"OtorNearOne", &Otor, {450.0, 1.0, 1.0, 0.99}},
+        JacobianCase{"MixedSmallAlpha", &Mixed, {450.0, 1.0, 1.2, 0.01}},
+        JacobianCase{"MixedMid", &Mixed, {450.0, 1.0, 1.2, 0.5}},
+        JacobianCase{"MixedLargeAlpha", &Mixed, {420.0, 0.5, 0.9, 0.99}},
+        // Distributions: narrow and wide, and the exponential's one-sided tail.
+        JacobianCase{"GaussianNarrow", &Gaussian, {450.0, 1.0, 1.2, 0.01}},
+        JacobianCase{"GaussianWide", &Gaussian, {450.0, 1.0, 1.2, 0.1}},
+        JacobianCase{"ExponentialDepths", &Exponential, {450.0, 1.0, 1.2, 0.05}},
         JacobianCase{"LinearBackground", &Linear, {0.1, 0.002}},
-        JacobianCase{"ExponentialBackground", &Exponential, {0.05, 0.4, 35.0}}),
+        JacobianCase{"ExponentialBackground", &ExponentialBackground, {0.05, 0.4, 35.0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

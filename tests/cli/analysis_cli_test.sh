@@ -401,7 +401,7 @@ expect_usage "usage: missing FILE" "FILE を指定して下さい" peak
 expect_usage "usage: unknown option" "余分な引数があります: --bogus" peak "$ref1" --bogus
 expect_usage "usage: missing value" "--beta の値がありません" peak "$ref1" --beta
 expect_usage "usage: unknown unit" "--unit の値 'kA' は使えません（使える値: {A,mA,uA,nA,pA}）" model --unit kA
-expect_usage "usage: unknown order" "--order の値 '3' は使えません（使える値: {1,2,g}）" fit "$ref1" --order 3
+expect_usage "usage: unknown order" "--order の値 '3' は使えません（使える値: {1,2,g,otor,mixed,gauss,expdist}）" fit "$ref1" --order 3
 expect_usage "usage: starts out of range" "--starts の値 '0' は 1 から 100 まででなければなりません" \
   fit "$ref1" --starts 0
 expect_usage "usage: starts not a number" "--starts の値 'x' は 1 から 100 まででなければなりません" \
@@ -451,16 +451,30 @@ run peak "$work/otor.txt" --json
 check "model --order otor read back by peak: Tm" json_ok "$work/out" \
   "abs(j['Tm'] - $("$cli" model --order otor --trap 1,1e12,1e10,0.9 --beta 1K/s --t0 300 \
     --te 480 --interval 0.5 --json | python3 -c 'import json,sys; print(json.load(sys.stdin)["traps"][0]["Tm"])')) < 0.05"
-expect_error "OTOR R above 1" "OTOR の再捕獲比 R（An/Am）は 0 以上 1 以下でなければなりません" \
-  model --order otor --trap 1,1e12,1e10,1.5
-expect_error "mixed alpha of 1" "混合次数の α は 0 より大きく 1 より小さくなければなりません（0 と 1 は一次と二次です）" \
-  model --order mixed --trap 1,1e12,1e10,1
-expect_error "Gaussian width 0" "エネルギー分布の幅 σE は正の値でなければなりません（0 の幅は一次のモデルです）" \
-  model --order gauss --trap 1,1e12,1e10,0
+# Out-of-range model parameters, each refused with its reason.
+for row in \
+  "otor:1.5:OTOR の再捕獲比 R（An/Am）は 0 以上 1 以下でなければなりません" \
+  "otor:-0.1:OTOR の再捕獲比 R（An/Am）は 0 以上 1 以下でなければなりません" \
+  "mixed:1:混合次数の α は 0 より大きく 1 より小さくなければなりません（0 と 1 は一次と二次です）" \
+  "mixed:0:混合次数の α は 0 より大きく 1 より小さくなければなりません（0 と 1 は一次と二次です）" \
+  "gauss:0:エネルギー分布の幅 σE は正の値でなければなりません（0 の幅は一次のモデルです）" \
+  "expdist:-0.05:エネルギー分布の幅 σE は正の値でなければなりません（0 の幅は一次のモデルです）"; do
+  IFS=: read -r order value message <<<"$row"
+  expect_error "model --order $order with $value" "$message" model --order "$order" --trap "1,1e12,1e10,$value"
+done
 expect_error "model parameter left out" "--order expdist では --trap に 4 番目の値 sigmaE が必要です（例: --trap 1.0,1e12,1e10,0.05）" \
   model --order expdist --trap 1,1e12,1e10
-# The new models are not fittable yet: fit keeps its own orders.
-run fit "$ref1" --order otor
-check "fit --order otor: usage error" test "$code" -eq 2
+
+# fit --order for each model: the model's own curve fitted back, its
+# parameter under its own key instead of b.
+for row in otor:R:0.3 mixed:alpha:0.6 gauss:E_width:0.05 expdist:E_width:0.03; do
+  IFS=: read -r order key value <<<"$row"
+  "$cli" model --order "$order" --trap "1.0,1e12,1e10,$value" --beta 1K/s --t0 250 --te 600 \
+    >"$work/model-$order.txt"
+  run fit "$work/model-$order.txt" --order "$order" --json
+  check "fit --order $order: exit 0" test "$code" -eq 0
+  check "fit --order $order: E, $key and s recovered, no b" json_ok "$work/out" \
+    "(lambda p: abs(p['E'] - 1) < 2e-3 and abs(p['$key'] / $value - 1) < 0.01 and p['${key}_sigma'] > 0 and abs(p['s'] / 1e12 - 1) < 0.05 and 'b' not in p)(j['peaks'][0]) and j['order'] == '$order' and '$key' in j['start_peaks'][0]"
+done
 
 finish

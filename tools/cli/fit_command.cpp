@@ -65,10 +65,41 @@ std::vector<double> PeakTemperatures(const std::string& list, bool celsius) {
   return temps;
 }
 
+// --order's names, and the peak table's column for b or the model's own
+// parameter (its JSON key is the model's, PeakModel::fourthKey).
+struct OrderRow {
+  const char* name;
+  PeakOrder order;
+  const char* column;
+};
+constexpr OrderRow kOrders[] = {
+    {"1", PeakOrder::First, "b"},
+    {"2", PeakOrder::Second, "b"},
+    {"g", PeakOrder::General, "b"},
+    {"otor", PeakOrder::Otor, "R"},
+    {"mixed", PeakOrder::MixedOrder, "α"},
+    {"gauss", PeakOrder::GaussianDepths, "σE [eV]"},
+    {"expdist", PeakOrder::ExponentialDepths, "σE [eV]"},
+};
+
+const OrderRow& OrderOf(PeakOrder order) {
+  for (const OrderRow& row : kOrders) {
+    if (row.order == order) return row;
+  }
+  return kOrders[2];
+}
+
 PeakOrder OrderNamed(const std::string& name) {
-  if (name == "1") return PeakOrder::First;
-  if (name == "2") return PeakOrder::Second;
+  for (const OrderRow& row : kOrders) {
+    if (name == row.name) return row.order;
+  }
   return PeakOrder::General;
+}
+
+std::vector<std::string> OrderNames() {
+  std::vector<std::string> names;
+  for (const OrderRow& row : kOrders) names.push_back(row.name);
+  return names;
 }
 
 BackgroundKind BackgroundNamed(const std::string& name) {
@@ -160,7 +191,7 @@ std::string PeakTable(const FitResult& r, const std::string& signalUnit) {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> header = {text::kFitColumnPeak, "Tm [K]",
                                      "Im" + (signalUnit.empty() ? "" : " [" + signalUnit + "]"),
-                                     "E [eV]", "s [1/s]", "b",
+                                     "E [eV]", "s [1/s]", OrderOf(r.order).column,
                                      signalUnit.empty() ? "area [K]" : "area [" + signalUnit + "·K]",
                                      text::kFitColumnShare};
   if (tsc) {
@@ -177,7 +208,9 @@ std::string PeakTable(const FitResult& r, const std::string& signalUnit) {
         WithError(p.im, p.imSigma),
         WithError(p.energyEv, p.energySigmaEv),
         p.frequencyPerS ? WithError(*p.frequencyPerS, p.frequencySigmaPerS) : "-",
-        p.orderFree ? WithError(p.order, p.orderSigma) : TableNumber(p.order),
+        p.modelParameter ? WithError(*p.modelParameter, p.modelParameterSigma)
+        : p.orderFree    ? WithError(p.order, p.orderSigma)
+                         : TableNumber(p.order),
         TableNumber(p.area),
         TableNumber(100.0 * p.share)};
     if (tsc) {
@@ -322,12 +355,19 @@ std::string RunFit(const FitCommandOptions& options) {
                         {"E_sigma", Optional(p.energySigmaEv)},
                         {"s", Optional(p.frequencyPerS)},
                         {"s_sigma", Optional(p.frequencySigmaPerS)},
-                        {"b", p.order},
-                        {"b_sigma", Optional(p.orderSigma)},
                         {"area", p.area},
                         {"share", p.share},
                         {"at_bound", p.atBound},
                         {"vanished", p.vanished}};
+    // The kinetic orders give b; the other models their own parameter.
+    const std::string key = analysis::fit::PeakModelFor(r.order).fourthKey;
+    if (p.modelParameter) {
+      j[key] = *p.modelParameter;
+      j[key + "_sigma"] = Optional(p.modelParameterSigma);
+    } else {
+      j["b"] = p.order;
+      j["b_sigma"] = Optional(p.orderSigma);
+    }
     if (d.tscScale) {
       j["charge"] = Optional(p.chargeC);
       j["Nt"] = Optional(p.trapDensityPerCm2);
@@ -337,7 +377,13 @@ std::string RunFit(const FitCommandOptions& options) {
   report.Json()["peaks"] = peaks;
   nlohmann::json startPeaks = nlohmann::json::array();
   for (const auto& p : r.startPeaks) {
-    startPeaks.push_back({{"Tm", p.tmK}, {"Im", p.im}, {"E", p.energyEv}, {"b", p.order}});
+    nlohmann::json j = {{"Tm", p.tmK}, {"Im", p.im}, {"E", p.energyEv}};
+    if (p.modelParameter) {
+      j[analysis::fit::PeakModelFor(r.order).fourthKey] = *p.modelParameter;
+    } else {
+      j["b"] = p.order;
+    }
+    startPeaks.push_back(j);
   }
   report.Json()["start_peaks"] = startPeaks;
   std::vector<std::string> warnings = r.warnings;
@@ -358,16 +404,20 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       "fit", "Deconvolution: fit the curve with several kinetic peaks (and a background)");
   command->footer(
       "Each peak is first order (Randall-Wilkins), second order or general order\n"
-      "(May-Partridge, b in [1, 2.5]), with the exact temperature integral, fitted by\n"
+      "(May-Partridge, b in [1, 2.5]), OTOR (R = An/Am in (0, 1), Lambert W), Chen's mixed\n"
+      "order (alpha = n0/(n0 + M) in (0, 1)), or first-order traps whose depths spread as a\n"
+      "Gaussian (centre E, width sigmaE) or an exponential (from E deeper, width sigmaE),\n"
+      "each with the exact temperature integral, fitted by\n"
       "Ceres' bounded Levenberg-Marquardt with automatic derivatives. Peaks start at --tm,\n"
       "else at the N highest maxima and shoulders of the smoothed curve, then more where\n"
       "the residual is largest until there are N; energies start from each peak's\n"
       "half-widths. --peaks auto chooses the count by BIC (at most 15). Each fit reports\n"
       "AIC and BIC. FOM = sum|y - fit| / sum(fit) in per cent (GLOCANIN).\n"
       "Standard errors come from the covariance scaled by the residual variance. s needs\n"
-      "the heating rate (for b != 1 it is the effective s' = s''*n0^(b-1)); charge and Nt\n"
-      "need --area, the current unit and the heating rate. Areas are whole peaks (from 0 K\n"
-      "on). Fewer points than parameters, a flat or negative curve: refused (exit 1).");
+      "the heating rate (for b != 1 it is the effective s' = s''*n0^(b-1), for mixed order\n"
+      "s'*(n0 + M)); charge and Nt need --area, the current unit and the heating rate.\n"
+      "Areas are whole peaks (from 0 K on). Fewer points than parameters, a flat or\n"
+      "negative curve: refused (exit 1).");
   command->add_option("FILE", options->file, "The curve: a result file, CSV or two columns")
       ->required();
   CLI::Option* tm = command->add_option(
@@ -376,8 +426,11 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       "--peaks", options->peaks,
       "N or auto  find N peaks in the curve (default 1); auto: the count with the lowest BIC");
   tm->excludes(peaks);
-  command->add_option("--order", options->order, "1, 2 or g (general order, b fitted)")
-      ->check(CLI::IsMember({"1", "2", "g"}))
+  command
+      ->add_option("--order", options->order,
+                   "1, 2, g (general order, b fitted), otor (R fitted), mixed (alpha fitted),\n"
+                   "gauss or expdist (first order, spread of E, sigmaE fitted)")
+      ->check(CLI::IsMember(OrderNames()))
       ->capture_default_str();
   command->add_option("--background", options->background, "none, linear or exp")
       ->check(CLI::IsMember({"none", "linear", "exp"}))

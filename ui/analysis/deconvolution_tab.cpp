@@ -220,7 +220,9 @@ void DeconvolutionTab::BuildLayout() {
   orderChoice = new QComboBox;
   orderChoice->setObjectName(QStringLiteral("OrderChoice"));
   orderChoice->addItems({U(text::kOrderFirstChoice), U(text::kOrderSecondChoice),
-                         U(text::kOrderGeneralChoice)});
+                         U(text::kOrderGeneralChoice), U(text::kOrderOtorChoice),
+                         U(text::kOrderMixedChoice), U(text::kOrderGaussChoice),
+                         U(text::kOrderExpDistChoice)});
   // The general order covers the other two; measured curves rarely keep to either.
   orderChoice->setCurrentIndex(2);
   backgroundChoice = new QComboBox;
@@ -753,9 +755,11 @@ void DeconvolutionTab::StartFit() {
   d.startPeakTemperaturesK = startPeaks_;
   if (automatic) d.peakCount = peakCountSpin->value();
   d.choosePeakCount = automatic && peakCountSpin->value() == 0;
-  d.order = std::array{fit::PeakOrder::First, fit::PeakOrder::Second,
-                       fit::PeakOrder::General}[static_cast<std::size_t>(
-      std::clamp(orderChoice->currentIndex(), 0, 2))];
+  d.order = std::array{fit::PeakOrder::First,          fit::PeakOrder::Second,
+                       fit::PeakOrder::General,        fit::PeakOrder::Otor,
+                       fit::PeakOrder::MixedOrder,     fit::PeakOrder::GaussianDepths,
+                       fit::PeakOrder::ExponentialDepths}[static_cast<std::size_t>(
+      std::clamp(orderChoice->currentIndex(), 0, 6))];
   d.background = std::array{fit::BackgroundKind::None, fit::BackgroundKind::Linear,
                             fit::BackgroundKind::Exponential}[static_cast<std::size_t>(
       std::clamp(backgroundChoice->currentIndex(), 0, 2))];
@@ -944,7 +948,9 @@ namespace tsc::ui::analysis {
 
 namespace {
 
-constexpr const char* kOrderNames[] = {"first", "second", "general"};
+constexpr const char* kOrderNames[] = {"first", "second", "general", "otor",
+                                       "mixed", "gauss", "expdist"};
+constexpr int kOrderCount = 7;
 constexpr const char* kBackgroundNames[] = {"none", "linear", "exponential"};
 
 QJsonArray Numbers(const std::vector<double>& values) {
@@ -991,7 +997,7 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
                 {"rangeHighK", rangeHighEdit->text()},
                 {"riseLowK", riseLowEdit->text()},
                 {"riseHighK", riseHighEdit->text()},
-                {"order", kOrderNames[std::clamp(orderChoice->currentIndex(), 0, 2)]},
+                {"order", kOrderNames[std::clamp(orderChoice->currentIndex(), 0, kOrderCount - 1)]},
                 {"background", kBackgroundNames[std::clamp(backgroundChoice->currentIndex(), 0, 2)]},
                 {"invertSign", invertSignCheck->isChecked()},
                 {"logIntensity", logScaleCheck->isChecked()},
@@ -1014,6 +1020,8 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
                                {"frequencySigmaPerS", Optional(p.frequencySigmaPerS)},
                                {"order", p.order},
                                {"orderSigma", Optional(p.orderSigma)},
+                               {"modelParameter", Optional(p.modelParameter)},
+                               {"modelParameterSigma", Optional(p.modelParameterSigma)},
                                {"area", p.area},
                                {"share", p.share}});
     o["results"] = QJsonObject{{"status", QString::fromStdString(shown->message)},
@@ -1065,7 +1073,7 @@ bool DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& f
         e(backgroundChoice), f(invertSignCheck);
     heatingRateEdit->setText(o.value("heatingRate").toString());
     rateUnitChoice->setCurrentIndex(o.value("rateUnit").toString() == "K/s" ? 1 : 0);
-    const int order = IndexOf(kOrderNames, 3, o.value("order").toString());
+    const int order = IndexOf(kOrderNames, kOrderCount, o.value("order").toString());
     orderChoice->setCurrentIndex(order < 0 ? 2 : order);
     const int background = IndexOf(kBackgroundNames, 3, o.value("background").toString());
     backgroundChoice->setCurrentIndex(std::max(0, background));

@@ -63,6 +63,26 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
   if (imHeader)
     imHeader->setText(imUnit.isEmpty() ? U(text::kColumnIm)
                                        : QStringLiteral("%1 [%2]").arg(U(text::kColumnIm), imUnit));
+  // b, or the model's own parameter in its place.
+  orderColumn_ = U(text::kColumnOrder);
+  if (fit) {
+    switch (fit->order) {
+      case tsc::analysis::fit::PeakOrder::Otor:
+        orderColumn_ = U(text::kColumnRatio);
+        break;
+      case tsc::analysis::fit::PeakOrder::MixedOrder:
+        orderColumn_ = U(text::kColumnAlpha);
+        break;
+      case tsc::analysis::fit::PeakOrder::GaussianDepths:
+      case tsc::analysis::fit::PeakOrder::ExponentialDepths:
+        orderColumn_ = U(text::kColumnEnergyWidth);
+        break;
+      default:
+        break;
+    }
+  }
+  if (QTableWidgetItem* orderHeader = horizontalHeaderItem(kOrder))
+    orderHeader->setText(orderColumn_);
   const int rows = static_cast<int>(std::max(starts_.size(), fitted_.size()));
   setRowCount(rows);
   for (int row = 0; row < rows; ++row) {
@@ -85,8 +105,11 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
     item(row, kFrequency)
         ->setText(p.frequencyPerS ? S(ValueErrorText(*p.frequencyPerS, p.frequencySigmaPerS, sep))
                                   : QStringLiteral("-"));
-    item(row, kOrder)->setText(p.orderFree ? S(ValueErrorText(p.order, p.orderSigma, sep))
-                                           : S(ValueText(p.order, sep)));
+    if (p.modelParameter)
+      item(row, kOrder)->setText(S(ValueErrorText(*p.modelParameter, p.modelParameterSigma, sep)));
+    else
+      item(row, kOrder)->setText(p.orderFree ? S(ValueErrorText(p.order, p.orderSigma, sep))
+                                             : S(ValueText(p.order, sep)));
     item(row, kShare)->setText(S(ValueText(100.0 * p.share, sep, 3)));
     // The full digits on hover; the clipboard has them too.
     const auto exact = [sep](double v, std::optional<double> e) {
@@ -121,7 +144,9 @@ QString PeakTable::CopyText() const {
                        Sigma(text::kColumnTm),  U(text::kColumnIm),       Sigma(text::kColumnIm),
                        U(text::kColumnEnergy),  Sigma(text::kColumnEnergy),
                        U(text::kColumnFrequency), Sigma(text::kColumnFrequency),
-                       U(text::kColumnOrder),   Sigma(text::kColumnOrder), U(text::kColumnArea),
+                       orderColumn_,
+                       U(text::kColumnSigma).replace(QStringLiteral("%s"), orderColumn_),
+                       U(text::kColumnArea),
                        U(text::kColumnShare)}
                .join(QLatin1Char('\t'));
   const std::size_t rows = std::max(starts_.size(), fitted_.size());
@@ -132,7 +157,9 @@ QString PeakTable::CopyText() const {
       const auto& p = fitted_[r];
       cells << exact(p.tmK) << exact(p.tmSigmaK) << exact(p.im) << exact(p.imSigma)
             << exact(p.energyEv) << exact(p.energySigmaEv) << exact(p.frequencyPerS)
-            << exact(p.frequencySigmaPerS) << exact(p.order) << exact(p.orderSigma)
+            << exact(p.frequencySigmaPerS)
+            << exact(p.modelParameter ? p.modelParameter : std::optional(p.order))
+            << exact(p.modelParameter ? p.modelParameterSigma : p.orderSigma)
             << exact(p.area) << exact(100.0 * p.share);
     }
     lines << cells.join(QLatin1Char('\t'));

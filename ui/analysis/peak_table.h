@@ -43,6 +43,7 @@ class PeakTable : public QTableWidget {
   std::vector<double> starts_;
   std::vector<tsc::analysis::fit::PeakFit> fitted_;  // empty without a fit
   bool filling_ = false;
+  QString orderColumn_;  // b, R, α or σE: the header of kOrder
 };
 
 }  // namespace tsc::ui::analysis

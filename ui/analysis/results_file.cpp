@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "analysis/fit/peak_models.h"
 #include "text/analysis_ui_texts.h"
 #include "text/cp932.h"
 #include "ui/analysis/value_text.h"
@@ -32,14 +33,18 @@ std::string DeconvolutionResults(const ResultsHeader& header,
   out += Comment(text::kResultsStatus, fit.message);
   out += Comment("FOM", ExactText(fit.fomPercent) + " %");
   out += Comment("R²", ExactText(fit.r2));
-  out += "peak,Tm_K,sigma_Tm_K,Im,sigma_Im,E_eV,sigma_E_eV,s_per_s,sigma_s_per_s,b,sigma_b,"
-         "area,share_percent\r\n";
+  // b, or the model's own parameter (R, alpha, E_width in eV) in its place.
+  const std::string key = tsc::analysis::fit::PeakModelFor(fit.order).fourthKey;
+  out += "peak,Tm_K,sigma_Tm_K,Im,sigma_Im,E_eV,sigma_E_eV,s_per_s,sigma_s_per_s," + key +
+         ",sigma_" + key + ",area,share_percent\r\n";
   for (std::size_t i = 0; i < fit.peaks.size(); ++i) {
     const auto& p = fit.peaks[i];
     out += std::to_string(i + 1) + "," + X(p.tmK) + "," + X(p.tmSigmaK) + "," + X(p.im) + "," +
            X(p.imSigma) + "," + X(p.energyEv) + "," + X(p.energySigmaEv) + "," +
-           X(p.frequencyPerS) + "," + X(p.frequencySigmaPerS) + "," + X(p.order) + "," +
-           X(p.orderSigma) + "," + X(p.area) + "," + X(100.0 * p.share) + "\r\n";
+           X(p.frequencyPerS) + "," + X(p.frequencySigmaPerS) + "," +
+           X(p.modelParameter ? *p.modelParameter : p.order) + "," +
+           X(p.modelParameter ? p.modelParameterSigma : p.orderSigma) + "," + X(p.area) + "," +
+           X(100.0 * p.share) + "\r\n";
   }
   return Finish(out);
 }
