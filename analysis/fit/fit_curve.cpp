@@ -888,6 +888,19 @@ FitResult FitCurve(const FitDescription& d) {
     if (other.o.usable && other.o.cost < best.o.cost) best = other;
   }
 
+  // Weights from the data favour the points whose noise fell low (Neyman's
+  // χ², biased); weights from the fitted curve do not. Two refits from the
+  // solution with those.
+  for (int pass = 0; pass < 2 && d.weighting == Weighting::Poisson && best.o.usable &&
+                     !solves.Stopped();
+       ++pass) {
+    s.shape.weights = PoissonWeights(ModelScaled(s, best.p), 1.0);
+    Fitted refit = Attempt(solves, best.p);
+    if (!refit.o.usable) break;
+    refit.start = best.start;
+    best = refit;
+  }
+
   s.peakCount = static_cast<int>(best.p.peaks.size());
   Parameters bestHeld = best.p;
   const Held fixed = ApplyFixed(s, bestHeld);  // the values are those already held
@@ -932,7 +945,11 @@ FitResult FitCurve(const FitDescription& d) {
             [](const PeakStartValues& a, const PeakStartValues& b) { return a.tmK < b.tmK; });
 
   // Covariance at the best fit, scaled by the residual variance.
-  const double variance = 2.0 * best.o.cost / (pointCount - parameterCount);
+  double variance = 2.0 * best.o.cost / (pointCount - parameterCount);
+  if (d.weighting == Weighting::Poisson) {
+    const double dof = PoissonEffectivePoints(ModelScaled(s, p), 1.0) - parameterCount;
+    if (dof > 0.0) variance = 2.0 * best.o.cost / dof;
+  }
   std::vector<std::vector<double>> peakCov;
   std::vector<double> backgroundCov;
   bool haveCov = false;

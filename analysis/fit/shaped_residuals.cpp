@@ -14,6 +14,13 @@ std::vector<double> PoissonWeights(const std::vector<double>& data, double top) 
   return weights;
 }
 
+double PoissonEffectivePoints(const std::vector<double>& model, double top) {
+  const double floor = std::max(kPoissonFloorShare * top, 1e-300);
+  double points = 0.0;
+  for (double m : model) points += std::clamp(m / floor, 0.0, 1.0);
+  return points;
+}
+
 double RobustNoiseSigma(const std::vector<double>& data, const std::vector<double>& weights) {
   if (data.size() < 3) return 0.0;
   std::vector<double> second;

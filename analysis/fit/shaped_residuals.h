@@ -27,6 +27,14 @@ struct ResidualShape {
 // that a point at the top weighs 1.
 std::vector<double> PoissonWeights(const std::vector<double>& data, double top);
 
+// The points that carry the residual variance under Poisson weights: a point
+// whose model m lies below the floor f has weighted residuals of variance
+// m/f of the others', so it counts as m/f of a point (Σ min(1, m/f)).
+// Dividing the weighted sum of squares by this (less the parameters) and
+// not by n keeps the noise of a curve with long empty tails from being
+// underestimated.
+double PoissonEffectivePoints(const std::vector<double>& model, double top);
+
 // The noise standard deviation of weighted data from the median of their
 // second differences (outliers barely move it), 0 for fewer than 3 points.
 double RobustNoiseSigma(const std::vector<double>& data, const std::vector<double>& weights);
