@@ -34,7 +34,8 @@ inline constexpr char kFitBadLoss[] =
 inline constexpr char kFitBadUncertainty[] =
     "--uncertainty '%s' が読めません（mc=N、N は 10 から %s まで）";
 inline constexpr char kFitRowMonteCarlo[] = "モンテカルロ（複製の再フィット、成功 / 要求）";
-inline constexpr char kFitMcColumns[] = "パラメータ  線形 ±1.96σ  中央値 [2.5 % – 97.5 %]";
+inline constexpr char kFitMcColumns[] =
+    "ピーク  パラメータ  線形 ±1.96σ  中央値 −(2.5 % 点まで) +(97.5 % 点まで)";
 inline constexpr char kFitMcDisagrees[] =
     "ピーク %s の %s: モンテカルロの 95 % 区間の半幅が線形誤差 1.96σ と 2 倍以上違います";
 inline constexpr char kFitMcWorkLimit[] =
