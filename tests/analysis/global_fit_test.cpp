@@ -85,6 +85,34 @@ TEST(GlobalFit, SharedEnergyAndFrequencyOfFourRatesAgreeWithTheHeatingRateMethod
                                    std::log(10.0)));
 }
 
+// Second and general order share b too: noise-free curves of the forward
+// model come back to its E, s and b.
+TEST(GlobalFit, SharesTheOrderOfSecondAndGeneralOrderPeaks) {
+  struct Case {
+    PeakOrder fitOrder;
+    KineticOrder modelOrder;
+    double b;
+  };
+  for (const Case& c : {Case{PeakOrder::Second, KineticOrder::kSecond, 2.0},
+                        Case{PeakOrder::General, KineticOrder::kGeneral, 1.5}}) {
+    SCOPED_TRACE(c.b);
+    const TrapLevel trap{c.modelOrder, 1.0, 1e12, c.b, 1e10};
+    GlobalFitDescription d;
+    for (double beta : {1.0, 2.0, 4.0}) {
+      const test::SampledCurve curve = test::ModelCurve({trap}, 300.0, 500.0, 0.5, beta);
+      d.curves.push_back({curve.temperaturesK, curve.signal, beta});
+    }
+    d.order = c.fitOrder;
+    const GlobalFitResult r = GlobalFit(d);
+    ASSERT_TRUE(r.usable()) << r.message;
+    ASSERT_EQ(r.peaks.size(), 1u);
+    EXPECT_NEAR(r.peaks[0].energyEv, 1.0, 1e-3);
+    EXPECT_NEAR(r.peaks[0].log10Frequency, 12.0, 0.01);
+    EXPECT_NEAR(r.peaks[0].order, c.b, 1e-3);
+    EXPECT_EQ(r.peaks[0].orderFree, c.fitOrder == PeakOrder::General);
+  }
+}
+
 TEST(GlobalFit, RefusesWhatItCannotTieTogether) {
   struct Case {
     const char* name;
