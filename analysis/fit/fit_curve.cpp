@@ -754,6 +754,14 @@ Parameters ExactStart(const Setup& s, const FitDescription& d) {
   return p;
 }
 
+// The parameters the solver moves: all but the fixed ones.
+int FreeParametersOf(const Setup& s, const Parameters& p) {
+  Parameters copy = p;
+  int held = 0;
+  for (const auto& h : ApplyFixed(s, copy)) held += static_cast<int>(h.size());
+  return ParametersOf(s, p) - held;
+}
+
 }  // namespace
 
 std::optional<std::string> CheckFixedParameters(const FitDescription& d) {
@@ -833,7 +841,7 @@ FitResult FitCurve(const FitDescription& d) {
     best = Attempt(solves, startFrom(temps));
     if (best.p.peaks.empty()) best = Attempt(solves, AddPeakAtResidual(s, best.p, best.p, kB));
     if (choose) {
-      double bic = Bic(s, best.o.cost, ParametersOf(s, best.p));
+      double bic = Bic(s, best.o.cost, FreeParametersOf(s, best.p));
       r.peakCountTrials.push_back(
           {static_cast<int>(best.p.peaks.size()), bic, FomOf(s, best.p), false});
       while (static_cast<int>(best.p.peaks.size()) < s.peakCount && best.o.usable &&
@@ -841,7 +849,7 @@ FitResult FitCurve(const FitDescription& d) {
         Parameters more = AddPeakAtResidual(s, best.p, best.p, kB);
         if (ParametersOf(s, more) >= pointCount) break;
         const Fitted next = Attempt(solves, std::move(more));
-        const double nextBic = Bic(s, next.o.cost, ParametersOf(s, next.p));
+        const double nextBic = Bic(s, next.o.cost, FreeParametersOf(s, next.p));
         r.peakCountTrials.push_back(
             {static_cast<int>(next.p.peaks.size()), nextBic, FomOf(s, next.p), false});
         // A fall of the BIC by more than 2 is positive evidence for the

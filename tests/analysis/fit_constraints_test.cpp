@@ -114,6 +114,27 @@ TEST(FixedParameters, HoldTheirValuesWithoutErrorsAndCountOnlyFreeParameters) {
   EXPECT_GT(r.aic, free.aic);  // the truth is b = 1.3 and 1.6
 }
 
+// The automatic peak count weighs each peak by its free parameters only:
+// the chosen trial's BIC is the fit's own.
+TEST(FixedParameters, AutomaticPeakCountCountsOnlyFreeParameters) {
+  FitDescription d = TwoPeaks();
+  d.startPeakTemperaturesK.clear();
+  d.choosePeakCount = true;
+  d.peakCount = 4;
+  d.fixedParameters = Read("b=1.45");
+  const FitResult r = FitCurve(d);
+  ASSERT_TRUE(r.usable()) << r.message;
+  ASSERT_FALSE(r.peakCountTrials.empty());
+  int chosen = 0;
+  for (const PeakCountTrial& trial : r.peakCountTrials) {
+    if (!trial.chosen) continue;
+    ++chosen;
+    EXPECT_NEAR(trial.bic, r.bic, 1e-6 * std::fabs(r.bic));
+  }
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(r.parameterCount, 3 * static_cast<int>(r.peaks.size()));
+}
+
 TEST(FixedParameters, BadNamesPeaksAndValuesAreRefusedWithAMessage) {
   struct Case {
     const char* fix;
