@@ -21,6 +21,8 @@ class QValueAxis;
 
 namespace tsc::ui::analysis {
 
+class GlobalFitPanel;
+
 class HeatingRateTab : public QWidget {
   Q_OBJECT
 
@@ -40,6 +42,7 @@ class HeatingRateTab : public QWidget {
   QLineSeries* lineSeries = nullptr;
   QScatterSeries* pointSeries = nullptr;
   QPlainTextEdit* resultPanel = nullptr;
+  GlobalFitPanel* globalFit = nullptr;  // all curves fitted at once
   FileDialogState openDialog;
   FileDialogState resultsDialog;
 
