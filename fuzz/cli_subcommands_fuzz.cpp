@@ -108,12 +108,17 @@ double NumberAfter(const std::vector<std::string>& args, const std::string& opti
 // Runs that are accepted and take seconds by design are left out, so that
 // every input stays within the fuzzer's time limit: a model of many traps
 // over many temperatures below its bound (those above are refused at
-// once), and more than two fit starts.
+// once), more than two fit starts, and more than ten Monte Carlo replicas.
 bool TooSlowToFuzz(const std::vector<std::string>& args) {
   std::size_t traps = 0;
-  for (const std::string& a : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (a == "--trap") ++traps;
     if (a == "--starts") return true;
+    // Monte Carlo errors refit the curve once per replica: ten are enough
+    // to reach every path of the report.
+    if (a == "--uncertainty" && i + 1 < args.size() && args[i + 1] != "mc=10") return true;
+    if (a.starts_with("--uncertainty=") && a != "--uncertainty=mc=10") return true;
   }
   if (args.empty() || args.front() != "model") return false;
   const double t0 = NumberAfter(args, "--t0", 200), te = NumberAfter(args, "--te", 400);

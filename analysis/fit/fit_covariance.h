@@ -21,7 +21,15 @@ struct TermAt {
 
 // Parameters in the order of the terms; empty when JᵀJ is singular or nearly
 // so (reciprocal condition below 1e-13 after scaling each column to 1).
-std::optional<Eigen::MatrixXd> UnscaledCovariance(const std::vector<TermAt>& terms,
-                                                  const std::vector<double>& temperaturesK);
+// `held` (per term, indices into its block) are fixed parameters: their rows
+// and columns come back 0. `rowFactors` (per point) scale the Jacobian's rows,
+// as weights and losses scale the residuals.
+std::optional<Eigen::MatrixXd> UnscaledCovariance(
+    const std::vector<TermAt>& terms, const std::vector<double>& temperaturesK,
+    const std::vector<std::vector<int>>* held = nullptr,
+    const std::vector<double>* rowFactors = nullptr);
+
+// (JᵀJ)⁻¹ of a Jacobian (points × parameters), under the same condition.
+std::optional<Eigen::MatrixXd> CovarianceOfJacobian(const Eigen::MatrixXd& jacobian);
 
 }  // namespace tsc::analysis::fit

@@ -5,8 +5,11 @@
 #include "analysis/message_fill.h"
 #include "analysis/fit/curve_sum_cost.h"
 #include "analysis/fit/fit_covariance.h"
+#include "analysis/fit/fixed_parameters.h"
+#include "analysis/fit/shaped_residuals.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/fit/start_values.h"
+#include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
 
 #include <ceres/ceres.h>
@@ -71,6 +74,15 @@ struct Setup {
   std::unique_ptr<CurveTerm> backgroundTerm;
   int peakCount = 0;
   double tmLowK = 0.0, tmHighK = 0.0;
+  // Held at given values: the peak's rank by Tm (−1 every peak), the index
+  // in its block, the value in scaled units.
+  struct Fixed {
+    int peak;
+    int index;
+    double value;
+  };
+  std::vector<Fixed> fixed;
+  ResidualShape shape;  // weights and loss
 };
 
 struct Parameters {
@@ -127,8 +139,9 @@ std::unique_ptr<ceres::Problem> BuildProblem(const Setup& s, Parameters& p, doub
   std::vector<const CurveTerm*> terms(p.peaks.size(), s.peakTerm.get());
   if (s.backgroundTerm) terms.push_back(s.backgroundTerm.get());
   std::vector<double*> blocks = Blocks(p);
-  problem->AddResidualBlock(new CurveSumCost(s.temperaturesK, s.scaled, terms, modelValues),
-                            nullptr, blocks);
+  ceres::CostFunction* cost = new CurveSumCost(s.temperaturesK, s.scaled, terms, modelValues);
+  if (s.shape.active()) cost = new ShapedCost(cost, s.shape);
+  problem->AddResidualBlock(cost, nullptr, blocks);
   for (auto& peak : p.peaks) {
     for (const Bound& b : PeakBounds(s)) {
       problem->SetParameterLowerBound(peak.data(), b.index, b.low);
@@ -171,6 +184,30 @@ Held OnBounds(const Setup& s, const Parameters& p) {
   for (const auto& peak : p.peaks) collect(PeakBounds(s), peak);
   if (!p.background.empty()) collect(BackgroundBounds(s), p.background);
   return held;
+}
+
+// Sets the fixed parameters of the peaks (ranked by Tm) and returns them per
+// block, as the solver is to hold them.
+Held ApplyFixed(const Setup& s, Parameters& p) {
+  Held held(p.peaks.size() + (p.background.empty() ? 0 : 1));
+  if (s.fixed.empty()) return held;
+  std::vector<std::size_t> byTm(p.peaks.size());
+  std::iota(byTm.begin(), byTm.end(), 0);
+  std::stable_sort(byTm.begin(), byTm.end(),
+                   [&](std::size_t a, std::size_t b) { return p.peaks[a][kTm] < p.peaks[b][kTm]; });
+  for (const Setup::Fixed& f : s.fixed) {
+    for (std::size_t rank = 0; rank < byTm.size(); ++rank) {
+      if (f.peak >= 0 && static_cast<std::size_t>(f.peak) != rank) continue;
+      p.peaks[byTm[rank]][static_cast<std::size_t>(f.index)] = f.value;
+      held[byTm[rank]].push_back(f.index);
+    }
+  }
+  for (auto& indices : held) std::sort(indices.begin(), indices.end());
+  return held;
+}
+
+bool AnyHeld(const Held& held) {
+  return std::any_of(held.begin(), held.end(), [](const auto& h) { return !h.empty(); });
 }
 
 void ClampInside(const std::vector<Bound>& bounds, std::vector<double>& block) {
@@ -312,7 +349,7 @@ bool AtBound(double value, double bound, double span) {
 
 void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
                const std::vector<std::vector<double>>* covariances, double variance,
-               FitResult& r) {
+               const Held& fixed, FitResult& r) {
   const int P = s.peakTerm->parameterCount();
   const double k = d.boltzmannEvPerK;
   std::vector<std::size_t> orderByTm(p.peaks.size());
@@ -322,7 +359,10 @@ void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
   double totalArea = 0.0;
   for (std::size_t idx : orderByTm) {
     const std::vector<double>& block = p.peaks[idx];
+    const std::vector<int>& held = fixed[idx];
+    const auto isFixed = [&](int i) { return std::find(held.begin(), held.end(), i) != held.end(); };
     PeakFit peak;
+    for (int i : held) peak.fixedParameters.push_back(FixableName(i, d.order));
     peak.tmK = block[kTm];
     peak.im = block[kIm] * s.scale;
     peak.energyEv = block[kEnergy];
@@ -342,7 +382,7 @@ void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
       for (double& c : cov) c *= variance;
       const auto sigma = [&](int i) -> std::optional<double> {
         const double v = cov[static_cast<std::size_t>(i * P + i)];
-        if (!(v >= 0.0) || !std::isfinite(v)) return std::nullopt;
+        if (!(v >= 0.0) || !std::isfinite(v) || isFixed(i)) return std::nullopt;
         return std::sqrt(v);
       };
       peak.tmSigmaK = sigma(kTm);
@@ -382,6 +422,7 @@ void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
     // A general-order peak that settles at b = 1 is a first-order peak, not
     // a peak held back by its bound; the other bounds are marked.
     for (const Bound& b : PeakBounds(s)) {
+      if (isFixed(b.index)) continue;
       const double v = block[static_cast<std::size_t>(b.index)];
       const double span = b.high - b.low;
       const bool low = AtBound(v, b.low, span) && b.index != kOrder && b.index != kIm;
@@ -427,7 +468,8 @@ double NoiseVariance(const Setup& s) {
   const std::vector<double>& y = s.scaled;
   double sum = 0.0;
   for (std::size_t i = 1; i + 1 < y.size(); ++i) {
-    const double second = y[i - 1] - 2.0 * y[i] + y[i + 1];
+    const double w = s.shape.weights.empty() ? 1.0 : s.shape.weights[i];
+    const double second = w * (y[i - 1] - 2.0 * y[i] + y[i + 1]);
     sum += second * second;
   }
   return sum / (6.0 * static_cast<double>(y.size() - 2));
@@ -544,10 +586,16 @@ class Solves {
     const int allowed = options_.max_num_iterations;
     ceres::Solver::Options first = options_;
     first.max_num_iterations = std::min(allowed, kFreeIterations);
-    ceres::Solver::Summary summary = SolveOnce(first, p, nullptr);
+    const Held fixed = ApplyFixed(s_, p);
+    ceres::Solver::Summary summary = SolveOnce(first, p, AnyHeld(fixed) ? &fixed : nullptr);
     int used = static_cast<int>(summary.iterations.size()) - 1;
     if (summary.termination_type == ceres::NO_CONVERGENCE && used < allowed && !Stopped()) {
-      const Held held = OnBounds(s_, p);
+      Held held = OnBounds(s_, p);
+      for (std::size_t k = 0; k < fixed.size(); ++k) {
+        held[k].insert(held[k].end(), fixed[k].begin(), fixed[k].end());
+        std::sort(held[k].begin(), held[k].end());
+        held[k].erase(std::unique(held[k].begin(), held[k].end()), held[k].end());
+      }
       ceres::Solver::Options rest = options_;
       rest.max_num_iterations = allowed - used;
       summary = SolveOnce(rest, p, &held);
@@ -622,17 +670,10 @@ int ParametersOf(const Setup& s, const Parameters& p) {
          (s.backgroundTerm ? s.backgroundTerm->parameterCount() : 0);
 }
 
-}  // namespace
-
-FitResult FitCurve(const FitDescription& d) {
-  const auto started = std::chrono::steady_clock::now();
-  const std::clock_t cpuStarted = std::clock();
-  const auto stamp = [&](FitResult& r) {
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    r.cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
-  };
-  Setup s;
-  if (auto refusal = CheckAndSelect(d, s)) return Refuse(*refusal);
+// The points, models, bounds, the number of peaks (the most the automatic
+// count may reach), the fixed parameters and the residuals' shape.
+std::optional<std::string> Prepare(const FitDescription& d, Setup& s) {
+  if (auto refusal = CheckAndSelect(d, s)) return refusal;
   s.peakModel = &PeakModelFor(d.order);
   s.backgroundModel = &BackgroundModelFor(d.background);
   s.peakTerm = s.peakModel->makeTerm(d.boltzmannEvPerK);
@@ -642,15 +683,115 @@ FitResult FitCurve(const FitDescription& d) {
   s.tmHighK = s.temperaturesK.back() + 0.05 * span;
 
   const std::vector<double>& handStarts = d.startPeakTemperaturesK;
-  const bool choose = handStarts.empty() && d.choosePeakCount;
-  if (choose) {
+  if (!d.exactStartPeaks.empty()) {
+    s.peakCount = static_cast<int>(d.exactStartPeaks.size());
+  } else if (handStarts.empty() && d.choosePeakCount) {
     s.peakCount = d.peakCount >= 1 && d.peakCount <= kMaxPeaks ? d.peakCount : kMaxPeaks;
   } else {
     s.peakCount = handStarts.empty() ? d.peakCount : static_cast<int>(handStarts.size());
   }
   if (s.peakCount < 1 || s.peakCount > kMaxPeaks) {
-    return Refuse(FillMessage(text::kFitNoPeaks, {std::to_string(kMaxPeaks)}));
+    return FillMessage(text::kFitNoPeaks, {std::to_string(kMaxPeaks)});
   }
+  for (const auto& block : d.exactStartPeaks) {
+    if (static_cast<int>(block.size()) != s.peakTerm->parameterCount()) {
+      return FillMessage(text::kFitBadOption, {"exactStartPeaks"});
+    }
+  }
+
+  for (const FixedParameter& f : d.fixedParameters) {
+    const std::optional<int> index = FixableIndex(f.name, d.order);
+    if (!index) {
+      return FillMessage(text::kFitFixUnknownName,
+                         {QuotableText(f.name), FixableNames(d.order)});
+    }
+    if (f.peak < 0 || f.peak > s.peakCount) {
+      return FillMessage(text::kFitFixBadPeak, {std::to_string(f.peak), std::to_string(s.peakCount)});
+    }
+    const double unit = *index == kIm ? s.scale : 1.0;
+    for (const Bound& b : PeakBounds(s)) {
+      if (b.index != *index) continue;
+      if (!(f.value / unit >= b.low && f.value / unit <= b.high)) {
+        return FillMessage(text::kFitFixOutOfBounds,
+                           {f.name, Num(f.value), Num(b.low * unit), Num(b.high * unit)});
+      }
+    }
+    for (const Setup::Fixed& other : s.fixed) {
+      if (other.index == *index && (other.peak < 0 || f.peak == 0 || other.peak == f.peak - 1)) {
+        return FillMessage(text::kFitFixTwice,
+                           {f.name, f.peak == 0 ? std::string(text::kFitFixAllPeaks)
+                                                : std::to_string(f.peak)});
+      }
+    }
+    s.fixed.push_back({f.peak - 1, *index, f.value / unit});
+  }
+
+  if (d.weighting == Weighting::Poisson) s.shape.weights = PoissonWeights(s.scaled, 1.0);
+  s.shape.loss = d.loss;
+  if (!(d.lossScaleSigmas >= 0.0 && d.lossScaleSigmas <= 1e6)) {
+    return FillMessage(text::kFitBadOption, {"lossScaleSigmas"});
+  }
+  if (d.loss != LossKind::Linear) {
+    const double sigmas = d.lossScaleSigmas > 0.0 ? d.lossScaleSigmas
+                          : d.loss == LossKind::Huber ? kHuberScaleSigmas
+                                                      : kCauchyScaleSigmas;
+    // A noise-free curve has no noise to scale by: a millionth of the top.
+    s.shape.scale = std::max(sigmas * RobustNoiseSigma(s.scaled, s.shape.weights), 1e-6);
+  }
+  return std::nullopt;
+}
+
+// The start the description gives block by block, in scaled units.
+Parameters ExactStart(const Setup& s, const FitDescription& d) {
+  Parameters p = FirstStart(s, {});
+  for (std::vector<double> block : d.exactStartPeaks) {
+    block[kIm] /= s.scale;
+    ClampInside(PeakBounds(s), block);
+    p.peaks.push_back(block);
+  }
+  if (d.exactStartBackground.size() == p.background.size() && !p.background.empty()) {
+    for (std::size_t i = 0; i < p.background.size(); ++i) {
+      const bool isScale = s.backgroundModel->kind == BackgroundKind::Exponential && i == 2;
+      p.background[i] = d.exactStartBackground[i] / (isScale ? 1.0 : s.scale);
+    }
+    ClampInside(BackgroundBounds(s), p.background);
+  }
+  return p;
+}
+
+// The parameters the solver moves: all but the fixed ones.
+int FreeParametersOf(const Setup& s, const Parameters& p) {
+  Parameters copy = p;
+  int held = 0;
+  for (const auto& h : ApplyFixed(s, copy)) held += static_cast<int>(h.size());
+  return ParametersOf(s, p) - held;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckFixedParameters(const FitDescription& d) {
+  if (d.fixedParameters.empty()) return std::nullopt;
+  // What the fit refuses for another reason it refuses itself, in its words.
+  FitDescription without = d;
+  without.fixedParameters.clear();
+  Setup plain;
+  if (Prepare(without, plain)) return std::nullopt;
+  Setup s;
+  return Prepare(d, s);
+}
+
+FitResult FitCurve(const FitDescription& d) {
+  const auto started = std::chrono::steady_clock::now();
+  const std::clock_t cpuStarted = std::clock();
+  const auto stamp = [&](FitResult& r) {
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    r.cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
+  };
+  Setup s;
+  if (auto refusal = Prepare(d, s)) return Refuse(*refusal);
+  const std::vector<double>& handStarts = d.startPeakTemperaturesK;
+  const bool exact = !d.exactStartPeaks.empty();
+  const bool choose = handStarts.empty() && !exact && d.choosePeakCount;
   const int pointCount = static_cast<int>(s.data.size());
   if (choose) {
     // As many peaks as the points can carry, at least one.
@@ -686,7 +827,9 @@ FitResult FitCurve(const FitDescription& d) {
     return dof > 0 && 2.0 * f.o.cost / dof > 1.5 * noise;
   };
 
-  if (!handStarts.empty()) {
+  if (exact) {
+    best = Attempt(solves, ExactStart(s, d));
+  } else if (!handStarts.empty()) {
     best = Attempt(solves, startFrom(handStarts));
   } else {
     const std::vector<PeakCandidate> found = FindPeakCandidates(s.temperaturesK, s.data);
@@ -703,7 +846,7 @@ FitResult FitCurve(const FitDescription& d) {
     best = Attempt(solves, startFrom(temps));
     if (best.p.peaks.empty()) best = Attempt(solves, AddPeakAtResidual(s, best.p, best.p, kB));
     if (choose) {
-      double bic = Bic(s, best.o.cost, ParametersOf(s, best.p));
+      double bic = Bic(s, best.o.cost, FreeParametersOf(s, best.p));
       r.peakCountTrials.push_back(
           {static_cast<int>(best.p.peaks.size()), bic, FomOf(s, best.p), false});
       while (static_cast<int>(best.p.peaks.size()) < s.peakCount && best.o.usable &&
@@ -711,7 +854,7 @@ FitResult FitCurve(const FitDescription& d) {
         Parameters more = AddPeakAtResidual(s, best.p, best.p, kB);
         if (ParametersOf(s, more) >= pointCount) break;
         const Fitted next = Attempt(solves, std::move(more));
-        const double nextBic = Bic(s, next.o.cost, ParametersOf(s, next.p));
+        const double nextBic = Bic(s, next.o.cost, FreeParametersOf(s, next.p));
         r.peakCountTrials.push_back(
             {static_cast<int>(next.p.peaks.size()), nextBic, FomOf(s, next.p), false});
         // A fall of the BIC by more than 2 is positive evidence for the
@@ -732,7 +875,8 @@ FitResult FitCurve(const FitDescription& d) {
   // where the fit falls shortest. Overlapping LiF peaks otherwise settle
   // sharing a shoulder where a broad peak beneath them fits better.
   const int moves = std::min<int>(2, static_cast<int>(best.p.peaks.size()) - 1);
-  for (int move = 0; move < moves && best.o.usable && structured(best) && !solves.Stopped();
+  for (int move = 0; move < moves && !exact && best.o.usable && structured(best) &&
+                    !solves.Stopped();
        ++move) {
     const std::vector<double> shares = AreaShares(s, best.p, kB);
     std::vector<std::size_t> byShare(shares.size());
@@ -757,8 +901,25 @@ FitResult FitCurve(const FitDescription& d) {
     if (other.o.usable && other.o.cost < best.o.cost) best = other;
   }
 
+  // Weights from the data favour the points whose noise fell low (Neyman's
+  // χ², biased); weights from the fitted curve do not. Two refits from the
+  // solution with those.
+  for (int pass = 0; pass < 2 && d.weighting == Weighting::Poisson && best.o.usable &&
+                     !solves.Stopped();
+       ++pass) {
+    s.shape.weights = PoissonWeights(ModelScaled(s, best.p), 1.0);
+    Fitted refit = Attempt(solves, best.p);
+    if (!refit.o.usable) break;
+    refit.start = best.start;
+    best = refit;
+  }
+
   s.peakCount = static_cast<int>(best.p.peaks.size());
-  const int parameterCount = ParameterCount(s);
+  Parameters bestHeld = best.p;
+  const Held fixed = ApplyFixed(s, bestHeld);  // the values are those already held
+  int fixedCount = 0;
+  for (const auto& h : fixed) fixedCount += static_cast<int>(h.size());
+  const int parameterCount = ParameterCount(s) - fixedCount;
   r.parameterCount = parameterCount;
   r.startsTried = startsTried;
   r.residualEvaluations = solves.residualEvaluations();
@@ -802,7 +963,11 @@ FitResult FitCurve(const FitDescription& d) {
             [](const PeakStartValues& a, const PeakStartValues& b) { return a.tmK < b.tmK; });
 
   // Covariance at the best fit, scaled by the residual variance.
-  const double variance = 2.0 * best.o.cost / (pointCount - parameterCount);
+  double variance = 2.0 * best.o.cost / (pointCount - parameterCount);
+  if (d.weighting == Weighting::Poisson) {
+    const double dof = PoissonEffectivePoints(ModelScaled(s, p), 1.0) - parameterCount;
+    if (dof > 0.0) variance = 2.0 * best.o.cost / dof;
+  }
   std::vector<std::vector<double>> peakCov;
   std::vector<double> backgroundCov;
   bool haveCov = false;
@@ -810,7 +975,17 @@ FitResult FitCurve(const FitDescription& d) {
     std::vector<TermAt> terms;
     for (const auto& peak : p.peaks) terms.push_back({s.peakTerm.get(), peak.data()});
     if (s.backgroundTerm) terms.push_back({s.backgroundTerm.get(), p.background.data()});
-    if (const auto covariance = UnscaledCovariance(terms, s.temperaturesK)) {
+    std::vector<double> rowFactors;
+    if (s.shape.active()) {
+      const std::vector<double> model = ModelScaled(s, p);
+      for (std::size_t i = 0; i < model.size(); ++i) {
+        const double w = s.shape.weights.empty() ? 1.0 : s.shape.weights[i];
+        rowFactors.push_back(w * ShapedSlope(s.shape, w * (model[i] - s.scaled[i])));
+      }
+    }
+    if (const auto covariance =
+            UnscaledCovariance(terms, s.temperaturesK, AnyHeld(fixed) ? &fixed : nullptr,
+                               s.shape.active() ? &rowFactors : nullptr)) {
       haveCov = true;
       const Eigen::Index P = s.peakTerm->parameterCount();
       Eigen::Index at = 0;
@@ -826,7 +1001,7 @@ FitResult FitCurve(const FitDescription& d) {
     }
   }
   if (!haveCov) r.warnings.push_back(text::kFitNoCovariance);
-  FillPeaks(d, s, p, haveCov ? &peakCov : nullptr, variance, r);
+  FillPeaks(d, s, p, haveCov ? &peakCov : nullptr, variance, fixed, r);
 
   // Background parameters in the curve's units (the exponential's scale in K).
   for (std::size_t i = 0; i < p.background.size(); ++i) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "analysis/constants.h"
+#include "analysis/fit/fit_settings.h"
 
 #include <atomic>
 #include <memory>
@@ -71,6 +72,20 @@ struct FitDescription {
   // about 15 s on one core of a 2020s PC).
   int maxIterations = 500;
   double maxModelValues = 1e8;
+  // Parameters held fixed (their values inside the bounds the fit keeps;
+  // they count in no information criterion and get no standard error).
+  std::vector<FixedParameter> fixedParameters;
+  Weighting weighting = Weighting::None;
+  LossKind loss = LossKind::Linear;
+  // Scale of a robust loss in standard deviations of the (weighted) noise,
+  // estimated robustly from second differences; 0 takes the loss's default.
+  double lossScaleSigmas = 0.0;
+  // Start exactly at these peaks (blocks as the result reports them: Tm, Im
+  // in the curve's unit, E, then b when fitted) and this background, with
+  // no peak search, added peaks or escapes: the refit of a replica.
+  std::vector<std::vector<double>> exactStartPeaks;
+  std::vector<double> exactStartBackground;
+
   // Set by another thread to stop the fit at its next iteration; the result
   // is then a failure with the cancelled message. Shared so that whoever asks
   // may let go of it before the fit ends.

@@ -41,6 +41,9 @@ struct PeakFit {
   // Names of parameters that ended on a bound; a peak with almost no area.
   std::vector<std::string> atBound;
   bool vanished = false;
+  // Names (as FixableName gives them) of the parameters held fixed; they
+  // have no standard error.
+  std::vector<std::string> fixedParameters;
 };
 
 // Where the solve that gave the result started, so another program can start

@@ -174,6 +174,62 @@ run fit "$ref1" --order 3
 check "fit bad option: exit 2" test "$code" -eq 2
 check "fit bad option: nothing on stdout" test ! -s "$work/out"
 
+# --fix: the held value is reported as given, with a null error and the
+# "fixed" list; the free parameters keep theirs and the count drops.
+run fit "$ref1" --order g --beta 1K/s --fix b=1 --fix E@1=1.18 --json
+check "fit --fix: exit 0" test "$code" -eq 0
+check "fit --fix: held, no error, not counted" json_ok "$work/out" \
+  '(p:=j["peaks"][0]) and p["b"] == 1 and p["b_sigma"] is None and p["E"] == 1.18 and p["E_sigma"] is None and sorted(p["fixed"]) == ["E","b"] and p["Tm_sigma"] > 0 and j["parameters"] == 2'
+# A name, peak or value the model does not have is a usage error (exit 2)
+# that says which names there are.
+for bad in "Q=1" "E@2=1.2" "E=20" "E@x=1" "b=1,b=2"; do
+  run fit "$ref1" --order g --fix "$bad"
+  check "fit --fix $bad: exit 2" test "$code" -eq 2
+  check "fit --fix $bad: message" grep -q -- '--fix' "$work/err"
+  check "fit --fix $bad: nothing on stdout" test ! -s "$work/out"
+done
+run fit "$ref1" --order 1 --fix b=1
+check "fit --fix b on first order: names the model's parameters" grep -q 'Tm, Im, E）' "$work/err"
+
+# --weights, --loss: chosen and reported; a loss that cannot be read is a usage error.
+run fit "$ref1" --order 1 --weights poisson --loss huber:2 --json
+check "fit --weights --loss: exit 0" test "$code" -eq 0
+check "fit --weights --loss: reported" json_ok "$work/out" \
+  'j["weights"] == "poisson" and j["loss"] == {"kind": "huber", "scale_sigmas": 2.0} and abs(j["peaks"][0]["E"]-1.182) < 0.005'
+for bad in "huber:0" "huber:x" "square"; do
+  run fit "$ref1" --loss "$bad"
+  check "fit --loss $bad: exit 2" test "$code" -eq 2
+done
+
+# --uncertainty mc=N: intervals beside the linear errors, the same every run.
+run fit "$ref1" --order 1 --beta 1K/s --uncertainty mc=20 --json
+check "fit --uncertainty: exit 0" test "$code" -eq 0
+check "fit --uncertainty: intervals" json_ok "$work/out" \
+  '(p:=j["peaks"][0]) and p["E_mc"]["low"] < p["E_mc"]["median"] < p["E_mc"]["high"] and p["s_mc"]["low"] < p["s"] < p["s_mc"]["high"] and j["monte_carlo"]["usable"] == 20'
+cp "$work/out" "$work/mc1.json"
+run fit "$ref1" --order 1 --beta 1K/s --uncertainty mc=20 --json
+check "fit --uncertainty: repeatable" python3 -c '
+import json, sys
+a, b = (json.load(open(f))["peaks"][0]["E_mc"] for f in sys.argv[1:])
+sys.exit(0 if a == b else 1)' "$work/mc1.json" "$work/out"
+for bad in "mc=5" "mc=10001" "mc=x" "boot=20"; do
+  run fit "$ref1" --uncertainty "$bad"
+  check "fit --uncertainty $bad: exit 2" test "$code" -eq 2
+done
+
+# --global: one trap at four rates, E and s shared; each file its own Tm.
+run fit "${rates[@]}" --global --order 1 --json
+check "fit --global: exit 0" test "$code" -eq 0
+check "fit --global: shared E and s, Tm per curve" json_ok "$work/out" \
+  '(p:=j["peaks"][0]) and abs(p["E"]-1) < 1e-3 and abs(p["log10_s"]-12) < 0.01 and "E_sigma" in p and len(j["curves"]) == 4 and [c["beta"] for c in j["curves"]] == [0.5,1,2,4] and j["curves"][0]["peaks"][0]["Tm"] < j["curves"][3]["peaks"][0]["Tm"]'
+run fit "${rates[@]}" --global --order 1 --beta 1K/s,2K/s
+check "fit --global: a rate per file" test "$code" -eq 1
+check "fit --global: rate count message" grep -q '昇温率が 2 個' "$work/err"
+run fit "${rates[0]}" "${rates[1]}"
+check "fit of two files without --global: exit 2" test "$code" -eq 2
+run fit "${rates[0]}" "${rates[1]}" --global --fix b=1
+check "fit --global with --fix: exit 2" test "$code" -eq 2
+
 # ---------------------------------------------------------------------------
 # Refusals: exit 1, the message on standard error, nothing on standard output.
 

@@ -56,6 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A wording not in the table is still Japanese, the detail quoted.
         UsageCase{"Unknown", [] { return CLI::HorribleError("something new"); },
                   "コマンド行が正しくありません（something new）\n"},
+        // A value tsc-cli refuses itself after parsing is already Japanese.
+        UsageCase{"Worded",
+                  [] { return CLI::Error(WordedUsageError("--fix の 'Q' は使えません")); },
+                  "--fix の 'Q' は使えません\n"},
         // Control characters typed into an option do not reach the terminal.
         UsageCase{"ControlCharactersQuoted", [] { return CLI::ExtrasError("peak", {"\x1b[2J"}); },
                   "余分な引数があります: ?[2J\n"}),

@@ -11,16 +11,21 @@
 
 #include "analysis/fit/background_models.h"
 #include "analysis/fit/fit_curve.h"
+#include "analysis/fit/fixed_parameters.h"
+#include "analysis/fit/monte_carlo.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/message_fill.h"
 #include "core/errors.h"
 #include "core/replace_file.h"
 #include "text/cli_texts.h"
+#include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
 #include "tools/cli/common_options.h"
+#include "tools/cli/fit_global.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
 #include "tools/cli/subcommands.h"
+#include "tools/cli/usage_errors.h"
 
 namespace tsc::cli {
 namespace {
@@ -30,6 +35,9 @@ using analysis::fit::FitResult;
 using analysis::fit::PeakOrder;
 
 struct FitCommandOptions {
+  std::vector<std::string> files;
+  bool global = false;
+  std::string uncertainty;
   std::string file;
   std::string tm;
   std::string peaks;
@@ -41,8 +49,112 @@ struct FitCommandOptions {
   std::string components;
   std::string unit;
   std::string area;
+  std::vector<std::string> fix;
+  std::string weights = "none";
+  std::string loss = "linear";
   CommonOptions common;
 };
+
+using analysis::fit::LossKind;
+
+// "huber", "cauchy:2.5" (the scale in noise standard deviations), "linear".
+void ReadLoss(const std::string& text, analysis::fit::FitDescription& d) {
+  const std::size_t colon = text.find(':');
+  const std::string name = text.substr(0, colon);
+  const auto refuse = [&] {
+    return WordedUsageError(analysis::FillMessage(text::kFitBadLoss, {analysis::QuotableText(text)}));
+  };
+  if (name == "linear" && colon == std::string::npos) return;
+  if (name == "huber") {
+    d.loss = LossKind::Huber;
+  } else if (name == "cauchy") {
+    d.loss = LossKind::Cauchy;
+  } else {
+    throw refuse();
+  }
+  if (colon == std::string::npos) return;
+  try {
+    d.lossScaleSigmas = PositiveNumber("--loss", text.substr(colon + 1));
+  } catch (const Exception&) {
+    throw refuse();
+  }
+  if (d.lossScaleSigmas > 1e6) throw refuse();
+}
+
+// "mc=N": the number of Monte Carlo replicas.
+int McReplicas(const std::string& text) {
+  const auto refuse = [&] {
+    return WordedUsageError(analysis::FillMessage(
+        text::kFitBadUncertainty, {analysis::QuotableText(text),
+                                   std::to_string(analysis::fit::kMaxMonteCarloReplicas)}));
+  };
+  if (text.rfind("mc=", 0) != 0) throw refuse();
+  int replicas = 0;
+  try {
+    replicas = WholeNumber("--uncertainty", text.substr(3));
+  } catch (const Exception&) {
+    throw refuse();
+  }
+  if (replicas < analysis::fit::kMinMonteCarloReplicas ||
+      replicas > analysis::fit::kMaxMonteCarloReplicas) {
+    throw refuse();
+  }
+  return replicas;
+}
+
+nlohmann::json IntervalJson(const std::optional<analysis::fit::McInterval>& m) {
+  if (!m) return nullptr;
+  return {{"median", m->median}, {"low", m->low}, {"high", m->high}};
+}
+
+// One line per parameter: the linear ±1.96σ beside the median and interval.
+std::string McTable(const FitResult& r, const analysis::fit::MonteCarloResult& mc) {
+  std::string out = std::string(text::kFitMcColumns) + "\n";
+  for (std::size_t k = 0; k < mc.peaks.size() && k < r.peaks.size(); ++k) {
+    const auto& m = mc.peaks[k];
+    const auto& p = r.peaks[k];
+    const auto line = [&](const char* name, const std::optional<analysis::fit::McInterval>& i,
+                          const std::optional<double>& sigma) {
+      if (!i) return;
+      // Offsets with two digits, as the errors: the interval may be far
+      // narrower than the value's own digits.
+      const auto two = [](double v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.2g", v);
+        return std::string(buffer);
+      };
+      out += std::to_string(k + 1) + "  " + name + "  " +
+             (sigma ? "±" + two(1.96 * *sigma) : std::string("-")) + "  " +
+             TableNumber(i->median) + " −" + two(i->median - i->low) + " +" +
+             two(i->high - i->median) + "\n";
+    };
+    line("Tm", m.tmK, p.tmSigmaK);
+    line("Im", m.im, p.imSigma);
+    line("E", m.energyEv, p.energySigmaEv);
+    if (p.modelParameter) {
+      line(analysis::fit::PeakModelFor(r.order).fourthKey, m.order, p.modelParameterSigma);
+    } else {
+      line("b", m.order, p.orderSigma);
+    }
+    line("s", m.frequencyPerS, p.frequencySigmaPerS);
+  }
+  return out;
+}
+
+std::string LossText(const analysis::fit::FitDescription& d) {
+  const auto scale = [&](double fallback) {
+    return TableNumber(d.lossScaleSigmas > 0.0 ? d.lossScaleSigmas : fallback);
+  };
+  switch (d.loss) {
+    case LossKind::Huber:
+      return analysis::FillMessage(text::kFitLossHuber, {scale(analysis::fit::kHuberScaleSigmas)});
+    case LossKind::Cauchy:
+      return analysis::FillMessage(text::kFitLossCauchy, {scale(analysis::fit::kCauchyScaleSigmas)});
+    case LossKind::Linear:
+      break;
+  }
+  return text::kFitLossLinear;
+}
 
 constexpr double kCelsiusOffsetK = 273.15;
 
@@ -87,6 +199,20 @@ const OrderRow& OrderOf(PeakOrder order) {
     if (row.order == order) return row;
   }
   return kOrders[2];
+}
+
+int PeakCountOf(const std::string& text) {
+  std::size_t used = 0;
+  int count = 0;
+  try {
+    count = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || count < 1 || count > analysis::fit::kMaxPeaks) {
+    throw Exception(analysis::FillMessage(text::kFitBadPeakCount, {text}));
+  }
+  return count;
 }
 
 PeakOrder OrderNamed(const std::string& name) {
@@ -220,6 +346,11 @@ std::string PeakTable(const FitResult& r, const std::string& signalUnit) {
     std::string marks;
     if (!p.atBound.empty()) marks += text::kFitMarkAtBound;
     if (p.vanished) marks += (marks.empty() ? "" : " ") + std::string(text::kFitMarkVanished);
+    if (!p.fixedParameters.empty()) {
+      std::string names;
+      for (const std::string& n : p.fixedParameters) names += (names.empty() ? "" : ",") + n;
+      marks += (marks.empty() ? "" : " ") + std::string(text::kFitMarkFixed) + " " + names;
+    }
     row.push_back(marks);
     rows.push_back(row);
   }
@@ -268,23 +399,20 @@ std::string RunFit(const FitCommandOptions& options) {
   } else if (options.peaks == "auto") {
     d.choosePeakCount = true;
   } else if (!options.peaks.empty()) {
-    std::size_t used = 0;
-    int count = 0;
-    try {
-      count = std::stoi(options.peaks, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used != options.peaks.size() || count < 1 || count > analysis::fit::kMaxPeaks) {
-      throw Exception(analysis::FillMessage(text::kFitBadPeakCount, {options.peaks}));
-    }
-    d.peakCount = count;
+    d.peakCount = PeakCountOf(options.peaks);
   } else {
     d.peakCount = 1;
   }
   d.order = OrderNamed(options.order);
   d.background = BackgroundNamed(options.background);
   d.starts = options.starts;
+  for (const std::string& item : options.fix) {
+    if (auto refusal = analysis::fit::ReadFixedParameters(item, d.fixedParameters)) {
+      throw WordedUsageError(*refusal);
+    }
+  }
+  if (options.weights == "poisson") d.weighting = analysis::fit::Weighting::Poisson;
+  ReadLoss(options.loss, d);
   d.heatingRateKPerS =
       options.beta.empty() ? curve.HeatingRateKPerS() : HeatingRateKPerS(options.beta);
   std::optional<UnitRow> unit = curve.currentUnit;
@@ -296,9 +424,17 @@ std::string RunFit(const FitCommandOptions& options) {
     d.tscScale = analysis::fit::TscScale{1.0 / unit->factor, areaMm2 / 100.0};
   }
 
+  if (auto refusal = analysis::fit::CheckFixedParameters(d)) throw WordedUsageError(*refusal);
   const FitResult r = analysis::fit::FitCurve(d);
   if (!r.usable()) throw Exception(r.message);
   if (!options.components.empty()) ReplaceFile(options.components, ComponentsCsv(r), &::write);
+
+  std::optional<analysis::fit::MonteCarloResult> mc;
+  if (!options.uncertainty.empty()) {
+    analysis::fit::MonteCarloSettings settings;
+    settings.replicas = McReplicas(options.uncertainty);
+    mc = analysis::fit::MonteCarloErrors(d, r, settings);
+  }
 
   const std::string signalUnit = unit ? UnitSymbol(*unit) : "";
   const std::vector<double>& temps = r.curves.temperaturesK;
@@ -337,6 +473,20 @@ std::string RunFit(const FitCommandOptions& options) {
   report.Json()["order"] = options.order;
   report.AddTableRow("background", BackgroundText(r, temps), "", text::kFitRowBackground);
   report.Json()["background"] = BackgroundJson(r, temps);
+  report.AddTableRow("weights",
+                     d.weighting == analysis::fit::Weighting::Poisson ? text::kFitWeightsPoisson
+                                                                      : text::kFitWeightsNone,
+                     "", text::kFitRowWeights);
+  report.Json()["weights"] = options.weights;
+  report.AddTableRow("loss", LossText(d), "", text::kFitRowLoss);
+  {
+    const std::string name = options.loss.substr(0, options.loss.find(':'));
+    const double scale = d.loss == LossKind::Huber    ? analysis::fit::kHuberScaleSigmas
+                         : d.loss == LossKind::Cauchy ? analysis::fit::kCauchyScaleSigmas
+                                                      : 0.0;
+    report.Json()["loss"] = {{"kind", name},
+                             {"scale_sigmas", d.lossScaleSigmas > 0.0 ? d.lossScaleSigmas : scale}};
+  }
   report.AddTableRow("range", TableNumber(temps.front()) + " - " + TableNumber(temps.back()), "K",
                      text::kFitRowRange);
   report.AddTableRow("points",
@@ -358,7 +508,8 @@ std::string RunFit(const FitCommandOptions& options) {
                         {"area", p.area},
                         {"share", p.share},
                         {"at_bound", p.atBound},
-                        {"vanished", p.vanished}};
+                        {"vanished", p.vanished},
+                        {"fixed", p.fixedParameters}};
     // The kinetic orders give b; the other models their own parameter.
     const std::string key = analysis::fit::PeakModelFor(r.order).fourthKey;
     if (p.modelParameter) {
@@ -371,6 +522,17 @@ std::string RunFit(const FitCommandOptions& options) {
     if (d.tscScale) {
       j["charge"] = Optional(p.chargeC);
       j["Nt"] = Optional(p.trapDensityPerCm2);
+    }
+    const std::size_t index = peaks.size();
+    if (mc && index < mc->peaks.size()) {
+      const auto& m = mc->peaks[index];
+      j["Tm_mc"] = IntervalJson(m.tmK);
+      j["Im_mc"] = IntervalJson(m.im);
+      j["E_mc"] = IntervalJson(m.energyEv);
+      j[(p.modelParameter ? analysis::fit::PeakModelFor(r.order).fourthKey : std::string("b")) +
+        "_mc"] = IntervalJson(m.order);
+      j["s_mc"] = IntervalJson(m.frequencyPerS);
+      j["mc_disagrees"] = m.disagreeing;
     }
     peaks.push_back(j);
   }
@@ -388,10 +550,22 @@ std::string RunFit(const FitCommandOptions& options) {
   report.Json()["start_peaks"] = startPeaks;
   std::vector<std::string> warnings = r.warnings;
   if (!d.heatingRateKPerS) warnings.push_back(text::kFitNeedsRate);
+  if (mc) {
+    report.Json()["monte_carlo"] = {{"replicas", mc->requested},
+                                    {"tried", mc->tried},
+                                    {"usable", mc->usable},
+                                    {"work_limit", mc->workLimit}};
+    warnings.insert(warnings.end(), mc->warnings.begin(), mc->warnings.end());
+  }
   report.Json()["warnings"] = warnings;
 
   if (options.common.json) return report.Text(true);
   std::string out = report.Text(false) + "\n" + PeakTable(r, signalUnit);
+  if (mc) {
+    out += "\n" + std::string(text::kFitRowMonteCarlo) + ": " + std::to_string(mc->usable) +
+           " / " + std::to_string(mc->requested) + "\n";
+    if (!mc->peaks.empty()) out += McTable(r, *mc);
+  }
   for (const std::string& w : warnings) out += std::string(text::kFitWarningPrefix) + w + "\n";
   return out;
 }
@@ -418,7 +592,8 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       "s'*(n0 + M)); charge and Nt need --area, the current unit and the heating rate.\n"
       "Areas are whole peaks (from 0 K on). Fewer points than parameters, a flat or\n"
       "negative curve: refused (exit 1).");
-  command->add_option("FILE", options->file, "The curve: a result file, CSV or two columns")
+  command->add_option("FILE", options->files,
+                      "The curve: a result file, CSV or two columns (several with --global)")
       ->required();
   CLI::Option* tm = command->add_option(
       "--tm", options->tm, "T1,T2,...  start peaks at these temperatures (K, or C with --celsius)");
@@ -448,8 +623,50 @@ void AddFitCommand(CLI::App& app, std::string& output) {
                    "Unit of the file's current: A, mA, uA, nA or pA; default: the file's")
       ->check(CLI::IsMember(UnitNames()));
   command->add_option("--area", options->area, "Electrode area S in mm2: adds charge and Nt");
+  command->add_option("--fix", options->fix,
+                      "NAME=V or NAME@PEAK=V, comma-separated or repeated: hold Tm, Im, E or b\n"
+                      "at V for peak PEAK (1-based by Tm) or, without @, for every peak");
+  command->add_option("--weights", options->weights,
+                      "none or poisson (residual / sqrt(max(y, 0.001*top)))")
+      ->check(CLI::IsMember({"none", "poisson"}))
+      ->capture_default_str();
+  command->add_option("--loss", options->loss,
+                      "linear, huber or cauchy, optionally :K with the scale in noise sigmas\n"
+                      "(default 1.345 huber, 2.385 cauchy)")
+      ->capture_default_str();
+  CLI::Option* uncertainty = command->add_option(
+      "--uncertainty", options->uncertainty,
+      "mc=N  also Monte Carlo errors: refit N noisy replicas of the fit (10 to 10000,\n"
+      "seeded): median and 95 % interval per parameter");
+  CLI::Option* global = command->add_flag(
+      "--global", options->global,
+      "Fit all FILEs at once: each peak's E, s (and b) shared, Im per file, Tm from each\n"
+      "file's heating rate (its header, or --beta R1,R2,... one per file in order)");
+  for (const char* other : {"--fix", "--weights", "--loss", "--background", "--components",
+                            "--area", "--starts", "--range"}) {
+    global->excludes(other);
+  }
+  global->excludes(uncertainty);
   AddCurveOptions(*command, options->common);
-  command->callback([&output, options] { output = RunFit(*options); });
+  command->callback([&output, options] {
+    if (options->global) {
+      GlobalFitOptions global{options->files, {}, 1, OrderNamed(options->order), options->beta,
+                              options->common};
+      if (!options->tm.empty()) {
+        global.startTemperaturesK = PeakTemperatures(options->tm, options->common.celsius);
+      } else if (!options->peaks.empty()) {
+        global.peakCount = PeakCountOf(options->peaks);  // "auto" is refused here
+      }
+      output = RunGlobalFit(global);
+      return;
+    }
+    if (options->files.size() != 1) {
+      throw WordedUsageError(analysis::FillMessage(text::kFitOneFileOnly,
+                                                   {std::to_string(options->files.size())}));
+    }
+    options->file = options->files.front();
+    output = RunFit(*options);
+  });
 }
 
 }  // namespace tsc::cli

@@ -111,6 +111,7 @@ const std::vector<Wording>& Wordings() {
 
 std::string UsageErrorText(const CLI::Error& error) {
   const std::string_view what = error.what();
+  if (error.get_name() == WordedUsageError::kName) return std::string(what) + "\n";
   for (const Wording& w : Wordings()) {
     if (error.get_exit_code() != static_cast<int>(w.code)) continue;
     const auto parts = Match(what, w.english);

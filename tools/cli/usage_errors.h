@@ -7,6 +7,17 @@
 
 namespace tsc::cli {
 
+// An option's value that tsc-cli itself refuses once all options are read
+// (a name --fix does not know): a usage error, exit code 2, with the
+// Japanese message as it is.
+// Told apart by its name, which a copy as CLI::Error keeps.
+class WordedUsageError : public CLI::ValidationError {
+ public:
+  static constexpr char kName[] = "WordedUsageError";
+  explicit WordedUsageError(const std::string& japanese)
+      : CLI::ValidationError(kName, japanese, CLI::ExitCodes::ValidationError) {}
+};
+
 // The Japanese message for a refused command line, ending in a line break.
 // CLI11 states its refusals only as English sentences; the ones it can make
 // for tsc-cli's options are read back into their names and values. One it

@@ -30,6 +30,7 @@
 #include "text/ui_texts.h"
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_loading.h"
+#include "ui/analysis/global_fit_panel.h"
 #include "ui/analysis/nice_axis.h"
 #include "ui/analysis/results_file.h"
 #include "ui/analysis/value_text.h"
@@ -127,6 +128,8 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
   rightLayout->addLayout(buttons);
   rightLayout->addWidget(curveTable, 3);
   rightLayout->addWidget(resultPanel, 1);
+  globalFit = new GlobalFitPanel([this](int row) { return RateOf(row); });
+  rightLayout->addWidget(globalFit, 1);
   auto* splitter = new QSplitter(Qt::Horizontal);
   splitter->addWidget(rateChart);
   splitter->addWidget(right);
@@ -155,6 +158,7 @@ void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const Q
   for (const std::string& warning : peak.warnings)
     entry.warnings << QString::fromStdString(warning);
   entries_.push_back(entry);
+  globalFit->AddCurve(curve);
 
   filling_ = true;
   const int row = curveTable->rowCount();
@@ -205,6 +209,7 @@ void HeatingRateTab::RemoveSelected() {
   for (int row : order) {
     curveTable->removeRow(row);
     entries_.erase(entries_.begin() + row);
+    globalFit->RemoveCurve(row);
   }
   Recompute();
 }

@@ -22,6 +22,8 @@ class QValueAxis;
 
 namespace tsc::ui::analysis {
 
+class GlobalFitPanel;
+
 class HeatingRateTab : public QWidget {
   Q_OBJECT
 
@@ -44,6 +46,7 @@ class HeatingRateTab : public QWidget {
   QLineSeries* lineSeries = nullptr;
   QScatterSeries* pointSeries = nullptr;
   QPlainTextEdit* resultPanel = nullptr;
+  GlobalFitPanel* globalFit = nullptr;  // all curves fitted at once
   FileDialogState openDialog;
   FileDialogState resultsDialog;
 

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Choices of a fit beyond the model: parameters held at given values, the
+// weight of each point and the loss that turns residuals into the cost.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tsc::analysis::fit {
+
+// A peak parameter held at a value: name as in --json ("Tm", "Im", "E",
+// "b", ...; see fixed_parameters.h), peak number 1-based in order of Tm,
+// 0 for every peak. Im in the curve's unit, Tm in K, E in eV.
+struct FixedParameter {
+  std::string name;
+  int peak = 0;
+  double value = 0.0;
+};
+
+enum class Weighting {
+  None,     // every point counts alike
+  Poisson,  // residual / √max(y, floor): counts whose variance is their mean
+};
+
+enum class LossKind {
+  Linear,  // least squares
+  Huber,   // quadratic within the scale, linear beyond
+  Cauchy,  // logarithmic beyond the scale: outliers barely count
+};
+
+// Default scales of the robust losses in noise standard deviations (95 %
+// efficiency for Gaussian noise).
+inline constexpr double kHuberScaleSigmas = 1.345;
+inline constexpr double kCauchyScaleSigmas = 2.385;
+
+// Points below this share of the curve's top are weighted as if at it, so
+// that zero counts do not get an infinite weight.
+inline constexpr double kPoissonFloorShare = 1e-3;
+
+}  // namespace tsc::analysis::fit

@@ -1,0 +1,440 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analysis/fit/global_fit.h"
+
+#include "analysis/fit/fit_covariance.h"
+#include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_shape.h"
+#include "analysis/message_fill.h"
+#include "text/fit_option_texts.h"
+#include "text/fit_texts.h"
+
+#include <ceres/ceres.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+
+namespace tsc::analysis::fit {
+namespace {
+
+// A shared block: E [eV], ln s [ln(1/s)] and, for the general order, b.
+enum SharedParameter { kSharedEnergy = 0, kSharedLogS = 1, kSharedOrder = 2 };
+
+constexpr double kMinEnergyEv = 0.05, kMaxEnergyEv = 8.0;
+constexpr double kMinLogS = -10.0, kMaxLogS = 150.0;  // about 5e-5 to 1e65 1/s
+constexpr double kMinOrderB = 1.0, kMaxOrderB = 2.5;
+constexpr double kMaxHeight = 20.0;
+
+std::string Num(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", v);
+  return buffer;
+}
+
+// ln s − LogFrequencyFactor(Tm, ...) falls as Tm rises: more escapes per
+// kelvin put the peak lower. Solved for ln Tm by Newton steps kept inside a
+// bracket that bisection narrows; nothing when no Tm in 1 K – 1e5 K fits.
+std::optional<double> PeakTemperature(double energyEv, double logS, double order, double rate,
+                                      double k) {
+  using Jet = ceres::Jet<double, 1>;
+  const auto f = [&](double lnT) {
+    const Jet t(std::exp(lnT), 0);
+    const Jet g = LogFrequencyFactor(t, Jet(energyEv), Jet(order), rate, k) - Jet(logS);
+    return std::pair<double, double>(g.a, g.v[0] * t.a);  // value, d/d ln T
+  };
+  double low = 0.0, high = std::log(1e5);
+  const double fLow = f(low).first, fHigh = f(high).first;
+  if (!(fLow > 0.0 && fHigh < 0.0)) return std::nullopt;
+  // The first-order condition without the slowly varying logarithm, as a start.
+  double x = std::clamp(std::log(energyEv / (k * std::max(logS, 1.0))), low, high);
+  for (int i = 0; i < 100; ++i) {
+    const auto [value, slope] = f(x);
+    if (!std::isfinite(value)) return std::nullopt;
+    if (value > 0.0) low = x; else high = x;
+    double next = slope < 0.0 ? x - value / slope : 0.5 * (low + high);
+    if (!(next > low && next < high)) next = 0.5 * (low + high);
+    if (std::fabs(next - x) < 1e-14) return std::exp(next);
+    x = next;
+  }
+  return std::exp(x);
+}
+
+// Tm as a jet of the shared block's parameters (and not of Im, slot 3):
+// dTm/dθ = −(∂F/∂θ)/(∂F/∂Tm) for F(Tm, θ) = LogFrequencyFactor − ln s.
+template <int N>
+ceres::Jet<double, N> TmJet(double tm, const ceres::Jet<double, N>& e,
+                            const ceres::Jet<double, N>& logS, const ceres::Jet<double, N>& b,
+                            double rate, double k) {
+  using Jet = ceres::Jet<double, N>;
+  const Jet g = LogFrequencyFactor(Jet(tm), e, b, rate, k) - logS;
+  using One = ceres::Jet<double, 1>;
+  const One byT = LogFrequencyFactor(One(tm, 0), One(e.a), One(b.a), rate, k);
+  Jet result(tm);
+  for (int j = 0; j < N; ++j) result.v[j] = -g.v[j] / byT.v[0];
+  return result;
+}
+
+struct Curve {
+  std::vector<double> temperaturesK;
+  std::vector<double> scaled;  // data / scale
+  double scale = 1.0;
+  double rate = 1.0;
+};
+
+// The residuals of one curve: its peaks from the shared blocks and its own
+// heights, minus its scaled data. Blocks: shared 0, Im 0, shared 1, Im 1, ...
+class GlobalCurveCost final : public ceres::CostFunction {
+ public:
+  GlobalCurveCost(const Curve& curve, int peaks, int sharedSize, std::optional<double> fixedOrder,
+                  double k, double* modelValues)
+      : curve_(curve), peaks_(peaks), shared_(sharedSize), fixedOrder_(fixedOrder), k_(k),
+        modelValues_(modelValues) {
+    set_num_residuals(static_cast<int>(curve.scaled.size()));
+    for (int p = 0; p < peaks; ++p) {
+      mutable_parameter_block_sizes()->push_back(sharedSize);
+      mutable_parameter_block_sizes()->push_back(1);
+    }
+  }
+
+  bool Evaluate(double const* const* parameters, double* residuals,
+                double** jacobians) const override {
+    using Jet = ceres::Jet<double, 4>;
+    const std::size_t n = curve_.scaled.size();
+    *modelValues_ += static_cast<double>(n) * peaks_;
+    for (std::size_t i = 0; i < n; ++i) residuals[i] = -curve_.scaled[i];
+    for (int p = 0; p < peaks_; ++p) {
+      const double* shared = parameters[2 * p];
+      const double im = parameters[2 * p + 1][0];
+      const double order = fixedOrder_ ? *fixedOrder_ : shared[kSharedOrder];
+      const auto tm = PeakTemperature(shared[kSharedEnergy], shared[kSharedLogS], order,
+                                      curve_.rate, k_);
+      if (!tm) return false;
+      const Jet e(shared[kSharedEnergy], 0), logS(shared[kSharedLogS], 1);
+      const Jet b = fixedOrder_ ? Jet(order) : Jet(order, 2);
+      const Jet height(im, 3);
+      const auto peak = MakePeakCurve(TmJet(*tm, e, logS, b, curve_.rate, k_), height, e, b, k_);
+      double* sharedJacobian = jacobians ? jacobians[2 * p] : nullptr;
+      double* imJacobian = jacobians ? jacobians[2 * p + 1] : nullptr;
+      for (std::size_t i = 0; i < n; ++i) {
+        const Jet v = peak(curve_.temperaturesK[i]);
+        if (!std::isfinite(v.a)) return false;
+        residuals[i] += v.a;
+        if (sharedJacobian) {
+          for (int j = 0; j < shared_; ++j) sharedJacobian[i * shared_ + j] = v.v[j];
+        }
+        if (imJacobian) imJacobian[i] = v.v[3];
+      }
+    }
+    return true;
+  }
+
+ private:
+  const Curve& curve_;
+  const int peaks_;
+  const int shared_;
+  const std::optional<double> fixedOrder_;
+  const double k_;
+  double* modelValues_;
+};
+
+class Limit : public ceres::IterationCallback {
+ public:
+  Limit(const std::atomic<bool>* flag, const double* used, double limit)
+      : flag_(flag), used_(used), limit_(limit) {}
+  bool Cancelled() const { return flag_ && flag_->load(std::memory_order_relaxed); }
+  ceres::CallbackReturnType operator()(const ceres::IterationSummary&) override {
+    if (Cancelled()) return ceres::SOLVER_ABORT;
+    return *used_ >= limit_ ? ceres::SOLVER_TERMINATE_SUCCESSFULLY : ceres::SOLVER_CONTINUE;
+  }
+
+ private:
+  const std::atomic<bool>* flag_;
+  const double* used_;
+  double limit_;
+};
+
+GlobalFitResult Refuse(std::string message) {
+  GlobalFitResult r;
+  r.status = FitStatus::Refused;
+  r.message = std::move(message);
+  return r;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+}  // namespace
+
+GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
+  if (d.curves.size() < 2 || d.curves.size() > static_cast<std::size_t>(kMaxGlobalCurves)) {
+    return Refuse(text::kFitGlobalNeedsFiles);
+  }
+  if (d.order != PeakOrder::First && d.order != PeakOrder::Second &&
+      d.order != PeakOrder::General) {
+    return Refuse(text::kFitGlobalOrder);
+  }
+  const double k = d.boltzmannEvPerK;
+  const std::optional<double> fixedOrder =
+      d.order == PeakOrder::First    ? std::optional<double>(1.0)
+      : d.order == PeakOrder::Second ? std::optional<double>(2.0)
+                                     : std::nullopt;
+  const int sharedSize = fixedOrder ? 2 : 3;
+
+  // Each curve alone first: its peaks give the start of the shared ones.
+  double used = 0.0;
+  std::vector<FitResult> alone;
+  std::vector<Curve> curves;
+  for (std::size_t c = 0; c < d.curves.size(); ++c) {
+    const GlobalCurve& g = d.curves[c];
+    const std::string number = std::to_string(c + 1);
+    if (!(std::isfinite(g.heatingRateKPerS) && g.heatingRateKPerS > 1e-30 &&
+          g.heatingRateKPerS < 1e30)) {
+      return Refuse(FillMessage(text::kFitGlobalNoRate, {number}));
+    }
+    FitDescription one;
+    one.temperaturesK = g.temperaturesK;
+    one.intensities = g.intensities;
+    one.order = d.order;
+    one.heatingRateKPerS = g.heatingRateKPerS;
+    one.boltzmannEvPerK = k;
+    one.startPeakTemperaturesK = d.startPeakTemperaturesK;
+    if (d.startPeakTemperaturesK.empty()) one.peakCount = d.peakCount;
+    one.maxIterations = d.maxIterations;
+    one.maxModelValues = std::max(d.maxModelValues - used, 1.0);
+    one.cancelRequested = d.cancelRequested;
+    FitResult r = FitCurve(one);
+    used += r.modelValues;
+    if (!r.usable()) {
+      return Refuse(FillMessage(text::kFitGlobalCurveFailed, {number, r.message}));
+    }
+    if (!alone.empty() && r.peaks.size() != alone.front().peaks.size()) {
+      return Refuse(FillMessage(text::kFitGlobalPeakCounts,
+                                {number, std::to_string(r.peaks.size())}));
+    }
+    Curve curve;
+    curve.temperaturesK = r.curves.temperaturesK;
+    curve.scale = *std::max_element(r.curves.data.begin(), r.curves.data.end());
+    for (double y : r.curves.data) curve.scaled.push_back(y / curve.scale);
+    curve.rate = g.heatingRateKPerS;
+    curves.push_back(std::move(curve));
+    alone.push_back(std::move(r));
+  }
+
+  const std::size_t peaks = alone.front().peaks.size();
+  std::vector<std::vector<double>> shared(peaks);
+  std::vector<std::vector<std::vector<double>>> heights(curves.size(),
+                                                        std::vector<std::vector<double>>(peaks));
+  for (std::size_t p = 0; p < peaks; ++p) {
+    std::vector<double> energies, logS, orders;
+    for (const FitResult& r : alone) {
+      energies.push_back(r.peaks[p].energyEv);
+      if (r.peaks[p].frequencyPerS) logS.push_back(std::log(*r.peaks[p].frequencyPerS));
+      orders.push_back(r.peaks[p].order);
+    }
+    shared[p] = {std::clamp(Median(energies), kMinEnergyEv, kMaxEnergyEv),
+                 std::clamp(logS.empty() ? 30.0 : Median(logS), kMinLogS, kMaxLogS)};
+    if (!fixedOrder) shared[p].push_back(std::clamp(Median(orders), kMinOrderB, kMaxOrderB));
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+      heights[c][p] = {std::clamp(alone[c].peaks[p].im / curves[c].scale, 0.0, kMaxHeight)};
+    }
+  }
+
+  ceres::Problem problem;
+  double modelValues = 0.0;
+  for (std::size_t c = 0; c < curves.size(); ++c) {
+    std::vector<double*> blocks;
+    for (std::size_t p = 0; p < peaks; ++p) {
+      blocks.push_back(shared[p].data());
+      blocks.push_back(heights[c][p].data());
+    }
+    problem.AddResidualBlock(new GlobalCurveCost(curves[c], static_cast<int>(peaks), sharedSize,
+                                                 fixedOrder, k, &modelValues),
+                             nullptr, blocks);
+    for (std::size_t p = 0; p < peaks; ++p) {
+      problem.SetParameterLowerBound(heights[c][p].data(), 0, 0.0);
+      problem.SetParameterUpperBound(heights[c][p].data(), 0, kMaxHeight);
+    }
+  }
+  for (std::size_t p = 0; p < peaks; ++p) {
+    problem.SetParameterLowerBound(shared[p].data(), kSharedEnergy, kMinEnergyEv);
+    problem.SetParameterUpperBound(shared[p].data(), kSharedEnergy, kMaxEnergyEv);
+    problem.SetParameterLowerBound(shared[p].data(), kSharedLogS, kMinLogS);
+    problem.SetParameterUpperBound(shared[p].data(), kSharedLogS, kMaxLogS);
+    if (!fixedOrder) {
+      problem.SetParameterLowerBound(shared[p].data(), kSharedOrder, kMinOrderB);
+      problem.SetParameterUpperBound(shared[p].data(), kSharedOrder, kMaxOrderB);
+    }
+  }
+  const double budget = std::max(d.maxModelValues - used, 1.0);
+  Limit limit(d.cancelRequested.get(), &modelValues, budget);
+  ceres::Solver::Options options;
+  options.minimizer_type = ceres::TRUST_REGION;
+  options.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
+  options.linear_solver_type = ceres::DENSE_QR;
+  options.logging_type = ceres::SILENT;
+  options.num_threads = 1;
+  options.function_tolerance = 1e-10;
+  options.gradient_tolerance = 1e-12;
+  options.parameter_tolerance = 1e-10;
+  options.max_num_iterations = d.maxIterations;
+  options.initial_trust_region_radius = 10.0;
+  options.callbacks.push_back(&limit);
+  ceres::Solver::Summary summary;
+  ceres::Solve(options, &problem, &summary);
+
+  GlobalFitResult r;
+  r.iterations = static_cast<int>(summary.iterations.size()) - 1;
+  r.modelValues = used + modelValues;
+  if (limit.Cancelled()) return Refuse(text::kFitCancelled);
+  if (!summary.IsSolutionUsable() || !std::isfinite(summary.final_cost)) {
+    r.status = FitStatus::Failed;
+    r.message = text::kFitFailed;
+    return r;
+  }
+  if (summary.termination_type == ceres::CONVERGENCE) {
+    r.status = FitStatus::Converged;
+    r.message = text::kFitConverged;
+  } else {
+    r.status = FitStatus::NotConverged;
+    r.message = modelValues >= budget
+                    ? FillMessage(text::kFitWorkLimit, {Num(d.maxModelValues)})
+                    : std::string(text::kFitNotConverged);
+  }
+  for (const Curve& c : curves) r.pointCount += static_cast<int>(c.scaled.size());
+  r.parameterCount = static_cast<int>(peaks) * (sharedSize + static_cast<int>(curves.size()));
+
+  // Covariance of all parameters from the Jacobian at the solution, in the
+  // order of the problem's blocks.
+  std::vector<double*> order;
+  for (std::size_t p = 0; p < peaks; ++p) order.push_back(shared[p].data());
+  for (std::size_t c = 0; c < curves.size(); ++c) {
+    for (std::size_t p = 0; p < peaks; ++p) order.push_back(heights[c][p].data());
+  }
+  ceres::Problem::EvaluateOptions evaluate;
+  evaluate.parameter_blocks = order;
+  double cost = 0.0;
+  ceres::CRSMatrix crs;
+  std::optional<Eigen::MatrixXd> covariance;
+  const int dof = r.pointCount - r.parameterCount;
+  if (dof > 0 && problem.Evaluate(evaluate, &cost, nullptr, nullptr, &crs)) {
+    Eigen::MatrixXd jacobian = Eigen::MatrixXd::Zero(crs.num_rows, crs.num_cols);
+    for (int row = 0; row < crs.num_rows; ++row) {
+      for (int at = crs.rows[static_cast<std::size_t>(row)];
+           at < crs.rows[static_cast<std::size_t>(row) + 1]; ++at) {
+        jacobian(row, crs.cols[static_cast<std::size_t>(at)]) = crs.values[static_cast<std::size_t>(at)];
+      }
+    }
+    covariance = CovarianceOfJacobian(jacobian);
+    if (covariance) *covariance *= 2.0 * cost / dof;
+  }
+  if (!covariance) r.warnings.push_back(text::kFitNoCovariance);
+  const auto sigmaAt = [&](Eigen::Index i) -> std::optional<double> {
+    if (!covariance) return std::nullopt;
+    const double v = (*covariance)(i, i);
+    if (!(v >= 0.0) || !std::isfinite(v)) return std::nullopt;
+    return std::sqrt(v);
+  };
+
+  // Peaks sorted by their Tm at the first curve's rate.
+  std::vector<std::size_t> byTm(peaks);
+  std::vector<double> firstTm(peaks, 0.0);
+  for (std::size_t p = 0; p < peaks; ++p) {
+    const double order = fixedOrder ? *fixedOrder : shared[p][kSharedOrder];
+    firstTm[p] = PeakTemperature(shared[p][kSharedEnergy], shared[p][kSharedLogS], order,
+                                 curves.front().rate, k)
+                     .value_or(0.0);
+  }
+  std::iota(byTm.begin(), byTm.end(), 0);
+  std::stable_sort(byTm.begin(), byTm.end(),
+                   [&](std::size_t a, std::size_t b) { return firstTm[a] < firstTm[b]; });
+  const Eigen::Index S = sharedSize;
+  for (std::size_t p : byTm) {
+    const Eigen::Index at = static_cast<Eigen::Index>(p) * S;
+    GlobalPeak g;
+    g.energyEv = shared[p][kSharedEnergy];
+    g.energySigmaEv = sigmaAt(at + kSharedEnergy);
+    g.frequencyPerS = std::exp(shared[p][kSharedLogS]);
+    g.log10Frequency = shared[p][kSharedLogS] / std::log(10.0);
+    if (const auto lnSigma = sigmaAt(at + kSharedLogS)) {
+      g.frequencySigmaPerS = g.frequencyPerS * *lnSigma;
+      g.log10FrequencySigma = *lnSigma / std::log(10.0);
+    }
+    g.orderFree = !fixedOrder;
+    g.order = fixedOrder ? *fixedOrder : shared[p][kSharedOrder];
+    if (!fixedOrder) g.orderSigma = sigmaAt(at + kSharedOrder);
+    r.peaks.push_back(g);
+  }
+
+  double ssrAll = 0.0;
+  for (std::size_t c = 0; c < curves.size(); ++c) {
+    const Curve& curve = curves[c];
+    GlobalCurveFit fit;
+    fit.heatingRateKPerS = curve.rate;
+    FitCurves& out = fit.curves;
+    out.temperaturesK = curve.temperaturesK;
+    const std::size_t n = curve.scaled.size();
+    for (double y : curve.scaled) out.data.push_back(y * curve.scale);
+    out.fit.assign(n, 0.0);
+    out.background.assign(n, 0.0);
+    for (std::size_t p : byTm) {
+      const double order = fixedOrder ? *fixedOrder : shared[p][kSharedOrder];
+      const double e = shared[p][kSharedEnergy];
+      const double lnS = shared[p][kSharedLogS];
+      const double tm = PeakTemperature(e, lnS, order, curve.rate, k).value_or(0.0);
+      GlobalCurvePeak peak;
+      peak.tmK = tm;
+      peak.im = heights[c][p][0] * curve.scale;
+      const Eigen::Index imAt = static_cast<Eigen::Index>(peaks) * S +
+                                static_cast<Eigen::Index>(c * peaks + p);
+      if (const auto sigma = sigmaAt(imAt)) peak.imSigma = *sigma * curve.scale;
+      if (covariance && tm > 0.0) {
+        using Jet = ceres::Jet<double, 4>;
+        const Jet tmJet = TmJet(tm, Jet(e, 0), Jet(lnS, 1), fixedOrder ? Jet(order) : Jet(order, 2),
+                                curve.rate, k);
+        const Eigen::Index at = static_cast<Eigen::Index>(p) * S;
+        double variance = 0.0;
+        for (Eigen::Index a = 0; a < S; ++a) {
+          for (Eigen::Index b = 0; b < S; ++b) {
+            variance += tmJet.v[a] * (*covariance)(at + a, at + b) * tmJet.v[b];
+          }
+        }
+        if (variance >= 0.0 && std::isfinite(variance)) peak.tmSigmaK = std::sqrt(variance);
+      }
+      fit.peaks.push_back(peak);
+      std::vector<double> values(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const double v = PeakIntensity(curve.temperaturesK[i], tm, peak.im, e, order, k);
+        values[i] = std::isfinite(v) ? v : 0.0;
+        out.fit[i] += values[i];
+      }
+      out.peaks.push_back(std::move(values));
+    }
+    double absSum = 0.0, fitSum = 0.0, ssr = 0.0, sst = 0.0;
+    const double mean = std::accumulate(curve.scaled.begin(), curve.scaled.end(), 0.0) / n;
+    for (std::size_t i = 0; i < n; ++i) {
+      out.residual.push_back(out.data[i] - out.fit[i]);
+      const double residual = out.residual.back() / curve.scale;
+      absSum += std::fabs(residual);
+      fitSum += out.fit[i] / curve.scale;
+      ssr += residual * residual;
+      sst += (curve.scaled[i] - mean) * (curve.scaled[i] - mean);
+    }
+    ssrAll += ssr;
+    fit.fomPercent = fitSum > 0.0 ? 100.0 * absSum / fitSum : 100.0;
+    fit.r2 = sst > 0.0 ? 1.0 - ssr / sst : 0.0;
+    fit.reducedChi2 = ssr / static_cast<double>(n) * curve.scale * curve.scale;
+    r.curves.push_back(std::move(fit));
+  }
+  const double n = r.pointCount;
+  const double logLike = n * std::log(std::max(ssrAll, n * 1e-30) / n);
+  r.aic = logLike + 2.0 * r.parameterCount;
+  r.bic = logLike + r.parameterCount * std::log(n);
+  return r;
+}
+
+}  // namespace tsc::analysis::fit

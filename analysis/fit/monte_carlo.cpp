@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analysis/fit/monte_carlo.h"
+
+#include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_models.h"
+#include "analysis/fit/shaped_residuals.h"
+#include "analysis/message_fill.h"
+#include "text/fit_option_texts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace tsc::analysis::fit {
+namespace {
+
+// Standard normal deviates by Box–Muller from the 64-bit Mersenne Twister,
+// whose output the standard fixes (std::normal_distribution's is not).
+class Gaussian {
+ public:
+  explicit Gaussian(std::uint64_t seed) : engine_(seed) {}
+  double operator()() {
+    if (spare_) {
+      const double v = *spare_;
+      spare_.reset();
+      return v;
+    }
+    constexpr double kPi = 3.14159265358979323846;
+    const double u1 = (static_cast<double>(engine_() >> 11) + 1.0) * 0x1p-53;  // (0, 1]
+    const double u2 = static_cast<double>(engine_() >> 11) * 0x1p-53;
+    const double radius = std::sqrt(-2.0 * std::log(u1));
+    spare_ = radius * std::sin(2.0 * kPi * u2);
+    return radius * std::cos(2.0 * kPi * u2);
+  }
+
+ private:
+  std::mt19937_64 engine_;
+  std::optional<double> spare_;
+};
+
+double Quantile(const std::vector<double>& sorted, double q) {
+  const double at = q * static_cast<double>(sorted.size() - 1);
+  const std::size_t below = static_cast<std::size_t>(std::floor(at));
+  const std::size_t above = std::min(below + 1, sorted.size() - 1);
+  return sorted[below] + (at - static_cast<double>(below)) * (sorted[above] - sorted[below]);
+}
+
+McInterval IntervalOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {Quantile(values, 0.5), Quantile(values, 0.025), Quantile(values, 0.975)};
+}
+
+std::string Count(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3g", v);
+  return buffer;
+}
+
+bool Has(const std::vector<std::string>& names, const char* name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+MonteCarloResult MonteCarloErrors(const FitDescription& d, const FitResult& fit,
+                                  const MonteCarloSettings& settings) {
+  MonteCarloResult result;
+  result.requested = std::clamp(settings.replicas, 0, kMaxMonteCarloReplicas);
+  const FitCurves& c = fit.curves;
+  const std::size_t n = c.temperaturesK.size();
+  const int dof = fit.pointCount - fit.parameterCount;
+  if (!fit.usable() || fit.peaks.empty() || n == 0 || dof <= 0) return result;
+
+  // The noise: σ² at each point, constant or, with Poisson weights, in
+  // proportion to the fitted curve (floored as the weights are).
+  const double top = *std::max_element(c.data.begin(), c.data.end());
+  const double floor = kPoissonFloorShare * top;
+  const bool poisson = d.weighting == Weighting::Poisson;
+  std::vector<double> variance(n);
+  if (d.loss != LossKind::Linear) {
+    // Outliers are what a robust loss is for; they must not set the noise.
+    std::vector<double> weights;
+    if (poisson) {
+      for (double y : c.data) weights.push_back(std::sqrt(top / std::max(y, floor)));
+    }
+    const double sigma = RobustNoiseSigma(c.data, weights);
+    for (std::size_t i = 0; i < n; ++i) {
+      variance[i] = sigma * sigma * (poisson ? std::max(c.fit[i], floor) / top : 1.0);
+    }
+  } else {
+    // As the fit's own residual variance: with Poisson weights, points far
+    // below the floor count only in part, and each point's variance is in
+    // proportion to the curve there.
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double r = c.residual[i];
+      sum += poisson ? r * r / std::max(c.fit[i], floor) : r * r;
+    }
+    double points = static_cast<double>(n);
+    if (poisson) points = PoissonEffectivePoints(c.fit, top);
+    const double scale = points > fit.parameterCount ? sum / (points - fit.parameterCount)
+                                                     : sum / dof;
+    for (std::size_t i = 0; i < n; ++i) {
+      variance[i] = scale * (poisson ? std::max(c.fit[i], 0.0) : 1.0);
+    }
+  }
+
+  FitDescription replica = d;
+  replica.temperaturesK = c.temperaturesK;
+  replica.rangeLowK.reset();
+  replica.rangeHighK.reset();
+  replica.startPeakTemperaturesK.clear();
+  replica.choosePeakCount = false;
+  replica.starts = 1;
+  replica.exactStartPeaks.clear();
+  for (const PeakFit& p : fit.peaks) {
+    std::vector<double> block = {p.tmK, p.im, p.energyEv};
+    if (p.modelParameter) {
+      block.push_back(*p.modelParameter);
+    } else if (p.orderFree) {
+      block.push_back(p.order);
+    }
+    replica.exactStartPeaks.push_back(block);
+  }
+  replica.exactStartBackground = fit.backgroundParameters;
+
+  const std::size_t peaks = fit.peaks.size();
+  // values[peak][parameter] over the usable replicas: Tm, Im, E, b, s.
+  std::vector<std::vector<std::vector<double>>> values(peaks, std::vector<std::vector<double>>(5));
+  Gaussian gaussian(settings.seed);
+  double used = 0.0;
+  for (int k = 0; k < result.requested; ++k) {
+    if (d.cancelRequested && d.cancelRequested->load(std::memory_order_relaxed)) {
+      result.cancelled = true;
+      break;
+    }
+    if (used >= settings.maxModelValues) {
+      result.workLimit = true;
+      result.warnings.push_back(FillMessage(text::kFitMcWorkLimit,
+                                            {Count(settings.maxModelValues), std::to_string(k)}));
+      break;
+    }
+    replica.intensities.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      replica.intensities[i] = c.fit[i] + std::sqrt(variance[i]) * gaussian();
+    }
+    replica.maxModelValues = std::min(d.maxModelValues, settings.maxModelValues - used);
+    const FitResult r = FitCurve(replica);
+    used += r.modelValues;
+    ++result.tried;
+    if (r.status != FitStatus::Converged || r.peaks.size() != peaks) continue;
+    ++result.usable;
+    for (std::size_t j = 0; j < peaks; ++j) {
+      const PeakFit& p = r.peaks[j];
+      values[j][0].push_back(p.tmK);
+      values[j][1].push_back(p.im);
+      values[j][2].push_back(p.energyEv);
+      values[j][3].push_back(p.modelParameter ? *p.modelParameter : p.order);
+      if (p.frequencyPerS) values[j][4].push_back(*p.frequencyPerS);
+    }
+  }
+  if (result.usable < kMinMonteCarloReplicas) {
+    if (!result.cancelled) {
+      result.warnings.push_back(
+          FillMessage(text::kFitMcFewReplicas, {std::to_string(result.usable)}));
+    }
+    return result;
+  }
+  for (std::size_t j = 0; j < peaks; ++j) {
+    const PeakFit& p = fit.peaks[j];
+    PeakMonteCarlo m;
+    const auto judge = [&](const char* name, std::optional<McInterval>& slot, std::size_t index,
+                           const std::optional<double>& sigma, bool logarithmic) {
+      if (Has(p.fixedParameters, name)) return;
+      if (values[j][index].size() < static_cast<std::size_t>(kMinMonteCarloReplicas)) return;
+      slot = IntervalOf(values[j][index]);
+      double half = 0.5 * (slot->high - slot->low);
+      double linear = sigma ? 1.96 * *sigma : 0.0;
+      if (logarithmic && sigma && slot->low > 0.0) {
+        half = 0.5 * std::log(slot->high / slot->low);
+        linear = 1.96 * *sigma / *p.frequencyPerS;
+      }
+      if (!(linear > 0.0) || half > 2.0 * linear || half < 0.5 * linear) {
+        m.disagreeing.push_back(name);
+      }
+    };
+    judge("Tm", m.tmK, 0, p.tmSigmaK, false);
+    judge("Im", m.im, 1, p.imSigma, false);
+    judge("E", m.energyEv, 2, p.energySigmaEv, false);
+    if (p.modelParameter) {
+      judge(PeakModelFor(fit.order).fourthKey, m.order, 3, p.modelParameterSigma, false);
+    } else if (p.orderFree) {
+      judge("b", m.order, 3, p.orderSigma, false);
+    }
+    if (p.frequencyPerS && values[j][4].size() == values[j][0].size()) {
+      judge("s", m.frequencyPerS, 4, p.frequencySigmaPerS, true);
+    }
+    for (const std::string& name : m.disagreeing) {
+      result.warnings.push_back(FillMessage(text::kFitMcDisagrees, {std::to_string(j + 1), name}));
+    }
+    result.peaks.push_back(m);
+  }
+  return result;
+}
+
+}  // namespace tsc::analysis::fit

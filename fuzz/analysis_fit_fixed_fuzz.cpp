@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// --fix values as typed, on a small two-peak curve: read, checked against
+// the model, then fitted. Reading never crashes; what the check accepts the
+// fit does not refuse for the fixed parameters, what it refuses the fit
+// refuses with the same message; a usable fit reports finite numbers and
+// no error for a held parameter. The first byte chooses the model and the
+// number of peaks, the rest is the text after --fix.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/fit/fit_curve.h"
+#include "analysis/fit/fixed_parameters.h"
+#include "analysis/fit/peak_shape.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+const tsc::analysis::fit::FitDescription& Curve() {
+  static const tsc::analysis::fit::FitDescription curve = [] {
+    tsc::analysis::fit::FitDescription d;
+    for (double t = 350.0; t <= 520.0; t += 2.0) {
+      d.temperaturesK.push_back(t);
+      d.intensities.push_back(tsc::analysis::fit::PeakIntensity(t, 420.0, 600.0, 1.1, 1.3, 8.617e-5) +
+                              tsc::analysis::fit::PeakIntensity(t, 460.0, 1000.0, 1.4, 1.6, 8.617e-5));
+    }
+    return d;
+  }();
+  return curve;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tsc::analysis::fit;
+  if (size < 1 || size > 4096) return 0;
+  FitDescription d = Curve();
+  d.order = static_cast<PeakOrder>(data[0] % 3);
+  d.peakCount = 1 + (data[0] >> 2) % 3;
+  d.maxIterations = 20;
+  d.maxModelValues = 2e5;
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (ReadFixedParameters(text, d.fixedParameters)) return 0;
+  const auto refusal = CheckFixedParameters(d);
+  const FitResult r = FitCurve(d);
+  if (refusal) {
+    Require(r.status == FitStatus::Refused && r.message == *refusal);
+    return 0;
+  }
+  if (!r.usable()) return 0;
+  for (const PeakFit& p : r.peaks) {
+    for (double v : {p.tmK, p.im, p.energyEv, p.order}) Require(std::isfinite(v));
+    for (const std::string& name : p.fixedParameters) {
+      if (name == "E") Require(!p.energySigmaEv);
+      if (name == "Tm") Require(!p.tmSigmaK);
+      if (name == "Im") Require(!p.imSigma);
+      if (name == "b") Require(!p.orderSigma);
+    }
+  }
+  return 0;
+}

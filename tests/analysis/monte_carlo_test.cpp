@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Monte Carlo errors of the peak fit: repeatable, beside the linear errors,
+// and within their counted work.
+#include "analysis/fit/monte_carlo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_shape.h"
+
+namespace tsc::analysis::fit {
+namespace {
+
+constexpr double kK = 8.617333262e-5;
+
+FitDescription OnePeak() {
+  FitDescription d;
+  std::mt19937 random(5);
+  std::normal_distribution<double> noise(0.0, 40.0);
+  for (double t = 380.0; t <= 520.0; t += 1.0) {
+    d.temperaturesK.push_back(t);
+    d.intensities.push_back(PeakIntensity(t, 450.0, 1e4, 1.2, 1.4, kK) + noise(random));
+  }
+  d.order = PeakOrder::General;
+  d.heatingRateKPerS = 1.0;
+  d.peakCount = 1;
+  return d;
+}
+
+MonteCarloSettings Replicas(int n, std::uint64_t seed = 1) {
+  MonteCarloSettings settings;
+  settings.replicas = n;
+  settings.seed = seed;
+  return settings;
+}
+
+TEST(MonteCarlo, IntervalsAreRepeatableAndMatchTheLinearErrorsOfAWellPosedFit) {
+  const FitDescription d = OnePeak();
+  const FitResult fit = FitCurve(d);
+  ASSERT_TRUE(fit.usable()) << fit.message;
+  const MonteCarloResult a = MonteCarloErrors(d, fit, Replicas(60));
+  EXPECT_EQ(a.requested, 60);
+  EXPECT_EQ(a.usable, 60);
+  ASSERT_EQ(a.peaks.size(), 1u);
+  const PeakFit& p = fit.peaks[0];
+  const PeakMonteCarlo& m = a.peaks[0];
+  ASSERT_TRUE(m.tmK && m.im && m.energyEv && m.order && m.frequencyPerS);
+  struct Row {
+    const char* name;
+    McInterval interval;
+    double value;
+    double sigma;
+  };
+  for (const Row& row : {Row{"Tm", *m.tmK, p.tmK, *p.tmSigmaK}, Row{"Im", *m.im, p.im, *p.imSigma},
+                         Row{"E", *m.energyEv, p.energyEv, *p.energySigmaEv},
+                         Row{"b", *m.order, p.order, *p.orderSigma}}) {
+    SCOPED_TRACE(row.name);
+    EXPECT_LT(row.interval.low, row.interval.median);
+    EXPECT_LT(row.interval.median, row.interval.high);
+    // Replicas of the fitted curve scatter about the fitted values.
+    EXPECT_NEAR(row.interval.median, row.value, row.sigma);
+    const double half = 0.5 * (row.interval.high - row.interval.low);
+    EXPECT_GT(half, 0.5 * 1.96 * row.sigma);
+    EXPECT_LT(half, 2.0 * 1.96 * row.sigma);
+  }
+  EXPECT_TRUE(m.disagreeing.empty());
+
+  // The same seed gives the same intervals; another gives others.
+  const MonteCarloResult again = MonteCarloErrors(d, fit, Replicas(60));
+  ASSERT_EQ(again.peaks.size(), 1u);
+  EXPECT_EQ(again.peaks[0].energyEv->low, m.energyEv->low);
+  EXPECT_EQ(again.peaks[0].energyEv->high, m.energyEv->high);
+  const MonteCarloResult other = MonteCarloErrors(d, fit, Replicas(60, 2));
+  ASSERT_EQ(other.peaks.size(), 1u);
+  EXPECT_NE(other.peaks[0].energyEv->low, m.energyEv->low);
+}
+
+TEST(MonteCarlo, FixedParametersGetNoIntervalAndTheWorkLimitStopsIt) {
+  FitDescription d = OnePeak();
+  d.fixedParameters = {{"b", 0, 1.4}};
+  const FitResult fit = FitCurve(d);
+  ASSERT_TRUE(fit.usable()) << fit.message;
+  const MonteCarloResult held = MonteCarloErrors(d, fit, Replicas(20));
+  ASSERT_EQ(held.peaks.size(), 1u);
+  EXPECT_FALSE(held.peaks[0].order);
+  EXPECT_TRUE(held.peaks[0].energyEv);
+
+  // Work for about five refits: it stops there, says so, and gives no
+  // interval from so few.
+  MonteCarloSettings small = Replicas(kMaxMonteCarloReplicas);
+  small.maxModelValues = 5.0 * fit.modelValues;
+  const MonteCarloResult stopped = MonteCarloErrors(d, fit, small);
+  EXPECT_TRUE(stopped.workLimit);
+  EXPECT_LT(stopped.tried, 50);
+  EXPECT_TRUE(stopped.peaks.empty());
+  EXPECT_EQ(stopped.warnings.size(), 2u);  // the limit, and too few replicas
+}
+
+}  // namespace
+}  // namespace tsc::analysis::fit

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The heating-rate tab's global fit: curves of one first-order trap at four
+// rates fitted at once give back its E and s, off the window's thread; the
+// button cancels a fit that runs; without every rate it asks for them.
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+#include <cmath>
+
+#include "analysis_fixture.h"
+#include "analysis_model_curves.h"
+#include "text/global_fit_ui_texts.h"
+#include "ui/analysis/global_fit_panel.h"
+#include "ui/analysis/heating_rate_tab.h"
+
+using tsc::ui::analysis::GlobalFitPanel;
+using tsc::ui::analysis::HeatingRateTab;
+using tsc::ui::testing::AnalysisWindowFixture;
+using tsc::ui::testing::CurveAt;
+using tsc::ui::testing::kEnergyEv;
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+double After(const QString& text, const QString& label) {
+  const qsizetype at = text.indexOf(label);
+  if (at < 0) return std::nan("");
+  return text.mid(at + label.size()).section(QLatin1Char(' '), 0, 0).toDouble();
+}
+
+}  // namespace
+
+class AnalysisGlobalFitTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { tsc::ui::SetUpApplicationLook(); }
+
+  void fourRatesGiveTheSharedTrap() {
+    AnalysisWindowFixture w;
+    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    for (double beta : {0.5, 1.0, 2.0, 4.0}) tab->AddCurve(CurveAt(beta, true), QString());
+    GlobalFitPanel* panel = tab->globalFit;
+    QSignalSpy finished(panel, &GlobalFitPanel::Finished);
+    panel->fitButton->click();
+    QVERIFY(panel->Running());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    const QString result = panel->resultText->toPlainText();
+    QVERIFY2(std::abs(After(result, QStringLiteral("E = ")) - kEnergyEv) < 0.01, qPrintable(result));
+    QVERIFY2(result.contains(QStringLiteral("log10 s = ")), qPrintable(result));
+    QCOMPARE(panel->fitButton->text(), U(tsc::text::kGlobalFitButton));
+  }
+
+  void theButtonCancelsARunningFit() {
+    AnalysisWindowFixture w;
+    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    for (double beta : {0.5, 1.0}) tab->AddCurve(CurveAt(beta, true), QString());
+    GlobalFitPanel* panel = tab->globalFit;
+    QSignalSpy finished(panel, &GlobalFitPanel::Finished);
+    panel->fitButton->click();
+    QVERIFY(panel->Running());
+    panel->fitButton->click();  // at once: the window does not wait for the worker
+    QVERIFY(!panel->Running());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(panel->resultText->toPlainText(), U(tsc::text::kGlobalFitCancelled));
+  }
+
+  void aMissingRateOrASingleCurveIsRefused() {
+    AnalysisWindowFixture w;
+    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    tab->AddCurve(CurveAt(1.0, true), QString());
+    tab->globalFit->fitButton->click();
+    QVERIFY(!tab->globalFit->Running());
+    QCOMPARE(tab->globalFit->resultText->toPlainText(), U(tsc::text::kGlobalFitNeedsRates));
+    tab->AddCurve(CurveAt(2.0, false), QString());  // no rate in its file
+    tab->globalFit->fitButton->click();
+    QVERIFY(!tab->globalFit->Running());
+    QCOMPARE(tab->globalFit->resultText->toPlainText(), U(tsc::text::kGlobalFitNeedsRates));
+  }
+};
+
+QTEST_MAIN(AnalysisGlobalFitTest)
+#include "analysis_global_fit_test.moc"

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/cli/fit_global.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "analysis/fit/global_fit.h"
+#include "analysis/fit/peak_models.h"
+#include "analysis/message_fill.h"
+#include "core/errors.h"
+#include "text/cli_texts.h"
+#include "text/fit_option_texts.h"
+#include "text/fit_texts.h"
+#include "tools/cli/option_values.h"
+#include "tools/cli/result_report.h"
+
+namespace tsc::cli {
+namespace {
+
+using analysis::FillMessage;
+
+nlohmann::json Optional(const std::optional<double>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+std::string WithError(double value, const std::optional<double>& error) {
+  std::string text = TableNumber(value);
+  if (error) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2g", *error);
+    text += " ± ";
+    text += buffer;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string RunGlobalFit(const GlobalFitOptions& options) {
+  if (options.files.size() < 2 ||
+      options.files.size() > static_cast<std::size_t>(analysis::fit::kMaxGlobalCurves)) {
+    throw Exception(text::kFitGlobalNeedsFiles);
+  }
+  std::vector<double> rates;
+  if (!options.betas.empty()) {
+    rates = HeatingRatesKPerS(options.betas);
+    if (rates.size() != options.files.size()) {
+      throw Exception(FillMessage(text::kCliRateCount, {std::to_string(rates.size()),
+                                                        std::to_string(options.files.size())}));
+    }
+  }
+  const analysis::PhysicalConstants constants = options.common.Constants();
+  analysis::fit::GlobalFitDescription d;
+  d.order = options.order;
+  d.boltzmannEvPerK = constants.BoltzmannEvPerK();
+  d.startPeakTemperaturesK = options.startTemperaturesK;
+  d.peakCount = options.peakCount;
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    const std::string& file = options.files[i];
+    const analysis::MeasuredCurve curve = options.common.ReadCurve(file);
+    const auto rate = rates.empty() ? curve.HeatingRateKPerS() : std::optional<double>(rates[i]);
+    if (!rate) throw Exception(FillMessage(text::kCliNoHeatingRate, {Utf8Text(file)}));
+    d.curves.push_back({curve.temperaturesK, curve.signal, *rate});
+  }
+  const analysis::fit::GlobalFitResult r = analysis::fit::GlobalFit(d);
+  if (!r.usable()) throw Exception(r.message);
+
+  ResultReport report;
+  report.AddWord("status", r.status == analysis::fit::FitStatus::Converged ? "converged"
+                                                                           : "not_converged",
+                 r.message, text::kFitRowStatus);
+  report.AddNumber("aic", r.aic, "", text::kFitRowAic);
+  report.AddNumber("bic", r.bic, "", text::kFitRowBic);
+  report.AddTableRow("order", analysis::fit::PeakModelFor(d.order).name,
+                     "", text::kFitRowOrder);
+  report.AddTableRow("points",
+                     std::to_string(r.pointCount) + " / " + std::to_string(r.parameterCount), "",
+                     text::kFitRowPoints);
+  report.Json()["global"] = true;
+  report.Json()["points"] = r.pointCount;
+  report.Json()["parameters"] = r.parameterCount;
+  report.Json()["iterations"] = r.iterations;
+
+  nlohmann::json peaks = nlohmann::json::array();
+  std::string table = std::string(text::kFitColumnPeak) + "  E [eV]  s [1/s]  log10 s  b\n";
+  for (std::size_t k = 0; k < r.peaks.size(); ++k) {
+    const auto& p = r.peaks[k];
+    peaks.push_back({{"E", p.energyEv},
+                     {"E_sigma", Optional(p.energySigmaEv)},
+                     {"s", p.frequencyPerS},
+                     {"s_sigma", Optional(p.frequencySigmaPerS)},
+                     {"log10_s", p.log10Frequency},
+                     {"log10_s_sigma", Optional(p.log10FrequencySigma)},
+                     {"b", p.order},
+                     {"b_sigma", Optional(p.orderSigma)}});
+    table += std::to_string(k + 1) + "  " + WithError(p.energyEv, p.energySigmaEv) + "  " +
+             WithError(p.frequencyPerS, p.frequencySigmaPerS) + "  " +
+             WithError(p.log10Frequency, p.log10FrequencySigma) + "  " +
+             (p.orderFree ? WithError(p.order, p.orderSigma) : TableNumber(p.order)) + "\n";
+  }
+  report.Json()["peaks"] = peaks;
+
+  nlohmann::json curves = nlohmann::json::array();
+  table += "\n" + std::string(text::kFitColumnCurve) + "  " + text::kFitColumnRate +
+           "  FOM [%]  R²  " + text::kFitColumnPeak + ": Tm [K], Im\n";
+  for (std::size_t c = 0; c < r.curves.size(); ++c) {
+    const auto& fit = r.curves[c];
+    nlohmann::json curvePeaks = nlohmann::json::array();
+    std::string cells;
+    for (std::size_t k = 0; k < fit.peaks.size(); ++k) {
+      const auto& p = fit.peaks[k];
+      curvePeaks.push_back({{"Tm", p.tmK},
+                            {"Tm_sigma", Optional(p.tmSigmaK)},
+                            {"Im", p.im},
+                            {"Im_sigma", Optional(p.imSigma)}});
+      cells += "  " + std::to_string(k + 1) + ": " + WithError(p.tmK, p.tmSigmaK) + ", " +
+               WithError(p.im, p.imSigma);
+    }
+    curves.push_back({{"file", Utf8Text(options.files[c])},
+                      {"beta", fit.heatingRateKPerS},
+                      {"fom", fit.fomPercent},
+                      {"r2", fit.r2},
+                      {"peaks", curvePeaks}});
+    table += Utf8Text(options.files[c]) + "  " + TableNumber(fit.heatingRateKPerS) + "  " +
+             TableNumber(fit.fomPercent) + "  " + TableNumber(fit.r2) + cells + "\n";
+  }
+  report.Json()["curves"] = curves;
+  report.Json()["warnings"] = r.warnings;
+  if (options.common.json) return report.Text(true);
+  std::string out = report.Text(false) + "\n" + table;
+  for (const std::string& w : r.warnings) out += std::string(text::kFitWarningPrefix) + w + "\n";
+  return out;
+}
+
+}  // namespace tsc::cli

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/analysis/global_fit_panel.h"
+
+#include <QComboBox>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+
+#include "analysis/fit/peak_models.h"
+#include "analysis/message_fill.h"
+#include "text/fit_texts.h"
+#include "text/global_fit_ui_texts.h"
+
+namespace tsc::ui::analysis {
+namespace {
+
+namespace fit = tsc::analysis::fit;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QString WithError(double value, const std::optional<double>& error, int digits = 5) {
+  QString text = QString::number(value, 'g', digits);
+  if (error) text += QStringLiteral(" ± ") + QString::number(*error, 'g', 2);
+  return text;
+}
+
+}  // namespace
+
+GlobalFitPanel::GlobalFitPanel(std::function<std::optional<double>(int)> rateOf, QWidget* parent)
+    : QWidget(parent), rateOf_(std::move(rateOf)) {
+  fitButton = new QPushButton(U(text::kGlobalFitButton));
+  fitButton->setObjectName(QStringLiteral("GlobalFitButton"));
+  orderBox = new QComboBox;
+  orderBox->setObjectName(QStringLiteral("GlobalFitOrder"));
+  for (fit::PeakOrder order : {fit::PeakOrder::First, fit::PeakOrder::Second, fit::PeakOrder::General})
+    orderBox->addItem(U(fit::PeakModelFor(order).name), static_cast<int>(order));
+  resultText = new QPlainTextEdit;
+  resultText->setObjectName(QStringLiteral("GlobalFitResult"));
+  resultText->setReadOnly(true);
+  auto* row = new QHBoxLayout;
+  row->addWidget(fitButton);
+  row->addWidget(orderBox);
+  row->addStretch(1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(row);
+  layout->addWidget(resultText);
+  connect(fitButton, &QPushButton::clicked, this, &GlobalFitPanel::StartOrCancel);
+}
+
+GlobalFitPanel::~GlobalFitPanel() {
+  if (cancel_) cancel_->store(true);
+  for (auto* watcher : findChildren<QFutureWatcher<fit::GlobalFitResult>*>())
+    watcher->waitForFinished();
+}
+
+void GlobalFitPanel::AddCurve(const tsc::analysis::MeasuredCurve& curve) {
+  curves_.push_back({curve.temperaturesK, curve.signal, 0.0});
+}
+
+void GlobalFitPanel::RemoveCurve(int row) {
+  if (row >= 0 && row < static_cast<int>(curves_.size())) curves_.erase(curves_.begin() + row);
+}
+
+void GlobalFitPanel::StartOrCancel() {
+  if (running_) {
+    running_ = false;
+    ++generation_;
+    if (cancel_) cancel_->store(true);
+    fitButton->setText(U(text::kGlobalFitButton));
+    resultText->setPlainText(U(text::kGlobalFitCancelled));
+    emit Finished();
+    return;
+  }
+  fit::GlobalFitDescription d;
+  d.order = static_cast<fit::PeakOrder>(orderBox->currentData().toInt());
+  for (std::size_t i = 0; i < curves_.size(); ++i) {
+    const auto rate = rateOf_(static_cast<int>(i));
+    if (!rate) {
+      resultText->setPlainText(U(text::kGlobalFitNeedsRates));
+      return;
+    }
+    d.curves.push_back(curves_[i]);
+    d.curves.back().heatingRateKPerS = *rate;
+  }
+  if (d.curves.size() < 2) {
+    resultText->setPlainText(U(text::kGlobalFitNeedsRates));
+    return;
+  }
+  const unsigned generation = ++generation_;
+  running_ = true;
+  cancel_ = std::make_shared<std::atomic<bool>>(false);
+  d.cancelRequested = cancel_;
+  fitButton->setText(U(text::kGlobalFitCancelButton));
+  resultText->setPlainText(U(text::kGlobalFitRunning));
+  const int count = static_cast<int>(d.curves.size());
+  auto* watcher = new QFutureWatcher<fit::GlobalFitResult>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, count] {
+    watcher->deleteLater();
+    if (generation != generation_ || !running_) return;
+    running_ = false;
+    fitButton->setText(U(text::kGlobalFitButton));
+    Show(watcher->result(), count);
+    emit Finished();
+  });
+  watcher->setFuture(QtConcurrent::run([d = std::move(d)] {
+    // Nothing may leave the worker: a failure becomes a failed status.
+    try {
+      return fit::GlobalFit(d);
+    } catch (...) {
+    }
+    fit::GlobalFitResult failed;
+    failed.status = fit::FitStatus::Failed;
+    failed.message = text::kFitFailed;
+    return failed;
+  }));
+}
+
+void GlobalFitPanel::Show(const fit::GlobalFitResult& r, int curves) {
+  const QString order = orderBox->currentText();
+  QStringList lines;
+  lines << U(tsc::analysis::FillMessage(text::kGlobalFitHeading,
+                                        {std::to_string(curves), order.toStdString(), r.message}));
+  if (r.usable()) {
+    for (const fit::GlobalPeak& p : r.peaks) {
+      lines << QStringLiteral("E = %1 eV").arg(WithError(p.energyEv, p.energySigmaEv));
+      lines << QStringLiteral("s = %1 1/s (log10 s = %2)")
+                   .arg(WithError(p.frequencyPerS, p.frequencySigmaPerS),
+                        WithError(p.log10Frequency, p.log10FrequencySigma, 4));
+      if (p.orderFree) lines << QStringLiteral("b = %1").arg(WithError(p.order, p.orderSigma));
+    }
+    for (const fit::GlobalCurveFit& c : r.curves) {
+      if (c.peaks.empty()) continue;
+      lines << U(tsc::analysis::FillMessage(
+          text::kGlobalFitCurveLine,
+          {QString::number(c.heatingRateKPerS, 'g', 4).toStdString(),
+           QString::number(c.peaks.front().tmK, 'f', 2).toStdString(),
+           QString::number(c.fomPercent, 'g', 3).toStdString()}));
+    }
+    for (const std::string& w : r.warnings) lines << U(w);
+  }
+  resultText->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+}  // namespace tsc::ui::analysis
