@@ -701,8 +701,11 @@ FitResult FitCurve(const FitDescription& d) {
       double bic = Bic(s, best.o.cost, ParametersOf(s, best.p));
       r.peakCountTrials.push_back(
           {static_cast<int>(best.p.peaks.size()), bic, FomOf(s, best.p), false});
+      // No test of the residual against the noise here: on curves whose
+      // misfit is as small as their noise (Refglow007, 008 with a
+      // background) it stopped one peak short where the BIC still fell by 20.
       while (static_cast<int>(best.p.peaks.size()) < s.peakCount && best.o.usable &&
-             structured(best) && !solves.Stopped()) {
+             !solves.Stopped()) {
         Parameters more = AddPeakAtResidual(s, best.p, best.p, kB);
         if (ParametersOf(s, more) >= pointCount) break;
         const Fitted next = Attempt(solves, std::move(more));
