@@ -28,10 +28,6 @@ class CurveSumCost final : public ceres::CostFunction {
   const std::vector<const CurveTerm*> terms_;
   double* modelValues_;
   mutable std::vector<double> scratch_;  // one term's values; the solver runs on one thread
-  // The last point evaluated and its residuals: the bounded solver's line
-  // search and its next trial ask for the same point's values in turn.
-  mutable std::vector<double> lastParameters_;
-  mutable std::vector<double> lastResiduals_;
 };
 
 }  // namespace tsc::analysis::fit

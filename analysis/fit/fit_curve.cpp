@@ -501,7 +501,10 @@ class Solves {
       : s_(s), limit_(d.cancelRequested.get(), &modelValues_, d.maxModelValues) {
     options_.minimizer_type = ceres::TRUST_REGION;
     options_.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
-    options_.linear_solver_type = ceres::DENSE_QR;
+    // The normal equations of a few tens of parameters: a fifth of the
+    // instructions of the QR of the whole Jacobian, the same iterations and
+    // results on every shipped curve.
+    options_.linear_solver_type = ceres::DENSE_NORMAL_CHOLESKY;
     options_.logging_type = ceres::SILENT;
     options_.num_threads = 1;
     options_.function_tolerance = 1e-10;
@@ -512,11 +515,11 @@ class Solves {
     // roles or run off on the first iteration (measured LiF curves reach a
     // FOM of 2 to 20 % instead of 1 to 2 %).
     options_.initial_trust_region_radius = 10.0;
-    // With bounds, each step is followed by a projected Armijo search. Cubic
-    // interpolation makes its first trial evaluate the whole Jacobian (four
-    // in ten of a fit's instructions on Refglow003); quadratic needs only the
-    // cost, so each iteration costs one Jacobian.
-    options_.line_search_interpolation_type = ceres::QUADRATIC;
+    // No projected line search after each step (Ceres runs one when there
+    // are bounds): it evaluated the curve once more per iteration, and the
+    // staged holds below keep steps off the bounds better (Refglow007 and
+    // 008 reach the hand-started fits' FOM without it).
+    options_.max_num_line_search_step_size_iterations = 0;
     options_.callbacks.push_back(&limit_);
   }
 
@@ -528,23 +531,34 @@ class Solves {
   };
 
   // A bounded Levenberg–Marquardt step that runs into a bound is cut short
-  // by the projection, and the solver then creeps along the bound for
-  // hundreds of iterations (Refglow003: 500 iterations for the last 1.5 %
-  // of the cost). So a solve that has not converged after its first
-  // iterations holds what sits on a bound fixed and goes on without it.
-  Outcome Run(Parameters& p) {
+  // by the projection but judged by the uncut model, so the trust region
+  // shrinks and the solver creeps along the bound for hundreds of
+  // iterations (Refglow003: 500 iterations for the last 1.5 % of the cost).
+  // So a solve that has not converged after its first iterations holds what
+  // sits on a bound fixed and goes on in short stages, each holding what
+  // has reached a bound since (one hold for the rest of the solve still
+  // crept: Refglow005 with six peaks, 150 iterations for 0.2 %).
+  // A solve that is to compete with a fit of cost `rival` and after those
+  // first iterations still costs several times more stops there: going on
+  // gains a few tens of per cent at most (Refglow003: a move to 0.145
+  // against 0.0069 took 166 more iterations for 0.3 %).
+  Outcome Run(Parameters& p, double rival = HUGE_VAL) {
     Outcome o;
     if (Stopped() || p.peaks.empty()) return o;
     constexpr int kFreeIterations = 50;
+    constexpr int kStageIterations = 15;
     const int allowed = options_.max_num_iterations;
     ceres::Solver::Options first = options_;
     first.max_num_iterations = std::min(allowed, kFreeIterations);
     ceres::Solver::Summary summary = SolveOnce(first, p, nullptr);
     int used = static_cast<int>(summary.iterations.size()) - 1;
-    if (summary.termination_type == ceres::NO_CONVERGENCE && used < allowed && !Stopped()) {
+    constexpr double kHopeless = 3.0;
+    const bool hopeless = summary.final_cost > kHopeless * rival;
+    while (summary.termination_type == ceres::NO_CONVERGENCE && used < allowed && !Stopped() &&
+           !hopeless) {
       const Held held = OnBounds(s_, p);
       ceres::Solver::Options rest = options_;
-      rest.max_num_iterations = allowed - used;
+      rest.max_num_iterations = std::min(allowed - used, kStageIterations);
       summary = SolveOnce(rest, p, &held);
       used += static_cast<int>(summary.iterations.size()) - 1;
     }
@@ -586,11 +600,11 @@ struct Fitted {
   Solves::Outcome o;
 };
 
-Fitted Attempt(Solves& solves, Parameters start) {
+Fitted Attempt(Solves& solves, Parameters start, double rival = HUGE_VAL) {
   Fitted f;
   f.start = start;
   f.p = std::move(start);
-  f.o = solves.Run(f.p);
+  f.o = solves.Run(f.p, rival);
   return f;
 }
 
@@ -678,7 +692,7 @@ FitResult FitCurve(const FitDescription& d) {
   // Beyond the noise: the residual variance is well above the data's own.
   const auto structured = [&](const Fitted& f) {
     const int dof = pointCount - ParametersOf(s, f.p);
-    return dof > 0 && 2.0 * f.o.cost / dof > 1.5 * noise;
+    return dof > 0 && 2.0 * f.o.cost / dof > 1.2 * noise;
   };
 
   if (!handStarts.empty()) {
@@ -708,7 +722,7 @@ FitResult FitCurve(const FitDescription& d) {
              !solves.Stopped()) {
         Parameters more = AddPeakAtResidual(s, best.p, best.p, kB);
         if (ParametersOf(s, more) >= pointCount) break;
-        const Fitted next = Attempt(solves, std::move(more));
+        const Fitted next = Attempt(solves, std::move(more), best.o.cost);
         const double nextBic = Bic(s, next.o.cost, ParametersOf(s, next.p));
         r.peakCountTrials.push_back(
             {static_cast<int>(next.p.peaks.size()), nextBic, FomOf(s, next.p), false});
@@ -740,7 +754,7 @@ FitResult FitCurve(const FitDescription& d) {
     Parameters without = best.p;
     const std::size_t weakest = byShare[static_cast<std::size_t>(move)];
     without.peaks.erase(without.peaks.begin() + static_cast<std::ptrdiff_t>(weakest));
-    const Fitted moved = Attempt(solves, AddPeakAtResidual(s, without, best.p, kB));
+    const Fitted moved = Attempt(solves, AddPeakAtResidual(s, without, best.p, kB), best.o.cost);
     if (moved.o.usable && moved.o.cost < best.o.cost) best = moved;
   }
   int startsTried = solves.Cancelled() ? 0 : 1;
@@ -749,7 +763,7 @@ FitResult FitCurve(const FitDescription& d) {
   std::mt19937 random(20261216u);
   const Parameters base = best.p;
   for (int attempt = 1; attempt < d.starts && !solves.Stopped(); ++attempt) {
-    const Fitted other = Attempt(solves, PerturbedStart(s, base, random));
+    const Fitted other = Attempt(solves, PerturbedStart(s, base, random), best.o.cost);
     if (solves.Cancelled()) break;
     ++startsTried;
     if (other.o.usable && other.o.cost < best.o.cost) best = other;
