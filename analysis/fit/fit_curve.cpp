@@ -713,8 +713,8 @@ FitResult FitCurve(const FitDescription& d) {
     if (best.p.peaks.empty()) best = Attempt(solves, AddPeakAtResidual(s, best.p, best.p, kB));
     if (choose) {
       double bic = Bic(s, best.o.cost, ParametersOf(s, best.p));
-      r.peakCountTrials.push_back(
-          {static_cast<int>(best.p.peaks.size()), bic, FomOf(s, best.p), false});
+      r.peakCountTrials.push_back({static_cast<int>(best.p.peaks.size()), bic, FomOf(s, best.p),
+                                   AllResolved(s, best.p, kB), false});
       // No test of the residual against the noise here: on curves whose
       // misfit is as small as their noise (Refglow007, 008 with a
       // background) it stopped one peak short where the BIC still fell by 20.
@@ -724,11 +724,12 @@ FitResult FitCurve(const FitDescription& d) {
         if (ParametersOf(s, more) >= pointCount) break;
         const Fitted next = Attempt(solves, std::move(more), best.o.cost);
         const double nextBic = Bic(s, next.o.cost, ParametersOf(s, next.p));
-        r.peakCountTrials.push_back(
-            {static_cast<int>(next.p.peaks.size()), nextBic, FomOf(s, next.p), false});
+        const bool resolved = AllResolved(s, next.p, kB);
+        r.peakCountTrials.push_back({static_cast<int>(next.p.peaks.size()), nextBic,
+                                     FomOf(s, next.p), resolved, false});
         // A fall of the BIC by more than 2 is positive evidence for the
         // larger model (Kass and Raftery); less is a tie the fewer peaks win.
-        if (!next.o.usable || !(nextBic < bic - 2.0) || !AllResolved(s, next.p, kB)) break;
+        if (!next.o.usable || !(nextBic < bic - 2.0) || !resolved) break;
         best = next;
         bic = nextBic;
       }

@@ -282,8 +282,12 @@ std::string RunFit(const FitCommandOptions& options) {
     std::string tried;
     nlohmann::json trials = nlohmann::json::array();
     for (const auto& trial : r.peakCountTrials) {
-      tried += (tried.empty() ? "" : ", ") + std::to_string(trial.peaks) + ": " + TableNumber(trial.bic);
-      trials.push_back({{"peaks", trial.peaks}, {"bic", trial.bic}, {"chosen", trial.chosen}});
+      tried += (tried.empty() ? "" : ", ") + std::to_string(trial.peaks) + ": " + TableNumber(trial.bic) +
+               (trial.resolved ? "" : text::kFitTrialUnresolved);
+      trials.push_back({{"peaks", trial.peaks},
+                        {"bic", trial.bic},
+                        {"resolved", trial.resolved},
+                        {"chosen", trial.chosen}});
     }
     report.AddTableRow("peak_count", std::to_string(r.peaks.size()) + " (BIC " + tried + ")", "",
                        text::kFitRowPeakCount);
