@@ -363,7 +363,7 @@ void AddFitCommand(CLI::App& app, std::string& output) {
   command->footer(
       "Each peak is first order (Randall-Wilkins), second order or general order\n"
       "(May-Partridge, b in [1, 2.5]), with the exact temperature integral, fitted by\n"
-      "Ceres' bounded Levenberg-Marquardt with automatic derivatives. Peaks start at --tm,\n"
+      "Ceres' bounded Levenberg-Marquardt with exact derivatives. Peaks start at --tm,\n"
       "else at the N highest maxima and shoulders of the smoothed curve, then more where\n"
       "the residual is largest until there are N; energies start from each peak's\n"
       "half-widths. --peaks auto chooses the count by BIC (at most 15). Each fit reports\n"
