@@ -28,6 +28,13 @@ class CurveSumCost final : public ceres::CostFunction {
   const std::vector<const CurveTerm*> terms_;
   double* modelValues_;
   mutable std::vector<double> scratch_;  // one term's values; the solver runs on one thread
+  // Every evaluation works out the slopes too and keeps them with the point:
+  // the solver asks for a trial point's values and, when it takes the step,
+  // for the same point's slopes, which then cost a copy.
+  mutable std::vector<double> lastParameters_;
+  mutable std::vector<double> lastResiduals_;
+  mutable bool haveLast_ = false;
+  mutable std::vector<std::vector<double>> lastSlopes_;  // per term, points × parameters
 };
 
 }  // namespace tsc::analysis::fit
