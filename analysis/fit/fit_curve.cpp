@@ -18,6 +18,7 @@
 #include <ctime>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -494,11 +495,70 @@ bool AllResolved(const Setup& s, const Parameters& p, double boltzmannEvPerK) {
   return true;
 }
 
+// How far a fit lies from another with the same number of peaks, peaks
+// paired in order of Tm: the largest of each peak's moves in Tm (in peak
+// widths, about kTm²/E), in height (of the curve's top), in energy
+// (relative) and in order.
+double Distance(const Setup& s, const Parameters& a, const Parameters& b, double boltzmannEvPerK) {
+  if (a.peaks.size() != b.peaks.size()) return HUGE_VAL;
+  const auto byTm = [](const Parameters& p) {
+    std::vector<const std::vector<double>*> sorted;
+    for (const auto& block : p.peaks) sorted.push_back(&block);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto* x, const auto* y) { return (*x)[kTm] < (*y)[kTm]; });
+    return sorted;
+  };
+  const auto sa = byTm(a), sb = byTm(b);
+  double d = 0.0;
+  for (std::size_t k = 0; k < sa.size(); ++k) {
+    const std::vector<double>& x = *sa[k];
+    const std::vector<double>& y = *sb[k];
+    const double width = boltzmannEvPerK * y[kTm] * y[kTm] / y[kEnergy];
+    d = std::max({d, std::fabs(x[kTm] - y[kTm]) / width, std::fabs(x[kIm] - y[kIm]),
+                  std::fabs(x[kEnergy] - y[kEnergy]) / y[kEnergy]});
+    if (!s.peakModel->fixedOrder) d = std::max(d, std::fabs(x[kOrder] - y[kOrder]));
+  }
+  for (std::size_t i = 0; i < a.background.size() && i < b.background.size(); ++i) {
+    d = std::max(d, std::fabs(a.background[i] - b.background[i]));
+  }
+  return d;
+}
+
+// Ends a solve that has come back to a known minimum: an escape move that
+// lands where it started from cannot do better, and the last approach
+// takes most of its iterations.
+class HomeCallback : public ceres::IterationCallback {
+ public:
+  // Different minima of the shipped curves lie 0.17 or more apart, a move
+  // coming back gets within 0.01 some ten iterations before it converges.
+  static constexpr double kHomeDistance = 0.01;
+  HomeCallback(const Setup& s, const Parameters& moving, const Parameters& home, double kB)
+      : s_(s), moving_(moving), home_(home), kB_(kB) {}
+  ceres::CallbackReturnType operator()(const ceres::IterationSummary& it) override {
+    if (it.iteration == 0 || !it.step_is_successful) return ceres::SOLVER_CONTINUE;
+    if (Distance(s_, moving_, home_, kB_) < kHomeDistance) {
+      returned_ = true;
+      return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+    }
+    return ceres::SOLVER_CONTINUE;
+  }
+  bool returned() const { return returned_; }
+
+ private:
+  const Setup& s_;
+  const Parameters& moving_;
+  const Parameters& home_;
+  double kB_;
+  bool returned_ = false;
+};
+
 // Runs the solver on one start after another, with one count of the work.
 class Solves {
  public:
   Solves(const Setup& s, const FitDescription& d)
-      : s_(s), limit_(d.cancelRequested.get(), &modelValues_, d.maxModelValues) {
+      : s_(s),
+        kB_(d.boltzmannEvPerK),
+        limit_(d.cancelRequested.get(), &modelValues_, d.maxModelValues) {
     options_.minimizer_type = ceres::TRUST_REGION;
     options_.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
     // The normal equations of a few tens of parameters: a fifth of the
@@ -528,7 +588,10 @@ class Solves {
     double cost = HUGE_VAL;  // ½ Σ residual², scaled
     bool converged = false;
     int iterations = 0;
+    bool returned = false;  // came back to `home`, stopped short of it
+    bool loose = false;     // stopped at kMoveFunctionTolerance
   };
+  static constexpr double kMoveFunctionTolerance = 1e-7;
 
   // A bounded Levenberg–Marquardt step that runs into a bound is cut short
   // by the projection but judged by the uncut model, so the trust region
@@ -542,22 +605,34 @@ class Solves {
   // first iterations still costs several times more stops there: going on
   // gains a few tens of per cent at most (Refglow003: a move to 0.145
   // against 0.0069 took 166 more iterations for 0.3 %).
-  Outcome Run(Parameters& p, double rival = HUGE_VAL) {
+  Outcome Run(Parameters& p, double rival = HUGE_VAL, const Parameters* home = nullptr) {
     Outcome o;
     if (Stopped() || p.peaks.empty()) return o;
     constexpr int kFreeIterations = 50;
     constexpr int kStageIterations = 15;
     const int allowed = options_.max_num_iterations;
-    ceres::Solver::Options first = options_;
+    std::optional<HomeCallback> back;
+    ceres::Solver::Options options = options_;
+    // An escape move only has to show whether it leads somewhere deeper;
+    // the tail of its convergence is left to a polish of the winner.
+    o.loose = home != nullptr;
+    if (o.loose) options.function_tolerance = kMoveFunctionTolerance;
+    if (home) {
+      back.emplace(s_, p, *home, kB_);
+      options.callbacks.push_back(&*back);
+      options.update_state_every_iteration = true;
+    }
+    ceres::Solver::Options first = options;
     first.max_num_iterations = std::min(allowed, kFreeIterations);
     ceres::Solver::Summary summary = SolveOnce(first, p, nullptr);
     int used = static_cast<int>(summary.iterations.size()) - 1;
     constexpr double kHopeless = 3.0;
     const bool hopeless = summary.final_cost > kHopeless * rival;
+    const auto returned = [&] { return back && back->returned(); };
     while (summary.termination_type == ceres::NO_CONVERGENCE && used < allowed && !Stopped() &&
-           !hopeless) {
+           !hopeless && !returned()) {
       const Held held = OnBounds(s_, p);
-      ceres::Solver::Options rest = options_;
+      ceres::Solver::Options rest = options;
       rest.max_num_iterations = std::min(allowed - used, kStageIterations);
       summary = SolveOnce(rest, p, &held);
       used += static_cast<int>(summary.iterations.size()) - 1;
@@ -566,6 +641,7 @@ class Solves {
     o.cost = o.usable ? summary.final_cost : HUGE_VAL;
     o.converged = summary.termination_type == ceres::CONVERGENCE;
     o.iterations = used;
+    o.returned = returned();
     return o;
   }
 
@@ -587,6 +663,7 @@ class Solves {
 
  private:
   const Setup& s_;
+  double kB_;
   double modelValues_ = 0.0;
   LimitCallback limit_;
   ceres::Solver::Options options_;
@@ -600,11 +677,12 @@ struct Fitted {
   Solves::Outcome o;
 };
 
-Fitted Attempt(Solves& solves, Parameters start, double rival = HUGE_VAL) {
+Fitted Attempt(Solves& solves, Parameters start, double rival = HUGE_VAL,
+               const Parameters* home = nullptr) {
   Fitted f;
   f.start = start;
   f.p = std::move(start);
-  f.o = solves.Run(f.p, rival);
+  f.o = solves.Run(f.p, rival, home);
   return f;
 }
 
@@ -755,8 +833,12 @@ FitResult FitCurve(const FitDescription& d) {
     Parameters without = best.p;
     const std::size_t weakest = byShare[static_cast<std::size_t>(move)];
     without.peaks.erase(without.peaks.begin() + static_cast<std::ptrdiff_t>(weakest));
-    const Fitted moved = Attempt(solves, AddPeakAtResidual(s, without, best.p, kB), best.o.cost);
-    if (moved.o.usable && moved.o.cost < best.o.cost) best = moved;
+    const Fitted moved =
+        Attempt(solves, AddPeakAtResidual(s, without, best.p, kB), best.o.cost, &best.p);
+    if (moved.o.usable && !moved.o.returned && moved.o.cost < best.o.cost) best = moved;
+    // A move that comes back shows a minimum that holds; the next would
+    // most likely come back too (Refglow003, 004 with --peaks auto).
+    if (moved.o.returned) break;
   }
   int startsTried = solves.Cancelled() ? 0 : 1;
 
@@ -770,6 +852,17 @@ FitResult FitCurve(const FitDescription& d) {
     if (other.o.usable && other.o.cost < best.o.cost) best = other;
   }
 
+  // The winning escape move converged loosely: finish it.
+  if (best.o.usable && best.o.loose && !solves.Stopped()) {
+    Parameters polished = best.p;
+    const Solves::Outcome o = solves.Run(polished);
+    if (o.usable && o.cost <= best.o.cost) {
+      best.p = std::move(polished);
+      best.o.cost = o.cost;
+      best.o.converged = o.converged;
+      best.o.iterations += o.iterations;
+    }
+  }
   s.peakCount = static_cast<int>(best.p.peaks.size());
   const int parameterCount = ParameterCount(s);
   r.parameterCount = parameterCount;
