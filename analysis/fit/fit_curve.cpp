@@ -592,6 +592,7 @@ class Solves {
     bool loose = false;     // stopped at kMoveFunctionTolerance
   };
   static constexpr double kMoveFunctionTolerance = 1e-7;
+  static constexpr double kIntermediateGain = 1e-4;
 
   // A bounded Levenberg–Marquardt step that runs into a bound is cut short
   // by the projection but judged by the uncut model, so the trust region
@@ -605,7 +606,8 @@ class Solves {
   // first iterations still costs several times more stops there: going on
   // gains a few tens of per cent at most (Refglow003: a move to 0.145
   // against 0.0069 took 166 more iterations for 0.3 %).
-  Outcome Run(Parameters& p, double rival = HUGE_VAL, const Parameters* home = nullptr) {
+  Outcome Run(Parameters& p, double rival = HUGE_VAL, const Parameters* home = nullptr,
+              bool intermediate = false) {
     Outcome o;
     if (Stopped() || p.peaks.empty()) return o;
     constexpr int kFreeIterations = 50;
@@ -629,8 +631,14 @@ class Solves {
     constexpr double kHopeless = 3.0;
     const bool hopeless = summary.final_cost > kHopeless * rival;
     const auto returned = [&] { return back && back->returned(); };
+    // A fit on the way to more peaks only shows where the next one goes:
+    // it ends once a stage gains less than kIntermediateGain of its cost
+    // (Refglow008 --peaks 5: the four-peak fit crept 40 iterations for 1e-5).
+    const double gain = intermediate ? kIntermediateGain : 0.0;
+    double before = HUGE_VAL;
     while (summary.termination_type == ceres::NO_CONVERGENCE && used < allowed && !Stopped() &&
-           !hopeless && !returned()) {
+           !hopeless && !returned() && !(before - summary.final_cost < gain * before)) {
+      before = summary.final_cost;
       const Held held = OnBounds(s_, p);
       ceres::Solver::Options rest = options;
       rest.max_num_iterations = std::min(allowed - used, kStageIterations);
@@ -678,11 +686,11 @@ struct Fitted {
 };
 
 Fitted Attempt(Solves& solves, Parameters start, double rival = HUGE_VAL,
-               const Parameters* home = nullptr) {
+               const Parameters* home = nullptr, bool intermediate = false) {
   Fitted f;
   f.start = start;
   f.p = std::move(start);
-  f.o = solves.Run(f.p, rival, home);
+  f.o = solves.Run(f.p, rival, home, intermediate);
   return f;
 }
 
@@ -787,7 +795,8 @@ FitResult FitCurve(const FitDescription& d) {
       if (static_cast<int>(temps.size()) == s.peakCount) break;
       temps.push_back(c.tmK);
     }
-    best = Attempt(solves, startFrom(temps));
+    best = Attempt(solves, startFrom(temps), HUGE_VAL, nullptr,
+                   !choose && static_cast<int>(temps.size()) < s.peakCount);
     if (best.p.peaks.empty()) best = Attempt(solves, AddPeakAtResidual(s, best.p, best.p, kB));
     if (choose) {
       double bic = Bic(s, best.o.cost, ParametersOf(s, best.p));
@@ -813,7 +822,8 @@ FitResult FitCurve(const FitDescription& d) {
       }
     } else {
       while (static_cast<int>(best.p.peaks.size()) < s.peakCount && !solves.Stopped()) {
-        best = Attempt(solves, AddPeakAtResidual(s, best.p, best.p, kB));
+        best = Attempt(solves, AddPeakAtResidual(s, best.p, best.p, kB), HUGE_VAL, nullptr,
+                       static_cast<int>(best.p.peaks.size()) + 1 < s.peakCount);
       }
     }
   }
