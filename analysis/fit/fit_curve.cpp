@@ -121,13 +121,14 @@ std::vector<Bound> BackgroundBounds(const Setup& s) {
 using Held = std::vector<std::vector<int>>;
 
 std::unique_ptr<ceres::Problem> BuildProblem(const Setup& s, Parameters& p, double* modelValues,
-                                             const Held* held = nullptr) {
+                                             const Held* held = nullptr,
+                                             CurveSumMemo* memo = nullptr) {
   auto problem = std::make_unique<ceres::Problem>();
   std::vector<const CurveTerm*> terms(p.peaks.size(), s.peakTerm.get());
   if (s.backgroundTerm) terms.push_back(s.backgroundTerm.get());
   std::vector<double*> blocks = Blocks(p);
-  problem->AddResidualBlock(new CurveSumCost(s.temperaturesK, s.scaled, terms, modelValues),
-                            nullptr, blocks);
+  problem->AddResidualBlock(
+      new CurveSumCost(s.temperaturesK, s.scaled, terms, modelValues, memo), nullptr, blocks);
   for (auto& peak : p.peaks) {
     for (const Bound& b : PeakBounds(s)) {
       problem->SetParameterLowerBound(peak.data(), b.index, b.low);
@@ -656,7 +657,7 @@ class Solves {
   bool Cancelled() const { return limit_.Cancelled(); }
   ceres::Solver::Summary SolveOnce(const ceres::Solver::Options& options, Parameters& p,
                                    const Held* held) {
-    auto problem = BuildProblem(s_, p, &modelValues_, held);
+    auto problem = BuildProblem(s_, p, &modelValues_, held, &memo_);
     ceres::Solver::Summary summary;
     ceres::Solve(options, problem.get(), &summary);
     residualEvaluations_ += std::max(0, summary.num_residual_evaluations);
@@ -675,6 +676,7 @@ class Solves {
   double modelValues_ = 0.0;
   LimitCallback limit_;
   ceres::Solver::Options options_;
+  CurveSumMemo memo_;  // where the last solve stopped is where the next starts
   int residualEvaluations_ = 0;
   int jacobianEvaluations_ = 0;
 };
