@@ -96,6 +96,8 @@ inline constexpr char kFitFrequencyOutOfRange[] =
 inline constexpr char kFitRowAic[] = "赤池情報量規準 AIC";
 inline constexpr char kFitRowBic[] = "ベイズ情報量規準 BIC";
 inline constexpr char kFitRowPeakCount[] = "ピーク数（自動選択、BIC）";
+// After a tried count whose peaks the data cannot tell apart (never chosen).
+inline constexpr char kFitTrialUnresolved[] = "（分離不能）";
 inline constexpr char kFitBadPeakCount[] =
     "--peaks '%s' が正しくありません（1 から 15 の整数か auto）";
 

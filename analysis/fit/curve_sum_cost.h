@@ -12,12 +12,29 @@
 
 namespace tsc::analysis::fit {
 
+// The last two points evaluated, with residuals and slopes. A fit that
+// runs one solve after another on the same curve shares one, so that a
+// solve's first request (the point where the last stopped) costs a copy.
+struct CurveSumMemo {
+  struct Point {
+    bool valid = false;
+    std::vector<double> parameters;
+    std::vector<double> residuals;
+    std::vector<std::vector<double>> slopes;  // per term, points × parameters
+  };
+  Point points[2];
+  int newest = 0;
+};
+
 class CurveSumCost final : public ceres::CostFunction {
  public:
   // The terms and vectors must outlive the cost function. When modelValues
-  // is given, each evaluation adds points × terms to it (the fit's work limit).
+  // is given, each evaluation adds points × the terms' value costs to it
+  // (the fit's work limit).
+  // A memo, when given, must belong to the same points, data and terms.
   CurveSumCost(const std::vector<double>& temperaturesK, const std::vector<double>& data,
-               const std::vector<const CurveTerm*>& terms, double* modelValues = nullptr);
+               const std::vector<const CurveTerm*>& terms, double* modelValues = nullptr,
+               CurveSumMemo* memo = nullptr);
 
   bool Evaluate(double const* const* parameters, double* residuals,
                 double** jacobians) const override;
@@ -28,6 +45,12 @@ class CurveSumCost final : public ceres::CostFunction {
   const std::vector<const CurveTerm*> terms_;
   double* modelValues_;
   mutable std::vector<double> scratch_;  // one term's values; the solver runs on one thread
+  // Every evaluation works out the slopes too and keeps them with the point:
+  // the solver asks for a trial point's values and, when it takes the step,
+  // for the same point's slopes, which then cost a copy.
+  mutable CurveSumMemo ownMemo_;
+  CurveSumMemo* memo_;
+  mutable std::vector<double> key_;  // the parameters asked for, in one row
 };
 
 }  // namespace tsc::analysis::fit

@@ -15,6 +15,15 @@
 
 namespace tsc::analysis::fit {
 
+// A point's value and slopes from a prepared curve of jets; a curve type
+// may overload it with slopes written out by hand (peak_shape.h).
+template <typename Curve>
+void ValueAndSlopes(const Curve& curve, double tempK, double* value, double* slopes) {
+  const auto v = curve(tempK);
+  *value = v.a;
+  for (int j = 0; j < static_cast<int>(v.v.size()); ++j) slopes[j] = v.v[j];
+}
+
 class CurveTerm {
  public:
   virtual ~CurveTerm() = default;
@@ -65,12 +74,11 @@ class TermOf final : public CurveTerm {
     for (int j = 0; j < kP; ++j) p[j] = Jet(parameters[j], j);
     const auto curve = functor_.Prepare(static_cast<const Jet*>(p));
     for (std::size_t i = 0; i < n; ++i) {
-      const Jet v = curve(temperaturesK[i]);
-      if (!std::isfinite(v.a)) return false;
-      values[i] = v.a;
+      double* row = slopes + i * kP;
+      ValueAndSlopes(curve, temperaturesK[i], &values[i], row);
+      if (!std::isfinite(values[i])) return false;
       for (int j = 0; j < kP; ++j) {
-        if (!std::isfinite(v.v[j])) return false;
-        slopes[i * kP + j] = v.v[j];
+        if (!std::isfinite(row[j])) return false;
       }
     }
     return true;

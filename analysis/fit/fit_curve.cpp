@@ -21,6 +21,7 @@
 #include <ctime>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -134,12 +135,14 @@ std::vector<Bound> BackgroundBounds(const Setup& s) {
 using Held = std::vector<std::vector<int>>;
 
 std::unique_ptr<ceres::Problem> BuildProblem(const Setup& s, Parameters& p, double* modelValues,
-                                             const Held* held = nullptr) {
+                                             const Held* held = nullptr,
+                                             CurveSumMemo* memo = nullptr) {
   auto problem = std::make_unique<ceres::Problem>();
   std::vector<const CurveTerm*> terms(p.peaks.size(), s.peakTerm.get());
   if (s.backgroundTerm) terms.push_back(s.backgroundTerm.get());
   std::vector<double*> blocks = Blocks(p);
-  ceres::CostFunction* cost = new CurveSumCost(s.temperaturesK, s.scaled, terms, modelValues);
+  ceres::CostFunction* cost =
+      new CurveSumCost(s.temperaturesK, s.scaled, terms, modelValues, memo);
   if (s.shape.active()) cost = new ShapedCost(cost, s.shape);
   problem->AddResidualBlock(cost, nullptr, blocks);
   for (auto& peak : p.peaks) {
@@ -541,14 +544,76 @@ bool AllResolved(const Setup& s, const Parameters& p, double boltzmannEvPerK) {
   return true;
 }
 
+// How far a fit lies from another with the same number of peaks, peaks
+// paired in order of Tm: the largest of each peak's moves in Tm (in peak
+// widths, about kTm²/E), in height (of the curve's top), in energy
+// (relative) and in order.
+double Distance(const Setup& s, const Parameters& a, const Parameters& b, double boltzmannEvPerK) {
+  if (a.peaks.size() != b.peaks.size()) return HUGE_VAL;
+  const auto byTm = [](const Parameters& p) {
+    std::vector<const std::vector<double>*> sorted;
+    for (const auto& block : p.peaks) sorted.push_back(&block);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto* x, const auto* y) { return (*x)[kTm] < (*y)[kTm]; });
+    return sorted;
+  };
+  const auto sa = byTm(a), sb = byTm(b);
+  double d = 0.0;
+  for (std::size_t k = 0; k < sa.size(); ++k) {
+    const std::vector<double>& x = *sa[k];
+    const std::vector<double>& y = *sb[k];
+    const double width = boltzmannEvPerK * y[kTm] * y[kTm] / y[kEnergy];
+    d = std::max({d, std::fabs(x[kTm] - y[kTm]) / width, std::fabs(x[kIm] - y[kIm]),
+                  std::fabs(x[kEnergy] - y[kEnergy]) / y[kEnergy]});
+    if (!s.peakModel->fixedOrder) d = std::max(d, std::fabs(x[kOrder] - y[kOrder]));
+  }
+  for (std::size_t i = 0; i < a.background.size() && i < b.background.size(); ++i) {
+    d = std::max(d, std::fabs(a.background[i] - b.background[i]));
+  }
+  return d;
+}
+
+// Ends a solve that has come back to a known minimum: an escape move that
+// lands where it started from cannot do better, and the last approach
+// takes most of its iterations.
+class HomeCallback : public ceres::IterationCallback {
+ public:
+  // Different minima of the shipped curves lie 0.17 or more apart, a move
+  // coming back gets within 0.01 some ten iterations before it converges.
+  static constexpr double kHomeDistance = 0.01;
+  HomeCallback(const Setup& s, const Parameters& moving, const Parameters& home, double kB)
+      : s_(s), moving_(moving), home_(home), kB_(kB) {}
+  ceres::CallbackReturnType operator()(const ceres::IterationSummary& it) override {
+    if (it.iteration == 0 || !it.step_is_successful) return ceres::SOLVER_CONTINUE;
+    if (Distance(s_, moving_, home_, kB_) < kHomeDistance) {
+      returned_ = true;
+      return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+    }
+    return ceres::SOLVER_CONTINUE;
+  }
+  bool returned() const { return returned_; }
+
+ private:
+  const Setup& s_;
+  const Parameters& moving_;
+  const Parameters& home_;
+  double kB_;
+  bool returned_ = false;
+};
+
 // Runs the solver on one start after another, with one count of the work.
 class Solves {
  public:
   Solves(const Setup& s, const FitDescription& d)
-      : s_(s), limit_(d.cancelRequested.get(), &modelValues_, d.maxModelValues) {
+      : s_(s),
+        kB_(d.boltzmannEvPerK),
+        limit_(d.cancelRequested.get(), &modelValues_, d.maxModelValues) {
     options_.minimizer_type = ceres::TRUST_REGION;
     options_.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
-    options_.linear_solver_type = ceres::DENSE_QR;
+    // The normal equations of a few tens of parameters: a fifth of the
+    // instructions of the QR of the whole Jacobian, the same iterations and
+    // results on every shipped curve.
+    options_.linear_solver_type = ceres::DENSE_NORMAL_CHOLESKY;
     options_.logging_type = ceres::SILENT;
     options_.num_threads = 1;
     options_.function_tolerance = 1e-10;
@@ -559,11 +624,11 @@ class Solves {
     // roles or run off on the first iteration (measured LiF curves reach a
     // FOM of 2 to 20 % instead of 1 to 2 %).
     options_.initial_trust_region_radius = 10.0;
-    // With bounds, each step is followed by a projected Armijo search. Cubic
-    // interpolation makes its first trial evaluate the whole Jacobian (four
-    // in ten of a fit's instructions on Refglow003); quadratic needs only the
-    // cost, so each iteration costs one Jacobian.
-    options_.line_search_interpolation_type = ceres::QUADRATIC;
+    // No projected line search after each step (Ceres runs one when there
+    // are bounds): it evaluated the curve once more per iteration, and the
+    // staged holds below keep steps off the bounds better (Refglow007 and
+    // 008 reach the hand-started fits' FOM without it).
+    options_.max_num_line_search_step_size_iterations = 0;
     options_.callbacks.push_back(&limit_);
   }
 
@@ -572,32 +637,66 @@ class Solves {
     double cost = HUGE_VAL;  // ½ Σ residual², scaled
     bool converged = false;
     int iterations = 0;
+    bool returned = false;  // came back to `home`, stopped short of it
+    bool loose = false;     // stopped at kMoveFunctionTolerance
   };
+  static constexpr double kMoveFunctionTolerance = 1e-7;
+  static constexpr double kIntermediateGain = 1e-4;
 
   // A bounded Levenberg–Marquardt step that runs into a bound is cut short
-  // by the projection, and the solver then creeps along the bound for
-  // hundreds of iterations (Refglow003: 500 iterations for the last 1.5 %
-  // of the cost). So a solve that has not converged after its first
-  // iterations holds what sits on a bound fixed and goes on without it.
-  Outcome Run(Parameters& p) {
+  // by the projection but judged by the uncut model, so the trust region
+  // shrinks and the solver creeps along the bound for hundreds of
+  // iterations (Refglow003: 500 iterations for the last 1.5 % of the cost).
+  // So a solve that has not converged after its first iterations holds what
+  // sits on a bound fixed and goes on in short stages, each holding what
+  // has reached a bound since (one hold for the rest of the solve still
+  // crept: Refglow005 with six peaks, 150 iterations for 0.2 %).
+  // A solve that is to compete with a fit of cost `rival` and after those
+  // first iterations still costs several times more stops there: going on
+  // gains a few tens of per cent at most (Refglow003: a move to 0.145
+  // against 0.0069 took 166 more iterations for 0.3 %).
+  Outcome Run(Parameters& p, double rival = HUGE_VAL, const Parameters* home = nullptr,
+              bool intermediate = false) {
     Outcome o;
     if (Stopped() || p.peaks.empty()) return o;
     constexpr int kFreeIterations = 50;
+    constexpr int kStageIterations = 15;
     const int allowed = options_.max_num_iterations;
-    ceres::Solver::Options first = options_;
+    std::optional<HomeCallback> back;
+    ceres::Solver::Options options = options_;
+    // An escape move only has to show whether it leads somewhere deeper;
+    // the tail of its convergence is left to a polish of the winner.
+    o.loose = home != nullptr;
+    if (o.loose) options.function_tolerance = kMoveFunctionTolerance;
+    if (home) {
+      back.emplace(s_, p, *home, kB_);
+      options.callbacks.push_back(&*back);
+      options.update_state_every_iteration = true;
+    }
+    ceres::Solver::Options first = options;
     first.max_num_iterations = std::min(allowed, kFreeIterations);
     const Held fixed = ApplyFixed(s_, p);
     ceres::Solver::Summary summary = SolveOnce(first, p, AnyHeld(fixed) ? &fixed : nullptr);
     int used = static_cast<int>(summary.iterations.size()) - 1;
-    if (summary.termination_type == ceres::NO_CONVERGENCE && used < allowed && !Stopped()) {
+    constexpr double kHopeless = 3.0;
+    const bool hopeless = summary.final_cost > kHopeless * rival;
+    const auto returned = [&] { return back && back->returned(); };
+    // A fit on the way to more peaks only shows where the next one goes:
+    // it ends once a stage gains less than kIntermediateGain of its cost
+    // (Refglow008 --peaks 5: the four-peak fit crept 40 iterations for 1e-5).
+    const double gain = intermediate ? kIntermediateGain : 0.0;
+    double before = HUGE_VAL;
+    while (summary.termination_type == ceres::NO_CONVERGENCE && used < allowed && !Stopped() &&
+           !hopeless && !returned() && !(before - summary.final_cost < gain * before)) {
+      before = summary.final_cost;
       Held held = OnBounds(s_, p);
       for (std::size_t k = 0; k < fixed.size(); ++k) {
         held[k].insert(held[k].end(), fixed[k].begin(), fixed[k].end());
         std::sort(held[k].begin(), held[k].end());
         held[k].erase(std::unique(held[k].begin(), held[k].end()), held[k].end());
       }
-      ceres::Solver::Options rest = options_;
-      rest.max_num_iterations = allowed - used;
+      ceres::Solver::Options rest = options;
+      rest.max_num_iterations = std::min(allowed - used, kStageIterations);
       summary = SolveOnce(rest, p, &held);
       used += static_cast<int>(summary.iterations.size()) - 1;
     }
@@ -605,13 +704,14 @@ class Solves {
     o.cost = o.usable ? summary.final_cost : HUGE_VAL;
     o.converged = summary.termination_type == ceres::CONVERGENCE;
     o.iterations = used;
+    o.returned = returned();
     return o;
   }
 
   bool Cancelled() const { return limit_.Cancelled(); }
   ceres::Solver::Summary SolveOnce(const ceres::Solver::Options& options, Parameters& p,
                                    const Held* held) {
-    auto problem = BuildProblem(s_, p, &modelValues_, held);
+    auto problem = BuildProblem(s_, p, &modelValues_, held, &memo_);
     ceres::Solver::Summary summary;
     ceres::Solve(options, problem.get(), &summary);
     residualEvaluations_ += std::max(0, summary.num_residual_evaluations);
@@ -626,9 +726,11 @@ class Solves {
 
  private:
   const Setup& s_;
+  double kB_;
   double modelValues_ = 0.0;
   LimitCallback limit_;
   ceres::Solver::Options options_;
+  CurveSumMemo memo_;  // where the last solve stopped is where the next starts
   int residualEvaluations_ = 0;
   int jacobianEvaluations_ = 0;
 };
@@ -639,11 +741,12 @@ struct Fitted {
   Solves::Outcome o;
 };
 
-Fitted Attempt(Solves& solves, Parameters start) {
+Fitted Attempt(Solves& solves, Parameters start, double rival = HUGE_VAL,
+               const Parameters* home = nullptr, bool intermediate = false) {
   Fitted f;
   f.start = start;
   f.p = std::move(start);
-  f.o = solves.Run(f.p);
+  f.o = solves.Run(f.p, rival, home, intermediate);
   return f;
 }
 
@@ -824,7 +927,7 @@ FitResult FitCurve(const FitDescription& d) {
   // Beyond the noise: the residual variance is well above the data's own.
   const auto structured = [&](const Fitted& f) {
     const int dof = pointCount - ParametersOf(s, f.p);
-    return dof > 0 && 2.0 * f.o.cost / dof > 1.5 * noise;
+    return dof > 0 && 2.0 * f.o.cost / dof > 1.2 * noise;
   };
 
   if (exact) {
@@ -843,29 +946,35 @@ FitResult FitCurve(const FitDescription& d) {
       if (static_cast<int>(temps.size()) == s.peakCount) break;
       temps.push_back(c.tmK);
     }
-    best = Attempt(solves, startFrom(temps));
+    best = Attempt(solves, startFrom(temps), HUGE_VAL, nullptr,
+                   !choose && static_cast<int>(temps.size()) < s.peakCount);
     if (best.p.peaks.empty()) best = Attempt(solves, AddPeakAtResidual(s, best.p, best.p, kB));
     if (choose) {
       double bic = Bic(s, best.o.cost, FreeParametersOf(s, best.p));
-      r.peakCountTrials.push_back(
-          {static_cast<int>(best.p.peaks.size()), bic, FomOf(s, best.p), false});
+      r.peakCountTrials.push_back({static_cast<int>(best.p.peaks.size()), bic, FomOf(s, best.p),
+                                   AllResolved(s, best.p, kB), false});
+      // No test of the residual against the noise here: on curves whose
+      // misfit is as small as their noise (Refglow007, 008 with a
+      // background) it stopped one peak short where the BIC still fell by 20.
       while (static_cast<int>(best.p.peaks.size()) < s.peakCount && best.o.usable &&
-             structured(best) && !solves.Stopped()) {
+             !solves.Stopped()) {
         Parameters more = AddPeakAtResidual(s, best.p, best.p, kB);
         if (ParametersOf(s, more) >= pointCount) break;
-        const Fitted next = Attempt(solves, std::move(more));
+        const Fitted next = Attempt(solves, std::move(more), best.o.cost);
         const double nextBic = Bic(s, next.o.cost, FreeParametersOf(s, next.p));
-        r.peakCountTrials.push_back(
-            {static_cast<int>(next.p.peaks.size()), nextBic, FomOf(s, next.p), false});
+        const bool resolved = AllResolved(s, next.p, kB);
+        r.peakCountTrials.push_back({static_cast<int>(next.p.peaks.size()), nextBic,
+                                     FomOf(s, next.p), resolved, false});
         // A fall of the BIC by more than 2 is positive evidence for the
         // larger model (Kass and Raftery); less is a tie the fewer peaks win.
-        if (!next.o.usable || !(nextBic < bic - 2.0) || !AllResolved(s, next.p, kB)) break;
+        if (!next.o.usable || !(nextBic < bic - 2.0) || !resolved) break;
         best = next;
         bic = nextBic;
       }
     } else {
       while (static_cast<int>(best.p.peaks.size()) < s.peakCount && !solves.Stopped()) {
-        best = Attempt(solves, AddPeakAtResidual(s, best.p, best.p, kB));
+        best = Attempt(solves, AddPeakAtResidual(s, best.p, best.p, kB), HUGE_VAL, nullptr,
+                       static_cast<int>(best.p.peaks.size()) + 1 < s.peakCount);
       }
     }
   }
@@ -886,8 +995,12 @@ FitResult FitCurve(const FitDescription& d) {
     Parameters without = best.p;
     const std::size_t weakest = byShare[static_cast<std::size_t>(move)];
     without.peaks.erase(without.peaks.begin() + static_cast<std::ptrdiff_t>(weakest));
-    const Fitted moved = Attempt(solves, AddPeakAtResidual(s, without, best.p, kB));
-    if (moved.o.usable && moved.o.cost < best.o.cost) best = moved;
+    const Fitted moved =
+        Attempt(solves, AddPeakAtResidual(s, without, best.p, kB), best.o.cost, &best.p);
+    if (moved.o.usable && !moved.o.returned && moved.o.cost < best.o.cost) best = moved;
+    // A move that comes back shows a minimum that holds; the next would
+    // most likely come back too (Refglow003, 004 with --peaks auto).
+    if (moved.o.returned) break;
   }
   int startsTried = solves.Cancelled() ? 0 : 1;
 
@@ -895,10 +1008,22 @@ FitResult FitCurve(const FitDescription& d) {
   std::mt19937 random(20261216u);
   const Parameters base = best.p;
   for (int attempt = 1; attempt < d.starts && !solves.Stopped(); ++attempt) {
-    const Fitted other = Attempt(solves, PerturbedStart(s, base, random));
+    const Fitted other = Attempt(solves, PerturbedStart(s, base, random), best.o.cost);
     if (solves.Cancelled()) break;
     ++startsTried;
     if (other.o.usable && other.o.cost < best.o.cost) best = other;
+  }
+
+  // The winning escape move converged loosely: finish it.
+  if (best.o.usable && best.o.loose && !solves.Stopped()) {
+    Parameters polished = best.p;
+    const Solves::Outcome o = solves.Run(polished);
+    if (o.usable && o.cost <= best.o.cost) {
+      best.p = std::move(polished);
+      best.o.cost = o.cost;
+      best.o.converged = o.converged;
+      best.o.iterations += o.iterations;
+    }
   }
 
   // Weights from the data favour the points whose noise fell low (Neyman's

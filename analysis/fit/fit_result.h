@@ -70,6 +70,10 @@ struct PeakCountTrial {
   int peaks = 0;
   double bic = 0.0;
   double fomPercent = 0.0;
+  // False when a peak vanished, sat on a bound of its Tm or E, or lay within
+  // a quarter width of another: such a count is not chosen over a smaller
+  // one, whatever its BIC.
+  bool resolved = true;
   bool chosen = false;
 };
 

@@ -76,6 +76,58 @@ struct PeakCurve {
   }
 };
 
+// The value and the slopes over the N parameters of one point of a peak
+// whose per-set terms were worked out in jets: the chain rule written out
+// in doubles, with the point's exponential, E2 and logarithm shared by all
+// slopes (jets carry N slopes through every operation; this took 40 % of a
+// fit's instructions). The value equals the double curve's bit for bit.
+template <int N>
+void ValueAndSlopes(const PeakCurve<ceres::Jet<double, N>>& c, double tempK, double* value,
+                    double* slopes) {
+  const double x = c.energyOverK.a / tempK;
+  const double d = c.xm.a - x;
+  if (d > 500.0) {  // far above the peak: the rare logarithmic branch, in jets
+    const ceres::Jet<double, N> v = c(tempK);
+    *value = v.a;
+    for (int j = 0; j < N; ++j) slopes[j] = v.v[j];
+    return;
+  }
+  const double g = ScaledE2(x);
+  const double e = std::exp(d);
+  const double a = tempK * g * e * c.inverseTmC.a;
+  if (a > 3.7e260) {
+    *value = 0.0;
+    for (int j = 0; j < N; ++j) slopes[j] = 0.0;
+    return;
+  }
+  const double eps = c.bMinus1.a;
+  const double b = c.order.a;
+  const double z = eps * a;
+  double l, dlda, dldeps;  // L(a), ∂L/∂a, ∂L/∂(b − 1)
+  if (std::fabs(z) < 1e-4) {
+    l = a * (1.0 - z * (0.5 - z * (1.0 / 3.0 - z * 0.25)));
+    dldeps = a * a * (-0.5 + z * (2.0 / 3.0 - z * 0.75));
+  } else {
+    const double log1pZ = std::log1p(z);
+    l = log1pZ / eps;
+    dldeps = (z / (1.0 + z) - log1pZ) / (eps * eps);
+  }
+  dlda = 1.0 / (1.0 + z);
+  const double tail = std::exp(-b * (l - c.lm.a));
+  *value = c.im.a * e * tail;
+  const double shape = e * tail;
+  // g'(x)/g from g' = g − (1 − g)/x (temperature_integral.h).
+  const double gSlope = (g - (1.0 - g) / x) / g;
+  for (int j = 0; j < N; ++j) {
+    const double dx = c.energyOverK.v[j] / tempK;
+    const double dd = c.xm.v[j] - dx;
+    const double dLnA = gSlope * dx + dd - c.lnTmC.v[j];
+    const double dl = dlda * a * dLnA + dldeps * c.bMinus1.v[j];
+    const double dLnShape = dd - c.order.v[j] * (l - c.lm.a) - b * (dl - c.lm.v[j]);
+    slopes[j] = shape * (c.im.v[j] + c.im.a * dLnShape);
+  }
+}
+
 template <typename T>
 PeakCurve<T> MakePeakCurve(const T& tmK, const T& im, const T& energyEv, const T& order,
                            double boltzmannEvPerK) {

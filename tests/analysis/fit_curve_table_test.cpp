@@ -155,6 +155,16 @@ INSTANTIATE_TEST_SUITE_P(
                   BackgroundKind::None, {309, 441, 453, 486, 508}, {}, 0.0, 0.74, 3, 5},
         TableCase{"Refglow008", [] { return FromFile("Refglow008.csv"); }, PeakOrder::General,
                   BackgroundKind::None, {309, 452, 486, 508, 511}, {}, 0.0, 0.81, 3, 5},
+        // Their floor of one count, which without a background only a flat
+        // peak at the lowest energy can follow (a peak the automatic count
+        // rejects): with a linear background four peaks beat the five
+        // hand-started ones above.
+        TableCase{"Refglow007Background", [] { return FromFile("Refglow007.csv"); },
+                  PeakOrder::General, BackgroundKind::Linear, {441, 453, 486, 508}, {}, 0.0, 0.72,
+                  4, 4},
+        TableCase{"Refglow008Background", [] { return FromFile("Refglow008.csv"); },
+                  PeakOrder::General, BackgroundKind::Linear, {441, 453, 486, 508}, {}, 0.0, 0.71,
+                  3, 4},
         TableCase{"Refglow010", [] { return FromFile("Refglow010.csv"); }, PeakOrder::General,
                   BackgroundKind::None, {413, 454, 483, 509, 555}, {}, 0.0, 6.3, 4, 6},
         TableCase{"FourFirstOrderOverlapping", &FourFirstOrder, PeakOrder::First,

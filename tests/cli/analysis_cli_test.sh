@@ -142,11 +142,12 @@ run fit "$ref1" --order 1 --beta 1K/s
 check "fit table: exit 0" test "$code" -eq 0
 check "fit table: FOM row" grep -qE '^fom +[0-9.e-]+ +% ' "$work/out"
 check "fit table: AIC and BIC rows" grep -qE '^bic +-?[0-9.e+-]+ ' "$work/out"
-# --peaks auto chooses one peak on the one-peak curve, by the lowest BIC tried.
+# --peaks auto chooses one peak on the one-peak curve, by the lowest BIC among
+# the counts whose peaks the data can tell apart (two peaks 3 K apart it cannot).
 run fit "$ref1" --order 1 --peaks auto --json
 check "fit --peaks auto: exit 0" test "$code" -eq 0
 check "fit --peaks auto: one peak, BIC reported" json_ok "$work/out" \
-  'len(j["peaks"]) == 1 and j["peak_count"] == 1 and j["bic"] < j["aic"] + 3 * 6 and min(t["bic"] for t in j["peak_count_trials"]) == j["bic"]'
+  'len(j["peaks"]) == 1 and j["peak_count"] == 1 and j["bic"] < j["aic"] + 3 * 6 and min(t["bic"] for t in j["peak_count_trials"] if t["resolved"]) == j["bic"]'
 run fit "$ref1" --peaks some
 check "fit --peaks some: exit 1" test "$code" -eq 1
 check "fit --peaks some: message" grep -q "auto" "$work/err"

@@ -451,8 +451,12 @@ std::string RunFit(const FitCommandOptions& options) {
     std::string tried;
     nlohmann::json trials = nlohmann::json::array();
     for (const auto& trial : r.peakCountTrials) {
-      tried += (tried.empty() ? "" : ", ") + std::to_string(trial.peaks) + ": " + TableNumber(trial.bic);
-      trials.push_back({{"peaks", trial.peaks}, {"bic", trial.bic}, {"chosen", trial.chosen}});
+      tried += (tried.empty() ? "" : ", ") + std::to_string(trial.peaks) + ": " + TableNumber(trial.bic) +
+               (trial.resolved ? "" : text::kFitTrialUnresolved);
+      trials.push_back({{"peaks", trial.peaks},
+                        {"bic", trial.bic},
+                        {"resolved", trial.resolved},
+                        {"chosen", trial.chosen}});
     }
     report.AddTableRow("peak_count", std::to_string(r.peaks.size()) + " (BIC " + tried + ")", "",
                        text::kFitRowPeakCount);
@@ -582,7 +586,7 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       "order (alpha = n0/(n0 + M) in (0, 1)), or first-order traps whose depths spread as a\n"
       "Gaussian (centre E, width sigmaE) or an exponential (from E deeper, width sigmaE),\n"
       "each with the exact temperature integral, fitted by\n"
-      "Ceres' bounded Levenberg-Marquardt with automatic derivatives. Peaks start at --tm,\n"
+      "Ceres' bounded Levenberg-Marquardt with exact derivatives. Peaks start at --tm,\n"
       "else at the N highest maxima and shoulders of the smoothed curve, then more where\n"
       "the residual is largest until there are N; energies start from each peak's\n"
       "half-widths. --peaks auto chooses the count by BIC (at most 15). Each fit reports\n"
