@@ -6,8 +6,8 @@
 // and can be fuzzed.
 //
 // A value of the wrong type reads as the window always read it: a text as
-// empty, a flag as off, a number as 0 (an optional one as absent), an
-// unknown order or background name as the default. What makes a file
+// empty, a flag as off, a number as 0 (the peak count and a result's values
+// as absent), an unknown order or background name as the default. What makes a file
 // unusable is refused: not JSON, no format marker, a number beyond a double,
 // and a run's curve that is too short, uneven or not strictly ascending.
 #pragma once
