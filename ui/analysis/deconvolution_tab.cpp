@@ -8,9 +8,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -32,11 +29,14 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <string_view>
+#include <variant>
 
 #include "analysis/curve_file.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/start_values.h"
 #include "analysis/number_cell.h"
+#include "analysis/saved_analysis.h"
 #include "core/number_text.h"
 #include "text/analysis_ui_texts.h"
 #include "text/fit_texts.h"
@@ -948,25 +948,6 @@ namespace tsc::ui::analysis {
 
 namespace {
 
-constexpr const char* kOrderNames[] = {"first", "second", "general", "otor",
-                                       "mixed", "gauss", "expdist"};
-constexpr int kOrderCount = 7;
-constexpr const char* kBackgroundNames[] = {"none", "linear", "exponential"};
-
-QJsonArray Numbers(const std::vector<double>& values) {
-  QJsonArray array;
-  for (double v : values) array.append(v);
-  return array;
-}
-
-QJsonValue Optional(std::optional<double> v) { return v ? QJsonValue(*v) : QJsonValue(); }
-
-int IndexOf(const char* const* names, int count, const QString& name) {
-  for (int i = 0; i < count; ++i)
-    if (name == QLatin1String(names[i])) return i;
-  return -1;
-}
-
 QString FileSha256(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return QString();
@@ -978,132 +959,93 @@ QString FileSha256(const QString& path) {
 }  // namespace
 
 QByteArray DeconvolutionTab::AnalysisJson() const {
-  QJsonObject curve{{"name", curveName_}};
+  tsc::analysis::SavedAnalysis a;
+  a.curveName = curveName_.toStdString();
   if (!curvePath_.isEmpty()) {
-    curve["path"] = QFileInfo(curvePath_).absoluteFilePath();
-    curve["sha256"] = FileSha256(curvePath_);
+    a.curvePath = QFileInfo(curvePath_).absoluteFilePath().toStdString();
+    a.curveSha256 = FileSha256(curvePath_).toStdString();
   } else {
-    // A run's curve has no file: its points go along.
-    curve["temperaturesK"] = Numbers(curve_.temperaturesK);
-    curve["signal"] = Numbers(curve_.signal);
-    if (curve_.heatingRateKPerMin) curve["heatingRateKPerMin"] = *curve_.heatingRateKPerMin;
+    a.temperaturesK = curve_.temperaturesK;
+    a.signal = curve_.signal;
+    a.heatingRateKPerMin = curve_.heatingRateKPerMin;
   }
-  QJsonObject o{{"format", "tsc-analysis"},
-                {"version", 1},
-                {"curve", curve},
-                {"heatingRate", heatingRateEdit->text()},
-                {"rateUnit", rateUnitChoice->currentIndex() == 0 ? "K/min" : "K/s"},
-                {"rangeLowK", rangeLowEdit->text()},
-                {"rangeHighK", rangeHighEdit->text()},
-                {"riseLowK", riseLowEdit->text()},
-                {"riseHighK", riseHighEdit->text()},
-                {"order", kOrderNames[std::clamp(orderChoice->currentIndex(), 0, kOrderCount - 1)]},
-                {"background", kBackgroundNames[std::clamp(backgroundChoice->currentIndex(), 0, 2)]},
-                {"invertSign", invertSignCheck->isChecked()},
-                {"logIntensity", logScaleCheck->isChecked()},
-                {"peakCount", peakCountSpin->value()},
-                {"automaticPeaks", automaticPeaks_},
-                {"startPeaksK", Numbers(startPeaks_)}};
-  QJsonArray colours;
-  for (int c : colours_) colours.append(c);
-  o["peakColours"] = colours;
+  a.heatingRate = heatingRateEdit->text().toStdString();
+  a.rateInKPerS = rateUnitChoice->currentIndex() != 0;
+  a.rangeLowK = rangeLowEdit->text().toStdString();
+  a.rangeHighK = rangeHighEdit->text().toStdString();
+  a.riseLowK = riseLowEdit->text().toStdString();
+  a.riseHighK = riseHighEdit->text().toStdString();
+  a.order = static_cast<fit::PeakOrder>(std::clamp(orderChoice->currentIndex(), 0, 6));
+  a.background =
+      static_cast<fit::BackgroundKind>(std::clamp(backgroundChoice->currentIndex(), 0, 2));
+  a.invertSign = invertSignCheck->isChecked();
+  a.logIntensity = logScaleCheck->isChecked();
+  a.peakCount = peakCountSpin->value();
+  a.automaticPeaks = automaticPeaks_;
+  a.startPeaksK = startPeaks_;
+  a.peakColours = colours_;
   if (const auto shown = CurrentFit()) {
-    QJsonArray peaks;
+    tsc::analysis::SavedResults& r = a.results.emplace();
+    r.status = shown->message;
+    r.fomPercent = shown->fomPercent;
+    r.r2 = shown->r2;
+    r.reducedChi2 = shown->reducedChi2;
     for (const fit::PeakFit& p : shown->peaks)
-      peaks.append(QJsonObject{{"tmK", p.tmK},
-                               {"tmSigmaK", Optional(p.tmSigmaK)},
-                               {"im", p.im},
-                               {"imSigma", Optional(p.imSigma)},
-                               {"energyEv", p.energyEv},
-                               {"energySigmaEv", Optional(p.energySigmaEv)},
-                               {"frequencyPerS", Optional(p.frequencyPerS)},
-                               {"frequencySigmaPerS", Optional(p.frequencySigmaPerS)},
-                               {"order", p.order},
-                               {"orderSigma", Optional(p.orderSigma)},
-                               {"modelParameter", Optional(p.modelParameter)},
-                               {"modelParameterSigma", Optional(p.modelParameterSigma)},
-                               {"area", p.area},
-                               {"share", p.share}});
-    o["results"] = QJsonObject{{"status", QString::fromStdString(shown->message)},
-                               {"fomPercent", shown->fomPercent},
-                               {"r2", shown->r2},
-                               {"reducedChi2", shown->reducedChi2},
-                               {"peaks", peaks}};
+      r.peaks.push_back({p.tmK, p.tmSigmaK, p.im, p.imSigma, p.energyEv, p.energySigmaEv,
+                         p.frequencyPerS, p.frequencySigmaPerS, p.order, p.orderSigma,
+                         p.modelParameter, p.modelParameterSigma, p.area, p.share});
   }
-  return QJsonDocument(o).toJson(QJsonDocument::Indented);
+  return QByteArray::fromStdString(tsc::analysis::SavedAnalysisJson(a));
 }
 
 bool DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& fileName) {
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-  const QJsonObject o = document.object();
-  if (error.error != QJsonParseError::NoError || o.value("format").toString() != "tsc-analysis") {
+  const tsc::analysis::SavedAnalysisRead read = tsc::analysis::ReadSavedAnalysis(
+      std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+  const auto* saved = std::get_if<tsc::analysis::SavedAnalysis>(&read);
+  if (!saved) {
     Message(Fill(text::kNotAnAnalysis, {fileName}));
     return false;
   }
-  const QJsonObject c = o.value("curve").toObject();
+  const tsc::analysis::SavedAnalysis& a = *saved;
   tsc::analysis::MeasuredCurve curve;
-  const QString path = c.value("path").toString();
+  const QString path = QString::fromStdString(a.curvePath);
   if (!path.isEmpty()) {
-    const bool read = RunGuarded(dialogs_, [&] {
+    const bool readCurve = RunGuarded(dialogs_, [&] {
       curve = tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString());
     });
-    if (!read) return false;
-    if (FileSha256(path) != c.value("sha256").toString())
+    if (!readCurve) return false;
+    if (FileSha256(path) != QString::fromStdString(a.curveSha256))
       Message(Fill(text::kCurveChanged, {path}));
   } else {
-    for (const QJsonValue& v : c.value("temperaturesK").toArray())
-      curve.temperaturesK.push_back(v.toDouble());
-    for (const QJsonValue& v : c.value("signal").toArray()) curve.signal.push_back(v.toDouble());
-    if (c.contains("heatingRateKPerMin"))
-      curve.heatingRateKPerMin = c.value("heatingRateKPerMin").toDouble();
-    const bool ascending = std::is_sorted(curve.temperaturesK.begin(), curve.temperaturesK.end()) &&
-                           std::adjacent_find(curve.temperaturesK.begin(),
-                                              curve.temperaturesK.end()) ==
-                               curve.temperaturesK.end();
-    if (curve.temperaturesK.size() < kFewestPoints ||
-        curve.signal.size() != curve.temperaturesK.size() || !ascending) {
-      Message(Fill(text::kNotAnAnalysis, {fileName}));
-      return false;
-    }
+    curve.temperaturesK = a.temperaturesK;
+    curve.signal = a.signal;
+    curve.heatingRateKPerMin = a.heatingRateKPerMin;
   }
-  SetCurve(curve, c.value("name").toString(), path);
+  SetCurve(curve, QString::fromStdString(a.curveName), path);
   {
-    const QSignalBlocker a(heatingRateEdit), b(rateUnitChoice), d(orderChoice),
-        e(backgroundChoice), f(invertSignCheck);
-    heatingRateEdit->setText(o.value("heatingRate").toString());
-    rateUnitChoice->setCurrentIndex(o.value("rateUnit").toString() == "K/s" ? 1 : 0);
-    const int order = IndexOf(kOrderNames, kOrderCount, o.value("order").toString());
-    orderChoice->setCurrentIndex(order < 0 ? 2 : order);
-    const int background = IndexOf(kBackgroundNames, 3, o.value("background").toString());
-    backgroundChoice->setCurrentIndex(std::max(0, background));
-    invertSignCheck->setChecked(o.value("invertSign").toBool());
+    const QSignalBlocker b1(heatingRateEdit), b2(rateUnitChoice), b3(orderChoice),
+        b4(backgroundChoice), b5(invertSignCheck);
+    heatingRateEdit->setText(QString::fromStdString(a.heatingRate));
+    rateUnitChoice->setCurrentIndex(a.rateInKPerS ? 1 : 0);
+    orderChoice->setCurrentIndex(static_cast<int>(a.order));
+    backgroundChoice->setCurrentIndex(static_cast<int>(a.background));
+    invertSignCheck->setChecked(a.invertSign);
   }
-  rangeLowEdit->setText(o.value("rangeLowK").toString());
-  rangeHighEdit->setText(o.value("rangeHighK").toString());
-  riseLowEdit->setText(o.value("riseLowK").toString());
-  riseHighEdit->setText(o.value("riseHighK").toString());
-  peakCountSpin->setValue(o.value("peakCount").toInt(peakCountSpin->value()));
-  logScaleCheck->setChecked(o.value("logIntensity").toBool());
+  rangeLowEdit->setText(QString::fromStdString(a.rangeLowK));
+  rangeHighEdit->setText(QString::fromStdString(a.rangeHighK));
+  riseLowEdit->setText(QString::fromStdString(a.riseLowK));
+  riseHighEdit->setText(QString::fromStdString(a.riseHighK));
+  if (a.peakCount) peakCountSpin->setValue(*a.peakCount);
+  logScaleCheck->setChecked(a.logIntensity);
   ShowSignedCurve();
-  std::vector<double> peaks;
-  std::vector<int> colours;
-  const QJsonArray savedColours = o.value("peakColours").toArray();
-  for (const QJsonValue& v : o.value("startPeaksK").toArray()) {
-    const double t = v.toDouble();
-    if (!std::isfinite(t) || curve.temperaturesK.empty() || t < curve.temperaturesK.front() ||
-        t > curve.temperaturesK.back() || static_cast<int>(peaks.size()) >= fit::kMaxPeaks)
-      continue;
-    const auto i = static_cast<qsizetype>(peaks.size());
-    peaks.push_back(t);
-    colours.push_back(i < savedColours.size() ? savedColours[i].toInt() : static_cast<int>(i));
-  }
+  const tsc::analysis::SavedStartPeaks peaks =
+      tsc::analysis::StartPeaksWithin(a, curve.temperaturesK);
   // Peaks the library placed are placed by it again, the same way.
-  const bool automatic = o.value("automaticPeaks").toBool() && o.contains("results");
-  if (!automatic) SetPeaks(peaks, colours);
+  const bool automatic = a.automaticPeaks && a.results.has_value();
+  if (!automatic) SetPeaks(peaks.temperaturesK, peaks.colours);
   plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
                  FieldTemperatureK(rangeHighEdit->text()));
-  if (o.contains("results") && (automatic || !startPeaks_.empty())) StartFit();
+  if (a.results && (automatic || !startPeaks_.empty())) StartFit();
   return true;
 }
 

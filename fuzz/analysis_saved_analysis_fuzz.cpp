@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The saved analysis on any bytes. Accepted: an embedded curve the window can
+// take, and a file that writes and reads back as the very same analysis,
+// every number to the last bit, whose start peaks kept for its curve lie
+// within it.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "analysis/curve_file.h"
+#include "analysis/saved_analysis.h"
+
+namespace {
+
+using tsc::analysis::SavedAnalysis;
+
+// == sees -0.0 as 0.0; a sign lost in writing would change a result file.
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const auto read = tsc::analysis::ReadSavedAnalysis(bytes);
+  const auto* a = std::get_if<SavedAnalysis>(&read);
+  if (!a) return 0;
+  if (a->curvePath.empty()) {
+    const auto& t = a->temperaturesK;
+    if (t.size() < tsc::analysis::kMinCurvePoints || a->signal.size() != t.size()) std::abort();
+    for (std::size_t i = 0; i < t.size(); ++i)
+      if (!std::isfinite(t[i]) || !std::isfinite(a->signal[i]) || (i > 0 && !(t[i - 1] < t[i])))
+        std::abort();
+  }
+  const std::string json = tsc::analysis::SavedAnalysisJson(*a);
+  const auto again = tsc::analysis::ReadSavedAnalysis(json);
+  const auto* b = std::get_if<SavedAnalysis>(&again);
+  if (!b || !(*a == *b) || !SameBits(a->temperaturesK, b->temperaturesK) ||
+      !SameBits(a->signal, b->signal) || !SameBits(a->startPeaksK, b->startPeaksK))
+    std::abort();
+  const auto kept = tsc::analysis::StartPeaksWithin(*a, a->temperaturesK);
+  if (kept.colours.size() != kept.temperaturesK.size()) std::abort();
+  for (double p : kept.temperaturesK)
+    if (!(p >= a->temperaturesK.front() && p <= a->temperaturesK.back())) std::abort();
+  return 0;
+}
