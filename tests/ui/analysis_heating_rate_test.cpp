@@ -2,13 +2,10 @@
 // The heating-rate tab: curves of one first-order trap at four rates give
 // back its E and s; a curve without a rate waits for one typed into the
 // table; removing curves updates the line.
-#include <QChartView>
 #include <QComboBox>
-#include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScatterSeries>
 #include <QTableWidget>
 #include <QtTest>
 #include <cmath>
@@ -27,6 +24,14 @@ using tsc::ui::testing::AnalysisWindowFixture;
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The plotted (1000/Tm, ln(Tm²/β)) points and the fitted line's ends.
+std::vector<QPointF> RatePoints(const HeatingRateTab* tab) {
+  return tab->rateChart->Points(HeatingRateTab::kPointSeries);
+}
+std::vector<QPointF> RateLine(const HeatingRateTab* tab) {
+  return tab->rateChart->Points(HeatingRateTab::kLineSeries);
+}
 
 double LeadingValue(const QString& text, const QString& after) {
   const qsizetype at = text.indexOf(after);
@@ -64,11 +69,12 @@ class AnalysisHeatingRateTest : public QObject {
     const double frequency = m.captured(1).toDouble() * std::pow(10.0, m.captured(2).toInt());
     QVERIFY2(std::abs(std::log10(frequency / tsc::ui::testing::kFrequencyPerS)) < 0.02,
              qPrintable(result));
-    QCOMPARE(tab->pointSeries->count(), 4);
-    QCOMPARE(tab->lineSeries->count(), 2);
+    const std::vector<QPointF> points = RatePoints(tab), line = RateLine(tab);
+    QCOMPARE(points.size(), std::size_t{4});
+    QCOMPARE(line.size(), std::size_t{2});
     // The line passes through the points.
-    const QPointF first = tab->pointSeries->at(0);
-    const QPointF a = tab->lineSeries->at(0), b = tab->lineSeries->at(1);
+    const QPointF first = points[0];
+    const QPointF a = line[0], b = line[1];
     const double onLine = a.y() + (b.y() - a.y()) * (first.x() - a.x()) / (b.x() - a.x());
     QVERIFY(std::abs(onLine - first.y()) < 0.01);
   }
@@ -79,12 +85,12 @@ class AnalysisHeatingRateTest : public QObject {
     tab->AddCurve(CurveAt(0.5, true), QStringLiteral("slow"));
     tab->AddCurve(CurveAt(2, false), QStringLiteral("fast"));
     QVERIFY(tab->resultPanel->toPlainText().contains(U("fast の昇温率を入力して下さい")));
-    QCOMPARE(tab->pointSeries->count(), 1);
+    QCOMPARE(RatePoints(tab).size(), std::size_t{1});
     // Typed in K/s with its unit chosen.
     qobject_cast<QComboBox*>(tab->curveTable->cellWidget(1, HeatingRateTab::kRateUnit))
         ->setCurrentIndex(1);
     tab->curveTable->item(1, HeatingRateTab::kRate)->setText(QStringLiteral("2"));
-    QCOMPARE(tab->pointSeries->count(), 2);
+    QCOMPARE(RatePoints(tab).size(), std::size_t{2});
     const QString result = tab->resultPanel->toPlainText();
     QVERIFY2(std::abs(LeadingValue(result, QStringLiteral("E = ")) - kEnergyEv) < 0.02,
              qPrintable(result));
@@ -94,8 +100,8 @@ class AnalysisHeatingRateTest : public QObject {
     tab->curveTable->selectRow(0);
     tab->removeFileButton->click();
     QCOMPARE(tab->curveTable->rowCount(), 1);
-    QCOMPARE(tab->pointSeries->count(), 1);
-    QCOMPARE(tab->lineSeries->count(), 0);
+    QCOMPARE(RatePoints(tab).size(), std::size_t{1});
+    QCOMPARE(RateLine(tab).size(), std::size_t{0});
     QVERIFY(tab->resultPanel->toPlainText().contains(U("2 本以上")));
   }
 

@@ -7,10 +7,12 @@
 #include <optional>
 
 #include "ui/analysis/intensity_scale.h"
-#include "ui/analysis/nice_axis.h"
+#include "ui/plot/nice_axis.h"
 #include "ui/analysis/value_text.h"
 
 using namespace tsc::ui::analysis;
+using tsc::ui::plot::NiceStep;
+using tsc::ui::plot::StepDecimals;
 
 class AnalysisNumberTextTest : public QObject {
   Q_OBJECT

@@ -3,11 +3,8 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QChart>
-#include <QChartView>
 #include <QFileInfo>
 #include <QFontInfo>
-#include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -20,16 +17,11 @@
 #include "ui/analysis/curve_chart_view.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/analysis/value_text.h"
+#include "ui/plot/plot.h"
 
 namespace tsc::ui::analysis {
 
 namespace {
-
-void RenderChart(QPainter& painter, const QRectF& target, QChart* chart) {
-  QGraphicsScene* scene = chart->scene();
-  if (!scene) return;
-  scene->render(&painter, target, chart->sceneBoundingRect(), Qt::IgnoreAspectRatio);
-}
 
 bool WriteAll(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
@@ -84,9 +76,9 @@ void RenderFigure(QPainter& painter, const QRectF& target, const Figure& figure)
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, figure.title);
   y += titleHeight;
   const QRectF mainRect(x, y, scale * width, scale * main->height());
-  RenderChart(painter, mainRect, figure.plot->MainChart());
-  RenderChart(painter, QRectF(x, mainRect.bottom(), scale * width, scale * residual->height()),
-              figure.plot->ResidualChart());
+  plot::RenderChartView(painter, mainRect, main);
+  plot::RenderChartView(
+      painter, QRectF(x, mainRect.bottom(), scale * width, scale * residual->height()), residual);
   painter.restore();
 }
 

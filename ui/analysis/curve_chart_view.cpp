@@ -8,9 +8,11 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "ui/analysis/nice_axis.h"
+#include "ui/plot/nice_axis.h"
 
 namespace tsc::ui::analysis {
+
+using plot::SetAxisRange;
 
 namespace {
 

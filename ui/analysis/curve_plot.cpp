@@ -18,9 +18,12 @@
 #include "text/analysis_ui_texts.h"
 #include "ui/analysis/curve_chart_view.h"
 #include "ui/analysis/curve_decimation.h"
-#include "ui/analysis/nice_axis.h"
+#include "ui/plot/nice_axis.h"
 
 namespace tsc::ui::analysis {
+
+using plot::ApplyNiceTicks;
+using plot::SetAxisRange;
 
 namespace {
 

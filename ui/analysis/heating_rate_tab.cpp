@@ -1,21 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/analysis/heating_rate_tab.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
@@ -31,7 +26,7 @@
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_loading.h"
 #include "ui/analysis/global_fit_panel.h"
-#include "ui/analysis/nice_axis.h"
+#include "ui/plot/plot.h"
 #include "ui/analysis/results_file.h"
 #include "ui/analysis/value_text.h"
 #include "ui/axis_labels.h"
@@ -94,28 +89,12 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
   resultPanel->setObjectName(QStringLiteral("RateResultPanel"));
   resultPanel->setReadOnly(true);
 
-  auto* chart = new QChart;
-  chart->legend()->hide();
-  chart->setMargins(QMargins(4, 4, 4, 4));
-  xAxis_ = new QValueAxis;
-  xAxis_->setTitleText(U(text::kRateAxisX));
-  yAxis_ = new QValueAxis;
-  yAxis_->setTitleText(U(text::kRateAxisY));
-  chart->addAxis(xAxis_, Qt::AlignBottom);
-  chart->addAxis(yAxis_, Qt::AlignLeft);
-  pointSeries = new QScatterSeries;
-  pointSeries->setMarkerSize(8);
-  lineSeries = new QLineSeries;
-  lineSeries->setPen(QPen(Qt::black, 1.5));
-  for (QXYSeries* s : std::initializer_list<QXYSeries*>{lineSeries, pointSeries}) {
-    chart->addSeries(s);
-    s->attachAxis(xAxis_);
-    s->attachAxis(yAxis_);
-  }
-  auto* view = new QChartView(chart);
-  view->setObjectName(QStringLiteral("RateChart"));
-  view->setRenderHint(QPainter::Antialiasing);
-  rateChart = view;
+  rateChart = new plot::Plot;
+  rateChart->setObjectName(QStringLiteral("RateChart"));
+  rateChart->SetAxisTitle(plot::Axis::kX, U(text::kRateAxisX));
+  rateChart->SetAxisTitle(plot::Axis::kY, U(text::kRateAxisY));
+  rateChart->AddSeries(kLineSeries, plot::SeriesStyle::Line(Qt::black));
+  rateChart->AddSeries(kPointSeries, plot::SeriesStyle::Points());
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(addFileButton);
@@ -241,8 +220,8 @@ void HeatingRateTab::Recompute() {
   for (const auto& p : peaks)
     points.append(QPointF(1000.0 / p.peakTemperatureK,
                           std::log(p.peakTemperatureK * p.peakTemperatureK / p.heatingRateKPerS)));
-  pointSeries->replace(points);
-  lineSeries->clear();
+  rateChart->SetPoints(kPointSeries, points);
+  rateChart->SetPoints(kLineSeries, {});
 
   const a::HeatingRateResult result = a::HeatingRateMethod(peaks, a::kCodata2018);
   if (!peaks.empty()) {
@@ -263,8 +242,8 @@ void HeatingRateTab::Recompute() {
   resultPanel->setPlainText(lines.join(QLatin1Char('\n')));
 
   if (points.isEmpty()) {
-    SetAxisRange(xAxis_, 0, 1, 4);
-    SetAxisRange(yAxis_, 0, 1, 5);
+    rateChart->SetAxisRange(plot::Axis::kX, 0, 1, 4);
+    rateChart->SetAxisRange(plot::Axis::kY, 0, 1, 5);
     return;
   }
   double x0 = points.first().x(), x1 = x0, y0 = points.first().y(), y1 = y0;
@@ -280,12 +259,13 @@ void HeatingRateTab::Recompute() {
     const double slope = result.activationEnergyEv / k / 1000.0;
     const double intercept =
         std::log(result.activationEnergyEv / (result.frequencyFactorPerS * k));
-    lineSeries->replace({QPointF(x0, slope * x0 + intercept), QPointF(x1, slope * x1 + intercept)});
+    rateChart->SetPoints(kLineSeries, {QPointF(x0, slope * x0 + intercept),
+                                       QPointF(x1, slope * x1 + intercept)});
   }
   const double xPad = x1 > x0 ? 0.08 * (x1 - x0) : 0.01 * x0;
   const double yPad = y1 > y0 ? 0.08 * (y1 - y0) : 0.1;
-  SetAxisRange(xAxis_, x0 - xPad, x1 + xPad, 4);
-  SetAxisRange(yAxis_, y0 - yPad, y1 + yPad, 5);
+  rateChart->SetAxisRange(plot::Axis::kX, x0 - xPad, x1 + xPad, 4);
+  rateChart->SetAxisRange(plot::Axis::kY, y0 - yPad, y1 + yPad, 5);
 }
 
 std::optional<double> HeatingRateTab::RateOf(int row) const {

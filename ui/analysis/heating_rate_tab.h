@@ -11,14 +11,11 @@
 
 #include "analysis/measured_curve.h"
 #include "ui/dialogs.h"
+#include "ui/plot/plot.h"
 
-class QChart;
-class QLineSeries;
 class QPlainTextEdit;
 class QPushButton;
-class QScatterSeries;
 class QTableWidget;
-class QValueAxis;
 
 namespace tsc::ui::analysis {
 
@@ -42,9 +39,11 @@ class HeatingRateTab : public QWidget {
   QPushButton* removeFileButton = nullptr;
   QPushButton* saveResultsButton = nullptr;
   QTableWidget* curveTable = nullptr;
-  QWidget* rateChart = nullptr;
-  QLineSeries* lineSeries = nullptr;
-  QScatterSeries* pointSeries = nullptr;
+  // ln(Tm²/β) against 1/Tm: kPointSeries, one point a curve, and
+  // kLineSeries, the fitted line across them.
+  plot::Plot* rateChart = nullptr;
+  static constexpr const char* kPointSeries = "points";
+  static constexpr const char* kLineSeries = "line";
   QPlainTextEdit* resultPanel = nullptr;
   GlobalFitPanel* globalFit = nullptr;  // all curves fitted at once
   FileDialogState openDialog;
@@ -67,8 +66,6 @@ class HeatingRateTab : public QWidget {
 
   Dialogs& dialogs_;
   std::vector<Entry> entries_;
-  QValueAxis* xAxis_ = nullptr;
-  QValueAxis* yAxis_ = nullptr;
   bool filling_ = false;
 };
 

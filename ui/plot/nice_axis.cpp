@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/analysis/nice_axis.h"
+#include "ui/plot/nice_axis.h"
 
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
-namespace tsc::ui::analysis {
+namespace tsc::ui::plot {
 
 double NiceStep(double min, double max, int targetTicks) {
   const double span = max - min;
@@ -42,4 +42,4 @@ void SetAxisRange(QValueAxis* axis, double min, double max, int targetTicks) {
   ApplyNiceTicks(axis, targetTicks);
 }
 
-}  // namespace tsc::ui::analysis
+}  // namespace tsc::ui::plot

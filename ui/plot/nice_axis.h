@@ -5,7 +5,7 @@
 
 class QValueAxis;
 
-namespace tsc::ui::analysis {
+namespace tsc::ui::plot {
 
 // 0 to 10 with 5 ticks -> 2; 400.1 to 400.35 -> 0.05.
 double NiceStep(double min, double max, int targetTicks);
@@ -21,4 +21,4 @@ void ApplyNiceTicks(QValueAxis* axis, int targetTicks);
 // of ±1 under the step of a ±1e-7 range would ask for tens of millions).
 void SetAxisRange(QValueAxis* axis, double min, double max, int targetTicks);
 
-}  // namespace tsc::ui::analysis
+}  // namespace tsc::ui::plot
