@@ -77,6 +77,13 @@ class AnalysisHeatingRateTest : public QObject {
     const QPointF a = line[0], b = line[1];
     const double onLine = a.y() + (b.y() - a.y()) * (first.x() - a.x()) / (b.x() - a.x());
     QVERIFY(std::abs(onLine - first.y()) < 0.01);
+    // Both axes frame every point and the line, with room to spare.
+    using tsc::ui::plot::Axis;
+    const auto [xLow, xHigh] = tab->rateChart->AxisRange(Axis::kX);
+    const auto [yLow, yHigh] = tab->rateChart->AxisRange(Axis::kY);
+    for (const QPointF& p : points)
+      QVERIFY(p.x() > xLow && p.x() < xHigh && p.y() > yLow && p.y() < yHigh);
+    QVERIFY(a.x() > xLow && b.x() < xHigh);
   }
 
   void missingRateIsAskedForThenUsed() {
