@@ -48,7 +48,7 @@ inline constexpr char kFitGlobalNeedsFiles[] = "--global には 2 つ以上の�
 inline constexpr char kFitOneFileOnly[] =
     "ファイルが %s 個あります。複数の曲線を一度にフィットするには --global を付けて下さい";
 inline constexpr char kFitGlobalOrder[] =
-    "--global は 1 次、2 次、一般次数のピークに限ります";
+    "--global は 1 次、2 次、一般次数、OTOR、混合次数のピークに限ります";
 inline constexpr char kFitGlobalNoRate[] = "%s: 昇温率がありません（--beta で与えて下さい）";
 inline constexpr char kFitGlobalCurveFailed[] = "曲線 %s の個別フィット（初期値）に失敗しました: %s";
 inline constexpr char kFitGlobalPeakCounts[] =

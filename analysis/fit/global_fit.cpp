@@ -3,6 +3,7 @@
 
 #include "analysis/fit/fit_covariance.h"
 #include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_models.h"
 #include "analysis/fit/peak_shape.h"
 #include "analysis/message_fill.h"
 #include "text/fit_option_texts.h"
@@ -11,6 +12,7 @@
 #include <ceres/ceres.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -19,7 +21,8 @@
 namespace tsc::analysis::fit {
 namespace {
 
-// A shared block: E [eV], ln s [ln(1/s)] and, for the general order, b.
+// A shared block: E [eV], ln s [ln(1/s)] and, for the general order, b
+// (R or α for the models with their own parameter, in b's place).
 enum SharedParameter { kSharedEnergy = 0, kSharedLogS = 1, kSharedOrder = 2 };
 
 constexpr double kMinEnergyEv = 0.05, kMaxEnergyEv = 8.0;
@@ -76,6 +79,46 @@ ceres::Jet<double, N> TmJet(double tm, const ceres::Jet<double, N>& e,
   return result;
 }
 
+// The same peak condition for a model of the table (OTOR, mixed order),
+// through its own ln s(Tm, E, R/α); Im does not enter it.
+PeakJet ModelLogFrequency(const PeakModel& model, double tm, double energyEv, double fourth,
+                          double rate, double k) {
+  const PeakJet block[4] = {PeakJet(tm, kTm), PeakJet(1.0), PeakJet(energyEv, kEnergy),
+                            PeakJet(fourth, kOrder)};
+  return model.logFrequencyFactor(block, rate, k);
+}
+
+std::optional<double> ModelPeakTemperature(const PeakModel& model, double energyEv, double logS,
+                                           double fourth, double rate, double k) {
+  const auto f = [&](double lnT) {
+    const double t = std::exp(lnT);
+    const PeakJet g = ModelLogFrequency(model, t, energyEv, fourth, rate, k);
+    return std::pair<double, double>(g.a - logS, g.v[kTm] * t);
+  };
+  double low = 0.0, high = std::log(1e5);
+  const double fLow = f(low).first, fHigh = f(high).first;
+  if (!(fLow > 0.0 && fHigh < 0.0)) return std::nullopt;
+  double x = std::clamp(std::log(energyEv / (k * std::max(logS, 1.0))), low, high);
+  for (int i = 0; i < 100; ++i) {
+    const auto [value, slope] = f(x);
+    if (!std::isfinite(value)) return std::nullopt;
+    if (value > 0.0) low = x; else high = x;
+    double next = slope < 0.0 ? x - value / slope : 0.5 * (low + high);
+    if (!(next > low && next < high)) next = 0.5 * (low + high);
+    if (std::fabs(next - x) < 1e-14) return std::exp(next);
+    x = next;
+  }
+  return std::exp(x);
+}
+
+// dTm/d(E, ln s, R/α) by the implicit-function rule, as TmJet does.
+std::array<double, 3> ModelTmSlopes(const PeakModel& model, double tm, double energyEv,
+                                    double fourth, double rate, double k) {
+  const PeakJet g = ModelLogFrequency(model, tm, energyEv, fourth, rate, k);
+  const double byT = g.v[kTm];
+  return {-g.v[kEnergy] / byT, 1.0 / byT, -g.v[kOrder] / byT};
+}
+
 struct Curve {
   std::vector<double> temperaturesK;
   std::vector<double> scaled;  // data / scale
@@ -87,10 +130,13 @@ struct Curve {
 // heights, minus its scaled data. Blocks: shared 0, Im 0, shared 1, Im 1, ...
 class GlobalCurveCost final : public ceres::CostFunction {
  public:
+  // model: null for the kinetic orders, else the table's row whose peaks
+  // this curve's are (R or α shared in b's place).
   GlobalCurveCost(const Curve& curve, int peaks, int sharedSize, std::optional<double> fixedOrder,
-                  double k, double* modelValues)
+                  double k, double* modelValues, const PeakModel* model = nullptr)
       : curve_(curve), peaks_(peaks), shared_(sharedSize), fixedOrder_(fixedOrder), k_(k),
-        modelValues_(modelValues) {
+        modelValues_(modelValues), model_(model),
+        term_(model ? model->makeTerm(k) : nullptr) {
     set_num_residuals(static_cast<int>(curve.scaled.size()));
     for (int p = 0; p < peaks; ++p) {
       mutable_parameter_block_sizes()->push_back(sharedSize);
@@ -100,6 +146,7 @@ class GlobalCurveCost final : public ceres::CostFunction {
 
   bool Evaluate(double const* const* parameters, double* residuals,
                 double** jacobians) const override {
+    if (model_) return EvaluateModel(parameters, residuals, jacobians);
     using Jet = ceres::Jet<double, 4>;
     const std::size_t n = curve_.scaled.size();
     *modelValues_ += static_cast<double>(n) * peaks_;
@@ -130,6 +177,45 @@ class GlobalCurveCost final : public ceres::CostFunction {
     return true;
   }
 
+  // The model's peak over (Tm, Im, E, R/α) with its slopes, chained through
+  // dTm/d(E, ln s, R/α) to the shared block.
+  bool EvaluateModel(double const* const* parameters, double* residuals,
+                     double** jacobians) const {
+    const std::size_t n = curve_.scaled.size();
+    *modelValues_ += static_cast<double>(n) * peaks_ * term_->valueCost();
+    for (std::size_t i = 0; i < n; ++i) residuals[i] = -curve_.scaled[i];
+    std::vector<double> values(n), slopes(jacobians ? 4 * n : 0);
+    for (int p = 0; p < peaks_; ++p) {
+      const double* shared = parameters[2 * p];
+      const double im = parameters[2 * p + 1][0];
+      const double e = shared[kSharedEnergy], fourth = shared[kSharedOrder];
+      const auto tm =
+          ModelPeakTemperature(*model_, e, shared[kSharedLogS], fourth, curve_.rate, k_);
+      if (!tm) return false;
+      const double block[4] = {*tm, im, e, fourth};
+      if (!term_->Evaluate(block, curve_.temperaturesK, values.data(),
+                           jacobians ? slopes.data() : nullptr)) {
+        return false;
+      }
+      for (std::size_t i = 0; i < n; ++i) residuals[i] += values[i];
+      if (!jacobians) continue;
+      const auto dTm = ModelTmSlopes(*model_, *tm, e, fourth, curve_.rate, k_);
+      double* sharedJacobian = jacobians[2 * p];
+      double* imJacobian = jacobians[2 * p + 1];
+      for (std::size_t i = 0; i < n; ++i) {
+        const double* row = &slopes[4 * i];
+        if (sharedJacobian) {
+          double* out = sharedJacobian + i * 3;
+          out[kSharedEnergy] = row[kTm] * dTm[0] + row[kEnergy];
+          out[kSharedLogS] = row[kTm] * dTm[1];
+          out[kSharedOrder] = row[kTm] * dTm[2] + row[kOrder];
+        }
+        if (imJacobian) imJacobian[i] = row[kIm];
+      }
+    }
+    return true;
+  }
+
  private:
   const Curve& curve_;
   const int peaks_;
@@ -137,6 +223,8 @@ class GlobalCurveCost final : public ceres::CostFunction {
   const std::optional<double> fixedOrder_;
   const double k_;
   double* modelValues_;
+  const PeakModel* model_;
+  std::unique_ptr<CurveTerm> term_;
 };
 
 class Limit : public ceres::IterationCallback {
@@ -174,7 +262,15 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
   if (d.curves.size() < 2 || d.curves.size() > static_cast<std::size_t>(kMaxGlobalCurves)) {
     return Refuse(text::kFitGlobalNeedsFiles);
   }
-  if (d.order != PeakOrder::First && d.order != PeakOrder::Second &&
+  // The distributions of depths cost a quadrature per value: refused, as
+  // their start fits alone take long.
+  if (d.order == PeakOrder::GaussianDepths || d.order == PeakOrder::ExponentialDepths) {
+    return Refuse(text::kFitGlobalOrder);
+  }
+  // R or α shared in b's place, its Tm from the model's own peak condition.
+  const bool ownParameter = d.order == PeakOrder::Otor || d.order == PeakOrder::MixedOrder;
+  const PeakModel* model = ownParameter ? &PeakModelFor(d.order) : nullptr;
+  if (!ownParameter && d.order != PeakOrder::First && d.order != PeakOrder::Second &&
       d.order != PeakOrder::General) {
     return Refuse(text::kFitGlobalOrder);
   }
@@ -234,11 +330,15 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
     for (const FitResult& r : alone) {
       energies.push_back(r.peaks[p].energyEv);
       if (r.peaks[p].frequencyPerS) logS.push_back(std::log(*r.peaks[p].frequencyPerS));
-      orders.push_back(r.peaks[p].order);
+      orders.push_back(model ? r.peaks[p].modelParameter.value_or(model->fourthStart)
+                             : r.peaks[p].order);
     }
     shared[p] = {std::clamp(Median(energies), kMinEnergyEv, kMaxEnergyEv),
                  std::clamp(logS.empty() ? 30.0 : Median(logS), kMinLogS, kMaxLogS)};
-    if (!fixedOrder) shared[p].push_back(std::clamp(Median(orders), kMinOrderB, kMaxOrderB));
+    if (!fixedOrder) {
+      shared[p].push_back(model ? std::clamp(Median(orders), model->fourthLow, model->fourthHigh)
+                                : std::clamp(Median(orders), kMinOrderB, kMaxOrderB));
+    }
     for (std::size_t c = 0; c < curves.size(); ++c) {
       heights[c][p] = {std::clamp(alone[c].peaks[p].im / curves[c].scale, 0.0, kMaxHeight)};
     }
@@ -253,7 +353,7 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
       blocks.push_back(heights[c][p].data());
     }
     problem.AddResidualBlock(new GlobalCurveCost(curves[c], static_cast<int>(peaks), sharedSize,
-                                                 fixedOrder, k, &modelValues),
+                                                 fixedOrder, k, &modelValues, model),
                              nullptr, blocks);
     for (std::size_t p = 0; p < peaks; ++p) {
       problem.SetParameterLowerBound(heights[c][p].data(), 0, 0.0);
@@ -266,8 +366,10 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
     problem.SetParameterLowerBound(shared[p].data(), kSharedLogS, kMinLogS);
     problem.SetParameterUpperBound(shared[p].data(), kSharedLogS, kMaxLogS);
     if (!fixedOrder) {
-      problem.SetParameterLowerBound(shared[p].data(), kSharedOrder, kMinOrderB);
-      problem.SetParameterUpperBound(shared[p].data(), kSharedOrder, kMaxOrderB);
+      problem.SetParameterLowerBound(shared[p].data(), kSharedOrder,
+                                     model ? model->fourthLow : kMinOrderB);
+      problem.SetParameterUpperBound(shared[p].data(), kSharedOrder,
+                                     model ? model->fourthHigh : kMaxOrderB);
     }
   }
   const double budget = std::max(d.maxModelValues - used, 1.0);
@@ -345,8 +447,11 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
   std::vector<double> firstTm(peaks, 0.0);
   for (std::size_t p = 0; p < peaks; ++p) {
     const double order = fixedOrder ? *fixedOrder : shared[p][kSharedOrder];
-    firstTm[p] = PeakTemperature(shared[p][kSharedEnergy], shared[p][kSharedLogS], order,
-                                 curves.front().rate, k)
+    firstTm[p] = (model ? ModelPeakTemperature(*model, shared[p][kSharedEnergy],
+                                               shared[p][kSharedLogS], order,
+                                               curves.front().rate, k)
+                        : PeakTemperature(shared[p][kSharedEnergy], shared[p][kSharedLogS], order,
+                                          curves.front().rate, k))
                      .value_or(0.0);
   }
   std::iota(byTm.begin(), byTm.end(), 0);
@@ -364,9 +469,15 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
       g.frequencySigmaPerS = g.frequencyPerS * *lnSigma;
       g.log10FrequencySigma = *lnSigma / std::log(10.0);
     }
-    g.orderFree = !fixedOrder;
-    g.order = fixedOrder ? *fixedOrder : shared[p][kSharedOrder];
-    if (!fixedOrder) g.orderSigma = sigmaAt(at + kSharedOrder);
+    if (model) {
+      g.order = model->startOrder;
+      g.modelParameter = shared[p][kSharedOrder];
+      g.modelParameterSigma = sigmaAt(at + kSharedOrder);
+    } else {
+      g.orderFree = !fixedOrder;
+      g.order = fixedOrder ? *fixedOrder : shared[p][kSharedOrder];
+      if (!fixedOrder) g.orderSigma = sigmaAt(at + kSharedOrder);
+    }
     r.peaks.push_back(g);
   }
 
@@ -385,7 +496,9 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
       const double order = fixedOrder ? *fixedOrder : shared[p][kSharedOrder];
       const double e = shared[p][kSharedEnergy];
       const double lnS = shared[p][kSharedLogS];
-      const double tm = PeakTemperature(e, lnS, order, curve.rate, k).value_or(0.0);
+      const double tm = (model ? ModelPeakTemperature(*model, e, lnS, order, curve.rate, k)
+                               : PeakTemperature(e, lnS, order, curve.rate, k))
+                            .value_or(0.0);
       GlobalCurvePeak peak;
       peak.tmK = tm;
       peak.im = heights[c][p][0] * curve.scale;
@@ -394,21 +507,36 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
       if (const auto sigma = sigmaAt(imAt)) peak.imSigma = *sigma * curve.scale;
       if (covariance && tm > 0.0) {
         using Jet = ceres::Jet<double, 4>;
-        const Jet tmJet = TmJet(tm, Jet(e, 0), Jet(lnS, 1), fixedOrder ? Jet(order) : Jet(order, 2),
-                                curve.rate, k);
+        std::array<double, 3> slope{};
+        if (model) {
+          slope = ModelTmSlopes(*model, tm, e, order, curve.rate, k);
+        } else {
+          const Jet tmJet = TmJet(tm, Jet(e, 0), Jet(lnS, 1),
+                                  fixedOrder ? Jet(order) : Jet(order, 2), curve.rate, k);
+          for (int j = 0; j < 3; ++j) slope[static_cast<std::size_t>(j)] = tmJet.v[j];
+        }
         const Eigen::Index at = static_cast<Eigen::Index>(p) * S;
         double variance = 0.0;
         for (Eigen::Index a = 0; a < S; ++a) {
           for (Eigen::Index b = 0; b < S; ++b) {
-            variance += tmJet.v[a] * (*covariance)(at + a, at + b) * tmJet.v[b];
+            variance += slope[static_cast<std::size_t>(a)] * (*covariance)(at + a, at + b) *
+                        slope[static_cast<std::size_t>(b)];
           }
         }
         if (variance >= 0.0 && std::isfinite(variance)) peak.tmSigmaK = std::sqrt(variance);
       }
       fit.peaks.push_back(peak);
       std::vector<double> values(n);
+      if (model) {
+        const double block[4] = {tm, peak.im, e, order};
+        if (tm <= 0.0 ||
+            !model->makeTerm(k)->Evaluate(block, curve.temperaturesK, values.data(), nullptr)) {
+          values.assign(n, 0.0);
+        }
+      }
       for (std::size_t i = 0; i < n; ++i) {
-        const double v = PeakIntensity(curve.temperaturesK[i], tm, peak.im, e, order, k);
+        const double v =
+            model ? values[i] : PeakIntensity(curve.temperaturesK[i], tm, peak.im, e, order, k);
         values[i] = std::isfinite(v) ? v : 0.0;
         out.fit[i] += values[i];
       }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A global fit of several curves of one sample at different heating rates:
-// each peak's E, s (and b) shared by all curves, its height per curve. A
-// shared peak is parametrised by (E, ln s, b) and each curve's Tm follows
-// from them and the curve's rate through the peak condition, so the rates
-// themselves tie the curves together as in the heating-rate method.
+// each peak's E, s (and b, R or α) shared by all curves, its height per
+// curve. A shared peak is parametrised by (E, ln s, b/R/α) and each curve's
+// Tm follows from them and the curve's rate through the peak condition, so
+// the rates themselves tie the curves together as in the heating-rate method.
 //
 //   GlobalFitDescription d;
 //   d.curves = {{temps1, signal1, 1.0}, {temps2, signal2, 2.0}};  // rates in K/s
@@ -34,7 +34,7 @@ struct GlobalFitDescription {
   // highest the peak search finds in each.
   std::vector<double> startPeakTemperaturesK;
   int peakCount = 1;
-  PeakOrder order = PeakOrder::First;  // first, second or general
+  PeakOrder order = PeakOrder::First;  // first, second, general, OTOR or mixed
   double boltzmannEvPerK = kCodata2018.BoltzmannEvPerK();
   int maxIterations = 500;
   // For the whole fit, the curves' own start fits included; counted, not timed.
@@ -52,6 +52,8 @@ struct GlobalPeak {
   double order = 1.0;
   bool orderFree = false;
   std::optional<double> orderSigma;
+  // R (OTOR) or α (mixed order), shared like b; empty for the kinetic orders.
+  std::optional<double> modelParameter, modelParameterSigma;
 };
 
 struct GlobalCurvePeak {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_models.h"
 #include "analysis/heating_rate_method.h"
 #include "analysis/kinetics_model.h"
+#include "analysis/trap_models.h"
 #include "model_curves.h"
 
 namespace tsc::analysis::fit {
@@ -113,6 +115,51 @@ TEST(GlobalFit, SharesTheOrderOfSecondAndGeneralOrderPeaks) {
   }
 }
 
+// OTOR and mixed order share R or α in b's place: noise-free forward curves
+// at four rates come back to their E, s and R/α, each curve's Tm where the
+// forward model puts it.
+TEST(GlobalFit, SharesTheModelParameterOfOtorAndMixedOrderPeaks) {
+  struct Case {
+    const char* name;
+    PeakOrder fitOrder;
+    TrapModel model;
+    double parameter;
+    const char* key;
+  };
+  for (const Case& c : {Case{"OTOR R=0.3", PeakOrder::Otor, TrapModel::kOtor, 0.3, "R"},
+                        Case{"mixed alpha=0.5", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 0.5,
+                             "alpha"}}) {
+    SCOPED_TRACE(c.name);
+    const ModelTrapLevel trap{c.model, 1.0, 1e12, 2e6, c.parameter};
+    std::vector<double> temps;
+    for (double t = 250.0; t <= 550.0; t += 1.0) temps.push_back(t);
+    GlobalFitDescription d;
+    std::vector<double> tms;
+    for (double beta : {1.0, 2.0, 3.0, 4.0}) {
+      const HeatingProgramme heating{0.0, beta};
+      d.curves.push_back({temps, ModelGlowCurve({&trap, 1}, heating, temps, kCodata2018), beta});
+      tms.push_back(ModelPeakOf(trap, heating, kCodata2018).peakTemperatureK);
+    }
+    d.order = c.fitOrder;
+    const GlobalFitResult r = GlobalFit(d);
+    ASSERT_TRUE(r.usable()) << r.message;
+    ASSERT_EQ(r.peaks.size(), 1u);
+    EXPECT_NEAR(r.peaks[0].energyEv, 1.0, 2e-3);
+    EXPECT_NEAR(r.peaks[0].log10Frequency, 12.0, 0.02);
+    ASSERT_TRUE(r.peaks[0].modelParameter);
+    EXPECT_NEAR(*r.peaks[0].modelParameter, c.parameter, 0.01 * c.parameter);
+    EXPECT_TRUE(r.peaks[0].modelParameterSigma);
+    EXPECT_FALSE(r.peaks[0].orderFree);
+    EXPECT_STREQ(PeakModelFor(c.fitOrder).fourthKey, c.key);
+    ASSERT_EQ(r.curves.size(), tms.size());
+    for (std::size_t i = 0; i < tms.size(); ++i) {
+      ASSERT_EQ(r.curves[i].peaks.size(), 1u);
+      EXPECT_NEAR(r.curves[i].peaks[0].tmK, tms[i], 0.05);
+      EXPECT_GT(r.curves[i].r2, 0.9999);
+    }
+  }
+}
+
 TEST(GlobalFit, RefusesWhatItCannotTieTogether) {
   struct Case {
     const char* name;
@@ -123,8 +170,10 @@ TEST(GlobalFit, RefusesWhatItCannotTieTogether) {
   noRate.curves[1].heatingRateKPerS = 0.0;
   GlobalFitDescription flat = OneTrap({1.0, 2.0});
   std::fill(flat.curves[1].intensities.begin(), flat.curves[1].intensities.end(), 1.0);
+  GlobalFitDescription depths = OneTrap({1.0, 2.0});
+  depths.order = PeakOrder::GaussianDepths;
   for (const Case& c : {Case{"one curve", single}, Case{"no rate", noRate},
-                        Case{"flat curve", flat}}) {
+                        Case{"flat curve", flat}, Case{"distribution of depths", depths}}) {
     const GlobalFitResult r = GlobalFit(c.d);
     EXPECT_EQ(r.status, FitStatus::Refused) << c.name;
     EXPECT_FALSE(r.message.empty()) << c.name;

@@ -230,6 +230,22 @@ run fit "${rates[0]}" "${rates[1]}"
 check "fit of two files without --global: exit 2" test "$code" -eq 2
 run fit "${rates[0]}" "${rates[1]}" --global --fix b=1
 check "fit --global with --fix: exit 2" test "$code" -eq 2
+# OTOR at four rates: R shared under its own key, with its sigma; the
+# distributions of depths are refused with a message.
+otor=()
+for b in 1 2 3 4; do
+  "$cli" model --order otor --trap 1.0,1e12,1e10,0.3 --t0 250 --te 550 --interval 1 \
+    --beta ${b}K/s >"$work/otor$b.txt"
+  otor+=("$work/otor$b.txt")
+done
+run fit "${otor[@]}" --global --order otor --json
+check "fit --global --order otor: shared E, s and R" json_ok "$work/out" \
+  '(p:=j["peaks"][0]) and abs(p["E"]-1) < 2e-3 and abs(p["log10_s"]-12) < 0.02 and abs(p["R"]-0.3) < 3e-3 and p["R_sigma"] is not None and "b" not in p'
+run fit "${otor[@]}" --global --order otor
+check "fit --global --order otor: R column" grep -q 'log10 s  R' "$work/out"
+run fit "${otor[@]}" --global --order gauss
+check "fit --global --order gauss: exit 1" test "$code" -eq 1
+check "fit --global --order gauss: message" grep -q 'OTOR、混合次数のピークに限ります' "$work/err"
 
 # ---------------------------------------------------------------------------
 # Refusals: exit 1, the message on standard error, nothing on standard output.

@@ -644,7 +644,7 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       "seeded): median and 95 % interval per parameter");
   CLI::Option* global = command->add_flag(
       "--global", options->global,
-      "Fit all FILEs at once: each peak's E, s (and b) shared, Im per file, Tm from each\n"
+      "Fit all FILEs at once: each peak's E, s (and b, R or alpha) shared, Im per file, Tm from each\n"
       "file's heating rate (its header, or --beta R1,R2,... one per file in order)");
   for (const char* other : {"--fix", "--weights", "--loss", "--background", "--components",
                             "--area", "--starts", "--range"}) {

@@ -81,22 +81,33 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
   report.Json()["parameters"] = r.parameterCount;
   report.Json()["iterations"] = r.iterations;
 
+  // b for the kinetic orders; R or α, under the model's own key, in its place.
+  const std::string fourthKey = analysis::fit::PeakModelFor(d.order).fourthKey;
   nlohmann::json peaks = nlohmann::json::array();
-  std::string table = std::string(text::kFitColumnPeak) + "  E [eV]  s [1/s]  log10 s  b\n";
+  std::string table =
+      std::string(text::kFitColumnPeak) + "  E [eV]  s [1/s]  log10 s  " + fourthKey + "\n";
   for (std::size_t k = 0; k < r.peaks.size(); ++k) {
     const auto& p = r.peaks[k];
-    peaks.push_back({{"E", p.energyEv},
-                     {"E_sigma", Optional(p.energySigmaEv)},
-                     {"s", p.frequencyPerS},
-                     {"s_sigma", Optional(p.frequencySigmaPerS)},
-                     {"log10_s", p.log10Frequency},
-                     {"log10_s_sigma", Optional(p.log10FrequencySigma)},
-                     {"b", p.order},
-                     {"b_sigma", Optional(p.orderSigma)}});
+    nlohmann::json peak = {{"E", p.energyEv},
+                           {"E_sigma", Optional(p.energySigmaEv)},
+                           {"s", p.frequencyPerS},
+                           {"s_sigma", Optional(p.frequencySigmaPerS)},
+                           {"log10_s", p.log10Frequency},
+                           {"log10_s_sigma", Optional(p.log10FrequencySigma)}};
+    std::string fourth;
+    if (p.modelParameter) {
+      peak[fourthKey] = *p.modelParameter;
+      peak[fourthKey + "_sigma"] = Optional(p.modelParameterSigma);
+      fourth = WithError(*p.modelParameter, p.modelParameterSigma);
+    } else {
+      peak["b"] = p.order;
+      peak["b_sigma"] = Optional(p.orderSigma);
+      fourth = p.orderFree ? WithError(p.order, p.orderSigma) : TableNumber(p.order);
+    }
+    peaks.push_back(peak);
     table += std::to_string(k + 1) + "  " + WithError(p.energyEv, p.energySigmaEv) + "  " +
              WithError(p.frequencyPerS, p.frequencySigmaPerS) + "  " +
-             WithError(p.log10Frequency, p.log10FrequencySigma) + "  " +
-             (p.orderFree ? WithError(p.order, p.orderSigma) : TableNumber(p.order)) + "\n";
+             WithError(p.log10Frequency, p.log10FrequencySigma) + "  " + fourth + "\n";
   }
   report.Json()["peaks"] = peaks;
 
