@@ -17,6 +17,7 @@
 #include "analysis/message_fill.h"
 #include "core/errors.h"
 #include "core/replace_file.h"
+#include "core/units.h"
 #include "text/cli_texts.h"
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
@@ -156,7 +157,6 @@ std::string LossText(const analysis::fit::FitDescription& d) {
   return text::kFitLossLinear;
 }
 
-constexpr double kCelsiusOffsetK = 273.15;
 
 std::vector<double> PeakTemperatures(const std::string& list, bool celsius) {
   std::vector<double> temps;
@@ -169,7 +169,7 @@ std::vector<double> PeakTemperatures(const std::string& list, bool celsius) {
     } catch (const Exception&) {
       throw Exception(analysis::FillMessage(text::kFitBadTemperatures, {list}));
     }
-    temps.push_back(celsius ? value + kCelsiusOffsetK : value);
+    temps.push_back(celsius ? value + kZeroCelsiusK : value);
   }
   if (temps.empty() || list.back() == ',') {
     throw Exception(analysis::FillMessage(text::kFitBadTemperatures, {list}));

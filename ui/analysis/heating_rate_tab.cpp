@@ -25,6 +25,7 @@
 #include "analysis/number_cell.h"
 #include "analysis/peak_characteristics.h"
 #include "core/number_text.h"
+#include "core/units.h"
 #include "text/analysis_ui_texts.h"
 #include "text/fit_texts.h"
 #include "text/ui_texts.h"
@@ -293,7 +294,7 @@ std::optional<double> HeatingRateTab::RateOf(int row) const {
   const std::optional<double> rate = rateItem ? FieldNumber(rateItem->text()) : std::nullopt;
   if (!rate || !(*rate > 0) || !std::isfinite(*rate)) return std::nullopt;
   const auto* unit = qobject_cast<QComboBox*>(curveTable->cellWidget(row, kRateUnit));
-  return unit && unit->currentIndex() == 1 ? *rate : *rate / 60.0;
+  return unit && unit->currentIndex() == 1 ? *rate : KPerSFromKPerMin(*rate);
 }
 
 void HeatingRateTab::SaveResults() {
