@@ -15,6 +15,7 @@
 #include "analysis/fit/monte_carlo.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/message_fill.h"
+#include "analysis/value_text.h"
 #include "core/errors.h"
 #include "core/replace_file.h"
 #include "core/units.h"
@@ -33,6 +34,7 @@ namespace {
 
 using analysis::fit::BackgroundKind;
 using analysis::fit::FitResult;
+using analysis::ReportValueErrorText;
 using analysis::fit::PeakOrder;
 
 struct FitCommandOptions {
@@ -301,17 +303,6 @@ std::string BackgroundText(const FitResult& r, const std::vector<double>& temps)
   return text;
 }
 
-std::string WithError(double value, const std::optional<double>& error) {
-  std::string text = TableNumber(value);
-  if (error) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2g", *error);
-    text += " ± ";
-    text += buffer;
-  }
-  return text;
-}
-
 std::string PeakTable(const FitResult& r, const std::string& signalUnit) {
   const bool tsc = !r.peaks.empty() && r.peaks.front().chargeC.has_value();
   std::vector<std::vector<std::string>> rows;
@@ -330,12 +321,12 @@ std::string PeakTable(const FitResult& r, const std::string& signalUnit) {
     const auto& p = r.peaks[k];
     std::vector<std::string> row = {
         std::to_string(k + 1),
-        WithError(p.tmK, p.tmSigmaK),
-        WithError(p.im, p.imSigma),
-        WithError(p.energyEv, p.energySigmaEv),
-        p.frequencyPerS ? WithError(*p.frequencyPerS, p.frequencySigmaPerS) : "-",
-        p.modelParameter ? WithError(*p.modelParameter, p.modelParameterSigma)
-        : p.orderFree    ? WithError(p.order, p.orderSigma)
+        ReportValueErrorText(p.tmK, p.tmSigmaK),
+        ReportValueErrorText(p.im, p.imSigma),
+        ReportValueErrorText(p.energyEv, p.energySigmaEv),
+        p.frequencyPerS ? ReportValueErrorText(*p.frequencyPerS, p.frequencySigmaPerS) : "-",
+        p.modelParameter ? ReportValueErrorText(*p.modelParameter, p.modelParameterSigma)
+        : p.orderFree    ? ReportValueErrorText(p.order, p.orderSigma)
                          : TableNumber(p.order),
         TableNumber(p.area),
         TableNumber(100.0 * p.share)};

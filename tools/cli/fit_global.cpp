@@ -7,6 +7,7 @@
 #include "analysis/fit/global_fit.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/message_fill.h"
+#include "analysis/value_text.h"
 #include "core/errors.h"
 #include "text/cli_texts.h"
 #include "text/fit_option_texts.h"
@@ -18,20 +19,10 @@ namespace tsc::cli {
 namespace {
 
 using analysis::FillMessage;
+using analysis::ReportValueErrorText;
 
 nlohmann::json Optional(const std::optional<double>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
-std::string WithError(double value, const std::optional<double>& error) {
-  std::string text = TableNumber(value);
-  if (error) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2g", *error);
-    text += " ± ";
-    text += buffer;
-  }
-  return text;
 }
 
 }  // namespace
@@ -93,10 +84,12 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
                      {"log10_s_sigma", Optional(p.log10FrequencySigma)},
                      {"b", p.order},
                      {"b_sigma", Optional(p.orderSigma)}});
-    table += std::to_string(k + 1) + "  " + WithError(p.energyEv, p.energySigmaEv) + "  " +
-             WithError(p.frequencyPerS, p.frequencySigmaPerS) + "  " +
-             WithError(p.log10Frequency, p.log10FrequencySigma) + "  " +
-             (p.orderFree ? WithError(p.order, p.orderSigma) : TableNumber(p.order)) + "\n";
+    table += std::to_string(k + 1) + "  " + ReportValueErrorText(p.energyEv, p.energySigmaEv) +
+             "  " +
+             ReportValueErrorText(p.frequencyPerS, p.frequencySigmaPerS) + "  " +
+             ReportValueErrorText(p.log10Frequency, p.log10FrequencySigma) + "  " +
+             (p.orderFree ? ReportValueErrorText(p.order, p.orderSigma) : TableNumber(p.order)) +
+             "\n";
   }
   report.Json()["peaks"] = peaks;
 
@@ -113,8 +106,9 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
                             {"Tm_sigma", Optional(p.tmSigmaK)},
                             {"Im", p.im},
                             {"Im_sigma", Optional(p.imSigma)}});
-      cells += "  " + std::to_string(k + 1) + ": " + WithError(p.tmK, p.tmSigmaK) + ", " +
-               WithError(p.im, p.imSigma);
+      cells += "  " + std::to_string(k + 1) + ": " + ReportValueErrorText(p.tmK, p.tmSigmaK) +
+               ", " +
+               ReportValueErrorText(p.im, p.imSigma);
     }
     curves.push_back({{"file", Utf8Text(options.files[c])},
                       {"beta", fit.heatingRateKPerS},

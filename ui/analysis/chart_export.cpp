@@ -17,11 +17,13 @@
 #include <QSvgGenerator>
 
 #include "analysis/fit/fit_result.h"
+#include "analysis/value_text.h"
 #include "ui/analysis/curve_chart_view.h"
 #include "ui/analysis/curve_plot.h"
-#include "ui/analysis/value_text.h"
 
 namespace tsc::ui::analysis {
+
+using tsc::analysis::ExactText;
 
 namespace {
 

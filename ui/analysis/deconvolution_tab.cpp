@@ -37,6 +37,7 @@
 #include "analysis/fit/start_values.h"
 #include "analysis/number_cell.h"
 #include "analysis/saved_analysis.h"
+#include "analysis/value_text.h"
 #include "core/number_text.h"
 #include "core/units.h"
 #include "text/analysis_ui_texts.h"
@@ -48,10 +49,11 @@
 #include "ui/analysis/peak_table.h"
 #include "ui/analysis/results_file.h"
 #include "ui/command_guard.h"
-#include "ui/analysis/value_text.h"
 #include "ui/axis_labels.h"
 
 namespace tsc::ui::analysis {
+
+using tsc::analysis::ValueText;
 
 namespace fit = tsc::analysis::fit;
 

@@ -24,6 +24,7 @@
 #include "analysis/heating_rate_method.h"
 #include "analysis/number_cell.h"
 #include "analysis/peak_characteristics.h"
+#include "analysis/value_text.h"
 #include "core/number_text.h"
 #include "core/units.h"
 #include "text/analysis_ui_texts.h"
@@ -34,11 +35,12 @@
 #include "ui/analysis/global_fit_panel.h"
 #include "ui/analysis/nice_axis.h"
 #include "ui/analysis/results_file.h"
-#include "ui/analysis/value_text.h"
 #include "ui/axis_labels.h"
 #include "ui/command_guard.h"
 
 namespace tsc::ui::analysis {
+
+using tsc::analysis::ValueErrorText;
 
 namespace {
 
