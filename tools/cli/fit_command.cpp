@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/fit/background_models.h"
+#include "analysis/fit/components_csv.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/fixed_parameters.h"
 #include "analysis/fit/monte_carlo.h"
@@ -236,29 +237,6 @@ BackgroundKind BackgroundNamed(const std::string& name) {
   return BackgroundKind::None;
 }
 
-// Full digits for a file other programs read.
-std::string Exact(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  return buffer;
-}
-
-std::string ComponentsCsv(const FitResult& r) {
-  const auto& c = r.curves;
-  const bool withBackground = r.background != BackgroundKind::None;
-  std::string out = "T_K,data,fit";
-  for (std::size_t k = 0; k < c.peaks.size(); ++k) out += ",peak" + std::to_string(k + 1);
-  if (withBackground) out += ",background";
-  out += ",residual\n";
-  for (std::size_t i = 0; i < c.temperaturesK.size(); ++i) {
-    out += Exact(c.temperaturesK[i]) + "," + Exact(c.data[i]) + "," + Exact(c.fit[i]);
-    for (const auto& peak : c.peaks) out += "," + Exact(peak[i]);
-    if (withBackground) out += "," + Exact(c.background[i]);
-    out += "," + Exact(c.residual[i]) + "\n";
-  }
-  return out;
-}
-
 nlohmann::json Optional(const std::optional<double>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
@@ -418,7 +396,7 @@ std::string RunFit(const FitCommandOptions& options) {
   if (auto refusal = analysis::fit::CheckFixedParameters(d)) throw WordedUsageError(*refusal);
   const FitResult r = analysis::fit::FitCurve(d);
   if (!r.usable()) throw Exception(r.message);
-  if (!options.components.empty()) ReplaceFile(options.components, ComponentsCsv(r), &::write);
+  if (!options.components.empty()) ReplaceFile(options.components, analysis::fit::ComponentsCsv(r), &::write);
 
   std::optional<analysis::fit::MonteCarloResult> mc;
   if (!options.uncertainty.empty()) {

@@ -37,6 +37,7 @@
 #include "analysis/fit/start_values.h"
 #include "analysis/number_cell.h"
 #include "analysis/saved_analysis.h"
+#include "analysis/fit/components_csv.h"
 #include "analysis/value_text.h"
 #include "core/number_text.h"
 #include "core/units.h"
@@ -926,7 +927,7 @@ void DeconvolutionTab::ExportCsv() {
     return;
   }
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, csvDialog)) return;
-  if (!WriteFileBytes(csvDialog.fileName, FitCsv(*fit_)))
+  if (!WriteFileBytes(csvDialog.fileName, fit::ComponentsCsv(*fit_)))
     Message(Fill(text::kCannotWrite, {csvDialog.fileName}));
 }
 
