@@ -14,13 +14,12 @@
 #include "analysis/result_file_header.h"
 #include "core/file_descriptor.h"
 #include "core/number_text.h"
+#include "core/units.h"
 #include "text/analysis_texts.h"
 #include "text/curve_file_texts.h"
 
 namespace tsc::analysis {
 namespace {
-
-constexpr double kCelsiusZeroK = 273.15;
 
 struct Point {
   double temperatureK;
@@ -190,7 +189,7 @@ class CurveParser {
       values[k] = cell.value;
     }
     const double kelvin =
-        options_.scale == TemperatureScale::kCelsius ? values[0] + kCelsiusZeroK : values[0];
+        options_.scale == TemperatureScale::kCelsius ? values[0] + kZeroCelsiusK : values[0];
     if (!(kelvin > 0)) {
       Refuse(number, text::kCurveFileTemperatureNotPositive, {lineText, QuotableText(cells[0])});
     }

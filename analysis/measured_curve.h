@@ -26,7 +26,7 @@ struct MeasuredCurve {
 
   std::optional<double> HeatingRateKPerS() const {
     if (!heatingRateKPerMin) return std::nullopt;
-    return *heatingRateKPerMin / 60.0;
+    return KPerSFromKPerMin(*heatingRateKPerMin);
   }
 };
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The five current units.
+// The units: the five current units, the Celsius scale and the heating
+// rate's two time bases.
 #pragma once
 
 #include <array>
@@ -14,5 +15,15 @@ struct UnitRow {
 };
 
 const std::array<UnitRow, 5>& UnitTable();
+
+// 0 °C in kelvin: a temperature in °C plus this is the same in K.
+inline constexpr double kZeroCelsiusK = 273.15;
+
+// A heating rate in K/min divided by this is the same rate in K/s. (The
+// calculator multiplies by the extended 1/60 instead: see tsc_math.cpp.)
+inline constexpr double kSecondsPerMinute = 60.0;
+
+constexpr double KPerSFromKPerMin(double rateKPerMin) { return rateKPerMin / kSecondsPerMinute; }
+constexpr double KPerMinFromKPerS(double rateKPerS) { return rateKPerS * kSecondsPerMinute; }
 
 }  // namespace tsc

@@ -28,7 +28,7 @@
 #include "text/cp932.h"
 #include "ui/analysis/heating_rate_tab.h"
 #include "ui/analysis/peak_table.h"
-#include "ui/analysis/value_text.h"
+#include "analysis/value_text.h"
 
 using tsc::ui::analysis::CurvePlot;
 using tsc::ui::analysis::PeakColour;
@@ -255,7 +255,7 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(std::abs(atTwoPerMin / (atOne * 2.0 / 60.0) - 1) < 1e-12);
     QVERIFY(w.Tab()->peakTable->item(0, PeakTable::kFrequency)->text() != cellAtOne);
     QVERIFY(w.Tab()->peakTable->CopyText().contains(
-        QString::fromStdString(tsc::ui::analysis::ExactText(atTwoPerMin))));
+        QString::fromStdString(tsc::analysis::ExactText(atTwoPerMin))));
     w.Tab()->heatingRateEdit->clear();
     QVERIFY(!w.Tab()->CurrentFit()->peaks.at(0).frequencyPerS);
     QCOMPARE(w.Tab()->peakTable->item(0, PeakTable::kFrequency)->text(), QStringLiteral("-"));

@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "analysis/fit/background_models.h"
+#include "analysis/fit/components_csv.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/fixed_parameters.h"
 #include "analysis/fit/monte_carlo.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/message_fill.h"
+#include "analysis/value_text.h"
 #include "core/errors.h"
 #include "core/replace_file.h"
+#include "core/units.h"
 #include "text/cli_texts.h"
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
@@ -32,6 +35,7 @@ namespace {
 
 using analysis::fit::BackgroundKind;
 using analysis::fit::FitResult;
+using analysis::ReportValueErrorText;
 using analysis::fit::PeakOrder;
 
 struct FitCommandOptions {
@@ -156,7 +160,6 @@ std::string LossText(const analysis::fit::FitDescription& d) {
   return text::kFitLossLinear;
 }
 
-constexpr double kCelsiusOffsetK = 273.15;
 
 std::vector<double> PeakTemperatures(const std::string& list, bool celsius) {
   std::vector<double> temps;
@@ -169,7 +172,7 @@ std::vector<double> PeakTemperatures(const std::string& list, bool celsius) {
     } catch (const Exception&) {
       throw Exception(analysis::FillMessage(text::kFitBadTemperatures, {list}));
     }
-    temps.push_back(celsius ? value + kCelsiusOffsetK : value);
+    temps.push_back(celsius ? value + kZeroCelsiusK : value);
   }
   if (temps.empty() || list.back() == ',') {
     throw Exception(analysis::FillMessage(text::kFitBadTemperatures, {list}));
@@ -234,29 +237,6 @@ BackgroundKind BackgroundNamed(const std::string& name) {
   return BackgroundKind::None;
 }
 
-// Full digits for a file other programs read.
-std::string Exact(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  return buffer;
-}
-
-std::string ComponentsCsv(const FitResult& r) {
-  const auto& c = r.curves;
-  const bool withBackground = r.background != BackgroundKind::None;
-  std::string out = "T_K,data,fit";
-  for (std::size_t k = 0; k < c.peaks.size(); ++k) out += ",peak" + std::to_string(k + 1);
-  if (withBackground) out += ",background";
-  out += ",residual\n";
-  for (std::size_t i = 0; i < c.temperaturesK.size(); ++i) {
-    out += Exact(c.temperaturesK[i]) + "," + Exact(c.data[i]) + "," + Exact(c.fit[i]);
-    for (const auto& peak : c.peaks) out += "," + Exact(peak[i]);
-    if (withBackground) out += "," + Exact(c.background[i]);
-    out += "," + Exact(c.residual[i]) + "\n";
-  }
-  return out;
-}
-
 nlohmann::json Optional(const std::optional<double>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
@@ -301,17 +281,6 @@ std::string BackgroundText(const FitResult& r, const std::vector<double>& temps)
   return text;
 }
 
-std::string WithError(double value, const std::optional<double>& error) {
-  std::string text = TableNumber(value);
-  if (error) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2g", *error);
-    text += " ± ";
-    text += buffer;
-  }
-  return text;
-}
-
 std::string PeakTable(const FitResult& r, const std::string& signalUnit) {
   const bool tsc = !r.peaks.empty() && r.peaks.front().chargeC.has_value();
   std::vector<std::vector<std::string>> rows;
@@ -330,12 +299,12 @@ std::string PeakTable(const FitResult& r, const std::string& signalUnit) {
     const auto& p = r.peaks[k];
     std::vector<std::string> row = {
         std::to_string(k + 1),
-        WithError(p.tmK, p.tmSigmaK),
-        WithError(p.im, p.imSigma),
-        WithError(p.energyEv, p.energySigmaEv),
-        p.frequencyPerS ? WithError(*p.frequencyPerS, p.frequencySigmaPerS) : "-",
-        p.modelParameter ? WithError(*p.modelParameter, p.modelParameterSigma)
-        : p.orderFree    ? WithError(p.order, p.orderSigma)
+        ReportValueErrorText(p.tmK, p.tmSigmaK),
+        ReportValueErrorText(p.im, p.imSigma),
+        ReportValueErrorText(p.energyEv, p.energySigmaEv),
+        p.frequencyPerS ? ReportValueErrorText(*p.frequencyPerS, p.frequencySigmaPerS) : "-",
+        p.modelParameter ? ReportValueErrorText(*p.modelParameter, p.modelParameterSigma)
+        : p.orderFree    ? ReportValueErrorText(p.order, p.orderSigma)
                          : TableNumber(p.order),
         TableNumber(p.area),
         TableNumber(100.0 * p.share)};
@@ -427,7 +396,7 @@ std::string RunFit(const FitCommandOptions& options) {
   if (auto refusal = analysis::fit::CheckFixedParameters(d)) throw WordedUsageError(*refusal);
   const FitResult r = analysis::fit::FitCurve(d);
   if (!r.usable()) throw Exception(r.message);
-  if (!options.components.empty()) ReplaceFile(options.components, ComponentsCsv(r), &::write);
+  if (!options.components.empty()) ReplaceFile(options.components, analysis::fit::ComponentsCsv(r), &::write);
 
   std::optional<analysis::fit::MonteCarloResult> mc;
   if (!options.uncertainty.empty()) {

@@ -7,6 +7,7 @@
 #include "analysis/fit/global_fit.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/message_fill.h"
+#include "analysis/value_text.h"
 #include "core/errors.h"
 #include "text/cli_texts.h"
 #include "text/fit_option_texts.h"
@@ -18,20 +19,10 @@ namespace tsc::cli {
 namespace {
 
 using analysis::FillMessage;
+using analysis::ReportValueErrorText;
 
 nlohmann::json Optional(const std::optional<double>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
-std::string WithError(double value, const std::optional<double>& error) {
-  std::string text = TableNumber(value);
-  if (error) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2g", *error);
-    text += " ± ";
-    text += buffer;
-  }
-  return text;
 }
 
 }  // namespace
@@ -98,16 +89,17 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
     if (p.modelParameter) {
       peak[fourthKey] = *p.modelParameter;
       peak[fourthKey + "_sigma"] = Optional(p.modelParameterSigma);
-      fourth = WithError(*p.modelParameter, p.modelParameterSigma);
+      fourth = ReportValueErrorText(*p.modelParameter, p.modelParameterSigma);
     } else {
       peak["b"] = p.order;
       peak["b_sigma"] = Optional(p.orderSigma);
-      fourth = p.orderFree ? WithError(p.order, p.orderSigma) : TableNumber(p.order);
+      fourth = p.orderFree ? ReportValueErrorText(p.order, p.orderSigma) : TableNumber(p.order);
     }
     peaks.push_back(peak);
-    table += std::to_string(k + 1) + "  " + WithError(p.energyEv, p.energySigmaEv) + "  " +
-             WithError(p.frequencyPerS, p.frequencySigmaPerS) + "  " +
-             WithError(p.log10Frequency, p.log10FrequencySigma) + "  " + fourth + "\n";
+    table += std::to_string(k + 1) + "  " + ReportValueErrorText(p.energyEv, p.energySigmaEv) +
+             "  " + ReportValueErrorText(p.frequencyPerS, p.frequencySigmaPerS) + "  " +
+             ReportValueErrorText(p.log10Frequency, p.log10FrequencySigma) + "  " + fourth +
+             "\n";
   }
   report.Json()["peaks"] = peaks;
 
@@ -124,8 +116,9 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
                             {"Tm_sigma", Optional(p.tmSigmaK)},
                             {"Im", p.im},
                             {"Im_sigma", Optional(p.imSigma)}});
-      cells += "  " + std::to_string(k + 1) + ": " + WithError(p.tmK, p.tmSigmaK) + ", " +
-               WithError(p.im, p.imSigma);
+      cells += "  " + std::to_string(k + 1) + ": " + ReportValueErrorText(p.tmK, p.tmSigmaK) +
+               ", " +
+               ReportValueErrorText(p.im, p.imSigma);
     }
     curves.push_back({{"file", Utf8Text(options.files[c])},
                       {"beta", fit.heatingRateKPerS},

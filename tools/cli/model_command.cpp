@@ -16,6 +16,7 @@
 #include "core/number_text.h"
 #include "core/result_file.h"
 #include "core/tsc_math.h"
+#include "core/units.h"
 #include "text/cli_texts.h"
 #include "text/core_texts.h"
 #include "tools/cli/common_options.h"
@@ -210,7 +211,8 @@ std::string RunModel(const ModelCommandOptions& options) {
   }
   listings.AddCommentLine(std::string(text::kLabelTo) + " " + N(t0) + " [ K ]");
   listings.AddCommentLine(std::string(text::kLabelTe) + " " + N(te) + " [ K ]");
-  listings.AddCommentLine(std::string(text::kLabelBeta) + " " + N(rateKPerS * 60.0) + " [ K/min ]");
+  listings.AddCommentLine(std::string(text::kLabelBeta) + " " + N(KPerMinFromKPerS(rateKPerS)) +
+                          " [ K/min ]");
   listings.AddCommentLine(std::string(text::kLabelS) + " " + N(areaMm2) + " [ mm2 ]");
   listings.AddCommentLine(FillMessage(text::kCliModelConstantsLine, {constants.name}));
   listings.AddCommentLine("");

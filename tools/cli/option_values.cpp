@@ -8,6 +8,7 @@
 #include "analysis/message_fill.h"
 #include "analysis/number_cell.h"
 #include "core/errors.h"
+#include "core/units.h"
 #include "text/cli_texts.h"
 
 namespace tsc::cli {
@@ -72,7 +73,7 @@ int WholeNumber(const std::string& option, const std::string& text) {
 
 double HeatingRateKPerS(const std::string& text) {
   std::string_view number = Trimmed(text);
-  double perSecond = 1.0 / 60.0;  // the calculator's field is in K/min
+  double perSecond = 1.0 / kSecondsPerMinute;  // the calculator's field is in K/min
   if (number.ends_with("K/s")) {
     number.remove_suffix(3);
     perSecond = 1.0;
@@ -104,7 +105,7 @@ analysis::TemperatureRange RangeK(const std::string& text, bool celsius) {
   }
   // Compared in kelvin: two Celsius ends closer than 273.15's rounding step
   // would otherwise become one temperature.
-  const double shift = celsius ? 273.15 : 0.0;
+  const double shift = celsius ? kZeroCelsiusK : 0.0;
   const analysis::TemperatureRange range{low.value_or(0.0) + shift, high.value_or(0.0) + shift};
   if (!low || !high || !(range.lowK < range.highK)) {
     Refuse(text::kCliBadRange, {analysis::QuotableText(text)});

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/value_text.h"
 #include "text/cli_texts.h"
 #include "text/cp932.h"
 
@@ -123,11 +124,7 @@ std::size_t DisplayColumns(std::string_view text) {
   return width;
 }
 
-std::string TableNumber(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return buffer;
-}
+std::string TableNumber(double value) { return analysis::ReportNumberText(value); }
 
 void ResultReport::AddNumber(const std::string& key, double value, const std::string& unit,
                              const std::string& description) {
@@ -138,14 +135,7 @@ void ResultReport::AddNumber(const std::string& key, double value, const std::st
 void ResultReport::AddWithError(const std::string& key, const std::string& errorKey, double value,
                                 std::optional<double> error, const std::string& unit,
                                 const std::string& description) {
-  std::string text = TableNumber(value);
-  if (error) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2g", *error);
-    text += " ± ";
-    text += buffer;
-  }
-  rows_.push_back({key, text, unit, description});
+  rows_.push_back({key, analysis::ReportValueErrorText(value, error), unit, description});
   json_[key] = JsonNumber(value);
   if (error) json_[errorKey] = JsonNumber(*error);
 }

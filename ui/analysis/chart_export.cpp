@@ -13,10 +13,8 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
-#include "analysis/fit/fit_result.h"
 #include "ui/analysis/curve_chart_view.h"
 #include "ui/analysis/curve_plot.h"
-#include "ui/analysis/value_text.h"
 #include "ui/plot/plot.h"
 
 namespace tsc::ui::analysis {
@@ -149,26 +147,6 @@ bool SavePdf(const Figure& figure, const QStringList& lines, const QString& path
   QFile written(temporary);
   if (!written.open(QIODevice::ReadOnly)) return false;
   return WriteAll(path, written.readAll());
-}
-
-std::string FitCsv(const tsc::analysis::fit::FitResult& fit) {
-  const auto& c = fit.curves;
-  // The columns of tsc-cli fit --components: the background only when fitted.
-  const bool withBackground = fit.background != tsc::analysis::fit::BackgroundKind::None;
-  std::string csv = "T_K,data,fit";
-  for (std::size_t p = 0; p < c.peaks.size(); ++p) csv += ",peak" + std::to_string(p + 1);
-  if (withBackground) csv += ",background";
-  csv += ",residual\n";
-  const auto cell = [](const std::vector<double>& column, std::size_t i) {
-    return i < column.size() ? ExactText(column[i]) : std::string();
-  };
-  for (std::size_t i = 0; i < c.temperaturesK.size(); ++i) {
-    csv += ExactText(c.temperaturesK[i]) + "," + cell(c.data, i) + "," + cell(c.fit, i);
-    for (const auto& peak : c.peaks) csv += "," + cell(peak, i);
-    if (withBackground) csv += "," + cell(c.background, i);
-    csv += "," + cell(c.residual, i) + "\n";
-  }
-  return csv;
 }
 
 bool WriteFileBytes(const QString& path, const std::string& bytes) {

@@ -11,10 +11,6 @@
 class QPainter;
 class QRectF;
 
-namespace tsc::analysis::fit {
-struct FitResult;
-}
-
 namespace tsc::ui::analysis {
 
 class CurvePlot;
@@ -40,10 +36,6 @@ bool SaveSvg(const Figure& figure, QSize size, const QString& path);
 // results) below it.
 bool SavePdf(const Figure& figure, const QStringList& lines, const QString& path);
 
-// The fitted curves as CSV with a header line: temperature, data, fit, every
-// peak, the background (when one was fitted) and the residual, one row per
-// fitted point, each value with all its digits.
-std::string FitCsv(const tsc::analysis::fit::FitResult& fit);
 // Writes bytes whole, replacing the file only once they are all written.
 bool WriteFileBytes(const QString& path, const std::string& bytes);
 

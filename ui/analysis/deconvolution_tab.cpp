@@ -37,7 +37,10 @@
 #include "analysis/fit/start_values.h"
 #include "analysis/number_cell.h"
 #include "analysis/saved_analysis.h"
+#include "analysis/fit/components_csv.h"
+#include "analysis/value_text.h"
 #include "core/number_text.h"
+#include "core/units.h"
 #include "text/analysis_ui_texts.h"
 #include "text/fit_texts.h"
 #include "ui/analysis/chart_export.h"
@@ -47,10 +50,11 @@
 #include "ui/analysis/peak_table.h"
 #include "ui/analysis/results_file.h"
 #include "ui/command_guard.h"
-#include "ui/analysis/value_text.h"
 #include "ui/axis_labels.h"
 
 namespace tsc::ui::analysis {
+
+using tsc::analysis::ValueText;
 
 namespace fit = tsc::analysis::fit;
 
@@ -93,7 +97,7 @@ std::optional<double> FieldTemperatureK(const QString& text) {
   for (const QString& suffix : {QStringLiteral("°C"), QStringLiteral("C"), QStringLiteral("c")})
     if (trimmed.endsWith(suffix)) {
       trimmed.chop(suffix.size());
-      offset = 273.15;
+      offset = kZeroCelsiusK;
       break;
     }
   const std::string s = trimmed.trimmed().toStdString();
@@ -506,7 +510,7 @@ std::optional<fit::FitResult> DeconvolutionTab::CurrentFit() const {
   std::optional<double> rate;
   // A field that is not a number counts as no rate here; fitting says why.
   if (const auto value = FieldNumber(heatingRateEdit->text()); value && *value > 0)
-    rate = rateUnitChoice->currentIndex() == 0 ? *value / 60.0 : *value;
+    rate = rateUnitChoice->currentIndex() == 0 ? KPerSFromKPerMin(*value) : *value;
   for (fit::PeakFit& peak : shown.peaks) {
     if (!rate || !peak.frequencyPerS) {
       peak.frequencyPerS.reset();
@@ -726,7 +730,7 @@ bool DeconvolutionTab::ReadRate(std::optional<double>& kPerS) {
     Message(U(text::kBadRate));
     return false;
   }
-  kPerS = rateUnitChoice->currentIndex() == 0 ? *value / 60.0 : *value;
+  kPerS = rateUnitChoice->currentIndex() == 0 ? KPerSFromKPerMin(*value) : *value;
   return true;
 }
 
@@ -923,7 +927,7 @@ void DeconvolutionTab::ExportCsv() {
     return;
   }
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, csvDialog)) return;
-  if (!WriteFileBytes(csvDialog.fileName, FitCsv(*fit_)))
+  if (!WriteFileBytes(csvDialog.fileName, fit::ComponentsCsv(*fit_)))
     Message(Fill(text::kCannotWrite, {csvDialog.fileName}));
 }
 
@@ -1079,7 +1083,7 @@ void DeconvolutionTab::SaveResults() {
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, resultsDialog)) return;
   std::optional<double> rate;
   if (const auto value = FieldNumber(heatingRateEdit->text()); value && *value > 0)
-    rate = rateUnitChoice->currentIndex() == 0 ? *value / 60.0 : *value;
+    rate = rateUnitChoice->currentIndex() == 0 ? KPerSFromKPerMin(*value) : *value;
   const ResultsHeader header{curveName_, rate, orderChoice->currentText(),
                              backgroundChoice->currentText()};
   if (!WriteFileBytes(resultsDialog.fileName, DeconvolutionResults(header, *shown)))

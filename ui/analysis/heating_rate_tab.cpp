@@ -19,7 +19,9 @@
 #include "analysis/heating_rate_method.h"
 #include "analysis/number_cell.h"
 #include "analysis/peak_characteristics.h"
+#include "analysis/value_text.h"
 #include "core/number_text.h"
+#include "core/units.h"
 #include "text/analysis_ui_texts.h"
 #include "text/fit_texts.h"
 #include "text/ui_texts.h"
@@ -28,11 +30,12 @@
 #include "ui/analysis/global_fit_panel.h"
 #include "ui/plot/plot.h"
 #include "ui/analysis/results_file.h"
-#include "ui/analysis/value_text.h"
 #include "ui/axis_labels.h"
 #include "ui/command_guard.h"
 
 namespace tsc::ui::analysis {
+
+using tsc::analysis::ValueErrorText;
 
 namespace {
 
@@ -273,7 +276,7 @@ std::optional<double> HeatingRateTab::RateOf(int row) const {
   const std::optional<double> rate = rateItem ? FieldNumber(rateItem->text()) : std::nullopt;
   if (!rate || !(*rate > 0) || !std::isfinite(*rate)) return std::nullopt;
   const auto* unit = qobject_cast<QComboBox*>(curveTable->cellWidget(row, kRateUnit));
-  return unit && unit->currentIndex() == 1 ? *rate : *rate / 60.0;
+  return unit && unit->currentIndex() == 1 ? *rate : KPerSFromKPerMin(*rate);
 }
 
 void HeatingRateTab::SaveResults() {

@@ -9,11 +9,14 @@
 #include "analysis/constants.h"
 #include "analysis/initial_rise.h"
 #include "analysis/peak_characteristics.h"
+#include "analysis/value_text.h"
 #include "text/analysis_ui_texts.h"
 #include "text/fit_texts.h"
-#include "ui/analysis/value_text.h"
 
 namespace tsc::ui::analysis {
+
+using tsc::analysis::ValueErrorText;
+using tsc::analysis::ValueText;
 
 namespace {
 

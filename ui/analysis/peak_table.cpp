@@ -5,12 +5,16 @@
 #include <QScrollBar>
 #include <QStringList>
 
+#include "analysis/value_text.h"
 #include "text/analysis_ui_texts.h"
 #include "ui/analysis/curve_plot.h"
-#include "ui/analysis/value_text.h"
 #include "ui/axis_labels.h"
 
 namespace tsc::ui::analysis {
+
+using tsc::analysis::ExactText;
+using tsc::analysis::ValueErrorText;
+using tsc::analysis::ValueText;
 
 namespace {
 

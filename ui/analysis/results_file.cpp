@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "analysis/fit/peak_models.h"
+#include "analysis/value_text.h"
 #include "text/analysis_ui_texts.h"
 #include "text/cp932.h"
-#include "ui/analysis/value_text.h"
 
 namespace tsc::ui::analysis {
+
+using tsc::analysis::ExactText;
 
 namespace {
 

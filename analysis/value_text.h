@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Number texts of the analysis window: a value with its standard error
-// rounded to the error's two significant digits, plain values with a few
-// significant digits, and the full double for copying. The decimal
-// separator is passed in.
+// Number texts of the analysis: a value with its standard error, plain
+// values with a few significant digits, and the full double for copying.
+// The window rounds the error to two significant digits and the value to
+// the same place, with its locale's decimal separator; tsc-cli's table
+// keeps its fixed six digits and "%.2g" for the error.
 #pragma once
 
 #include <optional>
 #include <string>
 
-namespace tsc::ui::analysis {
+namespace tsc::analysis {
 
 // 1.18234 ± 0.00123 -> "1.1823 ± 0.0012"; 490.47 ± 0.031 -> "490.470 ± 0.031";
 // 8.013e10 ± 1.2e9 -> "(8.01 ± 0.12)e+10"; 3.2e-13 ± 4e-15 -> "(3.200 ± 0.040)e-13".
@@ -26,4 +27,13 @@ std::string ValueText(double value, char decimalSeparator = '.', int significant
 // 1.0/3 -> "0.3333333333333333".
 std::string ExactText(double value, char decimalSeparator = '.');
 
-}  // namespace tsc::ui::analysis
+// tsc-cli's table: six significant digits, "%.6g": 490.47 -> "490.47",
+// 8.013e10 -> "8.013e+10".
+std::string ReportNumberText(double value);
+
+// tsc-cli's table: the value as ReportNumberText and, when there is one,
+// the error with two significant digits: 490.47 ± 0.031 -> "490.47 ± 0.031",
+// 8.013e10 ± 1.2e9 -> "8.013e+10 ± 1.2e+09".
+std::string ReportValueErrorText(double value, std::optional<double> error);
+
+}  // namespace tsc::analysis

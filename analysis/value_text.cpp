@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/analysis/value_text.h"
+#include "analysis/value_text.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-namespace tsc::ui::analysis {
+namespace tsc::analysis {
 
 namespace {
 
@@ -94,4 +94,21 @@ std::string ExactText(double value, char decimalSeparator) {
   return WithSeparator(std::string(buffer, result.ptr), decimalSeparator);
 }
 
-}  // namespace tsc::ui::analysis
+std::string ReportNumberText(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", value);
+  return buffer;
+}
+
+std::string ReportValueErrorText(double value, std::optional<double> error) {
+  std::string text = ReportNumberText(value);
+  if (error) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2g", *error);
+    text += " ± ";
+    text += buffer;
+  }
+  return text;
+}
+
+}  // namespace tsc::analysis

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A value with its error as the window and tsc-cli's table show it, and the
+// full double for copying.
+#include "analysis/value_text.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace tsc::analysis {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct ErrorCase {
+  const char* name;
+  double value;
+  std::optional<double> sigma;
+  const char* window;  // ValueErrorText
+  const char* report;  // ReportValueErrorText
+};
+
+const ErrorCase kErrorCases[] = {
+    {"energy", 1.18234, 0.00123, "1.1823 ± 0.0012", "1.18234 ± 0.0012"},
+    {"temperature", 490.47, 0.031, "490.470 ± 0.031", "490.47 ± 0.031"},
+    {"error above 10", 12345.6, 23.0, "12346 ± 23", "12345.6 ± 23"},
+    {"frequency", 8.013e10, 1.2e9, "(8.01 ± 0.12)e+10", "8.013e+10 ± 1.2e+09"},
+    {"small current", 3.2e-13, 4e-15, "(3.200 ± 0.040)e-13", "3.2e-13 ± 4e-15"},
+    {"error larger than value", 0.5, 3.0, "0.5 ± 3.0", "0.5 ± 3"},
+    // A curve without noise: seven digits and "less than one in the last".
+    {"tiny error", 0.80005604852, 6.8e-10, "0.8000560(<1)", "0.800056 ± 6.8e-10"},
+    {"tiny error, temperature", 378.084804393, 1.1e-8, "378.0848(<1)", "378.085 ± 1.1e-08"},
+    {"tiny error, large value", 1.234567891e12, 2.1e3, "1.234568(<1)e+12",
+     "1.23457e+12 ± 2.1e+03"},
+    // s known to no digit: the value's own power of ten.
+    {"error above a large value", 5e17, 1.2e18, "(5 ± 12)e+17", "5e+17 ± 1.2e+18"},
+    {"error rounds up a decade", 2.0, 0.0996, "2.00 ± 0.10", "2 ± 0.1"},
+    {"no error", 1.18234, std::nullopt, "1.182", "1.18234"},
+    // The window shows no error that is not positive and finite; the table
+    // shows whatever the fit gave.
+    {"zero error", 1.18234, 0.0, "1.182", "1.18234 ± 0"},
+    {"not finite", kInf, 1.0, "-", "inf ± 1"},
+};
+
+TEST(ValueTextTest, ValueWithErrorInTheWindowAndTheTable) {
+  for (const ErrorCase& c : kErrorCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ValueErrorText(c.value, c.sigma), c.window);
+    EXPECT_EQ(ReportValueErrorText(c.value, c.sigma), c.report);
+  }
+}
+
+TEST(ValueTextTest, SeparatorIsPassedIn) {
+  EXPECT_EQ(ValueErrorText(1.18234, 0.00123, ','), "1,1823 ± 0,0012");
+  EXPECT_EQ(ExactText(0.1, ','), "0,1");
+}
+
+// Copying keeps every digit: the text reads back as the same double.
+TEST(ValueTextTest, ExactTextRoundTrips) {
+  for (double v : {0.1, 1.0 / 3.0, 1.182345678901234, 8.0e10, 1e-20, -2.5e300}) {
+    EXPECT_EQ(std::stod(ExactText(v)), v) << ExactText(v);
+  }
+}
+
+}  // namespace
+}  // namespace tsc::analysis
