@@ -36,17 +36,12 @@ std::string Num(double v) {
   return buffer;
 }
 
-// ln s − LogFrequencyFactor(Tm, ...) falls as Tm rises: more escapes per
-// kelvin put the peak lower. Solved for ln Tm by Newton steps kept inside a
-// bracket that bisection narrows; nothing when no Tm in 1 K – 1e5 K fits.
-std::optional<double> PeakTemperature(double energyEv, double logS, double order, double rate,
-                                      double k) {
-  using Jet = ceres::Jet<double, 1>;
-  const auto f = [&](double lnT) {
-    const Jet t(std::exp(lnT), 0);
-    const Jet g = LogFrequencyFactor(t, Jet(energyEv), Jet(order), rate, k) - Jet(logS);
-    return std::pair<double, double>(g.a, g.v[0] * t.a);  // value, d/d ln T
-  };
+// The peak condition f(ln Tm) = (value, d/d ln T), falling through zero, is
+// solved for ln Tm by Newton steps kept inside a bracket that bisection
+// narrows; nothing when no Tm in 1 K – 1e5 K fits.
+template <typename Condition>
+std::optional<double> SolvePeakTemperature(const Condition& f, double energyEv, double logS,
+                                           double k) {
   double low = 0.0, high = std::log(1e5);
   const double fLow = f(low).first, fHigh = f(high).first;
   if (!(fLow > 0.0 && fHigh < 0.0)) return std::nullopt;
@@ -62,6 +57,19 @@ std::optional<double> PeakTemperature(double energyEv, double logS, double order
     x = next;
   }
   return std::exp(x);
+}
+
+// ln s − LogFrequencyFactor(Tm, ...) falls as Tm rises: more escapes per
+// kelvin put the peak lower.
+std::optional<double> PeakTemperature(double energyEv, double logS, double order, double rate,
+                                      double k) {
+  using Jet = ceres::Jet<double, 1>;
+  const auto f = [&](double lnT) {
+    const Jet t(std::exp(lnT), 0);
+    const Jet g = LogFrequencyFactor(t, Jet(energyEv), Jet(order), rate, k) - Jet(logS);
+    return std::pair<double, double>(g.a, g.v[0] * t.a);  // value, d/d ln T
+  };
+  return SolvePeakTemperature(f, energyEv, logS, k);
 }
 
 // Tm as a jet of the shared block's parameters (and not of Im, slot 3):
@@ -95,20 +103,7 @@ std::optional<double> ModelPeakTemperature(const PeakModel& model, double energy
     const PeakJet g = ModelLogFrequency(model, t, energyEv, fourth, rate, k);
     return std::pair<double, double>(g.a - logS, g.v[kTm] * t);
   };
-  double low = 0.0, high = std::log(1e5);
-  const double fLow = f(low).first, fHigh = f(high).first;
-  if (!(fLow > 0.0 && fHigh < 0.0)) return std::nullopt;
-  double x = std::clamp(std::log(energyEv / (k * std::max(logS, 1.0))), low, high);
-  for (int i = 0; i < 100; ++i) {
-    const auto [value, slope] = f(x);
-    if (!std::isfinite(value)) return std::nullopt;
-    if (value > 0.0) low = x; else high = x;
-    double next = slope < 0.0 ? x - value / slope : 0.5 * (low + high);
-    if (!(next > low && next < high)) next = 0.5 * (low + high);
-    if (std::fabs(next - x) < 1e-14) return std::exp(next);
-    x = next;
-  }
-  return std::exp(x);
+  return SolvePeakTemperature(f, energyEv, logS, k);
 }
 
 // dTm/d(E, ln s, R/α) by the implicit-function rule, as TmJet does.

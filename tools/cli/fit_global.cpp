@@ -32,14 +32,7 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
       options.files.size() > static_cast<std::size_t>(analysis::fit::kMaxGlobalCurves)) {
     throw Exception(text::kFitGlobalNeedsFiles);
   }
-  std::vector<double> rates;
-  if (!options.betas.empty()) {
-    rates = HeatingRatesKPerS(options.betas);
-    if (rates.size() != options.files.size()) {
-      throw Exception(FillMessage(text::kCliRateCount, {std::to_string(rates.size()),
-                                                        std::to_string(options.files.size())}));
-    }
-  }
+  const std::vector<double> rates = HeatingRatesPerFile(options.betas, options.files.size());
   const analysis::PhysicalConstants constants = options.common.Constants();
   analysis::fit::GlobalFitDescription d;
   d.order = options.order;

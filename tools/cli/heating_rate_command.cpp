@@ -27,14 +27,7 @@ struct HeatingRateCommandOptions {
 };
 
 std::string RunHeatingRate(const HeatingRateCommandOptions& options) {
-  std::vector<double> rates;
-  if (!options.betas.empty()) {
-    rates = HeatingRatesKPerS(options.betas);
-    if (rates.size() != options.files.size()) {
-      throw Exception(FillMessage(text::kCliRateCount, {std::to_string(rates.size()),
-                                                        std::to_string(options.files.size())}));
-    }
-  }
+  const std::vector<double> rates = HeatingRatesPerFile(options.betas, options.files.size());
   const analysis::PhysicalConstants constants = options.common.Constants();
   std::vector<analysis::PeakAtRate> peaks;
   std::vector<std::string> warnings;

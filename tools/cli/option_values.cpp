@@ -96,6 +96,15 @@ std::vector<double> HeatingRatesKPerS(const std::string& text) {
   return rates;
 }
 
+std::vector<double> HeatingRatesPerFile(const std::string& text, std::size_t files) {
+  if (text.empty()) return {};
+  std::vector<double> rates = HeatingRatesKPerS(text);
+  if (rates.size() != files) {
+    Refuse(text::kCliRateCount, {std::to_string(rates.size()), std::to_string(files)});
+  }
+  return rates;
+}
+
 analysis::TemperatureRange RangeK(const std::string& text, bool celsius) {
   const std::vector<std::string_view> ends = Split(text, ':');
   std::optional<double> low, high;

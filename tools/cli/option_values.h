@@ -29,6 +29,9 @@ int WholeNumber(const std::string& option, const std::string& text);
 double HeatingRateKPerS(const std::string& text);
 // "1K/s,2K/s,4" -> {1, 2, 4/60}.
 std::vector<double> HeatingRatesKPerS(const std::string& text);
+// One rate per file in order, or none when `text` is empty (the files'
+// headers give them); a count other than the files' is refused.
+std::vector<double> HeatingRatesPerFile(const std::string& text, std::size_t files);
 
 // "Ta:Tb" with Ta < Tb, in kelvin, or in degrees Celsius when `celsius`
 // (then turned into kelvin as the curve is).
