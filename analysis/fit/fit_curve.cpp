@@ -505,6 +505,57 @@ Parameters AddPeakAtResidual(const Setup& s, const Parameters& base, const Param
   return p;
 }
 
+// A peak at the lowest energy spread wider than the data: without a
+// background it follows the curve's floor (Refglow007, 008: one count),
+// which the data determine well, so it is no sign of an unresolved fit.
+bool IsFloor(const Setup& s, const std::vector<double>& block, double boltzmannEvPerK) {
+  if (s.backgroundTerm) return false;
+  const double span = s.temperaturesK.back() - s.temperaturesK.front();
+  const double width = 2.5 * boltzmannEvPerK * block[kTm] * block[kTm] / block[kEnergy];
+  return block[kEnergy] <= kMinEnergyEv * (1.0 + 1e-9) && width > span;
+}
+
+// A flat peak at the lowest energy as high as the curve's floor (the
+// smoothed curve's tenth lowest decile), for a fit without a background
+// whose floor the peaks at the residual's maximum cannot follow; nothing
+// where the floor is not above zero or `fitted` already has one. `base`
+// holds the other peaks' starts.
+std::optional<Parameters> AddFloor(const Setup& s, const Parameters& fitted,
+                                   const Parameters& base, double boltzmannEvPerK) {
+  if (s.backgroundTerm) return std::nullopt;
+  for (const auto& block : fitted.peaks) {
+    if (IsFloor(s, block, boltzmannEvPerK)) return std::nullopt;
+  }
+  // Only where the fit leaves the curve's low parts clearly short: their
+  // mean residual beyond three standard errors of the noise (Refglow003,
+  // whose broad low-energy peak follows its floor, is not).
+  const std::vector<double> model = ModelScaled(s, fitted);
+  const double top = *std::max_element(s.scaled.begin(), s.scaled.end());
+  double shortfall = 0.0;
+  int low = 0;
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    if (model[i] >= 0.01 * top) continue;
+    shortfall += s.scaled[i] - model[i];
+    ++low;
+  }
+  constexpr int kFewestLowPoints = 10;
+  if (low < kFewestLowPoints ||
+      !(shortfall / low > 3.0 * std::sqrt(NoiseVariance(s) / low))) {
+    return std::nullopt;
+  }
+  std::vector<double> smooth = SmoothCurve(s.scaled, DefaultHalfWidth(s.scaled.size()), 3);
+  const auto at = smooth.begin() + static_cast<std::ptrdiff_t>(smooth.size() / 10);
+  std::nth_element(smooth.begin(), at, smooth.end());
+  if (!(*at > 0.0)) return std::nullopt;
+  std::vector<double> block = {0.5 * (s.temperaturesK.front() + s.temperaturesK.back()), *at,
+                               kMinEnergyEv};
+  if (!s.peakModel->fixedOrder) block.push_back(s.peakModel->fourthHigh);
+  ClampInside(PeakBounds(s), block);
+  Parameters p = base;
+  p.peaks.push_back(block);
+  return p;
+}
+
 // Shares of the peaks' areas (each of all), in the order of the blocks.
 std::vector<double> AreaShares(const Setup& s, const Parameters& p, double boltzmannEvPerK) {
   std::vector<double> areas;
@@ -518,22 +569,28 @@ std::vector<double> AreaShares(const Setup& s, const Parameters& p, double boltz
   return areas;
 }
 
-// Every peak carries area, sits on no bound of its place or energy, and lies at least a quarter of a peak width from
-// the others (width about 2.5·kTm²/E); otherwise the data cannot tell it apart.
+// Every peak carries area, sits on no bound of its place or energy, and lies
+// at least a quarter of a peak width from the others (width about
+// 2.5·kTm²/E); otherwise the data cannot tell it apart. A floor is exempt
+// from the bounds and the spacing.
 bool AllResolved(const Setup& s, const Parameters& p, double boltzmannEvPerK) {
   for (double share : AreaShares(s, p, boltzmannEvPerK)) {
     if (share < 1e-3) return false;
   }
+  std::vector<bool> floor;
+  for (const auto& block : p.peaks) floor.push_back(IsFloor(s, block, boltzmannEvPerK));
   // A peak pressed against the bounds of its place or energy is fitting
   // noise or the curve's edge (a spike at 8 eV, a peak beyond the data).
   const Held onBounds = OnBounds(s, p);
   for (std::size_t k = 0; k < p.peaks.size(); ++k) {
+    if (floor[k]) continue;
     for (int index : onBounds[k]) {
       if (index == kTm || index == kEnergy) return false;
     }
   }
   for (std::size_t a = 0; a < p.peaks.size(); ++a) {
     for (std::size_t b = a + 1; b < p.peaks.size(); ++b) {
+      if (floor[a] || floor[b]) continue;
       const auto width = [&](const std::vector<double>& q) {
         return 2.5 * boltzmannEvPerK * q[kTm] * q[kTm] / q[kEnergy];
       };
@@ -960,14 +1017,33 @@ FitResult FitCurve(const FitDescription& d) {
              !solves.Stopped()) {
         Parameters more = AddPeakAtResidual(s, best.p, best.p, kB);
         if (ParametersOf(s, more) >= pointCount) break;
-        const Fitted next = Attempt(solves, std::move(more), best.o.cost);
-        const double nextBic = Bic(s, next.o.cost, FreeParametersOf(s, next.p));
-        const bool resolved = AllResolved(s, next.p, kB);
-        r.peakCountTrials.push_back({static_cast<int>(next.p.peaks.size()), nextBic,
-                                     FomOf(s, next.p), resolved, false});
+        Fitted next = Attempt(solves, std::move(more), best.o.cost);
+        double nextBic = Bic(s, next.o.cost, FreeParametersOf(s, next.p));
+        bool resolved = AllResolved(s, next.p, kB);
         // A fall of the BIC by more than 2 is positive evidence for the
         // larger model (Kass and Raftery); less is a tie the fewer peaks win.
-        if (!next.o.usable || !(nextBic < bic - 2.0) || !resolved) break;
+        const auto better = [&] { return next.o.usable && nextBic < bic - 2.0 && resolved; };
+        if (!better() && !solves.Stopped()) {
+          // The residual's maximum may be the floor the curve sits on,
+          // which one more peak there cannot follow (Refglow008).
+          // Its peaks start afresh at their places, as by hand: from where they
+          // settled without the floor they stay in a poorer minimum
+          // (Refglow008: FOM 0.875 % against 0.812 %).
+          std::vector<double> places;
+          for (const auto& block : best.p.peaks) places.push_back(block[kTm]);
+          if (std::optional<Parameters> floor = AddFloor(s, best.p, startFrom(places), kB)) {
+            Fitted onFloor = Attempt(solves, std::move(*floor), best.o.cost);
+            const double floorBic = Bic(s, onFloor.o.cost, FreeParametersOf(s, onFloor.p));
+            if (onFloor.o.usable && (!next.o.usable || floorBic < nextBic)) {
+              next = std::move(onFloor);
+              nextBic = floorBic;
+              resolved = AllResolved(s, next.p, kB);
+            }
+          }
+        }
+        r.peakCountTrials.push_back({static_cast<int>(next.p.peaks.size()), nextBic,
+                                     FomOf(s, next.p), resolved, false});
+        if (!better()) break;
         best = next;
         bic = nextBic;
       }

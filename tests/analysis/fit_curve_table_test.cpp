@@ -72,6 +72,7 @@ struct TableCase {
   double energyToleranceEv;
   double maxFomPercent;             // of the hand-started fit
   int autoMin, autoMax;             // peaks --peaks auto may choose
+  double autoFomSlack = 0.05;       // above the hand-started FOM, --peaks auto
 };
 
 FitDescription Describe(const TableCase& c) {
@@ -97,9 +98,9 @@ double HandStartedFom(const TableCase& c) {
 
 class FitCurveTableTest : public ::testing::TestWithParam<TableCase> {};
 
-void Check(const TableCase& c, const FitResult& r, double handFom) {
+void Check(const TableCase& c, const FitResult& r, double handFom, double slack = 0.05) {
   ASSERT_TRUE(r.usable()) << r.message;
-  EXPECT_LE(r.fomPercent, handFom + 0.05);
+  EXPECT_LE(r.fomPercent, handFom + slack);
   if (!c.energiesEv.empty() && r.peaks.size() == c.energiesEv.size()) {
     for (std::size_t k = 0; k < r.peaks.size(); ++k) {
       EXPECT_NEAR(r.peaks[k].energyEv, c.energiesEv[k], c.energyToleranceEv) << "peak " << k + 1;
@@ -132,7 +133,7 @@ TEST_P(FitCurveTableTest, PeakCountChosen) {
   for (const PeakCountTrial& trial : r.peakCountTrials) {
     EXPECT_EQ(trial.chosen, trial.peaks == static_cast<int>(r.peaks.size()));
   }
-  if (r.peaks.size() == c.handTmK.size()) Check(c, r, HandStartedFom(c));
+  Check(c, r, HandStartedFom(c), c.autoFomSlack);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,19 +153,20 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"Refglow006", [] { return FromFile("Refglow006.csv"); }, PeakOrder::General,
                   BackgroundKind::None, {356, 412, 451, 481, 507}, {}, 0.0, 0.99, 4, 6},
         TableCase{"Refglow007", [] { return FromFile("Refglow007.csv"); }, PeakOrder::General,
-                  BackgroundKind::None, {309, 441, 453, 486, 508}, {}, 0.0, 0.74, 3, 5},
+                  BackgroundKind::None, {309, 441, 453, 486, 508}, {}, 0.0, 0.74, 5, 5},
         TableCase{"Refglow008", [] { return FromFile("Refglow008.csv"); }, PeakOrder::General,
-                  BackgroundKind::None, {309, 452, 486, 508, 511}, {}, 0.0, 0.81, 3, 5},
-        // Their floor of one count, which without a background only a flat
-        // peak at the lowest energy can follow (a peak the automatic count
-        // rejects): with a linear background four peaks beat the five
-        // hand-started ones above.
+                  BackgroundKind::None, {309, 452, 486, 508, 511}, {}, 0.0, 0.81, 4, 5},
+        // Their floor of one count, which without a background a flat peak
+        // at the lowest energy follows: with a linear background four peaks
+        // beat the five hand-started ones above. The automatic count stops
+        // Refglow008 at three (0.798 %): its fourth peak added at the
+        // residual settles in a poorer minimum than the hand-started 0.703 %.
         TableCase{"Refglow007Background", [] { return FromFile("Refglow007.csv"); },
                   PeakOrder::General, BackgroundKind::Linear, {441, 453, 486, 508}, {}, 0.0, 0.72,
                   4, 4},
         TableCase{"Refglow008Background", [] { return FromFile("Refglow008.csv"); },
                   PeakOrder::General, BackgroundKind::Linear, {441, 453, 486, 508}, {}, 0.0, 0.71,
-                  3, 4},
+                  3, 4, 0.1},
         TableCase{"Refglow010", [] { return FromFile("Refglow010.csv"); }, PeakOrder::General,
                   BackgroundKind::None, {413, 454, 483, 509, 555}, {}, 0.0, 6.3, 4, 6},
         TableCase{"FourFirstOrderOverlapping", &FourFirstOrder, PeakOrder::First,
