@@ -712,8 +712,12 @@ class Solves {
   // first iterations still costs several times more stops there: going on
   // gains a few tens of per cent at most (Refglow003: a move to 0.145
   // against 0.0069 took 166 more iterations for 0.3 %).
+  // A trial of one more peak that has to get below `ceiling` to count and
+  // whose last stage gained less than a quarter of what it still lacks
+  // stops as well: creeping on, it would not get there (Refglow003's six
+  // peaks: 0.4 % a stage where 4 % were lacking).
   Outcome Run(Parameters& p, double rival = HUGE_VAL, const Parameters* home = nullptr,
-              bool intermediate = false) {
+              bool intermediate = false, double ceiling = -HUGE_VAL) {
     Outcome o;
     if (Stopped() || p.peaks.empty()) return o;
     constexpr int kFreeIterations = 50;
@@ -743,8 +747,14 @@ class Solves {
     // (Refglow008 --peaks 5: the four-peak fit crept 40 iterations for 1e-5).
     const double gain = intermediate ? kIntermediateGain : 0.0;
     double before = HUGE_VAL;
+    constexpr double kStagesToCeiling = 4.0;
+    const auto outOfReach = [&] {
+      return std::isfinite(ceiling) &&
+             summary.final_cost - ceiling > kStagesToCeiling * (before - summary.final_cost);
+    };
     while (summary.termination_type == ceres::NO_CONVERGENCE && used < allowed && !Stopped() &&
-           !hopeless && !returned() && !(before - summary.final_cost < gain * before)) {
+           !hopeless && !returned() && !(before - summary.final_cost < gain * before) &&
+           !outOfReach()) {
       before = summary.final_cost;
       Held held = OnBounds(s_, p);
       for (std::size_t k = 0; k < fixed.size(); ++k) {
@@ -799,11 +809,12 @@ struct Fitted {
 };
 
 Fitted Attempt(Solves& solves, Parameters start, double rival = HUGE_VAL,
-               const Parameters* home = nullptr, bool intermediate = false) {
+               const Parameters* home = nullptr, bool intermediate = false,
+               double ceiling = -HUGE_VAL) {
   Fitted f;
   f.start = start;
   f.p = std::move(start);
-  f.o = solves.Run(f.p, rival, home, intermediate);
+  f.o = solves.Run(f.p, rival, home, intermediate, ceiling);
   return f;
 }
 
@@ -1017,7 +1028,13 @@ FitResult FitCurve(const FitDescription& d) {
              !solves.Stopped()) {
         Parameters more = AddPeakAtResidual(s, best.p, best.p, kB);
         if (ParametersOf(s, more) >= pointCount) break;
-        Fitted next = Attempt(solves, std::move(more), best.o.cost);
+        // The cost at which the BIC falls by the 2 that count.
+        const double n = static_cast<double>(pointCount);
+        const auto ceilingOf = [&](const Parameters& q) {
+          return 0.5 * n * std::exp((bic - 2.0 - FreeParametersOf(s, q) * std::log(n)) / n);
+        };
+        const double ceiling = ceilingOf(more);
+        Fitted next = Attempt(solves, std::move(more), best.o.cost, nullptr, false, ceiling);
         double nextBic = Bic(s, next.o.cost, FreeParametersOf(s, next.p));
         bool resolved = AllResolved(s, next.p, kB);
         // A fall of the BIC by more than 2 is positive evidence for the
@@ -1032,7 +1049,9 @@ FitResult FitCurve(const FitDescription& d) {
           std::vector<double> places;
           for (const auto& block : best.p.peaks) places.push_back(block[kTm]);
           if (std::optional<Parameters> floor = AddFloor(s, best.p, startFrom(places), kB)) {
-            Fitted onFloor = Attempt(solves, std::move(*floor), best.o.cost);
+            const double floorCeiling = ceilingOf(*floor);
+            Fitted onFloor =
+                Attempt(solves, std::move(*floor), best.o.cost, nullptr, false, floorCeiling);
             const double floorBic = Bic(s, onFloor.o.cost, FreeParametersOf(s, onFloor.p));
             if (onFloor.o.usable && (!next.o.usable || floorBic < nextBic)) {
               next = std::move(onFloor);
