@@ -6,20 +6,18 @@
 #include <boost/math/tools/roots.hpp>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <limits>
 #include <stdexcept>
 
+#include "analysis/model_peak_search.h"
+#include "analysis/no_throw_policy.h"
 #include "text/analysis_texts.h"
 
 namespace tsc::analysis {
 namespace {
 
-// Boost's special functions report trouble by errno and a NaN or infinity
-// instead of throwing, so that extreme parameters end in a status.
-using NoThrow = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::errno_on_error>,
-    boost::math::policies::overflow_error<boost::math::policies::errno_on_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::errno_on_error>>;
+using NoThrow = detail::NoThrowPolicy;
 
 bool PositiveFinite(double v) { return std::isfinite(v) && v > 0; }
 
@@ -36,9 +34,10 @@ void RequireModel(const TrapLevel& trap, const HeatingProgramme& heating) {
 
 double OrderB(const TrapLevel& trap) {
   switch (trap.order) {
-    case KineticOrder::kFirst: return 1;
-    case KineticOrder::kSecond: return 2;
-    case KineticOrder::kGeneral: return trap.kineticOrderB;
+    case PeakOrder::First: return 1;
+    case PeakOrder::Second: return 2;
+    case PeakOrder::General: return trap.kineticOrderB;
+    default: break;  // the other models, refused by CheckTrapLevel
   }
   return 1;
 }
@@ -62,14 +61,15 @@ double LogReleaseRate(const TrapLevel& trap, const HeatingProgramme& heating, do
   const double depletion = Depletion(trap, heating, a, temperatureK);
   const double boltzmann = std::log(s) - a / temperatureK;
   switch (trap.order) {
-    case KineticOrder::kFirst:
+    case PeakOrder::First:
       return boltzmann - depletion;
-    case KineticOrder::kSecond:
+    case PeakOrder::Second:
       return boltzmann - 2 * std::log1p(depletion);
-    case KineticOrder::kGeneral: {
+    case PeakOrder::General: {
       const double b = trap.kineticOrderB;
       return boltzmann - b / (b - 1) * std::log1p((b - 1) * depletion);
     }
+    default: break;  // the other models, refused by CheckTrapLevel
   }
   return -std::numeric_limits<double>::infinity();
 }
@@ -88,37 +88,33 @@ double PeakConditionGap(const TrapLevel& trap, const HeatingProgramme& heating, 
 
 // First order: beta*a/Tm^2 = s*exp(-a/Tm). With u = a/Tm this is
 // u^2 e^u = s*a/beta, so u/2 = W0(sqrt(s*a/beta)/2). Where s*a/beta
-// overflows, u + 2 ln u = ln(s*a/beta) by Newton's method instead.
+// overflows, u + 2 ln u = ln(s*a/beta) by Newton's method instead: the
+// left side rises and bends down, so from u = ln(s*a/beta) the first step
+// lands below the root and the next climb to it, all within [1, ln(s*a/beta)].
 double FirstOrderPeakK(const TrapLevel& trap, const HeatingProgramme& heating, double a) {
   const double w = std::sqrt(trap.frequencyFactorPerS / heating.heatingRateKPerS * a) / 2;
   if (std::isfinite(w)) return a / (2 * boost::math::lambert_w0(w, NoThrow()));
   const double logC =
       std::log(trap.frequencyFactorPerS) + std::log(a) - std::log(heating.heatingRateKPerS);
-  double u = logC;
-  for (int i = 0; i < 50; ++i) u -= (u + 2 * std::log(u) - logC) / (1 + 2 / u);
+  const auto condition = [logC](double u) {
+    return std::pair<double, double>(u + 2 * std::log(u) - logC, 1 + 2 / u);
+  };
+  std::uintmax_t iterations = 50;
+  const double u = boost::math::tools::newton_raphson_iterate(
+      condition, logC, 1.0, logC, std::numeric_limits<double>::digits, iterations);
   return a / u;
-}
-
-// The peak of one trap; ModelPeakOf turns its failures into a status.
-ModelPeak SearchPeak(const TrapLevel& trap, const HeatingProgramme& heating,
-                     const PhysicalConstants& constants);
-
-// A root of f between lo and hi, whose values there differ in sign.
-template <class F>
-double RootBetween(F f, double lo, double hi) {
-  std::uintmax_t iterations = 200;
-  const auto [x0, x1] = boost::math::tools::toms748_solve(
-      f, lo, hi, boost::math::tools::eps_tolerance<double>(50), iterations, NoThrow());
-  return (x0 + x1) / 2;
 }
 
 }  // namespace
 
 std::optional<std::string> CheckTrapLevel(const TrapLevel& trap) {
+  if (trap.order != PeakOrder::First && trap.order != PeakOrder::Second &&
+      trap.order != PeakOrder::General)
+    return std::string(text::kModelNotKineticOrder);
   if (!PositiveFinite(trap.activationEnergyEv)) return std::string(text::kModelEnergyNotPositive);
   if (!PositiveFinite(trap.frequencyFactorPerS)) return std::string(text::kModelFactorNotPositive);
   if (!PositiveFinite(trap.trapDensityPerCm2)) return std::string(text::kModelDensityNotPositive);
-  if (trap.order == KineticOrder::kGeneral &&
+  if (trap.order == PeakOrder::General &&
       !(std::isfinite(trap.kineticOrderB) && trap.kineticOrderB > 1))
     return std::string(text::kModelOrderNotAboveOne);
   return std::nullopt;
@@ -186,64 +182,16 @@ double TscCurrentFromReleaseA(double releasePerCm2PerS, double electrodeAreaMm2,
 ModelPeak ModelPeakOf(const TrapLevel& trap, const HeatingProgramme& heating,
                       const PhysicalConstants& constants) {
   RequireModel(trap, heating);
-  try {
-    ModelPeak peak = SearchPeak(trap, heating, constants);
-    const bool finite = std::isfinite(peak.peakTemperatureK) &&
-                        std::isfinite(peak.peakReleasePerCm2PerS) &&
-                        std::isfinite(peak.lowHalfTemperatureK) &&
-                        std::isfinite(peak.highHalfTemperatureK);
-    if (peak.status.ok && !finite) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
-    return peak;
-  } catch (const std::exception&) {
-    // Root finding that meets no sign change, at the far ends of the ranges.
-    return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
-  }
-}
-
-namespace {
-
-ModelPeak SearchPeak(const TrapLevel& trap, const HeatingProgramme& heating,
-                     const PhysicalConstants& constants) {
-  ModelPeak peak;
   const double a = EnergyOverBoltzmannK(trap, constants);
-  const double t0 = heating.startTemperatureK;
-  const auto gap = [&](double t) { return PeakConditionGap(trap, heating, a, t); };
-
-  double tm = FirstOrderPeakK(trap, heating, a);
-  if (!(std::isfinite(tm) && tm > 0)) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
-  if (trap.order != KineticOrder::kFirst) {
-    // Higher orders peak near the first-order temperature of the same
-    // factor; widen the bracket until the condition changes sign.
-    double lo = std::max(tm / 2, t0 > 0 ? t0 : tm / 2);
-    double hi = tm * 2;
-    for (int i = 0; i < 60 && gap(hi) > 0; ++i) hi *= 2;
-    for (int i = 0; i < 60 && lo > t0 && gap(lo) < 0; ++i) lo = std::max(t0, lo / 2);
-    if (!(gap(hi) <= 0)) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
-    if (!(lo > 0 && gap(lo) > 0)) return {AnalysisStatus::Failed(text::kModelPeakBelowStart)};
-    tm = RootBetween(gap, lo, hi);
-  }
-  if (!(tm > t0)) return {AnalysisStatus::Failed(text::kModelPeakBelowStart)};
-
-  const double logPeak = LogReleaseRate(trap, heating, a, tm);
-  const double logHalf = logPeak - std::log(2.0);
-  const auto aboveHalf = [&](double t) { return LogReleaseRate(trap, heating, a, t) - logHalf; };
-
-  // Below the peak but above the start (never at 0 K, where ln rate is -inf).
-  double lo = std::max(t0, tm / 2);
-  for (int i = 0; i < 60 && lo > t0 && aboveHalf(lo) >= 0; ++i) lo = std::max(t0, lo / 2);
-  if (!(aboveHalf(lo) < 0 && lo > 0)) return {AnalysisStatus::Failed(text::kModelNoLowHalf)};
-  double hi = tm * 1.5;
-  for (int i = 0; i < 200 && aboveHalf(hi) > 0; ++i) hi = tm + 2 * (hi - tm);
-  if (!(aboveHalf(hi) < 0)) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
-
-  peak.status = AnalysisStatus::Ok();
-  peak.peakTemperatureK = tm;
-  peak.peakReleasePerCm2PerS = trap.trapDensityPerCm2 * std::exp(logPeak);
-  peak.lowHalfTemperatureK = RootBetween(aboveHalf, lo, tm);
-  peak.highHalfTemperatureK = RootBetween(aboveHalf, tm, hi);
-  return peak;
+  detail::PeakSearch search;
+  // The first order's Tm is exact; the others' is the root of the condition.
+  if (trap.order != PeakOrder::First)
+    search.gap = [&](double t) { return PeakConditionGap(trap, heating, a, t); };
+  search.logRate = [&](double t) { return LogReleaseRate(trap, heating, a, t); };
+  search.firstOrderTmK = FirstOrderPeakK(trap, heating, a);
+  search.startTemperatureK = heating.startTemperatureK;
+  search.trapDensityPerCm2 = trap.trapDensityPerCm2;
+  return detail::SearchModelPeak(search);
 }
-
-}  // namespace
 
 }  // namespace tsc::analysis

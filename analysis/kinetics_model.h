@@ -13,20 +13,21 @@
 
 #include "analysis/analysis_status.h"
 #include "analysis/constants.h"
+#include "analysis/peak_order.h"
 
 namespace tsc::analysis {
 
-enum class KineticOrder { kFirst, kSecond, kGeneral };
-
 // One trap level.
 struct TrapLevel {
-  KineticOrder order = KineticOrder::kFirst;
+  // First, Second or General; the other models are ModelTrapLevel's
+  // (trap_models.h).
+  PeakOrder order = PeakOrder::First;
   double activationEnergyEv = 0;
   // First order: s (the calculator's escape frequency nu). Second and general
   // order: the effective factor s'' = s' * n0^(b-1), also in 1/s, so that all
   // three orders share one scale.
   double frequencyFactorPerS = 0;
-  double kineticOrderB = 1;      // read for kGeneral only; must be > 1
+  double kineticOrderB = 1;      // read for General only; must be > 1
   double trapDensityPerCm2 = 0;  // n0 = Nt, the carriers trapped at the start
 };
 
@@ -35,8 +36,9 @@ struct HeatingProgramme {
   double heatingRateKPerS = 1;
 };
 
-// A Japanese message when the trap cannot be modelled (energy, factor or
-// density not positive and finite, b not above 1); nothing when it can.
+// A Japanese message when the trap cannot be modelled (not one of the three
+// orders, energy, factor or density not positive and finite, b not above
+// 1); nothing when it can.
 std::optional<std::string> CheckTrapLevel(const TrapLevel& trap);
 // The same for the heating programme (start below 0, rate not positive).
 std::optional<std::string> CheckHeatingProgramme(const HeatingProgramme& heating);

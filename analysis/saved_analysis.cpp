@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "analysis/curve_file.h"
@@ -86,22 +87,27 @@ const char* NameOf(const std::array<const char*, N>& names, int index) {
   return names[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(N) - 1))];
 }
 
+// A fitted peak's keys in the file, each with the value it holds.
+constexpr std::array<std::pair<const char*, std::optional<double> SavedPeak::*>, 14> kPeakKeys{{
+    {"tmK", &SavedPeak::tmK},
+    {"tmSigmaK", &SavedPeak::tmSigmaK},
+    {"im", &SavedPeak::im},
+    {"imSigma", &SavedPeak::imSigma},
+    {"energyEv", &SavedPeak::energyEv},
+    {"energySigmaEv", &SavedPeak::energySigmaEv},
+    {"frequencyPerS", &SavedPeak::frequencyPerS},
+    {"frequencySigmaPerS", &SavedPeak::frequencySigmaPerS},
+    {"order", &SavedPeak::order},
+    {"orderSigma", &SavedPeak::orderSigma},
+    {"modelParameter", &SavedPeak::modelParameter},
+    {"modelParameterSigma", &SavedPeak::modelParameterSigma},
+    {"area", &SavedPeak::area},
+    {"share", &SavedPeak::share},
+}};
+
 SavedPeak ReadPeak(const json& p) {
   SavedPeak peak;
-  peak.tmK = OptionalNumber(Member(p, "tmK"));
-  peak.tmSigmaK = OptionalNumber(Member(p, "tmSigmaK"));
-  peak.im = OptionalNumber(Member(p, "im"));
-  peak.imSigma = OptionalNumber(Member(p, "imSigma"));
-  peak.energyEv = OptionalNumber(Member(p, "energyEv"));
-  peak.energySigmaEv = OptionalNumber(Member(p, "energySigmaEv"));
-  peak.frequencyPerS = OptionalNumber(Member(p, "frequencyPerS"));
-  peak.frequencySigmaPerS = OptionalNumber(Member(p, "frequencySigmaPerS"));
-  peak.order = OptionalNumber(Member(p, "order"));
-  peak.orderSigma = OptionalNumber(Member(p, "orderSigma"));
-  peak.modelParameter = OptionalNumber(Member(p, "modelParameter"));
-  peak.modelParameterSigma = OptionalNumber(Member(p, "modelParameterSigma"));
-  peak.area = OptionalNumber(Member(p, "area"));
-  peak.share = OptionalNumber(Member(p, "share"));
+  for (const auto& [key, value] : kPeakKeys) peak.*value = OptionalNumber(Member(p, key));
   return peak;
 }
 
@@ -206,21 +212,11 @@ std::string SavedAnalysisJson(const SavedAnalysis& a) {
   if (a.peakCount) o["peakCount"] = *a.peakCount;
   if (a.results) {
     json peaks = json::array();
-    for (const SavedPeak& p : a.results->peaks)
-      peaks.push_back({{"tmK", Optional(p.tmK)},
-                       {"tmSigmaK", Optional(p.tmSigmaK)},
-                       {"im", Optional(p.im)},
-                       {"imSigma", Optional(p.imSigma)},
-                       {"energyEv", Optional(p.energyEv)},
-                       {"energySigmaEv", Optional(p.energySigmaEv)},
-                       {"frequencyPerS", Optional(p.frequencyPerS)},
-                       {"frequencySigmaPerS", Optional(p.frequencySigmaPerS)},
-                       {"order", Optional(p.order)},
-                       {"orderSigma", Optional(p.orderSigma)},
-                       {"modelParameter", Optional(p.modelParameter)},
-                       {"modelParameterSigma", Optional(p.modelParameterSigma)},
-                       {"area", Optional(p.area)},
-                       {"share", Optional(p.share)}});
+    for (const SavedPeak& p : a.results->peaks) {
+      json peak = json::object();
+      for (const auto& [key, value] : kPeakKeys) peak[key] = Optional(p.*value);
+      peaks.push_back(peak);
+    }
     o["results"] = {{"status", a.results->status},
                     {"fomPercent", Optional(a.results->fomPercent)},
                     {"r2", Optional(a.results->r2)},

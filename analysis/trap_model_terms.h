@@ -4,20 +4,13 @@
 #pragma once
 
 #include <boost/math/constants/constants.hpp>
-#include <boost/math/policies/policy.hpp>
 #include <cmath>
 #include <vector>
 
+#include "analysis/no_throw_policy.h"
 #include "analysis/trap_models.h"
 
 namespace tsc::analysis::detail {
-
-// Boost's special functions report trouble by errno and a NaN or infinity
-// instead of throwing, so that extreme parameters end in a status.
-using NoThrowPolicy = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::errno_on_error>,
-    boost::math::policies::overflow_error<boost::math::policies::errno_on_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::errno_on_error>>;
 
 // What every model needs at one temperature: a = E/k in kelvin, s/beta and
 // the start of the integral.

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/trap_models.h"
 
-#include <algorithm>
-#include <boost/math/tools/roots.hpp>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
+#include "analysis/model_peak_search.h"
 #include "analysis/trap_model_terms.h"
 #include "text/analysis_texts.h"
 
@@ -75,53 +73,6 @@ double FirstOrderPeakK(const detail::LevelAt& level) {
   return level.a / (2 * WrightOmega(logHalfRoot));
 }
 
-template <class F>
-double RootBetween(F f, double lo, double hi) {
-  std::uintmax_t iterations = 200;
-  const auto [x0, x1] = boost::math::tools::toms748_solve(
-      f, lo, hi, boost::math::tools::eps_tolerance<double>(50), iterations,
-      detail::NoThrowPolicy());
-  return (x0 + x1) / 2;
-}
-
-ModelPeak SearchPeak(const ModelTrapLevel& trap, const HeatingProgramme& heating,
-                     const PhysicalConstants& constants) {
-  const double t0 = heating.startTemperatureK;
-  const auto gap = [&](double t) { return PeakGap(trap, heating, constants, t); };
-  const auto logRate = [&](double t) { return LogRate(trap, heating, constants, t); };
-
-  // Every model here peaks near the first-order peak of the same E and s;
-  // widen the bracket until the condition changes sign.
-  const double guess = FirstOrderPeakK(LevelOf(trap, heating, constants));
-  if (!(std::isfinite(guess) && guess > 0)) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
-  double lo = std::max(guess / 2, t0 > 0 ? t0 : guess / 2);
-  double hi = guess * 2;
-  for (int i = 0; i < 60 && gap(hi) > 0; ++i) hi *= 2;
-  for (int i = 0; i < 60 && lo > t0 && gap(lo) < 0; ++i) lo = std::max(t0, lo / 2);
-  if (!(gap(hi) <= 0)) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
-  if (!(lo > 0 && gap(lo) > 0)) return {AnalysisStatus::Failed(text::kModelPeakBelowStart)};
-  const double tm = RootBetween(gap, lo, hi);
-  if (!(tm > t0)) return {AnalysisStatus::Failed(text::kModelPeakBelowStart)};
-
-  const double logPeak = logRate(tm);
-  const double logHalf = logPeak - std::log(2.0);
-  const auto aboveHalf = [&](double t) { return logRate(t) - logHalf; };
-  double low = std::max(t0, tm / 2);
-  for (int i = 0; i < 60 && low > t0 && aboveHalf(low) >= 0; ++i) low = std::max(t0, low / 2);
-  if (!(aboveHalf(low) < 0 && low > 0)) return {AnalysisStatus::Failed(text::kModelNoLowHalf)};
-  double high = tm * 1.5;
-  for (int i = 0; i < 200 && aboveHalf(high) > 0; ++i) high = tm + 2 * (high - tm);
-  if (!(aboveHalf(high) < 0)) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
-
-  ModelPeak peak;
-  peak.status = AnalysisStatus::Ok();
-  peak.peakTemperatureK = tm;
-  peak.peakReleasePerCm2PerS = trap.trapDensityPerCm2 * std::exp(logPeak);
-  peak.lowHalfTemperatureK = RootBetween(aboveHalf, low, tm);
-  peak.highHalfTemperatureK = RootBetween(aboveHalf, tm, high);
-  return peak;
-}
-
 }  // namespace
 
 std::optional<std::string> CheckModelTrapLevel(const ModelTrapLevel& trap) {
@@ -177,18 +128,14 @@ std::vector<double> ModelTscCurrentCurveA(std::span<const ModelTrapLevel> traps,
 ModelPeak ModelPeakOf(const ModelTrapLevel& trap, const HeatingProgramme& heating,
                       const PhysicalConstants& constants) {
   RequireModel(trap, heating);
-  try {
-    ModelPeak peak = SearchPeak(trap, heating, constants);
-    const bool finite = std::isfinite(peak.peakTemperatureK) &&
-                        std::isfinite(peak.peakReleasePerCm2PerS) &&
-                        std::isfinite(peak.lowHalfTemperatureK) &&
-                        std::isfinite(peak.highHalfTemperatureK);
-    if (peak.status.ok && !finite) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
-    return peak;
-  } catch (const std::exception&) {
-    // Root finding that meets no sign change, at the far ends of the ranges.
-    return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
-  }
+  // Every model here peaks near the first-order peak of the same E and s.
+  detail::PeakSearch search;
+  search.gap = [&](double t) { return PeakGap(trap, heating, constants, t); };
+  search.logRate = [&](double t) { return LogRate(trap, heating, constants, t); };
+  search.firstOrderTmK = FirstOrderPeakK(LevelOf(trap, heating, constants));
+  search.startTemperatureK = heating.startTemperatureK;
+  search.trapDensityPerCm2 = trap.trapDensityPerCm2;
+  return detail::SearchModelPeak(search);
 }
 
 }  // namespace tsc::analysis

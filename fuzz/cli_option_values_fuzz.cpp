@@ -41,10 +41,10 @@ void Check(std::uint8_t which, const std::string& text) {
                        trap.kineticOrderB}) {
         Require(std::isfinite(v));
       }
-      using analysis::KineticOrder;
-      const KineticOrder expected = trap.kineticOrderB == 1.0   ? KineticOrder::kFirst
-                                    : trap.kineticOrderB == 2.0 ? KineticOrder::kSecond
-                                                                : KineticOrder::kGeneral;
+      using analysis::PeakOrder;
+      const PeakOrder expected = trap.kineticOrderB == 1.0   ? PeakOrder::First
+                                 : trap.kineticOrderB == 2.0 ? PeakOrder::Second
+                                                             : PeakOrder::General;
       Require(trap.order == expected);
       break;
     }

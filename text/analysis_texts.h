@@ -14,6 +14,8 @@ inline constexpr char kOrderUnclear[] = "不明";
 inline constexpr char kModelEnergyNotPositive[] = "活性化エネルギーは正の値でなければなりません";
 inline constexpr char kModelFactorNotPositive[] = "頻度因子は正の値でなければなりません";
 inline constexpr char kModelDensityNotPositive[] = "トラップ密度は正の値でなければなりません";
+inline constexpr char kModelNotKineticOrder[] =
+    "このモデルは 1 次・2 次・一般次数のいずれでもありません";
 inline constexpr char kModelOrderNotAboveOne[] = "一般次数の次数 b は 1 より大きくなければなりません";
 inline constexpr char kModelStartNegative[] = "開始温度は 0 K 以上でなければなりません";
 inline constexpr char kModelRateNotPositive[] = "昇温速度は正の値でなければなりません";

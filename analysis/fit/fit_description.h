@@ -5,6 +5,7 @@
 
 #include "analysis/constants.h"
 #include "analysis/fit/fit_settings.h"
+#include "analysis/peak_order.h"
 
 #include <atomic>
 #include <memory>
@@ -13,17 +14,7 @@
 
 namespace tsc::analysis::fit {
 
-// The kinetic orders, OTOR (retrapping ratio R), Chen's mixed order (α) and
-// first-order traps with a Gaussian or exponential spread of depths (σE).
-enum class PeakOrder {
-  First,
-  Second,
-  General,
-  Otor,
-  MixedOrder,
-  GaussianDepths,
-  ExponentialDepths
-};
+using analysis::PeakOrder;
 enum class BackgroundKind { None, Linear, Exponential };
 
 inline constexpr int kMaxPeaks = 15;

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tsc::analysis::fit {
@@ -77,14 +78,26 @@ struct PeakCountTrial {
   bool chosen = false;
 };
 
-struct FitResult {
+// How a fit ended, as every kind of fit reports it.
+struct FitOutcome {
   FitStatus status = FitStatus::Refused;
   std::string message;                // Japanese status or refusal
   std::vector<std::string> warnings;  // Japanese marks: bounds, vanished peaks, no errors
   bool usable() const {
     return status == FitStatus::Converged || status == FitStatus::NotConverged;
   }
+};
 
+// A result of any kind of fit that refuses its description, saying why.
+template <class Result>
+Result RefusedFit(std::string message) {
+  Result result;
+  result.status = FitStatus::Refused;
+  result.message = std::move(message);
+  return result;
+}
+
+struct FitResult : FitOutcome {
   double fomPercent = 0.0;  // Σ|y − ŷ| / Σŷ · 100 (GLOCANIN figure of merit)
   double r2 = 0.0;
   double reducedChi2 = 0.0;  // Σ(y − ŷ)²/(n − p), the residual variance, unweighted

@@ -5,6 +5,7 @@
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/fit/peak_shape.h"
+#include "analysis/fit/solver_options.h"
 #include "analysis/message_fill.h"
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
@@ -222,27 +223,8 @@ class GlobalCurveCost final : public ceres::CostFunction {
   std::unique_ptr<CurveTerm> term_;
 };
 
-class Limit : public ceres::IterationCallback {
- public:
-  Limit(const std::atomic<bool>* flag, const double* used, double limit)
-      : flag_(flag), used_(used), limit_(limit) {}
-  bool Cancelled() const { return flag_ && flag_->load(std::memory_order_relaxed); }
-  ceres::CallbackReturnType operator()(const ceres::IterationSummary&) override {
-    if (Cancelled()) return ceres::SOLVER_ABORT;
-    return *used_ >= limit_ ? ceres::SOLVER_TERMINATE_SUCCESSFULLY : ceres::SOLVER_CONTINUE;
-  }
-
- private:
-  const std::atomic<bool>* flag_;
-  const double* used_;
-  double limit_;
-};
-
 GlobalFitResult Refuse(std::string message) {
-  GlobalFitResult r;
-  r.status = FitStatus::Refused;
-  r.message = std::move(message);
-  return r;
+  return RefusedFit<GlobalFitResult>(std::move(message));
 }
 
 double Median(std::vector<double> v) {
@@ -368,19 +350,8 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
     }
   }
   const double budget = std::max(d.maxModelValues - used, 1.0);
-  Limit limit(d.cancelRequested.get(), &modelValues, budget);
-  ceres::Solver::Options options;
-  options.minimizer_type = ceres::TRUST_REGION;
-  options.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
-  options.linear_solver_type = ceres::DENSE_QR;
-  options.logging_type = ceres::SILENT;
-  options.num_threads = 1;
-  options.function_tolerance = 1e-10;
-  options.gradient_tolerance = 1e-12;
-  options.parameter_tolerance = 1e-10;
-  options.max_num_iterations = d.maxIterations;
-  options.initial_trust_region_radius = 10.0;
-  options.callbacks.push_back(&limit);
+  WorkLimit limit(d.cancelRequested.get(), &modelValues, budget);
+  const ceres::Solver::Options options = FitSolverOptions(d.maxIterations, ceres::DENSE_QR, &limit);
   ceres::Solver::Summary summary;
   ceres::Solve(options, &problem, &summary);
 

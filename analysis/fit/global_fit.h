@@ -72,13 +72,7 @@ struct GlobalCurveFit {
   FitCurves curves;
 };
 
-struct GlobalFitResult {
-  FitStatus status = FitStatus::Refused;
-  std::string message;
-  std::vector<std::string> warnings;
-  bool usable() const {
-    return status == FitStatus::Converged || status == FitStatus::NotConverged;
-  }
+struct GlobalFitResult : FitOutcome {
   std::vector<GlobalPeak> peaks;  // sorted by Tm
   std::vector<GlobalCurveFit> curves;  // in the order given
   // Of all curves together, each scaled to a top of 1 (they weigh alike).

@@ -21,57 +21,38 @@ namespace tsc::analysis::fit {
 // b; the other models hold their own parameter (R, α, σE) in b's place.
 enum PeakParameter { kTm = 0, kIm = 1, kEnergy = 2, kOrder = 3 };
 
-struct FirstOrderPeak {
-  static constexpr int kParameters = 3;
+// A peak of kinetic order b: fixed at kFixedOrder, or the block's fourth
+// parameter when kFixedOrder is 0.
+template <int kFixedOrder>
+struct KineticOrderPeak {
+  static constexpr int kParameters = kFixedOrder == 0 ? 4 : 3;
   double boltzmannEvPerK;
   template <typename T>
+  static T OrderOf(const T* p) {
+    if constexpr (kFixedOrder == 0) {
+      return p[kOrder];
+    } else {
+      return T(static_cast<double>(kFixedOrder));
+    }
+  }
+  template <typename T>
   PeakCurve<T> Prepare(const T* p) const {
-    return MakePeakCurve(p[kTm], p[kIm], p[kEnergy], T(1.0), boltzmannEvPerK);
+    return MakePeakCurve(p[kTm], p[kIm], p[kEnergy], OrderOf(p), boltzmannEvPerK);
   }
   template <typename T>
   T LogArea(const T* p) const {
-    return LogPeakArea(p[kTm], p[kIm], p[kEnergy], T(1.0), boltzmannEvPerK);
+    return LogPeakArea(p[kTm], p[kIm], p[kEnergy], OrderOf(p), boltzmannEvPerK);
   }
   template <typename T>
   T LogFrequencyFactor(const T* p, double heatingRateKPerS) const {
-    return fit::LogFrequencyFactor(p[kTm], p[kEnergy], T(1.0), heatingRateKPerS, boltzmannEvPerK);
-  }
-};
-
-struct SecondOrderPeak {
-  static constexpr int kParameters = 3;
-  double boltzmannEvPerK;
-  template <typename T>
-  PeakCurve<T> Prepare(const T* p) const {
-    return MakePeakCurve(p[kTm], p[kIm], p[kEnergy], T(2.0), boltzmannEvPerK);
-  }
-  template <typename T>
-  T LogArea(const T* p) const {
-    return LogPeakArea(p[kTm], p[kIm], p[kEnergy], T(2.0), boltzmannEvPerK);
-  }
-  template <typename T>
-  T LogFrequencyFactor(const T* p, double heatingRateKPerS) const {
-    return fit::LogFrequencyFactor(p[kTm], p[kEnergy], T(2.0), heatingRateKPerS, boltzmannEvPerK);
-  }
-};
-
-struct GeneralOrderPeak {
-  static constexpr int kParameters = 4;
-  double boltzmannEvPerK;
-  template <typename T>
-  PeakCurve<T> Prepare(const T* p) const {
-    return MakePeakCurve(p[kTm], p[kIm], p[kEnergy], p[kOrder], boltzmannEvPerK);
-  }
-  template <typename T>
-  T LogArea(const T* p) const {
-    return LogPeakArea(p[kTm], p[kIm], p[kEnergy], p[kOrder], boltzmannEvPerK);
-  }
-  template <typename T>
-  T LogFrequencyFactor(const T* p, double heatingRateKPerS) const {
-    return fit::LogFrequencyFactor(p[kTm], p[kEnergy], p[kOrder], heatingRateKPerS,
+    return fit::LogFrequencyFactor(p[kTm], p[kEnergy], OrderOf(p), heatingRateKPerS,
                                    boltzmannEvPerK);
   }
 };
+
+using FirstOrderPeak = KineticOrderPeak<1>;
+using SecondOrderPeak = KineticOrderPeak<2>;
+using GeneralOrderPeak = KineticOrderPeak<0>;
 
 using PeakJet = ceres::Jet<double, 4>;
 

@@ -59,6 +59,33 @@ double IncreasingRoot(H h, double lo, double hi, double start) {
   return x;
 }
 
+// The fit's three uses of a model that solves its peak condition once per
+// parameter set (Model::Solve gives an AtPeak with the curve, the area and
+// ln s): parameters Tm [K], Im, E [eV] and the model's own.
+template <class Model>
+struct SolvedPeak {
+  static constexpr int kParameters = 4;
+  double boltzmannEvPerK;
+
+  template <typename T>
+  auto Prepare(const T* p) const {
+    return Self().Solve(p).curve;
+  }
+  // ln ∫ I dT from 0 K.
+  template <typename T>
+  T LogArea(const T* p) const {
+    return Self().Solve(p).LogArea(p[1]);
+  }
+  // ln s (1/s).
+  template <typename T>
+  T LogFrequencyFactor(const T* p, double heatingRateKPerS) const {
+    return Self().Solve(p).LogFrequencyFactor(heatingRateKPerS);
+  }
+
+ private:
+  const Model& Self() const { return static_cast<const Model&>(*this); }
+};
+
 // OTOR's peak condition D·(1 + 2w)/(1 + w)² − xm·gm with w = ω(c + D).
 template <typename T>
 T OtorPeakCondition(const T& d, const T& c, const T& xmGm) {
@@ -107,15 +134,26 @@ struct OtorCurve {
 };
 
 // Parameters: Tm [K], Im, E [eV], R (between 0 and 1, ends excluded).
-struct OtorPeak {
-  static constexpr int kParameters = 4;
-  double boltzmannEvPerK;
-
+struct OtorPeak : SolvedPeak<OtorPeak> {
   // What every use needs: the curve and the figures at its peak.
   template <typename T>
   struct AtPeak {
     OtorCurve<T> curve;
     T lnTmGm, dm, wm, ratio;
+
+    // Every trapped carrier recombines, so the area is β·n0 and
+    // Im = n0·rate(Tm).
+    T LogArea(const T& im) const {
+      using std::log;
+      using std::log1p;
+      return log(im) + lnTmGm + ratio / (T(1.0) - ratio) + dm - wm + log1p(wm) - log(dm);
+    }
+    // From F(Tm) = (1 − R)·Dm.
+    T LogFrequencyFactor(double heatingRateKPerS) const {
+      using std::log;
+      using std::log1p;
+      return log(T(heatingRateKPerS)) + log1p(-ratio) + log(dm) - lnTmGm + curve.xm;
+    }
   };
 
   template <typename T>
@@ -143,31 +181,6 @@ struct OtorPeak {
     curve.offset = a.dm - a.wm + log1p(a.wm);
     curve.im = p[1];
     return a;
-  }
-
-  template <typename T>
-  OtorCurve<T> Prepare(const T* p) const {
-    return Solve(p).curve;
-  }
-
-  // ln ∫ I dT from 0 K: every trapped carrier recombines, so the area is
-  // β·n0 and Im = n0·rate(Tm).
-  template <typename T>
-  T LogArea(const T* p) const {
-    using std::log;
-    using std::log1p;
-    const AtPeak<T> a = Solve(p);
-    return log(p[1]) + a.lnTmGm + a.ratio / (T(1.0) - a.ratio) + a.dm - a.wm + log1p(a.wm) -
-           log(a.dm);
-  }
-
-  // ln s (1/s) from F(Tm) = (1 − R)·Dm.
-  template <typename T>
-  T LogFrequencyFactor(const T* p, double heatingRateKPerS) const {
-    using std::log;
-    using std::log1p;
-    const AtPeak<T> a = Solve(p);
-    return log(T(heatingRateKPerS)) + log1p(-a.ratio) + log(a.dm) - a.lnTmGm + a.curve.xm;
   }
 };
 
@@ -212,14 +225,24 @@ struct MixedOrderCurve {
 };
 
 // Parameters: Tm [K], Im, E [eV], α (between 0 and 1, ends excluded).
-struct MixedOrderPeak {
-  static constexpr int kParameters = 4;
-  double boltzmannEvPerK;
-
+struct MixedOrderPeak : SolvedPeak<MixedOrderPeak> {
   template <typename T>
   struct AtPeak {
     MixedOrderCurve<T> curve;
     T lnTmGm, gm;
+
+    // Every carrier is released: area β·n0, Im = n0·rate(Tm).
+    T LogArea(const T& im) const {
+      using std::log;
+      using std::log1p;
+      return log(im) + lnTmGm + curve.offset - log1p(-curve.alpha) - log(gm);
+    }
+    // s = s′·(n0 + M), from F(Tm) = Gm/(1 − α).
+    T LogFrequencyFactor(double heatingRateKPerS) const {
+      using std::log;
+      using std::log1p;
+      return log(T(heatingRateKPerS)) + log(gm) - log1p(-curve.alpha) - lnTmGm + curve.xm;
+    }
   };
 
   template <typename T>
@@ -244,29 +267,6 @@ struct MixedOrderPeak {
     curve.offset = -a.gm + T(2.0) * detail::LogExpMinusAlpha(a.gm, curve.alpha, g0);
     curve.im = p[1];
     return a;
-  }
-
-  template <typename T>
-  MixedOrderCurve<T> Prepare(const T* p) const {
-    return Solve(p).curve;
-  }
-
-  // Every carrier is released: area β·n0, Im = n0·rate(Tm).
-  template <typename T>
-  T LogArea(const T* p) const {
-    using std::log;
-    using std::log1p;
-    const AtPeak<T> a = Solve(p);
-    return log(p[1]) + a.lnTmGm + a.curve.offset - log1p(-a.curve.alpha) - log(a.gm);
-  }
-
-  // ln s (1/s), s = s′·(n0 + M), from F(Tm) = Gm/(1 − α).
-  template <typename T>
-  T LogFrequencyFactor(const T* p, double heatingRateKPerS) const {
-    using std::log;
-    using std::log1p;
-    const AtPeak<T> a = Solve(p);
-    return log(T(heatingRateKPerS)) + log(a.gm) - log1p(-a.curve.alpha) - a.lnTmGm + a.curve.xm;
   }
 };
 

@@ -22,7 +22,7 @@ namespace {
 // One first-order trap, E = 1.0 eV and s = 1e12 1/s, from the forward model
 // at `rates`, with Gaussian noise of 1 % of each curve's top.
 GlobalFitDescription OneTrap(const std::vector<double>& rates, unsigned seed = 17) {
-  const TrapLevel trap{KineticOrder::kFirst, 1.0, 1e12, 1, 1e6};
+  const TrapLevel trap{PeakOrder::First, 1.0, 1e12, 1, 1e6};
   GlobalFitDescription d;
   std::mt19937 random(seed);
   std::normal_distribution<double> normal(0.0, 1.0);
@@ -55,7 +55,7 @@ TEST(GlobalFit, SharedEnergyAndFrequencyOfFourRatesAgreeWithTheHeatingRateMethod
   // model's own peak temperature.
   std::vector<PeakAtRate> peaks;
   for (const GlobalCurveFit& c : r.curves) {
-    const ModelPeak truth = ModelPeakOf({KineticOrder::kFirst, 1.0, 1e12, 1, 1e6},
+    const ModelPeak truth = ModelPeakOf({PeakOrder::First, 1.0, 1e12, 1, 1e6},
                                         {0.0, c.heatingRateKPerS}, kCodata2018);
     ASSERT_EQ(c.peaks.size(), 1u);
     EXPECT_NEAR(c.peaks[0].tmK, truth.peakTemperatureK, 0.3) << c.heatingRateKPerS;
@@ -92,11 +92,11 @@ TEST(GlobalFit, SharedEnergyAndFrequencyOfFourRatesAgreeWithTheHeatingRateMethod
 TEST(GlobalFit, SharesTheOrderOfSecondAndGeneralOrderPeaks) {
   struct Case {
     PeakOrder fitOrder;
-    KineticOrder modelOrder;
+    PeakOrder modelOrder;
     double b;
   };
-  for (const Case& c : {Case{PeakOrder::Second, KineticOrder::kSecond, 2.0},
-                        Case{PeakOrder::General, KineticOrder::kGeneral, 1.5}}) {
+  for (const Case& c : {Case{PeakOrder::Second, PeakOrder::Second, 2.0},
+                        Case{PeakOrder::General, PeakOrder::General, 1.5}}) {
     SCOPED_TRACE(c.b);
     const TrapLevel trap{c.modelOrder, 1.0, 1e12, c.b, 1e10};
     GlobalFitDescription d;
