@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fit's working state, shared by its setup, its solves and its result:
+// the points with the data scaled to a top of 1, the models, the bounds, the
+// parameter blocks and their starts.
+#pragma once
+
+#include "analysis/fit/background_models.h"
+#include "analysis/fit/curve_sum_cost.h"
+#include "analysis/fit/curve_term.h"
+#include "analysis/fit/fit_description.h"
+#include "analysis/fit/peak_models.h"
+#include "analysis/fit/shaped_residuals.h"
+#include "analysis/fit/start_values.h"
+
+#include <ceres/manifold.h>
+#include <ceres/problem.h>
+
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tsc::analysis::fit::detail {
+
+// A number as the fit's messages show it (six significant digits).
+std::string Num(double v);
+
+// The fitted points, the data scaled to a top of 1 (so heights are of order
+// one whatever the curve's unit), and the terms of the model.
+struct Setup {
+  std::vector<double> temperaturesK;
+  std::vector<double> data;    // as given
+  std::vector<double> scaled;  // data / scale
+  double scale = 1.0;
+  const PeakModel* peakModel = nullptr;
+  const BackgroundModel* backgroundModel = nullptr;
+  std::unique_ptr<CurveTerm> peakTerm;
+  std::unique_ptr<CurveTerm> backgroundTerm;
+  int peakCount = 0;
+  double tmLowK = 0.0, tmHighK = 0.0;
+  // Held at given values: the peak's rank by Tm (−1 every peak), the index
+  // in its block, the value in scaled units.
+  struct Fixed {
+    int peak;
+    int index;
+    double value;
+  };
+  std::vector<Fixed> fixed;
+  ResidualShape shape;  // weights and loss
+};
+
+struct Parameters {
+  std::vector<std::vector<double>> peaks;
+  std::vector<double> background;
+};
+
+std::vector<double*> Blocks(Parameters& p);
+
+constexpr double kMinEnergyEv = 0.05;
+constexpr double kMaxEnergyEv = 8.0;
+constexpr double kMaxHeight = 20.0;  // times the curve's top
+
+struct Bound {
+  int index;
+  double low, high;
+};
+
+std::vector<Bound> PeakBounds(const Setup& s);
+std::vector<Bound> BackgroundBounds(const Setup& s);
+
+// Indices, per block, of the parameters held fixed in a solve.
+using Held = std::vector<std::vector<int>>;
+
+// One problem over the blocks of `p`, with their bounds; `held` parameters
+// are kept constant, `memo` carries slopes across solves.
+std::unique_ptr<ceres::Problem> BuildProblem(const Setup& s, Parameters& p, double* modelValues,
+                                             const Held* held = nullptr,
+                                             CurveSumMemo* memo = nullptr);
+
+// The parameters that sit on one of their bounds, per block.
+Held OnBounds(const Setup& s, const Parameters& p);
+// Sets the fixed parameters of the peaks (ranked by Tm) and returns them per
+// block, as the solver is to hold them.
+Held ApplyFixed(const Setup& s, Parameters& p);
+bool AnyHeld(const Held& held);
+void ClampInside(const std::vector<Bound>& bounds, std::vector<double>& block);
+
+// Blocks from start values in the curve's units, and a background start.
+Parameters FirstStart(const Setup& s, const std::vector<StartPeak>& starts);
+// Another start around the first, from the seeded generator.
+Parameters PerturbedStart(const Setup& s, const Parameters& base, std::mt19937& random);
+// The start the description gives block by block, in scaled units.
+Parameters ExactStart(const Setup& s, const FitDescription& d);
+
+// The points, models, bounds, the number of peaks (the most the automatic
+// count may reach), the fixed parameters and the residuals' shape; a
+// Japanese refusal where the description cannot be fitted.
+std::optional<std::string> Prepare(const FitDescription& d, Setup& s);
+
+// Parameters of s.peakCount peaks and the background; of the blocks of `p`;
+// of those the solver moves (all but the fixed ones).
+int ParameterCount(const Setup& s);
+int ParametersOf(const Setup& s, const Parameters& p);
+int FreeParametersOf(const Setup& s, const Parameters& p);
+
+// One term's values at every point, in the curve's units.
+std::vector<double> TermValues(const CurveTerm& term, const double* params, const Setup& s);
+// The model in scaled units at every point.
+std::vector<double> ModelScaled(const Setup& s, const Parameters& p);
+// The variance of the data's noise in scaled units.
+double NoiseVariance(const Setup& s);
+
+}  // namespace tsc::analysis::fit::detail

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fit's solves: one start after another under one count of the work,
+// each staged so that it does not creep along the bounds.
+#pragma once
+
+#include "analysis/fit/curve_sum_cost.h"
+#include "analysis/fit/fit_description.h"
+#include "analysis/fit/fit_setup.h"
+#include "analysis/fit/solver_options.h"
+
+#include <ceres/solver.h>
+
+#include <cmath>
+
+namespace tsc::analysis::fit::detail {
+
+// How far a fit lies from another with the same number of peaks, peaks
+// paired in order of Tm: the largest of each peak's moves in Tm (in peak
+// widths, about kTm²/E), in height (of the curve's top), in energy
+// (relative) and in order.
+double Distance(const Setup& s, const Parameters& a, const Parameters& b, double boltzmannEvPerK);
+
+// Runs the solver on one start after another, with one count of the work.
+class Solves {
+ public:
+  Solves(const Setup& s, const FitDescription& d);
+
+  struct Outcome {
+    bool usable = false;
+    double cost = HUGE_VAL;  // ½ Σ residual², scaled
+    bool converged = false;
+    int iterations = 0;
+    bool returned = false;  // came back to `home`, stopped short of it
+    bool loose = false;     // stopped at kMoveFunctionTolerance
+  };
+  static constexpr double kMoveFunctionTolerance = 1e-7;
+  static constexpr double kIntermediateGain = 1e-4;
+
+  // A bounded Levenberg–Marquardt step that runs into a bound is cut short
+  // by the projection but judged by the uncut model, so the trust region
+  // shrinks and the solver creeps along the bound for hundreds of
+  // iterations (Refglow003: 500 iterations for the last 1.5 % of the cost).
+  // So a solve that has not converged after its first iterations holds what
+  // sits on a bound fixed and goes on in short stages, each holding what
+  // has reached a bound since (one hold for the rest of the solve still
+  // crept: Refglow005 with six peaks, 150 iterations for 0.2 %).
+  // A solve that is to compete with a fit of cost `rival` and after those
+  // first iterations still costs several times more stops there: going on
+  // gains a few tens of per cent at most (Refglow003: a move to 0.145
+  // against 0.0069 took 166 more iterations for 0.3 %).
+  // A trial of one more peak that has to get below `ceiling` to count and
+  // whose last stage gained less than a quarter of what it still lacks
+  // stops as well: creeping on, it would not get there (Refglow003's six
+  // peaks: 0.4 % a stage where 4 % were lacking).
+  Outcome Run(Parameters& p, double rival = HUGE_VAL, const Parameters* home = nullptr,
+              bool intermediate = false, double ceiling = -HUGE_VAL);
+
+  bool Cancelled() const { return limit_.Cancelled(); }
+  double boltzmannEvPerK() const { return kB_; }
+  ceres::Solver::Summary SolveOnce(const ceres::Solver::Options& options, Parameters& p,
+                                   const Held* held);
+  bool OverBudget() const { return limit_.OverBudget(); }
+  bool Stopped() const { return Cancelled() || OverBudget(); }
+  double modelValues() const { return modelValues_; }
+  int residualEvaluations() const { return residualEvaluations_; }
+  int jacobianEvaluations() const { return jacobianEvaluations_; }
+
+ private:
+  const Setup& s_;
+  double kB_;
+  double modelValues_ = 0.0;
+  WorkLimit limit_;
+  ceres::Solver::Options options_;
+  CurveSumMemo memo_;  // where the last solve stopped is where the next starts
+  int residualEvaluations_ = 0;
+  int jacobianEvaluations_ = 0;
+};
+
+struct Fitted {
+  Parameters start;  // where the solve that gave p began
+  Parameters p;
+  Solves::Outcome o;
+};
+
+Fitted Attempt(Solves& solves, Parameters start, double rival = HUGE_VAL,
+               const Parameters* home = nullptr, bool intermediate = false,
+               double ceiling = -HUGE_VAL);
+
+}  // namespace tsc::analysis::fit::detail

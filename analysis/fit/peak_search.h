@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The search for the best fit: the first fit from the starts or the curve's
+// peaks (with the automatic count), escapes from local minima, more seeded
+// starts, and the refits with weights from the fitted curve.
+#pragma once
+
+#include "analysis/fit/fit_description.h"
+#include "analysis/fit/fit_result.h"
+#include "analysis/fit/fit_setup.h"
+#include "analysis/fit/fit_solves.h"
+
+#include <vector>
+
+namespace tsc::analysis::fit::detail {
+
+// The Bayesian information criterion of a fit of cost ½Σr² in scaled units.
+double Bic(const Setup& s, double cost, int parameters);
+// The GLOCANIN figure of merit of a fit, in per cent.
+double FomOf(const Setup& s, const Parameters& p);
+
+struct Search {
+  Fitted best;
+  int startsTried = 0;
+};
+
+// Fills `trials` with each count the automatic count tried.
+Search SearchPeaks(const FitDescription& d, Setup& s, Solves& solves,
+                   std::vector<PeakCountTrial>& trials);
+
+}  // namespace tsc::analysis::fit::detail
