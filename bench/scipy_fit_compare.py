@@ -49,6 +49,12 @@ CASES = [
     ("Refglow010 N=5", "Refglow010.csv", ["--peaks", "5", "--order", "g"], "g"),
     ("synthetic4 N=4", "synthetic4", ["--peaks", "4", "--order", "1"], 1),
     ("Refglow003 auto", "Refglow003.csv", ["--peaks", "auto", "--order", "g"], "g"),
+    ("Refglow004 auto", "Refglow004.csv", ["--peaks", "auto", "--order", "g"], "g"),
+    ("Refglow005 auto", "Refglow005.csv", ["--peaks", "auto", "--order", "g"], "g"),
+    ("Refglow006 auto", "Refglow006.csv", ["--peaks", "auto", "--order", "g"], "g"),
+    ("Refglow007 auto", "Refglow007.csv", ["--peaks", "auto", "--order", "g"], "g"),
+    ("Refglow008 auto", "Refglow008.csv", ["--peaks", "auto", "--order", "g"], "g"),
+    ("Refglow010 auto", "Refglow010.csv", ["--peaks", "auto", "--order", "g"], "g"),
     ("synthetic4 auto", "synthetic4", ["--peaks", "auto", "--order", "1"], 1),
 ]
 
