@@ -9,21 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QUndoCommand>
 #include <QUndoStack>
-#include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <array>
@@ -108,26 +101,6 @@ std::optional<double> FieldTemperatureK(const QString& text) {
   return std::nullopt;
 }
 
-QPushButton* Button(const char* caption, const char* name) {
-  auto* button = new QPushButton(U(caption));
-  button->setObjectName(QString::fromLatin1(name));
-  return button;
-}
-
-QLineEdit* Edit(const char* name) {
-  auto* edit = new QLineEdit;
-  edit->setObjectName(QString::fromLatin1(name));
-  return edit;
-}
-
-QHBoxLayout* Pair(QLineEdit* low, QLineEdit* high) {
-  auto* row = new QHBoxLayout;
-  row->addWidget(low);
-  row->addWidget(new QLabel(U(text::kRangeTo)));
-  row->addWidget(high);
-  return row;
-}
-
 // One change of the peaks: the lists before and after.
 class PeaksStep : public QUndoCommand {
  public:
@@ -192,190 +165,6 @@ void DeconvolutionTab::UseFitFunction(FitRunner::FitFunction fitFunction) {
   delete runner_;
   runner_ = new FitRunner(std::move(fitFunction), this);
   connect(runner_, &FitRunner::Finished, this, &DeconvolutionTab::ShowFit);
-}
-
-void DeconvolutionTab::BuildLayout() {
-  chartArea = new QWidget;
-  chartArea->setObjectName(QStringLiteral("ChartArea"));
-  curveLabel = new QLabel;
-  curveLabel->setObjectName(QStringLiteral("CurveLabel"));
-  plot = new CurvePlot;
-  chartHint = new QLabel(U(text::kChartHint));
-  chartHint->setObjectName(QStringLiteral("ChartHint"));
-  auto* chartLayout = new QVBoxLayout(chartArea);
-  chartLayout->setContentsMargins(0, 0, 0, 0);
-  // The view's one choice beside the curve's name, where the hint's width
-  // leaves room.
-  logScaleCheck = new QCheckBox(U(text::kLogScaleCheck));
-  logScaleCheck->setObjectName(QStringLiteral("LogScaleCheck"));
-  auto* top = new QHBoxLayout;
-  top->addWidget(curveLabel, 1);
-  top->addWidget(logScaleCheck);
-  chartLayout->addLayout(top);
-  chartLayout->addWidget(plot, 1);
-  auto* left = new QWidget;
-  auto* leftLayout = new QVBoxLayout(left);
-  leftLayout->setContentsMargins(0, 0, 0, 0);
-  leftLayout->addWidget(chartArea, 1);
-  leftLayout->addWidget(chartHint);
-
-  auto* choices = new QGroupBox(U(text::kChoicesGroup));
-  auto* form = new QFormLayout(choices);
-  orderChoice = new QComboBox;
-  orderChoice->setObjectName(QStringLiteral("OrderChoice"));
-  orderChoice->addItems({U(text::kOrderFirstChoice), U(text::kOrderSecondChoice),
-                         U(text::kOrderGeneralChoice), U(text::kOrderOtorChoice),
-                         U(text::kOrderMixedChoice), U(text::kOrderGaussChoice),
-                         U(text::kOrderExpDistChoice)});
-  // The general order covers the other two; measured curves rarely keep to either.
-  orderChoice->setCurrentIndex(2);
-  backgroundChoice = new QComboBox;
-  backgroundChoice->setObjectName(QStringLiteral("BackgroundChoice"));
-  backgroundChoice->addItems({U(text::kBackgroundNoneChoice), U(text::kBackgroundLinearChoice),
-                              U(text::kBackgroundExpChoice)});
-  rangeLowEdit = Edit("RangeLowEdit");
-  rangeHighEdit = Edit("RangeHighEdit");
-  heatingRateEdit = Edit("HeatingRateEdit");
-  heatingRateEdit->setPlaceholderText(U(text::kRatePlaceholder));
-  rateUnitChoice = new QComboBox;
-  rateUnitChoice->setObjectName(QStringLiteral("RateUnitChoice"));
-  rateUnitChoice->addItems({U(text::kUnitKPerMinChoice), U(text::kUnitKPerSChoice)});
-  auto* rate = new QHBoxLayout;
-  rate->addWidget(heatingRateEdit, 1);
-  rate->addWidget(rateUnitChoice);
-  peakCountSpin = new QSpinBox;
-  peakCountSpin->setObjectName(QStringLiteral("PeakCountSpin"));
-  peakCountSpin->setRange(0, fit::kMaxPeaks);
-  peakCountSpin->setSpecialValueText(U(text::kPeakCountAuto));
-  peakCountSpin->setValue(5);
-  peakCountSpin->setToolTip(U(text::kPeakCountTip));
-  invertSignCheck = new QCheckBox(U(text::kInvertSignCheck));
-  invertSignCheck->setObjectName(QStringLiteral("InvertSignCheck"));
-  auto* count = new QHBoxLayout;
-  count->addWidget(peakCountSpin);
-  count->addStretch(1);
-  count->addWidget(invertSignCheck);
-  riseLowEdit = Edit("RiseLowEdit");
-  riseHighEdit = Edit("RiseHighEdit");
-  form->addRow(U(text::kOrderLabel), orderChoice);
-  form->addRow(U(text::kBackgroundLabel), backgroundChoice);
-  form->addRow(U(text::kRangeLabel), Pair(rangeLowEdit, rangeHighEdit));
-  form->addRow(U(text::kHeatingRateLabel), rate);
-  form->addRow(U(text::kPeakCountLabel), count);
-  form->addRow(U(text::kRiseRangeLabel), Pair(riseLowEdit, riseHighEdit));
-
-  findPeaksButton = Button(text::kFindPeaksButton, "FindPeaksButton");
-  clearPeaksButton = Button(text::kClearPeaksButton, "ClearPeaksButton");
-  fitButton = Button(text::kFitButton, "FitButton");
-  cancelButton = Button(text::kCancelButton, "CancelButton");
-  initialRiseButton = Button(text::kInitialRiseButton, "InitialRiseButton");
-  chenButton = Button(text::kChenButton, "ChenButton");
-  // Keys for the three actions used most, shown in their tool tips.
-  const struct {
-    QPushButton* button;
-    QKeySequence key;
-  } keys[] = {{findPeaksButton, QKeySequence(Qt::Key_F4)},
-              {fitButton, QKeySequence(Qt::Key_F5)},
-              {cancelButton, QKeySequence(Qt::Key_Escape)}};
-  for (const auto& k : keys) {
-    k.button->setShortcut(k.key);
-    k.button->setToolTip(k.key.toString(QKeySequence::NativeText));
-  }
-  auto* buttons = new QGridLayout;
-  buttons->addWidget(findPeaksButton, 0, 0);
-  buttons->addWidget(clearPeaksButton, 0, 1);
-  buttons->addWidget(fitButton, 1, 0);
-  buttons->addWidget(cancelButton, 1, 1);
-  buttons->addWidget(initialRiseButton, 2, 0);
-  buttons->addWidget(chenButton, 2, 1);
-
-  busyBar = new QProgressBar;
-  busyBar->setObjectName(QStringLiteral("BusyBar"));
-  busyBar->setRange(0, 0);  // moving without a known end
-  busyBar->setTextVisible(false);
-  busyBar->setMaximumHeight(14);
-  statusLabel = new QLabel;
-  statusLabel->setObjectName(QStringLiteral("StatusLabel"));
-  statusLabel->setWordWrap(true);
-  auto* busy = new QHBoxLayout;
-  busy->addWidget(statusLabel, 1);
-  busy->addWidget(busyBar, 1);
-
-  peakTable = new PeakTable;
-  resultPanel = new QPlainTextEdit;
-  resultPanel->setObjectName(QStringLiteral("ResultPanel"));
-  resultPanel->setReadOnly(true);
-  resultPanel->setPlaceholderText(U(text::kResultsTitle));
-
-  exportCsvButton = Button(text::kExportCsvButton, "ExportCsvButton");
-  exportPngButton = Button(text::kExportPngButton, "ExportPngButton");
-  exportSvgButton = Button(text::kExportSvgButton, "ExportSvgButton");
-  copyTableButton = Button(text::kCopyTableButton, "CopyTableButton");
-  saveResultsButton = Button(text::kSaveResultsButton, "SaveResultsButton");
-  saveAnalysisButton = Button(text::kSaveAnalysisButton, "SaveAnalysisButton");
-  openAnalysisButton = Button(text::kOpenAnalysisButton, "OpenAnalysisButton");
-  printButton = Button(text::kPrintButton, "PrintButton");
-  // Keys for the files, so the window works from the keyboard alone.
-  const struct {
-    QPushButton* button;
-    QKeySequence key;
-  } fileKeys[] = {{saveAnalysisButton, QKeySequence(Qt::CTRL | Qt::Key_S)},
-                  {openAnalysisButton, QKeySequence(Qt::CTRL | Qt::Key_O)},
-                  {saveResultsButton, QKeySequence(Qt::CTRL | Qt::Key_R)},
-                  {printButton, QKeySequence(Qt::CTRL | Qt::Key_P)},
-                  {exportSvgButton, QKeySequence(Qt::CTRL | Qt::Key_E)}};
-  for (const auto& k : fileKeys) {
-    k.button->setShortcut(k.key);
-    k.button->setToolTip(k.key.toString(QKeySequence::NativeText));
-  }
-  // The PNG's size in pixels, apart from the window's.
-  pngWidthSpin = new QSpinBox;
-  pngWidthSpin->setObjectName(QStringLiteral("PngWidthSpin"));
-  pngHeightSpin = new QSpinBox;
-  pngHeightSpin->setObjectName(QStringLiteral("PngHeightSpin"));
-  for (QSpinBox* spin : {pngWidthSpin, pngHeightSpin}) {
-    spin->setRange(200, 8000);
-    spin->setSuffix(QStringLiteral(" px"));
-  }
-  pngWidthSpin->setValue(1600);
-  pngHeightSpin->setValue(1200);
-  auto* pngSize = new QHBoxLayout;
-  pngSize->addWidget(pngWidthSpin);
-  pngSize->addWidget(new QLabel(QStringLiteral("×")));
-  pngSize->addWidget(pngHeightSpin);
-  // Three short rows keep the window's least height low.
-  auto* exports = new QGridLayout;
-  exports->addWidget(exportCsvButton, 0, 0);
-  exports->addWidget(copyTableButton, 0, 1);
-  exports->addWidget(saveResultsButton, 0, 2);
-  exports->addWidget(exportPngButton, 1, 0);
-  exports->addLayout(pngSize, 1, 1);
-  exports->addWidget(exportSvgButton, 1, 2);
-  exports->addWidget(saveAnalysisButton, 2, 0);
-  exports->addWidget(openAnalysisButton, 2, 1);
-  exports->addWidget(printButton, 2, 2);
-
-  auto* right = new QWidget;
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
-  rightLayout->addWidget(choices);
-  rightLayout->addLayout(buttons);
-  rightLayout->addLayout(busy);
-  rightLayout->addWidget(peakTable, 3);
-  rightLayout->addWidget(resultPanel, 2);
-  rightLayout->addLayout(exports);
-
-  auto* splitter = new QSplitter(Qt::Horizontal);
-  splitter->setObjectName(QStringLiteral("TabSplitter"));
-  splitter->addWidget(left);
-  splitter->addWidget(right);
-  splitter->setStretchFactor(0, 1);
-  splitter->setStretchFactor(1, 1);
-  splitter->setChildrenCollapsible(false);
-  // The table with its seven columns needs about 620 pixels.
-  splitter->setSizes({520, 640});
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(splitter);
 }
 
 void DeconvolutionTab::Bind() {
