@@ -90,7 +90,8 @@ void SetKeys(std::initializer_list<std::pair<QPushButton*, QKeySequence>> keys) 
 
 }  // namespace
 
-void DeconvolutionTab::BuildLayout() {
+// The chart with the curve's name and the view's choice above it, the hint below.
+QWidget* DeconvolutionTab::BuildChartSide() {
   chartArea = new QWidget;
   chartArea->setObjectName(QStringLiteral("ChartArea"));
   curveLabel = new QLabel;
@@ -114,7 +115,11 @@ void DeconvolutionTab::BuildLayout() {
   leftLayout->setContentsMargins(0, 0, 0, 0);
   leftLayout->addWidget(chartArea, 1);
   leftLayout->addWidget(chartHint);
+  return left;
+}
 
+// The fit's choices and the fields of the range, rate, peak count and rise.
+QWidget* DeconvolutionTab::BuildChoices() {
   auto* choices = new QGroupBox(U(text::kChoicesGroup));
   auto* form = new QFormLayout(choices);
   orderChoice = new QComboBox;
@@ -159,29 +164,11 @@ void DeconvolutionTab::BuildLayout() {
   form->addRow(U(text::kHeatingRateLabel), rate);
   form->addRow(U(text::kPeakCountLabel), count);
   form->addRow(U(text::kRiseRangeLabel), Pair(riseLowEdit, riseHighEdit));
+  return choices;
+}
 
-  MakeButtons({{&findPeaksButton, text::kFindPeaksButton, "FindPeaksButton"},
-               {&clearPeaksButton, text::kClearPeaksButton, "ClearPeaksButton"},
-               {&fitButton, text::kFitButton, "FitButton"},
-               {&cancelButton, text::kCancelButton, "CancelButton"},
-               {&initialRiseButton, text::kInitialRiseButton, "InitialRiseButton"},
-               {&chenButton, text::kChenButton, "ChenButton"},
-               {&exportCsvButton, text::kExportCsvButton, "ExportCsvButton"},
-               {&exportPngButton, text::kExportPngButton, "ExportPngButton"},
-               {&exportSvgButton, text::kExportSvgButton, "ExportSvgButton"},
-               {&copyTableButton, text::kCopyTableButton, "CopyTableButton"},
-               {&saveResultsButton, text::kSaveResultsButton, "SaveResultsButton"},
-               {&saveAnalysisButton, text::kSaveAnalysisButton, "SaveAnalysisButton"},
-               {&openAnalysisButton, text::kOpenAnalysisButton, "OpenAnalysisButton"},
-               {&printButton, text::kPrintButton, "PrintButton"}});
-  // Keys for the three actions used most.
-  SetKeys({{findPeaksButton, QKeySequence(Qt::Key_F4)},
-           {fitButton, QKeySequence(Qt::Key_F5)},
-           {cancelButton, QKeySequence(Qt::Key_Escape)}});
-  QGridLayout* buttons = Grid({{findPeaksButton, clearPeaksButton},
-                               {fitButton, cancelButton},
-                               {initialRiseButton, chenButton}});
-
+// The status and, while work runs, the moving bar beside it.
+QLayout* DeconvolutionTab::BuildStatusRow() {
   busyBar = new QProgressBar;
   busyBar->setObjectName(QStringLiteral("BusyBar"));
   busyBar->setRange(0, 0);  // moving without a known end
@@ -193,13 +180,11 @@ void DeconvolutionTab::BuildLayout() {
   auto* busy = new QHBoxLayout;
   busy->addWidget(statusLabel, 1);
   busy->addWidget(busyBar, 1);
+  return busy;
+}
 
-  peakTable = new PeakTable;
-  resultPanel = new QPlainTextEdit;
-  resultPanel->setObjectName(QStringLiteral("ResultPanel"));
-  resultPanel->setReadOnly(true);
-  resultPanel->setPlaceholderText(U(text::kResultsTitle));
-
+// The export buttons with their keys and the PNG's size.
+QLayout* DeconvolutionTab::BuildExports() {
   // Keys for the files, so the window works from the keyboard alone.
   SetKeys({{saveAnalysisButton, QKeySequence(Qt::CTRL | Qt::Key_S)},
            {openAnalysisButton, QKeySequence(Qt::CTRL | Qt::Key_O)},
@@ -222,23 +207,53 @@ void DeconvolutionTab::BuildLayout() {
   pngSize->addWidget(new QLabel(QStringLiteral("×")));
   pngSize->addWidget(pngHeightSpin);
   // Three short rows keep the window's least height low.
-  QGridLayout* exports = Grid({{exportCsvButton, copyTableButton, saveResultsButton},
-                               {exportPngButton, pngSize, exportSvgButton},
-                               {saveAnalysisButton, openAnalysisButton, printButton}});
+  return Grid({{exportCsvButton, copyTableButton, saveResultsButton},
+               {exportPngButton, pngSize, exportSvgButton},
+               {saveAnalysisButton, openAnalysisButton, printButton}});
+}
+
+void DeconvolutionTab::BuildLayout() {
+  MakeButtons({{&findPeaksButton, text::kFindPeaksButton, "FindPeaksButton"},
+               {&clearPeaksButton, text::kClearPeaksButton, "ClearPeaksButton"},
+               {&fitButton, text::kFitButton, "FitButton"},
+               {&cancelButton, text::kCancelButton, "CancelButton"},
+               {&initialRiseButton, text::kInitialRiseButton, "InitialRiseButton"},
+               {&chenButton, text::kChenButton, "ChenButton"},
+               {&exportCsvButton, text::kExportCsvButton, "ExportCsvButton"},
+               {&exportPngButton, text::kExportPngButton, "ExportPngButton"},
+               {&exportSvgButton, text::kExportSvgButton, "ExportSvgButton"},
+               {&copyTableButton, text::kCopyTableButton, "CopyTableButton"},
+               {&saveResultsButton, text::kSaveResultsButton, "SaveResultsButton"},
+               {&saveAnalysisButton, text::kSaveAnalysisButton, "SaveAnalysisButton"},
+               {&openAnalysisButton, text::kOpenAnalysisButton, "OpenAnalysisButton"},
+               {&printButton, text::kPrintButton, "PrintButton"}});
+  // Keys for the three actions used most.
+  SetKeys({{findPeaksButton, QKeySequence(Qt::Key_F4)},
+           {fitButton, QKeySequence(Qt::Key_F5)},
+           {cancelButton, QKeySequence(Qt::Key_Escape)}});
+  QGridLayout* buttons = Grid({{findPeaksButton, clearPeaksButton},
+                               {fitButton, cancelButton},
+                               {initialRiseButton, chenButton}});
+
+  peakTable = new PeakTable;
+  resultPanel = new QPlainTextEdit;
+  resultPanel->setObjectName(QStringLiteral("ResultPanel"));
+  resultPanel->setReadOnly(true);
+  resultPanel->setPlaceholderText(U(text::kResultsTitle));
 
   auto* right = new QWidget;
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
-  rightLayout->addWidget(choices);
+  rightLayout->addWidget(BuildChoices());
   rightLayout->addLayout(buttons);
-  rightLayout->addLayout(busy);
+  rightLayout->addLayout(BuildStatusRow());
   rightLayout->addWidget(peakTable, 3);
   rightLayout->addWidget(resultPanel, 2);
-  rightLayout->addLayout(exports);
+  rightLayout->addLayout(BuildExports());
 
   auto* splitter = new QSplitter(Qt::Horizontal);
   splitter->setObjectName(QStringLiteral("TabSplitter"));
-  splitter->addWidget(left);
+  splitter->addWidget(BuildChartSide());
   splitter->addWidget(right);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 1);

@@ -21,6 +21,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -129,6 +130,11 @@ class DeconvolutionTab : public QWidget {
 
  private:
   void BuildLayout();
+  // BuildLayout's parts (deconvolution_layout.cpp).
+  QWidget* BuildChartSide();
+  QWidget* BuildChoices();
+  QLayout* BuildStatusRow();
+  QLayout* BuildExports();
   void Bind();
   void StartFit();
   void Cancel();
