@@ -59,4 +59,9 @@ inline constexpr char kFitRowGlobalCurves[] = "曲線（昇温率）";
 inline constexpr char kFitColumnCurve[] = "曲線";
 inline constexpr char kFitColumnRate[] = "昇温率 [K/s]";
 
+// fit --chen: the heading of each fitted peak's rows (its number), which
+// are those of tsc-cli peak on the data less the other peaks and the
+// background.
+inline constexpr char kFitChenHeading[] = "Chen法（フィットのピーク %s、データ − 他のピーク − バックグラウンド）";
+
 }  // namespace tsc::text

@@ -218,6 +218,31 @@ for bad in "mc=5" "mc=10001" "mc=x" "boot=20"; do
   check "fit --uncertainty $bad: exit 2" test "$code" -eq 2
 done
 
+# --chen: Chen's method on each fitted peak as the data show it (data less
+# the other peaks and the background). Two first-order traps 26 K apart:
+# each peak gives its own E, where the curve's upper part alone does not.
+"$cli" model --trap 1.0,1e12,1e10 --trap 1.15,1e13,1e10 --beta 1K/s --t0 300 --te 500 \
+  --interval 0.5 >"$work/two.txt"
+run fit "$work/two.txt" --peaks 2 --order 1 --chen --json
+check "fit --chen: exit 0" test "$code" -eq 0
+check "fit --chen: the keys of peak --json per peak" json_ok "$work/out" \
+  'all(list(p["chen"]) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area"] for p in j["peaks"])'
+check "fit --chen: each peak its own energy" json_ok "$work/out" \
+  'len(j["peaks"]) == 2 and abs(j["peaks"][0]["chen"]["E"]/1.0-1) < 0.02 and abs(j["peaks"][1]["chen"]["E"]/1.15-1) < 0.02 and all(abs(p["chen"]["Tm"]-p["Tm"]) < 1 for p in j["peaks"])'
+run peak "$work/two.txt" --range 400:500 --background --json
+check "fit --chen: the range alone is far off" json_ok "$work/out" 'abs(j["E"]/1.15-1) > 0.2'
+# A vanished peak has no shape: refused with the reason, the other analysed.
+run fit "$ref1" --tm 320,490 --order 1 --beta 1K/s --chen --json
+check "fit --chen with a vanished peak: exit 0" test "$code" -eq 0
+check "fit --chen with a vanished peak: null and the reason" json_ok "$work/out" \
+  'j["peaks"][0]["chen"] is None and j["peaks"][0]["chen_refused"] and abs(j["peaks"][1]["chen"]["E"]/1.182-1) < 0.02 and "chen_refused" not in j["peaks"][1]'
+run fit "$ref1" --tm 320,490 --order 1 --beta 1K/s --chen
+check "fit --chen table: a heading per peak" test "$(grep -c '^Chen法（フィットのピーク [12]、' "$work/out")" -eq 2
+check "fit --chen table: the reason under peak 1" grep -q '^ピークが分解されていません' "$work/out"
+check "fit --chen table: peak 2's mean energy" grep -qE '^E +1\.1[5-9][0-9]* +eV ' "$work/out"
+run fit "${rates[0]}" "${rates[1]}" --global --chen
+check "fit --chen with --global: exit 2" test "$code" -eq 2
+
 # --global: one trap at four rates, E and s shared; each file its own Tm.
 run fit "${rates[@]}" --global --order 1 --json
 check "fit --global: exit 0" test "$code" -eq 0

@@ -26,10 +26,15 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The number after the label, without the "(<1)" of a value whose error is
+// below its last digit.
 double After(const QString& text, const QString& label) {
   const qsizetype at = text.indexOf(label);
   if (at < 0) return std::nan("");
-  return text.mid(at + label.size()).section(QLatin1Char(' '), 0, 0).toDouble();
+  return text.mid(at + label.size())
+      .section(QLatin1Char(' '), 0, 0)
+      .section(QLatin1Char('('), 0, 0)
+      .toDouble();
 }
 
 }  // namespace

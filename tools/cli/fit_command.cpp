@@ -24,6 +24,7 @@
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
 #include "tools/cli/common_options.h"
+#include "tools/cli/fit_chen.h"
 #include "tools/cli/fit_global.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
@@ -56,6 +57,7 @@ struct FitCommandOptions {
   std::vector<std::string> fix;
   std::string weights = "none";
   std::string loss = "linear";
+  bool chen = false;
   CommonOptions common;
 };
 
@@ -386,11 +388,17 @@ std::string RunFit(const FitCommandOptions& options) {
       options.beta.empty() ? curve.HeatingRateKPerS() : HeatingRateKPerS(options.beta);
   std::optional<UnitRow> unit = curve.currentUnit;
   if (!options.unit.empty()) unit = UnitNamed(options.unit);
+  // What --chen asks of each fitted peak, as tsc-cli peak would.
+  analysis::PeakOptions chenOptions;
+  chenOptions.constants = constants;
+  chenOptions.heatingRateKPerS = d.heatingRateKPerS;
+  if (unit) chenOptions.currentUnitFactor = unit->factor;
   if (!options.area.empty()) {
     const double areaMm2 = PositiveNumber("--area", options.area);
     if (!unit) throw Exception(text::kCliAreaNeedsUnit);
     if (!d.heatingRateKPerS) throw Exception(text::kCliAreaNeedsRate);
     d.tscScale = analysis::fit::TscScale{1.0 / unit->factor, areaMm2 / 100.0};
+    chenOptions.electrodeAreaMm2 = areaMm2;
   }
 
   if (auto refusal = analysis::fit::CheckFixedParameters(d)) throw WordedUsageError(*refusal);
@@ -510,6 +518,8 @@ std::string RunFit(const FitCommandOptions& options) {
     peaks.push_back(j);
   }
   report.Json()["peaks"] = peaks;
+  const std::string chen =
+      options.chen ? AddChenOfFittedPeaks(r, chenOptions, signalUnit, report.Json()["peaks"]) : "";
   nlohmann::json startPeaks = nlohmann::json::array();
   for (const auto& p : r.startPeaks) {
     nlohmann::json j = {{"Tm", p.tmK}, {"Im", p.im}, {"E", p.energyEv}};
@@ -539,6 +549,7 @@ std::string RunFit(const FitCommandOptions& options) {
            " / " + std::to_string(mc->requested) + "\n";
     if (!mc->peaks.empty()) out += McTable(r, *mc);
   }
+  if (!chen.empty()) out += "\n" + chen;
   for (const std::string& w : warnings) out += std::string(text::kFitWarningPrefix) + w + "\n";
   return out;
 }
@@ -620,6 +631,10 @@ void AddFitCommand(CLI::App& app, std::string& output) {
     global->excludes(other);
   }
   global->excludes(uncertainty);
+  command->add_flag("--chen", options->chen,
+                    "Also Chen's method on each fitted peak: the data less the other peaks\n"
+                    "and the background, with the rows of tsc-cli peak")
+      ->excludes(global);
   AddCurveOptions(*command, options->common);
   command->callback([&output, options] {
     if (options->global) {

@@ -5,13 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "analysis/chen_method.h"
-#include "analysis/message_fill.h"
 #include "analysis/peak_characteristics.h"
 #include "core/errors.h"
 #include "text/cli_texts.h"
 #include "tools/cli/common_options.h"
 #include "tools/cli/option_values.h"
+#include "tools/cli/peak_report.h"
 #include "tools/cli/result_report.h"
 #include "tools/cli/subcommands.h"
 
@@ -47,43 +46,11 @@ std::string RunPeak(const PeakCommandOptions& options) {
   }
   if (unit) peakOptions.currentUnitFactor = unit->factor;
 
-  const analysis::PeakCharacteristics peak =
-      analysis::AnalysePeak(curve.temperaturesK, curve.signal, peakOptions);
-  if (!peak.status.ok) throw Exception(peak.status.message);
-  const analysis::ChenResult chen =
-      analysis::ChenMethod(peak, peakOptions.heatingRateKPerS, constants);
-  if (!chen.status.ok) throw Exception(chen.status.message);
-
-  const std::string signalUnit = unit ? UnitSymbol(*unit) : "";
   ResultReport report;
-  report.AddNumber("Tm", peak.peakTemperatureK, "K", text::kCliRowPeakTemperature);
-  report.AddNumber("Im", peak.peakSignal, signalUnit, text::kCliRowPeakSignal);
-  report.AddNumber("T1", peak.lowHalfTemperatureK, "K", text::kCliRowLowHalf);
-  report.AddNumber("T2", peak.highHalfTemperatureK, "K", text::kCliRowHighHalf);
-  report.AddNumber("tau", peak.tauK, "K", text::kCliRowTau);
-  report.AddNumber("delta", peak.deltaK, "K", text::kCliRowDelta);
-  report.AddNumber("omega", peak.omegaK, "K", text::kCliRowOmega);
-  report.AddNumber("mu_g", peak.geometricFactor, "", text::kCliRowGeometricFactor);
-  report.AddWord("order", analysis::OrderSuggestionKey(peak.order),
-                 analysis::OrderSuggestionText(peak.order), text::kCliRowOrder);
-  report.AddNumber("E_tau", chen.energyTauEv, "eV", text::kCliRowEnergyTau);
-  report.AddNumber("E_delta", chen.energyDeltaEv, "eV", text::kCliRowEnergyDelta);
-  report.AddNumber("E_omega", chen.energyOmegaEv, "eV", text::kCliRowEnergyOmega);
-  report.AddNumber("E", chen.meanEnergyEv, "eV", text::kCliRowEnergyMean);
-  if (chen.frequencyFactorPerS) {
-    report.AddNumber("s", *chen.frequencyFactorPerS, "1/s", text::kCliRowFrequencyFactor);
+  if (auto refusal = AddPeakRows(curve.temperaturesK, curve.signal, peakOptions,
+                                 unit ? UnitSymbol(*unit) : "", report)) {
+    throw Exception(*refusal);
   }
-  report.AddNumber("area", peak.areaSignalK, signalUnit + "·K", text::kCliRowArea);
-  // A TSC curve's charge and trap density: only asked for with --area.
-  if (peakOptions.electrodeAreaMm2 && peak.chargeC && peak.trapDensityPerCm2) {
-    report.AddNumber("charge", *peak.chargeC, "C", text::kCliRowCharge);
-    report.AddNumber("Nt", *peak.trapDensityPerCm2, "cm-2", text::kCliRowTrapDensity);
-  }
-  report.AddTableRow("range",
-                     TableNumber(peak.rangeLowK) + " - " + TableNumber(peak.rangeHighK), "K",
-                     text::kCliRowRange);
-  report.AddTableRow("points", std::to_string(peak.pointCount), "", text::kCliRowPoints);
-  for (const std::string& warning : peak.warnings) report.AddWarning(warning);
   return report.Text(options.common.json);
 }
 

@@ -9,22 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QUndoCommand>
 #include <QUndoStack>
-#include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -35,7 +27,7 @@
 #include "analysis/curve_file.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/start_values.h"
-#include "analysis/number_cell.h"
+#include "analysis/peak_curve.h"
 #include "analysis/saved_analysis.h"
 #include "analysis/fit/components_csv.h"
 #include "analysis/value_text.h"
@@ -49,8 +41,8 @@
 #include "ui/analysis/peak_methods.h"
 #include "ui/analysis/peak_table.h"
 #include "ui/analysis/results_file.h"
+#include "ui/analysis/window_text.h"
 #include "ui/command_guard.h"
-#include "ui/axis_labels.h"
 
 namespace tsc::ui::analysis {
 
@@ -62,32 +54,8 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString Fill(const char* format, const QStringList& args) {
-  QString text = U(format);
-  qsizetype from = 0;
-  for (const QString& arg : args) {
-    const qsizetype at = text.indexOf(QStringLiteral("%s"), from);
-    if (at < 0) break;
-    text.replace(at, 2, arg);
-    from = at + arg.size();
-  }
-  return text;
-}
-
-char Separator() { return RegionalDecimalSeparator().toLatin1(); }
-
 QString V(double value, int digits = 5) {
   return QString::fromStdString(ValueText(value, Separator(), digits));
-}
-
-// A field's number: the regional decimal separator or a point.
-std::optional<double> FieldNumber(const QString& text) {
-  const std::string s = text.trimmed().toStdString();
-  for (char sep : {Separator(), '.'}) {
-    const auto cell = tsc::analysis::ReadNumberCell(s, sep);
-    if (cell.kind == tsc::analysis::CellKind::kNumber) return cell.value;
-  }
-  return std::nullopt;
 }
 
 // A temperature field in K, or in °C when it ends in "°C" or "C".
@@ -100,32 +68,9 @@ std::optional<double> FieldTemperatureK(const QString& text) {
       offset = kZeroCelsiusK;
       break;
     }
-  const std::string s = trimmed.trimmed().toStdString();
-  for (char sep : {Separator(), '.'}) {
-    const auto cell = tsc::analysis::ReadNumberCell(s, sep);
-    if (cell.kind == tsc::analysis::CellKind::kNumber) return cell.value + offset;
-  }
-  return std::nullopt;
-}
-
-QPushButton* Button(const char* caption, const char* name) {
-  auto* button = new QPushButton(U(caption));
-  button->setObjectName(QString::fromLatin1(name));
-  return button;
-}
-
-QLineEdit* Edit(const char* name) {
-  auto* edit = new QLineEdit;
-  edit->setObjectName(QString::fromLatin1(name));
-  return edit;
-}
-
-QHBoxLayout* Pair(QLineEdit* low, QLineEdit* high) {
-  auto* row = new QHBoxLayout;
-  row->addWidget(low);
-  row->addWidget(new QLabel(U(text::kRangeTo)));
-  row->addWidget(high);
-  return row;
+  const std::optional<double> value = FieldNumber(trimmed);
+  if (!value) return std::nullopt;
+  return *value + offset;
 }
 
 // One change of the peaks: the lists before and after.
@@ -149,9 +94,6 @@ class PeaksStep : public QUndoCommand {
   std::vector<double> afterK_;
   std::vector<int> afterColours_;
 };
-
-// The fewest points a fit or a search can use.
-constexpr std::size_t kFewestPoints = 5;
 
 }  // namespace
 
@@ -192,190 +134,6 @@ void DeconvolutionTab::UseFitFunction(FitRunner::FitFunction fitFunction) {
   delete runner_;
   runner_ = new FitRunner(std::move(fitFunction), this);
   connect(runner_, &FitRunner::Finished, this, &DeconvolutionTab::ShowFit);
-}
-
-void DeconvolutionTab::BuildLayout() {
-  chartArea = new QWidget;
-  chartArea->setObjectName(QStringLiteral("ChartArea"));
-  curveLabel = new QLabel;
-  curveLabel->setObjectName(QStringLiteral("CurveLabel"));
-  plot = new CurvePlot;
-  chartHint = new QLabel(U(text::kChartHint));
-  chartHint->setObjectName(QStringLiteral("ChartHint"));
-  auto* chartLayout = new QVBoxLayout(chartArea);
-  chartLayout->setContentsMargins(0, 0, 0, 0);
-  // The view's one choice beside the curve's name, where the hint's width
-  // leaves room.
-  logScaleCheck = new QCheckBox(U(text::kLogScaleCheck));
-  logScaleCheck->setObjectName(QStringLiteral("LogScaleCheck"));
-  auto* top = new QHBoxLayout;
-  top->addWidget(curveLabel, 1);
-  top->addWidget(logScaleCheck);
-  chartLayout->addLayout(top);
-  chartLayout->addWidget(plot, 1);
-  auto* left = new QWidget;
-  auto* leftLayout = new QVBoxLayout(left);
-  leftLayout->setContentsMargins(0, 0, 0, 0);
-  leftLayout->addWidget(chartArea, 1);
-  leftLayout->addWidget(chartHint);
-
-  auto* choices = new QGroupBox(U(text::kChoicesGroup));
-  auto* form = new QFormLayout(choices);
-  orderChoice = new QComboBox;
-  orderChoice->setObjectName(QStringLiteral("OrderChoice"));
-  orderChoice->addItems({U(text::kOrderFirstChoice), U(text::kOrderSecondChoice),
-                         U(text::kOrderGeneralChoice), U(text::kOrderOtorChoice),
-                         U(text::kOrderMixedChoice), U(text::kOrderGaussChoice),
-                         U(text::kOrderExpDistChoice)});
-  // The general order covers the other two; measured curves rarely keep to either.
-  orderChoice->setCurrentIndex(2);
-  backgroundChoice = new QComboBox;
-  backgroundChoice->setObjectName(QStringLiteral("BackgroundChoice"));
-  backgroundChoice->addItems({U(text::kBackgroundNoneChoice), U(text::kBackgroundLinearChoice),
-                              U(text::kBackgroundExpChoice)});
-  rangeLowEdit = Edit("RangeLowEdit");
-  rangeHighEdit = Edit("RangeHighEdit");
-  heatingRateEdit = Edit("HeatingRateEdit");
-  heatingRateEdit->setPlaceholderText(U(text::kRatePlaceholder));
-  rateUnitChoice = new QComboBox;
-  rateUnitChoice->setObjectName(QStringLiteral("RateUnitChoice"));
-  rateUnitChoice->addItems({U(text::kUnitKPerMinChoice), U(text::kUnitKPerSChoice)});
-  auto* rate = new QHBoxLayout;
-  rate->addWidget(heatingRateEdit, 1);
-  rate->addWidget(rateUnitChoice);
-  peakCountSpin = new QSpinBox;
-  peakCountSpin->setObjectName(QStringLiteral("PeakCountSpin"));
-  peakCountSpin->setRange(0, fit::kMaxPeaks);
-  peakCountSpin->setSpecialValueText(U(text::kPeakCountAuto));
-  peakCountSpin->setValue(5);
-  peakCountSpin->setToolTip(U(text::kPeakCountTip));
-  invertSignCheck = new QCheckBox(U(text::kInvertSignCheck));
-  invertSignCheck->setObjectName(QStringLiteral("InvertSignCheck"));
-  auto* count = new QHBoxLayout;
-  count->addWidget(peakCountSpin);
-  count->addStretch(1);
-  count->addWidget(invertSignCheck);
-  riseLowEdit = Edit("RiseLowEdit");
-  riseHighEdit = Edit("RiseHighEdit");
-  form->addRow(U(text::kOrderLabel), orderChoice);
-  form->addRow(U(text::kBackgroundLabel), backgroundChoice);
-  form->addRow(U(text::kRangeLabel), Pair(rangeLowEdit, rangeHighEdit));
-  form->addRow(U(text::kHeatingRateLabel), rate);
-  form->addRow(U(text::kPeakCountLabel), count);
-  form->addRow(U(text::kRiseRangeLabel), Pair(riseLowEdit, riseHighEdit));
-
-  findPeaksButton = Button(text::kFindPeaksButton, "FindPeaksButton");
-  clearPeaksButton = Button(text::kClearPeaksButton, "ClearPeaksButton");
-  fitButton = Button(text::kFitButton, "FitButton");
-  cancelButton = Button(text::kCancelButton, "CancelButton");
-  initialRiseButton = Button(text::kInitialRiseButton, "InitialRiseButton");
-  chenButton = Button(text::kChenButton, "ChenButton");
-  // Keys for the three actions used most, shown in their tool tips.
-  const struct {
-    QPushButton* button;
-    QKeySequence key;
-  } keys[] = {{findPeaksButton, QKeySequence(Qt::Key_F4)},
-              {fitButton, QKeySequence(Qt::Key_F5)},
-              {cancelButton, QKeySequence(Qt::Key_Escape)}};
-  for (const auto& k : keys) {
-    k.button->setShortcut(k.key);
-    k.button->setToolTip(k.key.toString(QKeySequence::NativeText));
-  }
-  auto* buttons = new QGridLayout;
-  buttons->addWidget(findPeaksButton, 0, 0);
-  buttons->addWidget(clearPeaksButton, 0, 1);
-  buttons->addWidget(fitButton, 1, 0);
-  buttons->addWidget(cancelButton, 1, 1);
-  buttons->addWidget(initialRiseButton, 2, 0);
-  buttons->addWidget(chenButton, 2, 1);
-
-  busyBar = new QProgressBar;
-  busyBar->setObjectName(QStringLiteral("BusyBar"));
-  busyBar->setRange(0, 0);  // moving without a known end
-  busyBar->setTextVisible(false);
-  busyBar->setMaximumHeight(14);
-  statusLabel = new QLabel;
-  statusLabel->setObjectName(QStringLiteral("StatusLabel"));
-  statusLabel->setWordWrap(true);
-  auto* busy = new QHBoxLayout;
-  busy->addWidget(statusLabel, 1);
-  busy->addWidget(busyBar, 1);
-
-  peakTable = new PeakTable;
-  resultPanel = new QPlainTextEdit;
-  resultPanel->setObjectName(QStringLiteral("ResultPanel"));
-  resultPanel->setReadOnly(true);
-  resultPanel->setPlaceholderText(U(text::kResultsTitle));
-
-  exportCsvButton = Button(text::kExportCsvButton, "ExportCsvButton");
-  exportPngButton = Button(text::kExportPngButton, "ExportPngButton");
-  exportSvgButton = Button(text::kExportSvgButton, "ExportSvgButton");
-  copyTableButton = Button(text::kCopyTableButton, "CopyTableButton");
-  saveResultsButton = Button(text::kSaveResultsButton, "SaveResultsButton");
-  saveAnalysisButton = Button(text::kSaveAnalysisButton, "SaveAnalysisButton");
-  openAnalysisButton = Button(text::kOpenAnalysisButton, "OpenAnalysisButton");
-  printButton = Button(text::kPrintButton, "PrintButton");
-  // Keys for the files, so the window works from the keyboard alone.
-  const struct {
-    QPushButton* button;
-    QKeySequence key;
-  } fileKeys[] = {{saveAnalysisButton, QKeySequence(Qt::CTRL | Qt::Key_S)},
-                  {openAnalysisButton, QKeySequence(Qt::CTRL | Qt::Key_O)},
-                  {saveResultsButton, QKeySequence(Qt::CTRL | Qt::Key_R)},
-                  {printButton, QKeySequence(Qt::CTRL | Qt::Key_P)},
-                  {exportSvgButton, QKeySequence(Qt::CTRL | Qt::Key_E)}};
-  for (const auto& k : fileKeys) {
-    k.button->setShortcut(k.key);
-    k.button->setToolTip(k.key.toString(QKeySequence::NativeText));
-  }
-  // The PNG's size in pixels, apart from the window's.
-  pngWidthSpin = new QSpinBox;
-  pngWidthSpin->setObjectName(QStringLiteral("PngWidthSpin"));
-  pngHeightSpin = new QSpinBox;
-  pngHeightSpin->setObjectName(QStringLiteral("PngHeightSpin"));
-  for (QSpinBox* spin : {pngWidthSpin, pngHeightSpin}) {
-    spin->setRange(200, 8000);
-    spin->setSuffix(QStringLiteral(" px"));
-  }
-  pngWidthSpin->setValue(1600);
-  pngHeightSpin->setValue(1200);
-  auto* pngSize = new QHBoxLayout;
-  pngSize->addWidget(pngWidthSpin);
-  pngSize->addWidget(new QLabel(QStringLiteral("×")));
-  pngSize->addWidget(pngHeightSpin);
-  // Three short rows keep the window's least height low.
-  auto* exports = new QGridLayout;
-  exports->addWidget(exportCsvButton, 0, 0);
-  exports->addWidget(copyTableButton, 0, 1);
-  exports->addWidget(saveResultsButton, 0, 2);
-  exports->addWidget(exportPngButton, 1, 0);
-  exports->addLayout(pngSize, 1, 1);
-  exports->addWidget(exportSvgButton, 1, 2);
-  exports->addWidget(saveAnalysisButton, 2, 0);
-  exports->addWidget(openAnalysisButton, 2, 1);
-  exports->addWidget(printButton, 2, 2);
-
-  auto* right = new QWidget;
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
-  rightLayout->addWidget(choices);
-  rightLayout->addLayout(buttons);
-  rightLayout->addLayout(busy);
-  rightLayout->addWidget(peakTable, 3);
-  rightLayout->addWidget(resultPanel, 2);
-  rightLayout->addLayout(exports);
-
-  auto* splitter = new QSplitter(Qt::Horizontal);
-  splitter->setObjectName(QStringLiteral("TabSplitter"));
-  splitter->addWidget(left);
-  splitter->addWidget(right);
-  splitter->setStretchFactor(0, 1);
-  splitter->setStretchFactor(1, 1);
-  splitter->setChildrenCollapsible(false);
-  // The table with its seven columns needs about 620 pixels.
-  splitter->setSizes({520, 640});
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(splitter);
 }
 
 void DeconvolutionTab::Bind() {
@@ -507,10 +265,8 @@ bool DeconvolutionTab::Busy() const { return runner_->Running() || searcher_->Ru
 std::optional<fit::FitResult> DeconvolutionTab::CurrentFit() const {
   if (!fit_) return std::nullopt;
   fit::FitResult shown = *fit_;
-  std::optional<double> rate;
   // A field that is not a number counts as no rate here; fitting says why.
-  if (const auto value = FieldNumber(heatingRateEdit->text()); value && *value > 0)
-    rate = rateUnitChoice->currentIndex() == 0 ? KPerSFromKPerMin(*value) : *value;
+  const std::optional<double> rate = FieldRateKPerS();
   for (fit::PeakFit& peak : shown.peaks) {
     if (!rate || !peak.frequencyPerS) {
       peak.frequencyPerS.reset();
@@ -644,7 +400,7 @@ void DeconvolutionTab::Refresh() {
 void DeconvolutionTab::ShowResults() {
   QStringList lines;
   if (!fitSummary_.isEmpty()) lines << fitSummary_;
-  if (fit_ && FieldNumber(heatingRateEdit->text()).value_or(0) <= 0)
+  if (fit_ && !FieldRateKPerS())
     lines << U(text::kNeedRateForS);
   if (!methodLines_.isEmpty()) {
     if (!lines.isEmpty()) lines << QString();
@@ -704,14 +460,14 @@ bool DeconvolutionTab::ReadPair(QLineEdit* lowEdit, QLineEdit* highEdit, const c
 
 bool DeconvolutionTab::ReadRange(std::optional<double>& lowK, std::optional<double>& highK) {
   if (!ReadPair(rangeLowEdit, rangeHighEdit, text::kRangeLabel, lowK, highK)) return false;
-  std::size_t inside = 0;
-  for (double t : curve_.temperaturesK)
-    if (!(lowK && t < *lowK) && !(highK && t > *highK)) ++inside;
+  const auto inside = static_cast<std::size_t>(
+      std::count_if(curve_.temperaturesK.begin(), curve_.temperaturesK.end(),
+                    [&](double t) { return tsc::analysis::WithinBounds(t, lowK, highK); }));
   if (inside == 0) {
     Message(Fill(text::kNoPointsInRange, {RangeText(lowK, highK), RangeText({}, {})}));
     return false;
   }
-  if (inside < kFewestPoints) {
+  if (inside < tsc::analysis::kMinCurvePoints) {
     Message(Fill(text::kTooFewPointsInRange, {RangeText(lowK, highK), QString::number(inside)}));
     return false;
   }
@@ -730,8 +486,18 @@ bool DeconvolutionTab::ReadRate(std::optional<double>& kPerS) {
     Message(U(text::kBadRate));
     return false;
   }
-  kPerS = rateUnitChoice->currentIndex() == 0 ? KPerSFromKPerMin(*value) : *value;
+  kPerS = RateKPerS(*value);
   return true;
+}
+
+double DeconvolutionTab::RateKPerS(double fieldValue) const {
+  return rateUnitChoice->currentIndex() == 0 ? KPerSFromKPerMin(fieldValue) : fieldValue;
+}
+
+std::optional<double> DeconvolutionTab::FieldRateKPerS() const {
+  const std::optional<double> value = FieldNumber(heatingRateEdit->text());
+  if (!value || !(*value > 0)) return std::nullopt;
+  return RateKPerS(*value);
 }
 
 void DeconvolutionTab::StartFit() {
@@ -746,7 +512,7 @@ void DeconvolutionTab::StartFit() {
   // library places the count asked for, or chooses it (--peaks N, auto).
   const bool automatic = startPeaks_.empty();
   const bool anyInside = std::any_of(startPeaks_.begin(), startPeaks_.end(), [&](double t) {
-    return !(d.rangeLowK && t < *d.rangeLowK) && !(d.rangeHighK && t > *d.rangeHighK);
+    return tsc::analysis::WithinBounds(t, d.rangeLowK, d.rangeHighK);
   });
   if (!automatic && !anyInside) {
     Message(Fill(text::kNoPeaksInRange, {RangeText(d.rangeLowK, d.rangeHighK)}));
@@ -836,15 +602,9 @@ void DeconvolutionTab::FindPeaks() {
     Message(U(text::kNegativeCurve));
     return;
   }
-  std::vector<double> t, y;
-  for (std::size_t i = 0; i < curve_.temperaturesK.size(); ++i) {
-    const double k = curve_.temperaturesK[i];
-    if ((low && k < *low) || (high && k > *high)) continue;
-    t.push_back(k);
-    y.push_back(signal_[i]);
-  }
+  PeakCurve points = tsc::analysis::PointsWithinBounds(curve_.temperaturesK, signal_, low, high);
   searchRange_ = RangeText(low, high);
-  searcher_->Start(std::move(t), std::move(y));
+  searcher_->Start(std::move(points.temperaturesK), std::move(points.signal));
   SetBusy(true, text::kFindRunning);
 }
 
@@ -879,46 +639,51 @@ void DeconvolutionTab::ShowFoundPeaks(const std::vector<double>& temperaturesK, 
   emit SearchDone();
 }
 
-void DeconvolutionTab::RunChen() {
+void DeconvolutionTab::RunOnPeak(const PeakMethod& method) {
   if (Busy()) return;
-  std::optional<double> low, high, rate;
-  if (!ReadRange(low, high) || !ReadRate(rate)) return;
-  int peak = peakTable->SelectedPeak();
-  if (peak < 0 && startPeaks_.size() <= 1) peak = 0;
-  if (peak < 0) {
-    Message(U(text::kSelectPeakFirst));
-    return;
-  }
-  tsc::analysis::MeasuredCurve signed_ = curve_;
-  signed_.signal = signal_;
-  const PeakCurve curve = CurveOfPeak(signed_, fit_ ? &*fit_ : nullptr, peak, low, high);
-  methodLines_ = ChenLines(curve, peak + 1, rate, Separator());
+  std::optional<double> low, high;
+  if (!ReadRange(low, high)) return;
+  std::optional<QStringList> lines = method(low, high);
+  if (!lines) return;
+  methodLines_ = std::move(*lines);
   ShowResults();
 }
 
+void DeconvolutionTab::RunChen() {
+  RunOnPeak([this](std::optional<double> low,
+                   std::optional<double> high) -> std::optional<QStringList> {
+    std::optional<double> rate;
+    if (!ReadRate(rate)) return std::nullopt;
+    int peak = peakTable->SelectedPeak();
+    if (peak < 0 && startPeaks_.size() <= 1) peak = 0;
+    if (peak < 0) {
+      Message(U(text::kSelectPeakFirst));
+      return std::nullopt;
+    }
+    const PeakCurve curve = tsc::analysis::CurveOfPeak(
+        curve_.temperaturesK, signal_, fit_ ? &*fit_ : nullptr, peak, low, high);
+    return ChenLines(curve, peak + 1, rate, Separator());
+  });
+}
+
 void DeconvolutionTab::RunInitialRise() {
-  if (Busy()) return;
-  std::optional<double> low, high, riseLow, riseHigh;
-  if (!ReadRange(low, high) ||
-      !ReadPair(riseLowEdit, riseHighEdit, text::kRiseRangeLabel, riseLow, riseHigh))
-    return;
-  // The measured points, fit or no fit: the same data give the same answer.
-  PeakCurve curve;
-  for (std::size_t i = 0; i < curve_.temperaturesK.size(); ++i) {
-    const double t = curve_.temperaturesK[i];
-    if ((low && t < *low) || (high && t > *high)) continue;
-    curve.temperaturesK.push_back(t);
-    curve.signal.push_back(signal_[i]);
-  }
-  std::optional<tsc::analysis::TemperatureRange> riseRange;
-  if (riseLow || riseHigh)
-    riseRange = tsc::analysis::TemperatureRange{
-        riseLow.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.front()),
-        riseHigh.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.back())};
-  const InitialRiseOutcome rise = InitialRiseLines(curve, riseRange, Separator());
-  methodLines_ = rise.lines;
-  plot->SetUsedPoints(rise.lowK, rise.highK);
-  ShowResults();
+  RunOnPeak([this](std::optional<double> low,
+                   std::optional<double> high) -> std::optional<QStringList> {
+    std::optional<double> riseLow, riseHigh;
+    if (!ReadPair(riseLowEdit, riseHighEdit, text::kRiseRangeLabel, riseLow, riseHigh))
+      return std::nullopt;
+    // The measured points, fit or no fit: the same data give the same answer.
+    const PeakCurve curve =
+        tsc::analysis::PointsWithinBounds(curve_.temperaturesK, signal_, low, high);
+    std::optional<tsc::analysis::TemperatureRange> riseRange;
+    if (riseLow || riseHigh)
+      riseRange = tsc::analysis::TemperatureRange{
+          riseLow.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.front()),
+          riseHigh.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.back())};
+    InitialRiseOutcome rise = InitialRiseLines(curve, riseRange, Separator());
+    plot->SetUsedPoints(rise.lowK, rise.highK);
+    return std::move(rise.lines);
+  });
 }
 
 void DeconvolutionTab::ExportCsv() {
@@ -1081,10 +846,7 @@ void DeconvolutionTab::SaveResults() {
     return;
   }
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, resultsDialog)) return;
-  std::optional<double> rate;
-  if (const auto value = FieldNumber(heatingRateEdit->text()); value && *value > 0)
-    rate = rateUnitChoice->currentIndex() == 0 ? KPerSFromKPerMin(*value) : *value;
-  const ResultsHeader header{curveName_, rate, orderChoice->currentText(),
+  const ResultsHeader header{curveName_, FieldRateKPerS(), orderChoice->currentText(),
                              backgroundChoice->currentText()};
   if (!WriteFileBytes(resultsDialog.fileName, DeconvolutionResults(header, *shown)))
     Message(Fill(text::kCannotWrite, {resultsDialog.fileName}));

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -128,12 +130,24 @@ class DeconvolutionTab : public QWidget {
 
  private:
   void BuildLayout();
+  // BuildLayout's parts (deconvolution_layout.cpp).
+  QWidget* BuildChartSide();
+  QWidget* BuildChoices();
+  QLayout* BuildStatusRow();
+  QLayout* BuildExports();
   void Bind();
   void StartFit();
   void Cancel();
   void ShowFit(const tsc::analysis::fit::FitResult& result);
   void FindPeaks();
   void ShowFoundPeaks(const std::vector<double>& temperaturesK, bool ok);
+  // A method on one peak, given the range read from its fields: the lines
+  // it shows, or nothing when it has told the user why not.
+  using PeakMethod =
+      std::function<std::optional<QStringList>(std::optional<double>, std::optional<double>)>;
+  // The frame the methods share: nothing while busy, the range read first,
+  // the lines shown.
+  void RunOnPeak(const PeakMethod& method);
   void RunChen();
   void RunInitialRise();
   void ExportCsv();
@@ -163,6 +177,10 @@ class DeconvolutionTab : public QWidget {
   // false.
   bool ReadRange(std::optional<double>& lowK, std::optional<double>& highK);
   bool ReadRate(std::optional<double>& kPerS);
+  // The rate field's number in K/s, in the unit chosen beside it.
+  double RateKPerS(double fieldValue) const;
+  // The rate as shown: nothing when the field is not a positive number.
+  std::optional<double> FieldRateKPerS() const;
   bool ReadPair(QLineEdit* lowEdit, QLineEdit* highEdit, const char* label,
                 std::optional<double>& lowK, std::optional<double>& highK);
 

@@ -12,8 +12,10 @@
 
 #include "analysis/fit/peak_models.h"
 #include "analysis/message_fill.h"
+#include "analysis/value_text.h"
 #include "text/fit_texts.h"
 #include "text/global_fit_ui_texts.h"
+#include "ui/analysis/window_text.h"
 
 namespace tsc::ui::analysis {
 namespace {
@@ -23,10 +25,9 @@ namespace fit = tsc::analysis::fit;
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-QString WithError(double value, const std::optional<double>& error, int digits = 5) {
-  QString text = QString::number(value, 'g', digits);
-  if (error) text += QStringLiteral(" ± ") + QString::number(*error, 'g', 2);
-  return text;
+// The window's one rule for a value and its error, with the region's separator.
+QString WithError(double value, const std::optional<double>& error) {
+  return U(tsc::analysis::ValueErrorText(value, error, Separator()));
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ void GlobalFitPanel::Show(const fit::GlobalFitResult& r, int curves) {
       lines << QStringLiteral("E = %1 eV").arg(WithError(p.energyEv, p.energySigmaEv));
       lines << QStringLiteral("s = %1 1/s (log10 s = %2)")
                    .arg(WithError(p.frequencyPerS, p.frequencySigmaPerS),
-                        WithError(p.log10Frequency, p.log10FrequencySigma, 4));
+                        WithError(p.log10Frequency, p.log10FrequencySigma));
       if (p.orderFree) lines << QStringLiteral("b = %1").arg(WithError(p.order, p.orderSigma));
     }
     for (const fit::GlobalCurveFit& c : r.curves) {

@@ -17,7 +17,6 @@
 #include "analysis/constants.h"
 #include "analysis/curve_file.h"
 #include "analysis/heating_rate_method.h"
-#include "analysis/number_cell.h"
 #include "analysis/peak_characteristics.h"
 #include "analysis/value_text.h"
 #include "core/number_text.h"
@@ -30,6 +29,7 @@
 #include "ui/analysis/global_fit_panel.h"
 #include "ui/plot/plot.h"
 #include "ui/analysis/results_file.h"
+#include "ui/analysis/window_text.h"
 #include "ui/axis_labels.h"
 #include "ui/command_guard.h"
 
@@ -40,29 +40,6 @@ using tsc::analysis::ValueErrorText;
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QString Fill(const char* format, const QStringList& args) {
-  QString text = U(format);
-  qsizetype from = 0;
-  for (const QString& arg : args) {
-    const qsizetype at = text.indexOf(QStringLiteral("%s"), from);
-    if (at < 0) break;
-    text.replace(at, 2, arg);
-    from = at + arg.size();
-  }
-  return text;
-}
-
-char Separator() { return RegionalDecimalSeparator().toLatin1(); }
-
-std::optional<double> FieldNumber(const QString& text) {
-  const std::string s = text.trimmed().toStdString();
-  for (char sep : {Separator(), '.'}) {
-    const auto cell = tsc::analysis::ReadNumberCell(s, sep);
-    if (cell.kind == tsc::analysis::CellKind::kNumber) return cell.value;
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "analysis/value_text.h"
 #include "text/analysis_ui_texts.h"
 #include "text/fit_texts.h"
+#include "ui/analysis/window_text.h"
 
 namespace tsc::ui::analysis {
 
@@ -22,58 +23,11 @@ namespace {
 
 using tsc::analysis::fit::FitResult;
 
-// Fills each "%s" of a text in turn.
-QString Fill(const char* format, const QStringList& args) {
-  QString text = QString::fromUtf8(format);
-  qsizetype from = 0;
-  for (const QString& arg : args) {
-    const qsizetype at = text.indexOf(QStringLiteral("%s"), from);
-    if (at < 0) break;
-    text.replace(at, 2, arg);
-    from = at + arg.size();
-  }
-  return text;
-}
-
 QString V(double value, char sep, int digits = 4) {
   return QString::fromStdString(ValueText(value, sep, digits));
 }
 
-// The peak's own span: around its maximum, where it is above 1 % of it.
-std::pair<std::size_t, std::size_t> Span(const std::vector<double>& peak) {
-  if (peak.empty()) return {0, 0};
-  const auto top = static_cast<std::size_t>(std::max_element(peak.begin(), peak.end()) -
-                                            peak.begin());
-  const double floor = 0.01 * peak[top];
-  std::size_t first = top, last = top;
-  while (first > 0 && peak[first - 1] >= floor) --first;
-  while (last + 1 < peak.size() && peak[last + 1] >= floor) ++last;
-  return {first, last + 1};
-}
-
 }  // namespace
-
-PeakCurve CurveOfPeak(const tsc::analysis::MeasuredCurve& curve, const FitResult* fit, int peak,
-                      std::optional<double> lowK, std::optional<double> highK) {
-  PeakCurve out;
-  if (fit && peak >= 0 && static_cast<std::size_t>(peak) < fit->curves.peaks.size()) {
-    const auto& c = fit->curves;
-    const auto& own = c.peaks[static_cast<std::size_t>(peak)];
-    const auto [first, last] = Span(own);
-    for (std::size_t i = first; i < last && i < c.data.size() && i < c.fit.size(); ++i) {
-      out.temperaturesK.push_back(c.temperaturesK[i]);
-      out.signal.push_back(c.data[i] - c.fit[i] + own[i]);
-    }
-    return out;
-  }
-  for (std::size_t i = 0; i < curve.temperaturesK.size(); ++i) {
-    const double t = curve.temperaturesK[i];
-    if ((lowK && t < *lowK) || (highK && t > *highK)) continue;
-    out.temperaturesK.push_back(t);
-    out.signal.push_back(curve.signal[i]);
-  }
-  return out;
-}
 
 QStringList ChenLines(const PeakCurve& peak, int peakNumber,
                       std::optional<double> heatingRateKPerS, char sep) {

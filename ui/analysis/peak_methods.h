@@ -8,23 +8,13 @@
 #include <vector>
 
 #include "analysis/fit/fit_result.h"
-#include "analysis/measured_curve.h"
 #include "analysis/peak_characteristics.h"
+#include "analysis/peak_curve.h"
 
 namespace tsc::ui::analysis {
 
-struct PeakCurve {
-  std::vector<double> temperaturesK;
-  std::vector<double> signal;
-};
-
-// What a method sees of one peak. After a fit: the data less the other
-// peaks and the background, where the fitted peak is above 1 % of its
-// height, so overlapping peaks do not bend its shape. Without a fit (or
-// peak < 0): the data within the range.
-PeakCurve CurveOfPeak(const tsc::analysis::MeasuredCurve& curve,
-                      const tsc::analysis::fit::FitResult* fit, int peak,
-                      std::optional<double> lowK, std::optional<double> highK);
+// What a method sees of one peak: tsc::analysis::CurveOfPeak.
+using tsc::analysis::PeakCurve;
 
 // "Chen法（ピーク 1、Tm = 490.5 K）", the three energies, μg with the order
 // it suggests and s when the rate is known; or the heading and the reason.

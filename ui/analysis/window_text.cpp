@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/analysis/window_text.h"
+
+#include <string>
+
+#include "analysis/number_cell.h"
+#include "ui/axis_labels.h"
+
+namespace tsc::ui::analysis {
+
+QString Fill(const char* format, const QStringList& args) {
+  QString text = QString::fromUtf8(format);
+  qsizetype from = 0;
+  for (const QString& arg : args) {
+    const qsizetype at = text.indexOf(QStringLiteral("%s"), from);
+    if (at < 0) break;
+    text.replace(at, 2, arg);
+    from = at + arg.size();
+  }
+  return text;
+}
+
+char Separator() { return RegionalDecimalSeparator().toLatin1(); }
+
+std::optional<double> FieldNumber(const QString& text) {
+  const std::string s = text.trimmed().toStdString();
+  for (char sep : {Separator(), '.'}) {
+    const auto cell = tsc::analysis::ReadNumberCell(s, sep);
+    if (cell.kind == tsc::analysis::CellKind::kNumber) return cell.value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tsc::ui::analysis
