@@ -2,6 +2,7 @@
 #include "analysis/curve_file.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,9 +75,9 @@ std::vector<std::string_view> SplitCells(std::string_view line, char delimiter) 
   }
 }
 
-[[noreturn]] void Refuse(std::size_t line, std::string_view format,
-                         std::initializer_list<std::string_view> args) {
-  throw CurveFileError(FillMessage(format, args), line);
+template <typename... Args>
+[[noreturn]] void Refuse(std::size_t line, fmt::format_string<Args...> format, Args&&... args) {
+  throw CurveFileError(fmt::format(format, std::forward<Args>(args)...), line);
 }
 
 class CurveParser {
@@ -118,13 +119,13 @@ class CurveParser {
     for (std::size_t i = 1; i < points_.size(); ++i) {
       if (points_[i].temperatureK == points_[i - 1].temperatureK) {
         Refuse(points_[i].line, text::kCurveFileRepeatedTemperature,
-               {std::to_string(points_[i].line), NumberText(points_[i].temperatureAsRead),
-                std::to_string(points_[i - 1].line)});
+               std::to_string(points_[i].line), NumberText(points_[i].temperatureAsRead),
+               std::to_string(points_[i - 1].line));
       }
     }
     if (points_.size() < kMinCurvePoints) {
-      Refuse(0, text::kCurveFileTooFewPoints,
-             {std::to_string(points_.size()), std::to_string(kMinCurvePoints)});
+      Refuse(0, text::kCurveFileTooFewPoints, std::to_string(points_.size()),
+             std::to_string(kMinCurvePoints));
     }
 
     curve.temperaturesK.reserve(points_.size());
@@ -141,7 +142,7 @@ class CurveParser {
     if (first && IsResultFileTitle(line)) {
       resultFile_ = true;
       if (options_.scale == TemperatureScale::kCelsius) {
-        Refuse(number, text::kCurveFileCelsiusResultFile, {});
+        Refuse(number, text::kCurveFileCelsiusResultFile);
       }
       return;
     }
@@ -175,23 +176,23 @@ class CurveParser {
     seenData_ = true;
     const std::string lineText = std::to_string(number);
     if (cells.size() != 2) {
-      Refuse(number, text::kCurveFileColumnCount, {lineText, std::to_string(cells.size())});
+      Refuse(number, text::kCurveFileColumnCount, lineText, std::to_string(cells.size()));
     }
     double values[2] = {0, 0};
     for (std::size_t k = 0; k < 2; ++k) {
       const Cell cell = Read(cells[k]);
       if (cell.kind == CellKind::kNotNumber) {
-        Refuse(number, text::kCurveFileNotNumber, {lineText, QuotableText(cells[k])});
+        Refuse(number, text::kCurveFileNotNumber, lineText, QuotableText(cells[k]));
       }
       if (cell.kind == CellKind::kNotFinite) {
-        Refuse(number, text::kCurveFileNotFinite, {lineText, QuotableText(cells[k])});
+        Refuse(number, text::kCurveFileNotFinite, lineText, QuotableText(cells[k]));
       }
       values[k] = cell.value;
     }
     const double kelvin =
         options_.scale == TemperatureScale::kCelsius ? values[0] + kZeroCelsiusK : values[0];
     if (!(kelvin > 0)) {
-      Refuse(number, text::kCurveFileTemperatureNotPositive, {lineText, QuotableText(cells[0])});
+      Refuse(number, text::kCurveFileTemperatureNotPositive, lineText, QuotableText(cells[0]));
     }
     points_.push_back({kelvin, values[1], values[0], number});
   }
@@ -212,7 +213,7 @@ class CurveParser {
 
 MeasuredCurve ParseCurve(std::string_view bytes, const CurveReadOptions& options) {
   if (bytes.size() > kMaxCurveFileBytes) {
-    Refuse(0, text::kCurveFileTooLarge, {std::to_string(kMaxCurveFileBytes)});
+    Refuse(0, text::kCurveFileTooLarge, std::to_string(kMaxCurveFileBytes));
   }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);  // a UTF-8 byte-order mark
 
@@ -240,7 +241,7 @@ MeasuredCurve ReadCurveFile(const std::string& path, const CurveReadOptions& opt
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) throw FOpenError(path);
   if (!S_ISREG(st.st_mode)) {
-    throw EFOpenError(FillMessage(text::kCurveFileNotRegular, {path}));
+    throw EFOpenError(fmt::format(text::kCurveFileNotRegular, path));
   }
   // One byte beyond the limit tells a file that is too large.
   std::string bytes;
@@ -255,7 +256,7 @@ MeasuredCurve ReadCurveFile(const std::string& path, const CurveReadOptions& opt
   try {
     return ParseCurve(bytes, options);
   } catch (const CurveFileError& e) {
-    throw CurveFileError(FillMessage(text::kCurveFileMessage, {path, e.Message()}), e.line());
+    throw CurveFileError(fmt::format(text::kCurveFileMessage, path, e.Message()), e.line());
   }
 }
 

@@ -83,9 +83,9 @@ inline constexpr char kPeakNotAlone[] =
     "半値の点の外側でも信号が半値を超えます（他のピークか雑音）。範囲を指定して一つのピークを選んで下さい";
 
 
-// A curve file that is a pipe, device or socket. "%s" is its name.
+// A curve file that is a pipe, device or socket. "{}" is its name.
 inline constexpr char kCurveFileNotRegular[] =
-    "%s は通常のファイルではないため読めません（パイプや装置からは読めません）";
+    "{} は通常のファイルではないため読めません（パイプや装置からは読めません）";
 
 
 // The models beyond the kinetic orders: their own parameter out of range.

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Japanese texts of the fit's further choices: fixed parameters, weights and
 // losses, Monte Carlo errors and the global fit of several curves. UTF-8;
-// each "%s" is replaced in turn.
+// each "{}" is filled in turn.
 #pragma once
 
 namespace tsc::text {
 
 // --fix NAME[@PEAK]=VALUE
 inline constexpr char kFitFixBadItem[] =
-    "--fix の '%s' が読めません（名前=値 または 名前@ピーク番号=値、例 b=1、E@2=1.25）";
+    "--fix の '{}' が読めません（名前=値 または 名前@ピーク番号=値、例 b=1、E@2=1.25）";
 inline constexpr char kFitFixUnknownName[] =
-    "--fix の '%s' はこのモデルのピークのパラメータではありません（使える名前: %s）";
-inline constexpr char kFitFixBadPeak[] = "--fix のピーク番号 %s は 1 から %s までです";
+    "--fix の '{}' はこのモデルのピークのパラメータではありません（使える名前: {}）";
+inline constexpr char kFitFixBadPeak[] = "--fix のピーク番号 {} は 1 から {} までです";
 inline constexpr char kFitFixOutOfBounds[] =
-    "--fix の %s = %s はパラメータの範囲（%s – %s）の外です";
-inline constexpr char kFitFixTwice[] = "--fix で %s（ピーク %s）が 2 度固定されています";
+    "--fix の {} = {} はパラメータの範囲（{} – {}）の外です";
+inline constexpr char kFitFixTwice[] = "--fix で {}（ピーク {}）が 2 度固定されています";
 inline constexpr char kFitFixAllPeaks[] = "すべて";
 inline constexpr char kFitMarkFixed[] = "固定";
 inline constexpr char kFitRowFixed[] = "固定したパラメータ";
@@ -37,11 +37,11 @@ inline constexpr char kFitRowMonteCarlo[] = "モンテカルロ（複製の再�
 inline constexpr char kFitMcColumns[] =
     "ピーク  パラメータ  線形 ±1.96σ  中央値 −(2.5 % 点まで) +(97.5 % 点まで)";
 inline constexpr char kFitMcDisagrees[] =
-    "ピーク %s の %s: モンテカルロの 95 % 区間の半幅が線形誤差 1.96σ と 2 倍以上違います";
+    "ピーク {} の {}: モンテカルロの 95 % 区間の半幅が線形誤差 1.96σ と 2 倍以上違います";
 inline constexpr char kFitMcWorkLimit[] =
-    "モンテカルロは計算量の上限（モデル値 %s 個）に達し、複製 %s 個で止めました";
+    "モンテカルロは計算量の上限（モデル値 {} 個）に達し、複製 {} 個で止めました";
 inline constexpr char kFitMcFewReplicas[] =
-    "モンテカルロで使える複製が %s 個しかなく、区間を求められません";
+    "モンテカルロで使える複製が {} 個しかなく、区間を求められません";
 
 // --global
 inline constexpr char kFitGlobalNeedsFiles[] = "--global には 2 つ以上のファイルが必要です";
@@ -49,10 +49,10 @@ inline constexpr char kFitOneFileOnly[] =
     "ファイルが %s 個あります。複数の曲線を一度にフィットするには --global を付けて下さい";
 inline constexpr char kFitGlobalOrder[] =
     "--global は 1 次、2 次、一般次数、OTOR、混合次数のピークに限ります";
-inline constexpr char kFitGlobalNoRate[] = "%s: 昇温率がありません（--beta で与えて下さい）";
-inline constexpr char kFitGlobalCurveFailed[] = "曲線 %s の個別フィット（初期値）に失敗しました: %s";
-inline constexpr char kFitGlobalPeakCounts[] =
-    "曲線ごとのピーク数が揃いません（曲線 %s: %s 個）";
+inline constexpr char kFitGlobalNoRate[] = "{}: 昇温率がありません（--beta で与えて下さい）";
+inline constexpr char kFitGlobalCurveFailed[] =
+    "曲線 {} の個別フィット（初期値）に失敗しました: {}";
+inline constexpr char kFitGlobalPeakCounts[] = "曲線ごとのピーク数が揃いません（曲線 {}: {} 個）";
 inline constexpr char kFitGlobalTmUnsolved[] =
     "共通パラメータから昇温率 %s K/s のピーク温度が求まりません";
 inline constexpr char kFitRowGlobalCurves[] = "曲線（昇温率）";

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Japanese texts of the peak fit (deconvolution): model names, statuses and
-// the reasons a fit is refused or marked. UTF-8; each "%s" is replaced in turn.
+// the reasons a fit is refused or marked. UTF-8; each "{}" is filled in turn.
 #pragma once
 
 namespace tsc::text {
@@ -38,24 +38,23 @@ inline constexpr char kFitCancelled[] = "フィットを中止しました";
 inline constexpr char kFitFailed[] = "フィットに失敗しました（計算が発散しました）";
 
 // Refusals before a fit starts.
-inline constexpr char kFitNoPeaks[] = "ピークの数は 1 から %s までです";
+inline constexpr char kFitNoPeaks[] = "ピークの数は 1 から {} までです";
 inline constexpr char kFitTooFewPoints[] =
-    "データ点 %s 個ではパラメータ %s 個を決められません。ピークを減らすか範囲を広げて下さい";
-inline constexpr char kFitNotFinite[] = "データに有限でない値があります（%s 番目の点）";
-inline constexpr char kFitNotIncreasing[] =
-    "温度が増加順に並んでいません（%s 番目の点）";
+    "データ点 {} 個ではパラメータ {} 個を決められません。ピークを減らすか範囲を広げて下さい";
+inline constexpr char kFitNotFinite[] = "データに有限でない値があります（{} 番目の点）";
+inline constexpr char kFitNotIncreasing[] = "温度が増加順に並んでいません（{} 番目の点）";
 inline constexpr char kFitFlatCurve[] =
     "曲線が平坦です（すべて 0 か一定の値）。ピークを当てはめられません";
 inline constexpr char kFitSignalTooLarge[] = "信号の値が大きすぎます（絶対値 1e150 まで）";
 inline constexpr char kFitStartOutside[] =
-    "ピーク温度 %s K が曲線の温度範囲（%s – %s K）の外にあります";
-inline constexpr char kFitBadRange[] = "範囲 %s – %s K に入るデータ点が足りません";
-inline constexpr char kFitBadOption[] = "%s が正しくありません";
+    "ピーク温度 {} K が曲線の温度範囲（{} – {} K）の外にあります";
+inline constexpr char kFitBadRange[] = "範囲 {} – {} K に入るデータ点が足りません";
+inline constexpr char kFitBadOption[] = "{} が正しくありません";
 
 // Marks on a result that is usable with care.
-inline constexpr char kFitPeakAtBound[] = "ピーク %s（%s K）の %s が上下限に達しました";
+inline constexpr char kFitPeakAtBound[] = "ピーク {}（{} K）の {} が上下限に達しました";
 inline constexpr char kFitPeakVanished[] =
-    "ピーク %s（%s K）の面積がほぼ 0 です。ピークが多すぎるかもしれません";
+    "ピーク {}（{} K）の面積がほぼ 0 です。ピークが多すぎるかもしれません";
 inline constexpr char kFitNoCovariance[] =
     "標準誤差を求められません（パラメータが互いに決まりません）。ピークが多すぎるかもしれません";
 
@@ -82,17 +81,16 @@ inline constexpr char kFitBadTemperatures[] =
 
 // Limits, refusals and marks of the automatic fit.
 inline constexpr char kFitWorkLimit[] =
-    "計算量の上限（モデル値 %s 個）に達したため途中で止めました。結果は参考値です";
+    "計算量の上限（モデル値 {} 個）に達したため途中で止めました。結果は参考値です";
 inline constexpr char kFitWorkLimitNoResult[] =
-    "計算量の上限（モデル値 %s 個）に達し、使える結果が得られませんでした";
+    "計算量の上限（モデル値 {} 個）に達し、使える結果が得られませんでした";
 inline constexpr char kFitNegativeCurve[] =
     "曲線の値がすべて 0 以下です。TSC では試料の向き（極性）によって電流が負になります。"
     "符号を反転してから当てはめて下さい";
 inline constexpr char kFitSignalTooSmall[] = "信号の値が小さすぎます（最大値 1e-150 以上が必要）";
-inline constexpr char kFitBadHeatingRate[] =
-    "昇温率 %s K/s は範囲（1e-30 – 1e30 K/s）の外です";
+inline constexpr char kFitBadHeatingRate[] = "昇温率 {} K/s は範囲（1e-30 – 1e30 K/s）の外です";
 inline constexpr char kFitFrequencyOutOfRange[] =
-    "ピーク %s（%s K）の頻度因子 s は倍精度で表せる範囲を超えています";
+    "ピーク {}（{} K）の頻度因子 s は倍精度で表せる範囲を超えています";
 inline constexpr char kFitRowAic[] = "赤池情報量規準 AIC";
 inline constexpr char kFitRowBic[] = "ベイズ情報量規準 BIC";
 inline constexpr char kFitRowPeakCount[] = "ピーク数（自動選択、BIC）";

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/fit_assembly.h"
 
-#include "analysis/fit/fit_covariance.h"
-#include "analysis/fit/fixed_parameters.h"
-#include "analysis/fit/peak_search.h"
-#include "analysis/message_fill.h"
-#include "text/fit_texts.h"
+#include <fmt/format.h>
 
 #include <Eigen/Dense>
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+
+#include "analysis/fit/fit_covariance.h"
+#include "analysis/fit/fixed_parameters.h"
+#include "analysis/fit/peak_search.h"
+#include "text/fit_texts.h"
 
 namespace tsc::analysis::fit::detail {
 
@@ -125,11 +125,12 @@ void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
     peak.vanished = peak.share < 1e-3;
     const std::string number = std::to_string(i + 1);
     for (const std::string& name : peak.atBound) {
-      r.warnings.push_back(FillMessage(text::kFitPeakAtBound, {number, Num(peak.tmK), name}));
+      r.warnings.push_back(fmt::format(text::kFitPeakAtBound, number, Num(peak.tmK), name));
     }
-    if (peak.vanished) r.warnings.push_back(FillMessage(text::kFitPeakVanished, {number, Num(peak.tmK)}));
+    if (peak.vanished)
+      r.warnings.push_back(fmt::format(text::kFitPeakVanished, number, Num(peak.tmK)));
     if (peak.frequencyOutOfRange) {
-      r.warnings.push_back(FillMessage(text::kFitFrequencyOutOfRange, {number, Num(peak.tmK)}));
+      r.warnings.push_back(fmt::format(text::kFitFrequencyOutOfRange, number, Num(peak.tmK)));
     }
   }
 }
@@ -243,7 +244,7 @@ void AssembleResult(const FitDescription& d, Setup& s, const Solves& solves, con
   if (!best.o.usable) {
     r.status = FitStatus::Failed;
     r.message = solves.OverBudget()
-                    ? FillMessage(text::kFitWorkLimitNoResult, {Num(d.maxModelValues)})
+                    ? fmt::format(text::kFitWorkLimitNoResult, Num(d.maxModelValues))
                     : std::string(text::kFitFailed);
     return;
   }
@@ -254,7 +255,7 @@ void AssembleResult(const FitDescription& d, Setup& s, const Solves& solves, con
     r.message = text::kFitConverged;
   } else {
     r.status = FitStatus::NotConverged;
-    r.message = solves.OverBudget() ? FillMessage(text::kFitWorkLimit, {Num(d.maxModelValues)})
+    r.message = solves.OverBudget() ? fmt::format(text::kFitWorkLimit, Num(d.maxModelValues))
                                     : std::string(text::kFitNotConverged);
   }
   const Parameters& p = best.p;

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/fit_curve.h"
 
-#include "analysis/fit/fit_assembly.h"
-#include "analysis/fit/fit_setup.h"
-#include "analysis/fit/fit_solves.h"
-#include "analysis/fit/peak_search.h"
-#include "analysis/message_fill.h"
-#include "text/fit_texts.h"
+#include <fmt/format.h>
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
+
+#include "analysis/fit/fit_assembly.h"
+#include "analysis/fit/fit_setup.h"
+#include "analysis/fit/fit_solves.h"
+#include "analysis/fit/peak_search.h"
+#include "text/fit_texts.h"
 
 namespace tsc::analysis::fit {
 
@@ -44,13 +45,14 @@ FitResult FitCurve(const FitDescription& d) {
     while (s.peakCount > 1 && ParameterCount(s) >= pointCount) --s.peakCount;
   }
   if (pointCount <= ParameterCount(s)) {
-    return RefusedFit<FitResult>(FillMessage(text::kFitTooFewPoints,
-                       {std::to_string(pointCount), std::to_string(ParameterCount(s))}));
+    return RefusedFit<FitResult>(fmt::format(text::kFitTooFewPoints, std::to_string(pointCount),
+                                             std::to_string(ParameterCount(s))));
   }
   for (double tm : handStarts) {
     if (!std::isfinite(tm) || tm < s.temperaturesK.front() || tm > s.temperaturesK.back()) {
-      return RefusedFit<FitResult>(FillMessage(text::kFitStartOutside,
-                         {Num(tm), Num(s.temperaturesK.front()), Num(s.temperaturesK.back())}));
+      return RefusedFit<FitResult>(fmt::format(text::kFitStartOutside, Num(tm),
+                                               Num(s.temperaturesK.front()),
+                                               Num(s.temperaturesK.back())));
     }
   }
   FitResult r;

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/fit_setup.h"
 
-#include "analysis/fit/fixed_parameters.h"
-#include "analysis/fit/fit_settings.h"
-#include "analysis/message_fill.h"
-#include "text/fit_option_texts.h"
-#include "text/fit_texts.h"
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+
+#include "analysis/fit/fit_settings.h"
+#include "analysis/fit/fixed_parameters.h"
+#include "analysis/message_fill.h"
+#include "text/fit_option_texts.h"
+#include "text/fit_texts.h"
 
 namespace tsc::analysis::fit::detail {
 
@@ -179,15 +181,15 @@ namespace {
 // Refuses what cannot be fitted; otherwise fills the points of the setup.
 std::optional<std::string> CheckAndSelect(const FitDescription& d, Setup& s) {
   if (d.temperaturesK.size() != d.intensities.size()) {
-    return FillMessage(text::kFitBadOption, {"temperaturesK / intensities"});
+    return fmt::format(text::kFitBadOption, "temperaturesK / intensities");
   }
   for (std::size_t i = 0; i < d.temperaturesK.size(); ++i) {
     if (!std::isfinite(d.temperaturesK[i]) || !std::isfinite(d.intensities[i]) ||
         !(d.temperaturesK[i] > 0.0)) {
-      return FillMessage(text::kFitNotFinite, {std::to_string(i + 1)});
+      return fmt::format(text::kFitNotFinite, std::to_string(i + 1));
     }
     if (i > 0 && !(d.temperaturesK[i] > d.temperaturesK[i - 1])) {
-      return FillMessage(text::kFitNotIncreasing, {std::to_string(i + 1)});
+      return fmt::format(text::kFitNotIncreasing, std::to_string(i + 1));
     }
   }
   const double low = d.rangeLowK.value_or(-HUGE_VAL);
@@ -201,10 +203,10 @@ std::optional<std::string> CheckAndSelect(const FitDescription& d, Setup& s) {
   constexpr std::size_t kMinPoints = 5;
   if (s.data.size() < kMinPoints) {
     if (d.rangeLowK || d.rangeHighK) {
-      return FillMessage(text::kFitBadRange, {Num(d.rangeLowK.value_or(0.0)),
-                                       Num(d.rangeHighK.value_or(0.0))});
+      return fmt::format(text::kFitBadRange, Num(d.rangeLowK.value_or(0.0)),
+                         Num(d.rangeHighK.value_or(0.0)));
     }
-    return FillMessage(text::kFitTooFewPoints, {std::to_string(s.data.size()), "-"});
+    return fmt::format(text::kFitTooFewPoints, std::to_string(s.data.size()), "-");
   }
   const auto [minIt, maxIt] = std::minmax_element(s.data.begin(), s.data.end());
   const double top = std::max(std::fabs(*minIt), std::fabs(*maxIt));
@@ -219,9 +221,9 @@ std::optional<std::string> CheckAndSelect(const FitDescription& d, Setup& s) {
   if (*maxIt < kMinSignal) return std::string(text::kFitSignalTooSmall);
   s.scale = *maxIt;
   for (double y : s.data) s.scaled.push_back(y / s.scale);
-  if (d.starts < 1 || d.starts > 1000) return FillMessage(text::kFitBadOption, {"starts"});
+  if (d.starts < 1 || d.starts > 1000) return fmt::format(text::kFitBadOption, "starts");
   if (d.maxIterations < 1 || !(d.maxModelValues > 0.0)) {
-    return FillMessage(text::kFitBadOption, {"maxIterations / maxModelValues"});
+    return fmt::format(text::kFitBadOption, "maxIterations / maxModelValues");
   }
   // A rate whose logarithm is not a normal double (1e-320 K/s from a damaged
   // header) would make s meaningless; real rates lie many decades inside.
@@ -229,7 +231,7 @@ std::optional<std::string> CheckAndSelect(const FitDescription& d, Setup& s) {
   if (d.heatingRateKPerS &&
       !(std::isfinite(*d.heatingRateKPerS) && *d.heatingRateKPerS >= kMinRate &&
         *d.heatingRateKPerS <= kMaxRate)) {
-    return FillMessage(text::kFitBadHeatingRate, {Num(d.heatingRateKPerS.value_or(0.0))});
+    return fmt::format(text::kFitBadHeatingRate, Num(d.heatingRateKPerS.value_or(0.0)));
   }
   return std::nullopt;
 }
@@ -300,36 +302,35 @@ std::optional<std::string> Prepare(const FitDescription& d, Setup& s) {
     s.peakCount = handStarts.empty() ? d.peakCount : static_cast<int>(handStarts.size());
   }
   if (s.peakCount < 1 || s.peakCount > kMaxPeaks) {
-    return FillMessage(text::kFitNoPeaks, {std::to_string(kMaxPeaks)});
+    return fmt::format(text::kFitNoPeaks, std::to_string(kMaxPeaks));
   }
   for (const auto& block : d.exactStartPeaks) {
     if (static_cast<int>(block.size()) != s.peakTerm->parameterCount()) {
-      return FillMessage(text::kFitBadOption, {"exactStartPeaks"});
+      return fmt::format(text::kFitBadOption, "exactStartPeaks");
     }
   }
 
   for (const FixedParameter& f : d.fixedParameters) {
     const std::optional<int> index = FixableIndex(f.name, d.order);
     if (!index) {
-      return FillMessage(text::kFitFixUnknownName,
-                         {QuotableText(f.name), FixableNames(d.order)});
+      return fmt::format(text::kFitFixUnknownName, QuotableText(f.name), FixableNames(d.order));
     }
     if (f.peak < 0 || f.peak > s.peakCount) {
-      return FillMessage(text::kFitFixBadPeak, {std::to_string(f.peak), std::to_string(s.peakCount)});
+      return fmt::format(text::kFitFixBadPeak, std::to_string(f.peak), std::to_string(s.peakCount));
     }
     const double unit = *index == kIm ? s.scale : 1.0;
     for (const Bound& b : PeakBounds(s)) {
       if (b.index != *index) continue;
       if (!(f.value / unit >= b.low && f.value / unit <= b.high)) {
-        return FillMessage(text::kFitFixOutOfBounds,
-                           {f.name, Num(f.value), Num(b.low * unit), Num(b.high * unit)});
+        return fmt::format(text::kFitFixOutOfBounds, f.name, Num(f.value), Num(b.low * unit),
+                           Num(b.high * unit));
       }
     }
     for (const Setup::Fixed& other : s.fixed) {
       if (other.index == *index && (other.peak < 0 || f.peak == 0 || other.peak == f.peak - 1)) {
-        return FillMessage(text::kFitFixTwice,
-                           {f.name, f.peak == 0 ? std::string(text::kFitFixAllPeaks)
-                                                : std::to_string(f.peak)});
+        return fmt::format(
+            text::kFitFixTwice, f.name,
+            f.peak == 0 ? std::string(text::kFitFixAllPeaks) : std::to_string(f.peak));
       }
     }
     s.fixed.push_back({f.peak - 1, *index, f.value / unit});
@@ -338,7 +339,7 @@ std::optional<std::string> Prepare(const FitDescription& d, Setup& s) {
   if (d.weighting == Weighting::Poisson) s.shape.weights = PoissonWeights(s.scaled, 1.0);
   s.shape.loss = d.loss;
   if (!(d.lossScaleSigmas >= 0.0 && d.lossScaleSigmas <= 1e6)) {
-    return FillMessage(text::kFitBadOption, {"lossScaleSigmas"});
+    return fmt::format(text::kFitBadOption, "lossScaleSigmas");
   }
   if (d.loss != LossKind::Linear) {
     const double sigmas = d.lossScaleSigmas > 0.0 ? d.lossScaleSigmas

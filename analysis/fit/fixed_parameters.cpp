@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/fixed_parameters.h"
 
-#include "analysis/fit/peak_models.h"
-#include "analysis/message_fill.h"
-#include "text/fit_option_texts.h"
+#include <fmt/format.h>
 
 #include <charconv>
 #include <cmath>
+
+#include "analysis/fit/peak_models.h"
+#include "analysis/message_fill.h"
+#include "text/fit_option_texts.h"
 
 namespace tsc::analysis::fit {
 namespace {
@@ -84,7 +86,7 @@ std::optional<std::string> ReadFixedParameters(std::string_view text,
   while (true) {
     const std::size_t comma = text.find(',');
     const std::string_view item = text.substr(0, comma);
-    const auto refuse = [&] { return FillMessage(text::kFitFixBadItem, {QuotableText(item)}); };
+    const auto refuse = [&] { return fmt::format(text::kFitFixBadItem, QuotableText(item)); };
     const std::size_t equals = item.find('=');
     if (equals == std::string_view::npos) return refuse();
     std::string_view name = Trimmed(item.substr(0, equals));

@@ -1,16 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/global_fit.h"
 
-#include "analysis/fit/fit_covariance.h"
-#include "analysis/fit/fit_curve.h"
-#include "analysis/fit/peak_models.h"
-#include "analysis/fit/peak_shape.h"
-#include "analysis/fit/solver_options.h"
-#include "analysis/message_fill.h"
-#include "text/fit_option_texts.h"
-#include "text/fit_texts.h"
-
 #include <ceres/ceres.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +10,14 @@
 #include <cstdio>
 #include <memory>
 #include <numeric>
+
+#include "analysis/fit/fit_covariance.h"
+#include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_models.h"
+#include "analysis/fit/peak_shape.h"
+#include "analysis/fit/solver_options.h"
+#include "text/fit_option_texts.h"
+#include "text/fit_texts.h"
 
 namespace tsc::analysis::fit {
 namespace {
@@ -267,7 +267,7 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
     const std::string number = std::to_string(c + 1);
     if (!(std::isfinite(g.heatingRateKPerS) && g.heatingRateKPerS > 1e-30 &&
           g.heatingRateKPerS < 1e30)) {
-      return Refuse(FillMessage(text::kFitGlobalNoRate, {number}));
+      return Refuse(fmt::format(text::kFitGlobalNoRate, number));
     }
     FitDescription one;
     one.temperaturesK = g.temperaturesK;
@@ -283,11 +283,11 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
     FitResult r = FitCurve(one);
     used += r.modelValues;
     if (!r.usable()) {
-      return Refuse(FillMessage(text::kFitGlobalCurveFailed, {number, r.message}));
+      return Refuse(fmt::format(text::kFitGlobalCurveFailed, number, r.message));
     }
     if (!alone.empty() && r.peaks.size() != alone.front().peaks.size()) {
-      return Refuse(FillMessage(text::kFitGlobalPeakCounts,
-                                {number, std::to_string(r.peaks.size())}));
+      return Refuse(
+          fmt::format(text::kFitGlobalPeakCounts, number, std::to_string(r.peaks.size())));
     }
     Curve curve;
     curve.temperaturesK = r.curves.temperaturesK;
@@ -369,9 +369,8 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
     r.message = text::kFitConverged;
   } else {
     r.status = FitStatus::NotConverged;
-    r.message = modelValues >= budget
-                    ? FillMessage(text::kFitWorkLimit, {Num(d.maxModelValues)})
-                    : std::string(text::kFitNotConverged);
+    r.message = modelValues >= budget ? fmt::format(text::kFitWorkLimit, Num(d.maxModelValues))
+                                      : std::string(text::kFitNotConverged);
   }
   for (const Curve& c : curves) r.pointCount += static_cast<int>(c.scaled.size());
   r.parameterCount = static_cast<int>(peaks) * (sharedSize + static_cast<int>(curves.size()));

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/monte_carlo.h"
 
-#include "analysis/fit/fit_curve.h"
-#include "analysis/fit/peak_models.h"
-#include "analysis/fit/shaped_residuals.h"
-#include "analysis/message_fill.h"
-#include "text/fit_option_texts.h"
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
+
+#include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_models.h"
+#include "analysis/fit/shaped_residuals.h"
+#include "text/fit_option_texts.h"
 
 namespace tsc::analysis::fit {
 namespace {
@@ -137,8 +138,8 @@ MonteCarloResult MonteCarloErrors(const FitDescription& d, const FitResult& fit,
     }
     if (used >= settings.maxModelValues) {
       result.workLimit = true;
-      result.warnings.push_back(FillMessage(text::kFitMcWorkLimit,
-                                            {Count(settings.maxModelValues), std::to_string(k)}));
+      result.warnings.push_back(
+          fmt::format(text::kFitMcWorkLimit, Count(settings.maxModelValues), std::to_string(k)));
       break;
     }
     replica.intensities.resize(n);
@@ -163,7 +164,7 @@ MonteCarloResult MonteCarloErrors(const FitDescription& d, const FitResult& fit,
   if (result.usable < kMinMonteCarloReplicas) {
     if (!result.cancelled) {
       result.warnings.push_back(
-          FillMessage(text::kFitMcFewReplicas, {std::to_string(result.usable)}));
+          fmt::format(text::kFitMcFewReplicas, std::to_string(result.usable)));
     }
     return result;
   }
@@ -197,7 +198,7 @@ MonteCarloResult MonteCarloErrors(const FitDescription& d, const FitResult& fit,
       judge("s", m.frequencyPerS, 4, p.frequencySigmaPerS, true);
     }
     for (const std::string& name : m.disagreeing) {
-      result.warnings.push_back(FillMessage(text::kFitMcDisagrees, {std::to_string(j + 1), name}));
+      result.warnings.push_back(fmt::format(text::kFitMcDisagrees, std::to_string(j + 1), name));
     }
     result.peaks.push_back(m);
   }

@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What cannot be fitted is refused with a message saying why; what fits
 // badly comes back marked. Never an exception, never a NaN.
-#include "analysis/fit/fit_curve.h"
-#include "analysis/fit/peak_shape.h"
-#include "analysis/message_fill.h"
-#include "text/fit_texts.h"
-
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <memory>
-#include <thread>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_shape.h"
+#include "text/fit_texts.h"
 
 namespace tsc::analysis::fit {
 namespace {
@@ -104,43 +104,45 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     text::kFitSignalTooSmall},
         RefusalCase{"DenormalHeatingRate", [](FitDescription& d) { d.heatingRateKPerS = 1e-320; },
-                    FillMessage(text::kFitBadHeatingRate, {"9.99989e-321"})},
+                    fmt::format(text::kFitBadHeatingRate, "9.99989e-321")},
         RefusalCase{"HugeHeatingRate", [](FitDescription& d) { d.heatingRateKPerS = 1e300 / 60; },
-                    FillMessage(text::kFitBadHeatingRate, {"1.66667e+298"})},
+                    fmt::format(text::kFitBadHeatingRate, "1.66667e+298")},
         RefusalCase{"NoPeaks", [](FitDescription& d) { d.peakCount = 0; },
-                    FillMessage(text::kFitNoPeaks, {"15"})},
+                    fmt::format(text::kFitNoPeaks, "15")},
         RefusalCase{"SixteenPeaks", [](FitDescription& d) { d.peakCount = 16; },
-                    FillMessage(text::kFitNoPeaks, {"15"})},
+                    fmt::format(text::kFitNoPeaks, "15")},
         RefusalCase{"MorePeaksThanPointsCarry",
                     [](FitDescription& d) {
                       d.rangeLowK = 440.0;
                       d.rangeHighK = 460.0;
                       d.peakCount = 6;  // 21 points, 24 parameters
                     },
-                    FillMessage(text::kFitTooFewPoints, {"21", "24"})},
+                    fmt::format(text::kFitTooFewPoints, "21", "24")},
         RefusalCase{"StartOutsideTheCurve",
-                    [](FitDescription& d) { d.startPeakTemperaturesK = {450.0, 700.0}; },
-                    FillMessage(text::kFitStartOutside, {"700", "300", "600"})},
+                    [](FitDescription& d) {
+                      d.startPeakTemperaturesK = {450.0, 700.0};
+                    },
+                    fmt::format(text::kFitStartOutside, "700", "300", "600")},
         RefusalCase{"RangeWithoutPoints",
                     [](FitDescription& d) {
                       d.rangeLowK = 700.0;
                       d.rangeHighK = 800.0;
                     },
-                    FillMessage(text::kFitBadRange, {"700", "800"})},
+                    fmt::format(text::kFitBadRange, "700", "800")},
         RefusalCase{"NaNIntensity", [](FitDescription& d) { d.intensities[10] = kNaN; },
-                    FillMessage(text::kFitNotFinite, {"11"})},
+                    fmt::format(text::kFitNotFinite, "11")},
         RefusalCase{"InfiniteTemperature",
                     [](FitDescription& d) { d.temperaturesK.back() = HUGE_VAL; },
-                    FillMessage(text::kFitNotFinite, {"301"})},
+                    fmt::format(text::kFitNotFinite, "301")},
         RefusalCase{"TemperaturesOutOfOrder",
                     [](FitDescription& d) { std::swap(d.temperaturesK[5], d.temperaturesK[6]); },
-                    FillMessage(text::kFitNotIncreasing, {"7"})},
+                    fmt::format(text::kFitNotIncreasing, "7")},
         RefusalCase{"TooFewPoints",
                     [](FitDescription& d) {
                       d.temperaturesK.resize(4);
                       d.intensities.resize(4);
                     },
-                    FillMessage(text::kFitTooFewPoints, {"4", "-"})}),
+                    fmt::format(text::kFitTooFewPoints, "4", "-")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FitHardCases, IterationLimitGivesAMarkedUsableResult) {
@@ -270,7 +272,7 @@ TEST(FitHardCases, WorkLimitIsReportedAsReached) {
   const FitResult r = FitCurve(d);
   EXPECT_EQ(r.status, FitStatus::NotConverged);
   EXPECT_TRUE(r.usable());
-  EXPECT_EQ(r.message, FillMessage(text::kFitWorkLimit, {"3000"}));
+  EXPECT_EQ(r.message, fmt::format(text::kFitWorkLimit, "3000"));
   EXPECT_GE(r.modelValues, 3000.0);
   ExpectAllFinite(r);
 }
@@ -298,7 +300,7 @@ TEST(FitHardCases, FrequencyFactorBeyondADoubleIsMarked) {
   EXPECT_FALSE(s.peaks[0].frequencyPerS);  // E/kTm = 1600: s = e^1600
   EXPECT_TRUE(s.peaks[0].frequencyOutOfRange);
   EXPECT_NE(std::find(s.warnings.begin(), s.warnings.end(),
-                      FillMessage(text::kFitFrequencyOutOfRange, {"1", "50"})),
+                      fmt::format(text::kFitFrequencyOutOfRange, "1", "50")),
             s.warnings.end());
 }
 
