@@ -25,14 +25,14 @@ inline constexpr char kFitRowLoss[] = "損失関数";
 inline constexpr char kFitWeightsNone[] = "なし（等しい重み）";
 inline constexpr char kFitWeightsPoisson[] = "ポアソン（1/√max(y, 下限)）";
 inline constexpr char kFitLossLinear[] = "最小二乗";
-inline constexpr char kFitLossHuber[] = "Huber（尺度 %s σ）";
-inline constexpr char kFitLossCauchy[] = "Cauchy（尺度 %s σ）";
+inline constexpr char kFitLossHuber[] = "Huber（尺度 {} σ）";
+inline constexpr char kFitLossCauchy[] = "Cauchy（尺度 {} σ）";
 inline constexpr char kFitBadLoss[] =
-    "--loss '%s' が読めません（linear、huber、cauchy、尺度つきは huber:2 のように σ の倍数で）";
+    "--loss '{}' が読めません（linear、huber、cauchy、尺度つきは huber:2 のように σ の倍数で）";
 
 // --uncertainty mc=N
 inline constexpr char kFitBadUncertainty[] =
-    "--uncertainty '%s' が読めません（mc=N、N は 10 から %s まで）";
+    "--uncertainty '{}' が読めません（mc=N、N は 10 から {} まで）";
 inline constexpr char kFitRowMonteCarlo[] = "モンテカルロ（複製の再フィット、成功 / 要求）";
 inline constexpr char kFitMcColumns[] =
     "ピーク  パラメータ  線形 ±1.96σ  中央値 −(2.5 % 点まで) +(97.5 % 点まで)";
@@ -46,7 +46,7 @@ inline constexpr char kFitMcFewReplicas[] =
 // --global
 inline constexpr char kFitGlobalNeedsFiles[] = "--global には 2 つ以上のファイルが必要です";
 inline constexpr char kFitOneFileOnly[] =
-    "ファイルが %s 個あります。複数の曲線を一度にフィットするには --global を付けて下さい";
+    "ファイルが {} 個あります。複数の曲線を一度にフィットするには --global を付けて下さい";
 inline constexpr char kFitGlobalOrder[] =
     "--global は 1 次、2 次、一般次数、OTOR、混合次数のピークに限ります";
 inline constexpr char kFitGlobalNoRate[] = "{}: 昇温率がありません（--beta で与えて下さい）";
@@ -62,6 +62,6 @@ inline constexpr char kFitColumnRate[] = "昇温率 [K/s]";
 // fit --chen: the heading of each fitted peak's rows (its number), which
 // are those of tsc-cli peak on the data less the other peaks and the
 // background.
-inline constexpr char kFitChenHeading[] = "Chen法（フィットのピーク %s、データ − 他のピーク − バックグラウンド）";
+inline constexpr char kFitChenHeading[] = "Chen法（フィットのピーク {}、データ − 他のピーク − バックグラウンド）";
 
 }  // namespace tsc::text

@@ -77,7 +77,7 @@ inline constexpr char kFitMarkVanished[] = "消失";
 inline constexpr char kFitWarningPrefix[] = "注意: ";
 inline constexpr char kFitNeedsRate[] = "頻度因子 s には昇温率が必要です（--beta で与えて下さい）";
 inline constexpr char kFitBadTemperatures[] =
-    "ピーク温度 '%s' が読めません（数をコンマで区切って下さい、例 417,457,484）";
+    "ピーク温度 '{}' が読めません（数をコンマで区切って下さい、例 417,457,484）";
 
 // Limits, refusals and marks of the automatic fit.
 inline constexpr char kFitWorkLimit[] =
@@ -97,6 +97,6 @@ inline constexpr char kFitRowPeakCount[] = "ピーク数（自動選択、BIC）
 // After a tried count whose peaks the data cannot tell apart (never chosen).
 inline constexpr char kFitTrialUnresolved[] = "（分離不能）";
 inline constexpr char kFitBadPeakCount[] =
-    "--peaks '%s' が正しくありません（1 から 15 の整数か auto）";
+    "--peaks '{}' が正しくありません（1 から 15 の整数か auto）";
 
 }  // namespace tsc::text

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/cli/calculator_mode.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -86,12 +88,11 @@ int RunCalculator(int argc, char** argv) {
     }
     const bool takesValue = fieldOptions.count(arg) != 0 || arg == "--unit" || arg == "-o";
     if (!takesValue) {
-      std::cerr << analysis::FillMessage(text::kCliUnknownOption, {analysis::QuotableText(arg)})
-                << '\n';
+      std::cerr << fmt::format(text::kCliUnknownOption, analysis::QuotableText(arg)) << '\n';
       return Usage(2);
     }
     if (i + 1 >= argc) {
-      std::cerr << analysis::FillMessage(text::kCliOptionNeedsValue, {arg}) << '\n';
+      std::cerr << fmt::format(text::kCliOptionNeedsValue, arg) << '\n';
       return Usage(2);
     }
     const std::string value = argv[++i];
@@ -107,8 +108,7 @@ int RunCalculator(int argc, char** argv) {
         }
       }
       if (!found) {
-        std::cerr << analysis::FillMessage(text::kCliUnknownUnit, {analysis::QuotableText(value)})
-                  << '\n';
+        std::cerr << fmt::format(text::kCliUnknownUnit, analysis::QuotableText(value)) << '\n';
         return Usage(2);
       }
     } else {

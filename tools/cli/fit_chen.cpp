@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/cli/fit_chen.h"
 
-#include "analysis/message_fill.h"
+#include <fmt/format.h>
+
 #include "analysis/peak_curve.h"
 #include "text/fit_option_texts.h"
 #include "tools/cli/peak_report.h"
@@ -19,7 +20,7 @@ std::string AddChenOfFittedPeaks(const analysis::fit::FitResult& fit,
     const auto refusal =
         AddPeakRows(curve.temperaturesK, curve.signal, options, signalUnit, rows);
     if (!out.empty()) out += '\n';
-    out += analysis::FillMessage(text::kFitChenHeading, {std::to_string(k + 1)});
+    out += fmt::format(text::kFitChenHeading, std::to_string(k + 1));
     out += '\n';
     out += refusal ? *refusal + "\n" : rows.Text(false);
     if (k >= peaks.size()) continue;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tsc-cli fit FILE: deconvolution of a measured curve into kinetic peaks.
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -68,7 +69,7 @@ void ReadLoss(const std::string& text, analysis::fit::FitDescription& d) {
   const std::size_t colon = text.find(':');
   const std::string name = text.substr(0, colon);
   const auto refuse = [&] {
-    return WordedUsageError(analysis::FillMessage(text::kFitBadLoss, {analysis::QuotableText(text)}));
+    return WordedUsageError(fmt::format(text::kFitBadLoss, analysis::QuotableText(text)));
   };
   if (name == "linear" && colon == std::string::npos) return;
   if (name == "huber") {
@@ -90,9 +91,8 @@ void ReadLoss(const std::string& text, analysis::fit::FitDescription& d) {
 // "mc=N": the number of Monte Carlo replicas.
 int McReplicas(const std::string& text) {
   const auto refuse = [&] {
-    return WordedUsageError(analysis::FillMessage(
-        text::kFitBadUncertainty, {analysis::QuotableText(text),
-                                   std::to_string(analysis::fit::kMaxMonteCarloReplicas)}));
+    return WordedUsageError(fmt::format(text::kFitBadUncertainty, analysis::QuotableText(text),
+                                        std::to_string(analysis::fit::kMaxMonteCarloReplicas)));
   };
   if (text.rfind("mc=", 0) != 0) throw refuse();
   int replicas = 0;
@@ -153,9 +153,9 @@ std::string LossText(const analysis::fit::FitDescription& d) {
   };
   switch (d.loss) {
     case LossKind::Huber:
-      return analysis::FillMessage(text::kFitLossHuber, {scale(analysis::fit::kHuberScaleSigmas)});
+      return fmt::format(text::kFitLossHuber, scale(analysis::fit::kHuberScaleSigmas));
     case LossKind::Cauchy:
-      return analysis::FillMessage(text::kFitLossCauchy, {scale(analysis::fit::kCauchyScaleSigmas)});
+      return fmt::format(text::kFitLossCauchy, scale(analysis::fit::kCauchyScaleSigmas));
     case LossKind::Linear:
       break;
   }
@@ -172,12 +172,12 @@ std::vector<double> PeakTemperatures(const std::string& list, bool celsius) {
     try {
       value = FiniteNumber("--tm", item);
     } catch (const Exception&) {
-      throw Exception(analysis::FillMessage(text::kFitBadTemperatures, {list}));
+      throw Exception(fmt::format(text::kFitBadTemperatures, list));
     }
     temps.push_back(celsius ? value + kZeroCelsiusK : value);
   }
   if (temps.empty() || list.back() == ',') {
-    throw Exception(analysis::FillMessage(text::kFitBadTemperatures, {list}));
+    throw Exception(fmt::format(text::kFitBadTemperatures, list));
   }
   return temps;
 }
@@ -215,7 +215,7 @@ int PeakCountOf(const std::string& text) {
     used = 0;
   }
   if (used != text.size() || count < 1 || count > analysis::fit::kMaxPeaks) {
-    throw Exception(analysis::FillMessage(text::kFitBadPeakCount, {text}));
+    throw Exception(fmt::format(text::kFitBadPeakCount, text));
   }
   return count;
 }
@@ -349,8 +349,8 @@ std::string PeakTable(const FitResult& r, const std::string& signalUnit) {
 std::string RunFit(const FitCommandOptions& options) {
   // Replacing the measured curve by the components would lose it.
   if (!options.components.empty() && IsSameFile(options.components, options.file)) {
-    throw Exception(analysis::FillMessage(text::kCliOutputIsInput,
-                                          {analysis::QuotableText(options.components)}));
+    throw Exception(
+        fmt::format(text::kCliOutputIsInput, analysis::QuotableText(options.components)));
   }
   const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
   const analysis::PhysicalConstants constants = options.common.Constants();
@@ -649,8 +649,8 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       return;
     }
     if (options->files.size() != 1) {
-      throw WordedUsageError(analysis::FillMessage(text::kFitOneFileOnly,
-                                                   {std::to_string(options->files.size())}));
+      throw WordedUsageError(
+          fmt::format(text::kFitOneFileOnly, std::to_string(options->files.size())));
     }
     options->file = options->files.front();
     output = RunFit(*options);

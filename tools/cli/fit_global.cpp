@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/cli/fit_global.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <optional>
 
 #include "analysis/fit/global_fit.h"
 #include "analysis/fit/peak_models.h"
-#include "analysis/message_fill.h"
 #include "analysis/value_text.h"
 #include "core/errors.h"
 #include "text/cli_texts.h"
@@ -18,7 +19,6 @@
 namespace tsc::cli {
 namespace {
 
-using analysis::FillMessage;
 using analysis::ReportValueErrorText;
 
 nlohmann::json Optional(const std::optional<double>& value) {
@@ -43,7 +43,7 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
     const std::string& file = options.files[i];
     const analysis::MeasuredCurve curve = options.common.ReadCurve(file);
     const auto rate = rates.empty() ? curve.HeatingRateKPerS() : std::optional<double>(rates[i]);
-    if (!rate) throw Exception(FillMessage(text::kCliNoHeatingRate, {Utf8Text(file)}));
+    if (!rate) throw Exception(fmt::format(text::kCliNoHeatingRate, Utf8Text(file)));
     d.curves.push_back({curve.temperaturesK, curve.signal, *rate});
   }
   const analysis::fit::GlobalFitResult r = analysis::fit::GlobalFit(d);

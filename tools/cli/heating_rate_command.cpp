@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tsc-cli heating-rate FILE...: E and s from the shift of one trap's peak
 // with the heating rate.
+#include <fmt/format.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/heating_rate_method.h"
-#include "analysis/message_fill.h"
 #include "analysis/peak_characteristics.h"
 #include "core/errors.h"
 #include "text/cli_texts.h"
@@ -17,8 +18,6 @@
 
 namespace tsc::cli {
 namespace {
-
-using analysis::FillMessage;
 
 struct HeatingRateCommandOptions {
   std::vector<std::string> files;
@@ -35,15 +34,16 @@ std::string RunHeatingRate(const HeatingRateCommandOptions& options) {
     const std::string& file = options.files[i];
     const analysis::MeasuredCurve curve = options.common.ReadCurve(file);
     const auto rate = rates.empty() ? curve.HeatingRateKPerS() : std::optional<double>(rates[i]);
-    if (!rate) throw Exception(FillMessage(text::kCliNoHeatingRate, {file}));
+    if (!rate) throw Exception(fmt::format(text::kCliNoHeatingRate, file));
     analysis::PeakOptions peakOptions;
     peakOptions.constants = constants;
     const analysis::PeakCharacteristics peak =
         analysis::AnalysePeak(curve.temperaturesK, curve.signal, peakOptions);
-    if (!peak.status.ok) throw Exception(FillMessage(text::kCliFileMessage, {file, peak.status.message}));
+    if (!peak.status.ok)
+      throw Exception(fmt::format(text::kCliFileMessage, file, peak.status.message));
     peaks.push_back({*rate, peak.peakTemperatureK});
     for (const std::string& warning : peak.warnings) {
-      warnings.push_back(FillMessage(text::kCliFileMessage, {Utf8Text(file), warning}));
+      warnings.push_back(fmt::format(text::kCliFileMessage, Utf8Text(file), warning));
     }
   }
 

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tsc-cli model --trap ...: the curve of one or several traps, as the
 // calculator's data listing, with each trap's own peak in comment lines.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/kinetics_model.h"
-#include "analysis/message_fill.h"
 #include "analysis/trap_models.h"
 #include "core/default_parameters.h"
 #include "core/errors.h"
@@ -26,8 +27,6 @@
 
 namespace tsc::cli {
 namespace {
-
-using analysis::FillMessage;
 
 // Within the calculator's own bound on listed temperatures.
 constexpr std::size_t kMaxModelTemperatures = 100000;
@@ -128,15 +127,15 @@ std::string RunModel(const ModelCommandOptions& options) {
     // TrapFromText reads the fourth value as b, 1 when left out; here it
     // is required, since 1 means something else for R.
     if (std::count(text.begin(), text.end(), ',') != 3) {
-      throw Exception(FillMessage(text::kCliModelParameterMissing,
-                                  {own->order, own->helpName, own->example}));
+      throw Exception(
+          fmt::format(text::kCliModelParameterMissing, own->order, own->helpName, own->example));
     }
     ownTraps.push_back({own->model, trap.activationEnergyEv, trap.frequencyFactorPerS,
                         trap.trapDensityPerCm2, trap.kineticOrderB});
   }
   if (own && ownTraps.empty()) {
     throw Exception(
-        FillMessage(text::kCliModelParameterMissing, {own->order, own->helpName, own->example}));
+        fmt::format(text::kCliModelParameterMissing, own->order, own->helpName, own->example));
   }
   if (traps.empty() && !own) {
     traps.push_back(TrapFromText(std::string(kDefaultParameterTexts[0]) + "," +
@@ -167,10 +166,9 @@ std::string RunModel(const ModelCommandOptions& options) {
   const std::size_t maxEvaluations = kMaxModelEvaluations / (own ? own->cost : 1);
   const std::size_t evaluations = trapCount * (temperatures.size() + kPeakSearchEvaluations);
   if (evaluations > maxEvaluations) {
-    throw Exception(FillMessage(text::kCliModelTooLarge,
-                                {std::to_string(trapCount), std::to_string(temperatures.size()),
-                                 std::to_string(kPeakSearchEvaluations),
-                                 std::to_string(maxEvaluations)}));
+    throw Exception(fmt::format(
+        text::kCliModelTooLarge, std::to_string(trapCount), std::to_string(temperatures.size()),
+        std::to_string(kPeakSearchEvaluations), std::to_string(maxEvaluations)));
   }
   std::vector<double> current =
       own ? analysis::ModelTscCurrentCurveA(ownTraps, heating, areaMm2, temperatures, constants)
@@ -195,18 +193,17 @@ std::string RunModel(const ModelCommandOptions& options) {
 
   Listings listings;
   listings.AddCommentLine(text::kCliModelTitle);
-  if (own) listings.AddCommentLine(FillMessage(text::kCliModelKindLine, {own->name}));
+  if (own) listings.AddCommentLine(fmt::format(text::kCliModelKindLine, own->name));
   for (std::size_t i = 0; i < summaries.size(); ++i) {
     const TrapSummary& trap = summaries[i];
     if (own) {
-      listings.AddCommentLine(FillMessage(
-          text::kCliModelOwnTrapLine,
-          {std::to_string(i + 1), N(trap.energyEv), N(trap.factorPerS), N(trap.densityPerCm2),
-           trap.parameterLabel, N(trap.parameter) + trap.parameterUnit}));
+      listings.AddCommentLine(fmt::format(
+          text::kCliModelOwnTrapLine, std::to_string(i + 1), N(trap.energyEv), N(trap.factorPerS),
+          N(trap.densityPerCm2), trap.parameterLabel, N(trap.parameter) + trap.parameterUnit));
     } else {
-      listings.AddCommentLine(FillMessage(
-          text::kCliModelTrapLine, {std::to_string(i + 1), N(trap.energyEv), N(trap.factorPerS),
-                                    N(trap.densityPerCm2), N(trap.parameter)}));
+      listings.AddCommentLine(fmt::format(text::kCliModelTrapLine, std::to_string(i + 1),
+                                          N(trap.energyEv), N(trap.factorPerS),
+                                          N(trap.densityPerCm2), N(trap.parameter)));
     }
   }
   listings.AddCommentLine(std::string(text::kLabelTo) + " " + N(t0) + " [ K ]");
@@ -214,7 +211,7 @@ std::string RunModel(const ModelCommandOptions& options) {
   listings.AddCommentLine(std::string(text::kLabelBeta) + " " + N(KPerMinFromKPerS(rateKPerS)) +
                           " [ K/min ]");
   listings.AddCommentLine(std::string(text::kLabelS) + " " + N(areaMm2) + " [ mm2 ]");
-  listings.AddCommentLine(FillMessage(text::kCliModelConstantsLine, {constants.name}));
+  listings.AddCommentLine(fmt::format(text::kCliModelConstantsLine, constants.name));
   listings.AddCommentLine("");
   listings.AddCommentLine("");
   listings.AddCommentLine(std::string(text::kColumnHeader) + unit.caption);
@@ -232,8 +229,8 @@ std::string RunModel(const ModelCommandOptions& options) {
                                     {"Nt", trap.densityPerCm2},
                                     {trap.parameterKey, trap.parameter}};
     if (!peak.status.ok) {
-      listings.AddCommentLine(FillMessage(text::kCliModelPeakFailedLine,
-                                          {std::to_string(i + 1), peak.status.message}));
+      listings.AddCommentLine(
+          fmt::format(text::kCliModelPeakFailedLine, std::to_string(i + 1), peak.status.message));
       entry["peak_error"] = peak.status.message;
       trapsJson.push_back(entry);
       continue;
@@ -248,9 +245,8 @@ std::string RunModel(const ModelCommandOptions& options) {
     if (auto message = analysis::CheckModelValues(std::vector<double>{im})) {
       throw Exception(*message);
     }
-    listings.AddCommentLine(FillMessage(
-        text::kCliModelPeakLine,
-        {std::to_string(i + 1), N(tm), N(im), unit.caption, N(t1), N(t2), N(muG)}));
+    listings.AddCommentLine(fmt::format(text::kCliModelPeakLine, std::to_string(i + 1), N(tm),
+                                        N(im), unit.caption, N(t1), N(t2), N(muG)));
     entry.update({{"Tm", tm}, {"Im", im}, {"T1", t1}, {"T2", t2}, {"tau", tm - t1},
                   {"delta", t2 - tm}, {"omega", t2 - t1}, {"mu_g", muG}});
     trapsJson.push_back(entry);

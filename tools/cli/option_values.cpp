@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/cli/option_values.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <climits>
 #include <string_view>
@@ -13,8 +15,6 @@
 
 namespace tsc::cli {
 namespace {
-
-using analysis::FillMessage;
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -38,21 +38,22 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
-[[noreturn]] void Refuse(std::string_view format, std::initializer_list<std::string_view> args) {
-  throw Exception(FillMessage(format, args));
+template <typename... Args>
+[[noreturn]] void Refuse(fmt::format_string<Args...> format, Args&&... args) {
+  throw Exception(fmt::format(format, std::forward<Args>(args)...));
 }
 
 }  // namespace
 
 double FiniteNumber(const std::string& option, const std::string& text) {
   const auto value = Finite(text);
-  if (!value) Refuse(text::kCliBadNumber, {option, analysis::QuotableText(text)});
+  if (!value) Refuse(text::kCliBadNumber, option, analysis::QuotableText(text));
   return *value;
 }
 
 double PositiveNumber(const std::string& option, const std::string& text) {
   const double value = FiniteNumber(option, text);
-  if (!(value > 0)) Refuse(text::kCliNotPositive, {option, analysis::QuotableText(text)});
+  if (!(value > 0)) Refuse(text::kCliNotPositive, option, analysis::QuotableText(text));
   return value;
 }
 
@@ -62,7 +63,7 @@ int WholeNumber(const std::string& option, const std::string& text) {
   if (negative || digits.starts_with('+')) digits.remove_prefix(1);
   const bool allDigits =
       !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-  if (!allDigits) Refuse(text::kCliNotWholeNumber, {option, analysis::QuotableText(text)});
+  if (!allDigits) Refuse(text::kCliNotWholeNumber, option, analysis::QuotableText(text));
   unsigned long long value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error == std::errc::result_out_of_range || value > static_cast<unsigned long long>(INT_MAX)) {
@@ -84,7 +85,7 @@ double HeatingRateKPerS(const std::string& text) {
   // Checked after the unit: a rate in K/min near the smallest double would
   // otherwise become 0 K/s.
   const double rateKPerS = value ? *value * perSecond : 0.0;
-  if (!(rateKPerS > 0)) Refuse(text::kCliBadHeatingRate, {analysis::QuotableText(text)});
+  if (!(rateKPerS > 0)) Refuse(text::kCliBadHeatingRate, analysis::QuotableText(text));
   return rateKPerS;
 }
 
@@ -100,7 +101,7 @@ std::vector<double> HeatingRatesPerFile(const std::string& text, std::size_t fil
   if (text.empty()) return {};
   std::vector<double> rates = HeatingRatesKPerS(text);
   if (rates.size() != files) {
-    Refuse(text::kCliRateCount, {std::to_string(rates.size()), std::to_string(files)});
+    Refuse(text::kCliRateCount, std::to_string(rates.size()), std::to_string(files));
   }
   return rates;
 }
@@ -117,7 +118,7 @@ analysis::TemperatureRange RangeK(const std::string& text, bool celsius) {
   const double shift = celsius ? kZeroCelsiusK : 0.0;
   const analysis::TemperatureRange range{low.value_or(0.0) + shift, high.value_or(0.0) + shift};
   if (!low || !high || !(range.lowK < range.highK)) {
-    Refuse(text::kCliBadRange, {analysis::QuotableText(text)});
+    Refuse(text::kCliBadRange, analysis::QuotableText(text));
   }
   return range;
 }
@@ -131,7 +132,7 @@ analysis::TrapLevel TrapFromText(const std::string& text) {
     values.push_back(*value);
   }
   if (values.size() != parts.size() || (values.size() != 3 && values.size() != 4)) {
-    Refuse(text::kCliBadTrap, {analysis::QuotableText(text)});
+    Refuse(text::kCliBadTrap, analysis::QuotableText(text));
   }
   analysis::TrapLevel trap;
   trap.activationEnergyEv = values[0];

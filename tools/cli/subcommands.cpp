@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/cli/subcommands.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <new>
 #include <sstream>
@@ -36,7 +38,7 @@ SubcommandRun Parse(int argc, const char* const* argv) {
   AddAll(app, output);
   const std::string subcommand = argc > 1 ? argv[1] : "";
   app.failure_message([&subcommand](const CLI::App*, const CLI::Error& e) {
-    return UsageErrorText(e) + analysis::FillMessage(text::kCliUsageHint, {subcommand}) + "\n";
+    return UsageErrorText(e) + fmt::format(text::kCliUsageHint, subcommand) + "\n";
   });
   try {
     app.parse(argc, argv);
@@ -86,8 +88,7 @@ SubcommandRun RunSubcommandCaptured(int argc, const char* const* argv) {
   } catch (const std::bad_alloc&) {
     return Refused(1, text::kCliOutOfMemory);
   } catch (const std::exception& e) {
-    return Refused(1, analysis::FillMessage(text::kCliInternalError,
-                                            {analysis::QuotableText(e.what())}));
+    return Refused(1, fmt::format(text::kCliInternalError, analysis::QuotableText(e.what())));
   } catch (...) {
     return Refused(1, text::kCliUnknownError);
   }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/cli/usage_errors.h"
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,7 @@
 namespace tsc::cli {
 namespace {
 
+// The table's wordings are chosen when running, so fmt cannot check them.
 using analysis::FillMessage;
 using analysis::QuotableText;
 
@@ -136,7 +139,7 @@ std::string UsageErrorText(const CLI::Error& error) {
     }
     return text + "\n";
   }
-  return FillMessage(text::kCliUsageOther, {QuotableText(what)}) + "\n";
+  return fmt::format(text::kCliUsageOther, QuotableText(what)) + "\n";
 }
 
 }  // namespace tsc::cli
