@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/heating_rate_method.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,8 +27,7 @@ HeatingRateResult Failed(std::string message, std::size_t count) {
 HeatingRateResult HeatingRateMethod(std::span<const PeakAtRate> peaks,
                                     const PhysicalConstants& constants) {
   if (peaks.size() < 2) {
-    char message[256];
-    std::snprintf(message, sizeof message, text::kTooFewRates, peaks.size());
+    const std::string message = fmt::format(text::kTooFewRates, peaks.size());
     return Failed(message, peaks.size());
   }
   std::vector<double> x, y;
@@ -57,8 +58,7 @@ HeatingRateResult HeatingRateMethod(std::span<const PeakAtRate> peaks,
   r.distinctPointCount =
       static_cast<std::size_t>(std::unique(points.begin(), points.end()) - points.begin());
   if (r.distinctPointCount < 3) {
-    char message[256];
-    std::snprintf(message, sizeof message, text::kRateErrorsNeedThree, r.distinctPointCount);
+    const std::string message = fmt::format(text::kRateErrorsNeedThree, r.distinctPointCount);
     r.noErrorsReason = message;
   } else {
     r.activationEnergyErrorEv = fit.slopeError * k;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/initial_rise.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -71,8 +73,7 @@ InitialRiseResult InitialRise(std::span<const double> temperaturesK,
     lnY.push_back(std::log(signal[i]));
   }
   if (x.size() < kMinimumPoints) {
-    char message[256];
-    std::snprintf(message, sizeof message, text::kTooFewRisePoints, x.size());
+    const std::string message = fmt::format(text::kTooFewRisePoints, x.size());
     return Failed(message);
   }
   const LineFit fit = FitLine(x, lnY);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/peak_characteristics.h"
 
+#include <fmt/format.h>
+
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
@@ -196,9 +198,7 @@ PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
 
   const IndexSpan within = PointsWithin(temperaturesK, options.rangeK);
   if (within.size() < kMinimumPoints) {
-    char message[256];
-    std::snprintf(message, sizeof message, text::kTooFewPeakPoints, kMinimumPoints,
-                  within.size());
+    const std::string message = fmt::format(text::kTooFewPeakPoints, kMinimumPoints, within.size());
     return Failed(message);
   }
   const std::span<const double> t = temperaturesK.subspan(within.first, within.size());
@@ -220,9 +220,8 @@ PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
   const auto high = HalfCrossing(t, y, top, half, +1);
   if (!high) return Failed(text::kNoHighHalf);
   if (low->samplesAbove < kMinSamplesAboveHalf || high->samplesAbove < kMinSamplesAboveHalf) {
-    char message[512];
-    std::snprintf(message, sizeof message, text::kPeakNotResolved, low->samplesAbove,
-                  high->samplesAbove, kMinSamplesAboveHalf);
+    const std::string message = fmt::format(text::kPeakNotResolved, low->samplesAbove,
+                                            high->samplesAbove, kMinSamplesAboveHalf);
     return Failed(message);
   }
   const double t1 = low->temperatureK;

@@ -30,9 +30,9 @@ inline constexpr char kCurveNotFinite[] = "曲線に数値でない値（NaN ま
 inline constexpr char kCurveTemperatureNotPositive[] = "絶対温度は正の値しかとり得ません";
 inline constexpr char kCurveNotIncreasing[] = "温度が昇順に並んでいません";
 inline constexpr char kRangeInvalid[] = "温度範囲の指定が正しくありません（下限 < 上限）";
-// "%zu" is the number of points found, "%d" the number needed.
+// The number of points needed, then the number found.
 inline constexpr char kTooFewPeakPoints[] =
-    "ピークの解析には %d 点以上が必要です（範囲内は %zu 点）";
+    "ピークの解析には {} 点以上が必要です（範囲内は {} 点）";
 inline constexpr char kAreaNotPositive[] = "電極面積は正の値でなければなりません";
 inline constexpr char kUnitFactorNotPositive[] = "電流の単位の倍率は正の値でなければなりません";
 inline constexpr char kSignalOutOfRange[] =
@@ -48,13 +48,13 @@ inline constexpr char kChenEnergyNotPositive[] =
 
 // Initial rise.
 inline constexpr char kFractionInvalid[] = "割合は 0 より大きく 1 以下でなければなりません";
-// "%zu" is the number of points that qualified.
+// "{}" is the number of points that qualified.
 inline constexpr char kTooFewRisePoints[] =
-    "初期立ち上がり法には 4 点以上が必要です（条件を満たす点は %zu 点）";
+    "初期立ち上がり法には 4 点以上が必要です（条件を満たす点は {} 点）";
 inline constexpr char kRiseNotRising[] = "初期立ち上がりの区間で信号が温度とともに増えていません";
 
-// Heating-rate method. "%zu" is the number of curves.
-inline constexpr char kTooFewRates[] = "昇温速度法には 2 本以上の曲線が必要です（%zu 本）";
+// Heating-rate method. "{}" is the number of curves.
+inline constexpr char kTooFewRates[] = "昇温速度法には 2 本以上の曲線が必要です（{} 本）";
 inline constexpr char kRateValuesInvalid[] = "昇温速度とピーク温度は正の値でなければなりません";
 inline constexpr char kRatePeaksCoincide[] = "ピーク温度がすべて同じため直線が引けません";
 inline constexpr char kRateSlopeNotPositive[] =
@@ -68,17 +68,17 @@ inline constexpr char kModelCurveOverflow[] =
     "モデルの値が大きすぎて表せません（トラップ密度か電極面積を小さくするか、電流の単位を大きくして下さい）";
 
 
-// Heating-rate method without standard errors. "%zu" is the number of
+// Heating-rate method without standard errors. "{}" is the number of
 // distinct points (rate, peak temperature).
 inline constexpr char kRateErrorsNeedThree[] =
-    "標準誤差は求まりません：異なる点（昇温速度, ピーク温度）が %zu 個しかなく、3 個以上必要です";
+    "標準誤差は求まりません：異なる点（昇温速度, ピーク温度）が {} 個しかなく、3 個以上必要です";
 
 
-// A peak too narrow for its samples. "%zu" are the samples above half
-// maximum on the low and the high side, "%zu" the number needed on each.
+// A peak too narrow for its samples. "{}" are the samples above half
+// maximum on the low and the high side, "{}" the number needed on each.
 inline constexpr char kPeakNotResolved[] =
-    "ピークが分解されていません：半値を超える点が低温側 %zu 点、高温側 %zu 点しかありません"
-    "（各側 %zu 点以上必要。1 点だけの突出、振動する信号や雑音はピークとして読めません）";
+    "ピークが分解されていません：半値を超える点が低温側 {} 点、高温側 {} 点しかありません"
+    "（各側 {} 点以上必要。1 点だけの突出、振動する信号や雑音はピークとして読めません）";
 inline constexpr char kPeakNotAlone[] =
     "半値の点の外側でも信号が半値を超えます（他のピークか雑音）。範囲を指定して一つのピークを選んで下さい";
 

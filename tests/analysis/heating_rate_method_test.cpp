@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/heating_rate_method.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -126,8 +127,7 @@ TEST_P(HeatingRateErrors, OnlyFromThreeDistinctPoints) {
     EXPECT_GT(*r.activationEnergyErrorEv, 0);
     EXPECT_FALSE(r.noErrorsReason.has_value());
   } else {
-    char reason[256];
-    std::snprintf(reason, sizeof reason, text::kRateErrorsNeedThree, c.distinct);
+    const std::string reason = fmt::format(text::kRateErrorsNeedThree, c.distinct);
     EXPECT_EQ(r.noErrorsReason, std::optional<std::string>(reason));
   }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/peak_characteristics.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -258,8 +259,7 @@ std::vector<double> Bell(const std::vector<double>& t, double centre) {
 }
 
 std::string NotResolved(std::size_t low, std::size_t high) {
-  char message[512];
-  std::snprintf(message, sizeof message, text::kPeakNotResolved, low, high, std::size_t{2});
+  const std::string message = fmt::format(text::kPeakNotResolved, low, high, std::size_t{2});
   return message;
 }
 
