@@ -233,27 +233,30 @@ void Plot::Render(QPainter& painter, const QRectF& target) const {
 void Plot::AlignEdges(Plot* upper, Plot* lower) {
   QChart* first = upper->chart_;
   QChart* second = lower->chart_;
+  // New margins move the plot areas again, which calls back in: one pass.
   auto aligning = std::make_shared<bool>(false);
   const auto align = [first, second, aligning] {
     if (*aligning) return;
-    const QRectF a = first->plotArea();
-    const QRectF b = second->plotArea();
-    if (a.isEmpty() || b.isEmpty()) return;
+    const QRectF firstArea = first->plotArea();
+    const QRectF secondArea = second->plotArea();
+    if (firstArea.isEmpty() || secondArea.isEmpty()) return;
     *aligning = true;
-    const QMargins ma = first->margins();
-    const QMargins mb = second->margins();
-    const double leftA = a.left() - ma.left(), leftB = b.left() - mb.left();
-    const double rightA = first->size().width() - a.right() - ma.right();
-    const double rightB = second->size().width() - b.right() - mb.right();
-    const double left = std::max(leftA, leftB) + kChartMargin;
-    const double right = std::max(rightA, rightB) + kChartMargin;
-    QMargins na = ma, nb = mb;
-    na.setLeft(static_cast<int>(std::lround(left - leftA)));
-    nb.setLeft(static_cast<int>(std::lround(left - leftB)));
-    na.setRight(static_cast<int>(std::lround(right - rightA)));
-    nb.setRight(static_cast<int>(std::lround(right - rightB)));
-    if (na != ma) first->setMargins(na);
-    if (nb != mb) second->setMargins(nb);
+    const QMargins firstMargins = first->margins();
+    const QMargins secondMargins = second->margins();
+    // The labels' widths: what lies between the margin and the plot area.
+    const double firstLeft = firstArea.left() - firstMargins.left();
+    const double secondLeft = secondArea.left() - secondMargins.left();
+    const double firstRight = first->size().width() - firstArea.right() - firstMargins.right();
+    const double secondRight = second->size().width() - secondArea.right() - secondMargins.right();
+    const double left = std::max(firstLeft, secondLeft) + kChartMargin;
+    const double right = std::max(firstRight, secondRight) + kChartMargin;
+    QMargins firstWanted = firstMargins, secondWanted = secondMargins;
+    firstWanted.setLeft(static_cast<int>(std::lround(left - firstLeft)));
+    secondWanted.setLeft(static_cast<int>(std::lround(left - secondLeft)));
+    firstWanted.setRight(static_cast<int>(std::lround(right - firstRight)));
+    secondWanted.setRight(static_cast<int>(std::lround(right - secondRight)));
+    if (firstWanted != firstMargins) first->setMargins(firstWanted);
+    if (secondWanted != secondMargins) second->setMargins(secondWanted);
     *aligning = false;
   };
   connect(first, &QChart::plotAreaChanged, upper, align);
