@@ -36,7 +36,6 @@
 #include "text/analysis_ui_texts.h"
 #include "text/fit_texts.h"
 #include "ui/analysis/chart_export.h"
-#include "ui/analysis/curve_chart_view.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/analysis/peak_methods.h"
 #include "ui/analysis/peak_table.h"
@@ -137,14 +136,14 @@ void DeconvolutionTab::UseFitFunction(FitRunner::FitFunction fitFunction) {
 }
 
 void DeconvolutionTab::Bind() {
-  CurveChartView* view = plot->MainView();
-  connect(view, &CurveChartView::PeakAddRequested, this, [this](double t) {
+  plot::Plot* view = plot->Main();
+  connect(view, &plot::Plot::Clicked, this, [this](double t) {
     if (!Busy()) AddPeak(t);
   });
-  connect(view, &CurveChartView::PeakRemoveRequested, this, [this](double t, double tolerance) {
+  connect(view, &plot::Plot::RightClicked, this, [this](double t, double tolerance) {
     if (!Busy()) RemovePeakNear(t, tolerance);
   });
-  connect(view, &CurveChartView::RangeMarked, this, [this](double low, double high) {
+  connect(view, &plot::Plot::RangeMarked, this, [this](double low, double high) {
     if (!Busy()) SetRangeFields(low, high);
   });
   connect(findPeaksButton, &QPushButton::clicked, this, &DeconvolutionTab::FindPeaks);
