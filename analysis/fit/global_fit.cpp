@@ -7,6 +7,7 @@
 #include "analysis/fit/peak_shape.h"
 #include "analysis/fit/solver_options.h"
 #include "analysis/message_fill.h"
+#include "analysis/tm_order.h"
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
 
@@ -409,7 +410,6 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
   };
 
   // Peaks sorted by their Tm at the first curve's rate.
-  std::vector<std::size_t> byTm(peaks);
   std::vector<double> firstTm(peaks, 0.0);
   for (std::size_t p = 0; p < peaks; ++p) {
     const double order = fixedOrder ? *fixedOrder : shared[p][kSharedOrder];
@@ -420,9 +420,7 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
                                           curves.front().rate, k))
                      .value_or(0.0);
   }
-  std::iota(byTm.begin(), byTm.end(), 0);
-  std::stable_sort(byTm.begin(), byTm.end(),
-                   [&](std::size_t a, std::size_t b) { return firstTm[a] < firstTm[b]; });
+  const std::vector<std::size_t> byTm = OrderByTm(firstTm);
   const Eigen::Index S = sharedSize;
   for (std::size_t p : byTm) {
     const Eigen::Index at = static_cast<Eigen::Index>(p) * S;
