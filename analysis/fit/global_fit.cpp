@@ -5,6 +5,7 @@
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/fit/peak_shape.h"
+#include "analysis/fit/residual_sums.h"
 #include "analysis/fit/solver_options.h"
 #include "analysis/message_fill.h"
 #include "analysis/tm_order.h"
@@ -18,7 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <numeric>
 
 namespace tsc::analysis::fit {
 namespace {
@@ -506,20 +506,12 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
       }
       out.peaks.push_back(std::move(values));
     }
-    double absSum = 0.0, fitSum = 0.0, ssr = 0.0, sst = 0.0;
-    const double mean = std::accumulate(curve.scaled.begin(), curve.scaled.end(), 0.0) / n;
-    for (std::size_t i = 0; i < n; ++i) {
-      out.residual.push_back(out.data[i] - out.fit[i]);
-      const double residual = out.residual.back() / curve.scale;
-      absSum += std::fabs(residual);
-      fitSum += out.fit[i] / curve.scale;
-      ssr += residual * residual;
-      sst += (curve.scaled[i] - mean) * (curve.scaled[i] - mean);
-    }
-    ssrAll += ssr;
-    fit.fomPercent = fitSum > 0.0 ? 100.0 * absSum / fitSum : 100.0;
-    fit.r2 = sst > 0.0 ? 1.0 - ssr / sst : 0.0;
-    fit.reducedChi2 = ssr / static_cast<double>(n) * curve.scale * curve.scale;
+    const ResidualSums sums =
+        SumResiduals(out.data, out.fit, curve.scaled, curve.scale, out.residual);
+    ssrAll += sums.squared;
+    fit.fomPercent = sums.FomPercent();
+    fit.r2 = sums.total > 0.0 ? 1.0 - sums.squared / sums.total : 0.0;
+    fit.reducedChi2 = sums.squared / static_cast<double>(n) * curve.scale * curve.scale;
     r.curves.push_back(std::move(fit));
   }
   const double n = r.pointCount;
