@@ -30,6 +30,7 @@
 #include "analysis/peak_curve.h"
 #include "analysis/saved_analysis.h"
 #include "analysis/fit/components_csv.h"
+#include "analysis/tm_order.h"
 #include "analysis/value_text.h"
 #include "core/number_text.h"
 #include "core/units.h"
@@ -300,10 +301,7 @@ void DeconvolutionTab::SetPeaks(std::vector<double> temperaturesK, std::vector<i
 
 void DeconvolutionTab::ApplyPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
   // Sort the pairs together, so each colour stays with its peak.
-  std::vector<std::size_t> order(temperaturesK.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return temperaturesK[a] < temperaturesK[b]; });
+  const std::vector<std::size_t> order = tsc::analysis::OrderByTm(temperaturesK);
   startPeaks_.clear();
   colours_.clear();
   automaticPeaks_ = false;
