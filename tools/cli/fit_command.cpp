@@ -25,6 +25,7 @@
 #include "text/fit_texts.h"
 #include "tools/cli/common_options.h"
 #include "tools/cli/fit_global.h"
+#include "tools/cli/fit_report.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
 #include "tools/cli/subcommands.h"
@@ -237,10 +238,6 @@ BackgroundKind BackgroundNamed(const std::string& name) {
   return BackgroundKind::None;
 }
 
-nlohmann::json Optional(const std::optional<double>& value) {
-  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
 nlohmann::json BackgroundJson(const FitResult& r, const std::vector<double>& temps) {
   nlohmann::json j;
   const std::vector<double>& p = r.backgroundParameters;
@@ -408,9 +405,7 @@ std::string RunFit(const FitCommandOptions& options) {
   const std::string signalUnit = unit ? UnitSymbol(*unit) : "";
   const std::vector<double>& temps = r.curves.temperaturesK;
   ResultReport report;
-  report.AddWord("status", r.status == analysis::fit::FitStatus::Converged ? "converged"
-                                                                           : "not_converged",
-                 r.message, text::kFitRowStatus);
+  AddFitStatus(report, r.status, r.message);
   report.AddNumber("fom", r.fomPercent, "%", text::kFitRowFom);
   report.AddNumber("r2", r.r2, "", text::kFitRowR2);
   report.AddNumber("reduced_chi2", r.reducedChi2, "", text::kFitRowReducedChi2);
@@ -462,11 +457,7 @@ std::string RunFit(const FitCommandOptions& options) {
   }
   report.AddTableRow("range", TableNumber(temps.front()) + " - " + TableNumber(temps.back()), "K",
                      text::kFitRowRange);
-  report.AddTableRow("points",
-                     std::to_string(r.pointCount) + " / " + std::to_string(r.parameterCount), "",
-                     text::kFitRowPoints);
-  report.Json()["points"] = r.pointCount;
-  report.Json()["parameters"] = r.parameterCount;
+  AddPointCount(report, r.pointCount, r.parameterCount);
 
   nlohmann::json peaks = nlohmann::json::array();
   for (const auto& p : r.peaks) {
