@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -161,25 +160,6 @@ std::string LossText(const analysis::fit::FitDescription& d) {
   return text::kFitLossLinear;
 }
 
-
-std::vector<double> PeakTemperatures(const std::string& list, bool celsius) {
-  std::vector<double> temps;
-  std::stringstream items(list);
-  std::string item;
-  while (std::getline(items, item, ',')) {
-    double value = 0.0;
-    try {
-      value = FiniteNumber("--tm", item);
-    } catch (const Exception&) {
-      throw Exception(analysis::FillMessage(text::kFitBadTemperatures, {list}));
-    }
-    temps.push_back(celsius ? value + kZeroCelsiusK : value);
-  }
-  if (temps.empty() || list.back() == ',') {
-    throw Exception(analysis::FillMessage(text::kFitBadTemperatures, {list}));
-  }
-  return temps;
-}
 
 // --order's names, and the peak table's column for b or the model's own
 // parameter (its JSON key is the model's, PeakModel::fourthKey).
@@ -361,7 +341,7 @@ std::string RunFit(const FitCommandOptions& options) {
     d.rangeHighK = range.highK;
   }
   if (!options.tm.empty()) {
-    d.startPeakTemperaturesK = PeakTemperatures(options.tm, options.common.celsius);
+    d.startPeakTemperaturesK = PeakTemperaturesK(options.tm, options.common.celsius);
   } else if (options.peaks == "auto") {
     d.choosePeakCount = true;
   } else if (!options.peaks.empty()) {
@@ -372,11 +352,7 @@ std::string RunFit(const FitCommandOptions& options) {
   d.order = OrderNamed(options.order);
   d.background = BackgroundNamed(options.background);
   d.starts = options.starts;
-  for (const std::string& item : options.fix) {
-    if (auto refusal = analysis::fit::ReadFixedParameters(item, d.fixedParameters)) {
-      throw WordedUsageError(*refusal);
-    }
-  }
+  d.fixedParameters = FixedParameters(options.fix);
   if (options.weights == "poisson") d.weighting = analysis::fit::Weighting::Poisson;
   ReadLoss(options.loss, d);
   d.heatingRateKPerS =
@@ -617,7 +593,7 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       GlobalFitOptions global{options->files, {}, 1, OrderNamed(options->order), options->beta,
                               options->common};
       if (!options->tm.empty()) {
-        global.startTemperaturesK = PeakTemperatures(options->tm, options->common.celsius);
+        global.startTemperaturesK = PeakTemperaturesK(options->tm, options->common.celsius);
       } else if (!options->peaks.empty()) {
         global.peakCount = PeakCountOf(options->peaks);  // "auto" is refused here
       }
