@@ -154,7 +154,8 @@ std::string RunModel(const ModelCommandOptions& options) {
   const double interval = FiniteNumber("--interval", options.interval);
   const double rateKPerS = HeatingRateKPerS(options.beta);
   const double areaMm2 = PositiveNumber("--area", options.area);
-  const UnitRow& unit = UnitNamed(options.unit);
+  // --unit admits only the names UnitNamed knows.
+  const UnitRow unit = UnitNamed(options.unit).value_or(UnitTable().front());
   const analysis::HeatingProgramme heating{t0, rateKPerS};
   if (auto message = analysis::CheckHeatingProgramme(heating)) throw Exception(*message);
   if (t0 > te) throw Exception(text::kTemperatureOrder);

@@ -169,13 +169,6 @@ analysis::TrapLevel TrapFromText(const std::string& text) {
   return trap;
 }
 
-const UnitRow& UnitNamed(const std::string& cliName) {
-  for (const UnitRow& row : UnitTable()) {
-    if (cliName == row.cliName) return row;
-  }
-  return UnitTable().front();
-}
-
 std::vector<std::string> UnitNames() {
   std::vector<std::string> names;
   for (const UnitRow& row : UnitTable()) names.emplace_back(row.cliName);

@@ -59,10 +59,7 @@ std::vector<analysis::fit::FixedParameter> FixedParameters(const std::vector<std
 // model (positive, b > 1 for general order).
 analysis::TrapLevel TrapFromText(const std::string& text);
 
-// The unit row for tsc-cli's unit name (A, mA, uA, nA, pA); the names are
-// checked by the option parser before this.
-const UnitRow& UnitNamed(const std::string& cliName);
-// A, mA, uA, nA, pA.
+// A, mA, uA, nA, pA: the names UnitNamed (core/units.h) knows.
 std::vector<std::string> UnitNames();
 // The unit's symbol without its brackets: "[ μA ]" -> "μA".
 std::string UnitSymbol(const UnitRow& unit);
