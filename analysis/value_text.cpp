@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace tsc::analysis {
 
@@ -33,6 +35,24 @@ constexpr int kMostRuleDigits = 6;
 
 int Decade(double value) { return static_cast<int>(std::floor(std::log10(std::fabs(value)))); }
 
+// The value rounded to `decimals` places after its first significant digit,
+// as printf's "%e" gives it: the mantissa and its power of ten, taken after
+// the rounding, so that 9.9999999e11 with six is 1.000000 and 12, never
+// 10.000000 and 11.
+struct Scientific {
+  std::string mantissa;
+  int decade;
+};
+
+Scientific RoundedScientific(double value, int decimals) {
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.*e", decimals, value);
+  const char *exponent = std::strchr(buffer, 'e');
+  if (!exponent) return {buffer, Decade(value)};
+  return {std::string(buffer, static_cast<std::size_t>(exponent - buffer)),
+          std::atoi(exponent + 1)};
+}
+
 // Two significant digits, rounded: 0.00123 -> 0.0012, 0.0996 -> 0.10.
 double RoundedError(double sigma) {
   const double unit = std::pow(10.0, Decade(sigma) - 1);
@@ -55,8 +75,10 @@ std::string ValueErrorText(double value, std::optional<double> sigma, char decim
   const int errorDecade = Decade(error);
   const int lastDigit = errorDecade - 1;  // the error's second significant digit
   // The value's own decade, or the error's when the value rounds to nothing.
-  const int valueDecade = std::fabs(value) >= std::pow(10.0, lastDigit) ? Decade(value)
-                                                                         : errorDecade;
+  // Taken after rounding at the error's place: 9.996e10 ± 1.2e9 is 1.000e+11.
+  const bool valueHasDigits = std::fabs(value) >= std::pow(10.0, lastDigit);
+  const int valueDecade =
+      valueHasDigits ? RoundedScientific(value, Decade(value) - lastDigit).decade : errorDecade;
   const int digits = valueDecade - lastDigit + 1;  // significant digits of the value
   if (digits <= kMostRuleDigits) {
     // An error at most a few decimals below the point: plain digits, the
@@ -78,13 +100,12 @@ std::string ValueErrorText(double value, std::optional<double> sigma, char decim
   // digits would make a column 17 characters wide for no reader's benefit.
   // Seven significant digits, and "(<1)": less than one in the last of them.
   // The tool tip, the clipboard and the CSV keep every digit.
-  const int shownDecade = valueDecade;
+  const Scientific shown = RoundedScientific(value, kMostShownDigits - 1);
+  const int shownDecade = shown.decade;
   const int shownLast = shownDecade - (kMostShownDigits - 1);
   if (shownDecade >= -3 && shownDecade < 6)
     return WithSeparator(Fixed(value, std::max(0, -shownLast)) + "(<1)", decimalSeparator);
-  const double scale = std::pow(10.0, shownDecade);
-  return WithSeparator(Fixed(value / scale, kMostShownDigits - 1) + "(<1)" + Exponent(shownDecade),
-                       decimalSeparator);
+  return WithSeparator(shown.mantissa + "(<1)" + Exponent(shownDecade), decimalSeparator);
 }
 
 std::string ExactText(double value, char decimalSeparator) {
