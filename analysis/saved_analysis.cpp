@@ -105,6 +105,13 @@ constexpr std::array<std::pair<const char*, std::optional<double> SavedPeak::*>,
     {"share", &SavedPeak::share},
 }};
 
+// The last fit's figures in the file.
+constexpr std::array<std::pair<const char*, std::optional<double> SavedResults::*>, 3> kResultKeys{{
+    {"fomPercent", &SavedResults::fomPercent},
+    {"r2", &SavedResults::r2},
+    {"reducedChi2", &SavedResults::reducedChi2},
+}};
+
 SavedPeak ReadPeak(const json& p) {
   SavedPeak peak;
   for (const auto& [key, value] : kPeakKeys) peak.*value = OptionalNumber(Member(p, key));
@@ -114,9 +121,7 @@ SavedPeak ReadPeak(const json& p) {
 SavedResults ReadResults(const json& r) {
   SavedResults results;
   results.status = Text(Member(r, "status"));
-  results.fomPercent = OptionalNumber(Member(r, "fomPercent"));
-  results.r2 = OptionalNumber(Member(r, "r2"));
-  results.reducedChi2 = OptionalNumber(Member(r, "reducedChi2"));
+  for (const auto& [key, value] : kResultKeys) results.*value = OptionalNumber(Member(r, key));
   const json& peaks = Member(r, "peaks");
   if (peaks.is_array())
     for (const json& p : peaks) results.peaks.push_back(ReadPeak(p));
@@ -217,11 +222,9 @@ std::string SavedAnalysisJson(const SavedAnalysis& a) {
       for (const auto& [key, value] : kPeakKeys) peak[key] = Optional(p.*value);
       peaks.push_back(peak);
     }
-    o["results"] = {{"status", a.results->status},
-                    {"fomPercent", Optional(a.results->fomPercent)},
-                    {"r2", Optional(a.results->r2)},
-                    {"reducedChi2", Optional(a.results->reducedChi2)},
-                    {"peaks", peaks}};
+    json results{{"status", a.results->status}, {"peaks", peaks}};
+    for (const auto& [key, value] : kResultKeys) results[key] = Optional((*a.results).*value);
+    o["results"] = results;
   }
   return o.dump(4, ' ', false, json::error_handler_t::replace) + '\n';
 }

@@ -7,15 +7,14 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QXYSeries>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
 
 #include "analysis/fit/start_values.h"
-#include "ui/analysis/curve_chart_view.h"
 #include "ui/analysis/curve_decimation.h"
 #include "ui/analysis/curve_plot.h"
+#include "ui/plot/plot.h"
 
 namespace {
 
@@ -87,7 +86,7 @@ void BM_SetAndPaintCurve(benchmark::State& state) {
     QPainter painter(&picture);
     plot.render(&painter);
   }
-  state.counters["drawn"] = static_cast<double>(plot.DataSeries()->count());
+  state.counters["drawn"] = static_cast<double>(plot.Main()->PointCount(tsc::ui::analysis::CurvePlot::kData));
 }
 BENCHMARK(BM_SetAndPaintCurve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

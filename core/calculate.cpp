@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "core/number_from_text.h"
 #include "core/run_limits.h"
 
 namespace tsc {
@@ -100,7 +99,7 @@ void Run(RunState& state, const CurrentUnit& unit, const FieldTexts& fields,
     CurrentAndPeak(state, unit.UnitFactor, reporter);
     out.listings.AddDataLine(DataLine(state.Temperature, state.Current, decimalSeparator));
     out.points.emplace_back(state.Temperature, state.Current);
-    state.Temperature = StoreDouble(Add(state.TempStep, state.Temperature));
+    state.Temperature = Accumulate(state.Temperature, state.TempStep);
     host.ReportProgress(state);
   }
 

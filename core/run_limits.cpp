@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/number_from_text.h"
 #include "core/tsc_math.h"
 #include "text/core_texts.h"
 
@@ -37,7 +36,7 @@ Binade BinadeOf(double x) {
 // at once, and then its size is all that counts.
 double MoveInBinade(const Binade& b, double step) {
   if (step >= b.high - b.low) return step;
-  return StoreDouble(Add(step, b.low)) - b.low;
+  return Accumulate(b.low, step) - b.low;
 }
 
 }  // namespace

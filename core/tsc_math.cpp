@@ -55,6 +55,8 @@ long double ExpWithLimits(double a, ExpOverflowReporter& reporter) {
   return std::exp(static_cast<long double>(a));
 }
 
+double Accumulate(double value, double step) { return StoreDouble(Add(step, value)); }
+
 long double BoltzmannFactor(const RunState& s, double x, ExpOverflowReporter& reporter) {
   const long double product = Mul(s.Boltzmann, x);
   const long double quotient = Div(-static_cast<long double>(s.ActivationEnergyJ), product);
@@ -64,7 +66,7 @@ long double BoltzmannFactor(const RunState& s, double x, ExpOverflowReporter& re
 void IntegrationStep(RunState& s, ExpOverflowReporter& reporter) {
   const long double f = BoltzmannFactor(s, s.IntegTemp, reporter);
   s.IntegSum = StoreDouble(Add(Mul(f, s.IntegStep), s.IntegSum));
-  s.IntegTemp = StoreDouble(Add(s.IntegStep, s.IntegTemp));
+  s.IntegTemp = Accumulate(s.IntegTemp, s.IntegStep);
 }
 
 void EndTerm(RunState& s, ExpOverflowReporter& reporter) {

@@ -21,6 +21,10 @@ long double Mul(long double a, long double b);
 long double Add(long double a, long double b);
 long double Sub(long double a, long double b);
 
+// One step of the run's accumulations, its listed temperatures and its
+// integration points: value + step in extended precision, stored as a double.
+double Accumulate(double value, double step);
+
 // exp(a): 0 at or below -708.39599609375; report and +inf at or above
 // 709.7822265625; e^a in extended precision between.
 long double ExpWithLimits(double a, ExpOverflowReporter& reporter);

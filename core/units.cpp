@@ -16,4 +16,11 @@ const std::array<UnitRow, 5>& UnitTable() {
   return table;
 }
 
+std::optional<UnitRow> UnitNamed(std::string_view cliName) {
+  for (const UnitRow& row : UnitTable()) {
+    if (cliName == row.cliName) return row;
+  }
+  return std::nullopt;
+}
+
 }  // namespace tsc

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string_view>
 
 namespace tsc {
 
@@ -15,6 +17,9 @@ struct UnitRow {
 };
 
 const std::array<UnitRow, 5>& UnitTable();
+
+// The row of tsc-cli's unit name (A, mA, uA, nA, pA), or nothing.
+std::optional<UnitRow> UnitNamed(std::string_view cliName);
 
 // 0 °C in kelvin: a temperature in °C plus this is the same in K.
 inline constexpr double kZeroCelsiusK = 273.15;

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "analysis/curve_file.h"
-#include "fuzz/utf8_check.h"
+#include "text/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!curve.fromResultFile && (curve.heatingRateKPerMin || curve.currentUnit)) std::abort();
   } catch (const tsc::analysis::CurveFileError& e) {
     const std::string message = e.Message();
-    if (message.empty() || !tsc::fuzz::Utf8Characters(message)) std::abort();
+    if (message.empty() || !tsc::text::Utf8Characters(message)) std::abort();
     // Lines end at LF, CR or CR LF; a named line lies within the input.
     const std::size_t breaks =
         static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(),

@@ -57,8 +57,12 @@ void Check(std::uint8_t which, const std::string& text) {
       Require(std::isfinite(cli::FiniteNumber("--t0", text)));
       break;
     case 7:
-      // Names come checked by the option parser; an unknown one still gets a row.
-      Require(!cli::UnitSymbol(cli::UnitNamed(text)).empty());
+      // A known name gives a row with a symbol, any other text none.
+      if (const auto unit = UnitNamed(text)) {
+        Require(unit->cliName == text && !cli::UnitSymbol(*unit).empty());
+      } else {
+        for (const std::string& name : cli::UnitNames()) Require(name != text);
+      }
       break;
   }
 }

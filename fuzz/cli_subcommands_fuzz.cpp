@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/cli/option_values.h"
 #include "tools/cli/subcommands.h"
 
 namespace {
@@ -34,16 +35,6 @@ constexpr std::size_t kMaxNameBytes = 200;
 
 void Require(bool condition) {
   if (!condition) std::abort();
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const std::size_t end = text.find(separator);
-    parts.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) return parts;
-    text.remove_prefix(end + 1);
-  }
 }
 
 // A text that, taken as a path, stays inside the run folder: no leading
@@ -147,7 +138,7 @@ bool HasJapanese(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   EnterRunFolder();
   const std::vector<std::string_view> parts =
-      Split(std::string_view(reinterpret_cast<const char*>(data), size), '\0');
+      tsc::cli::SplitAt(std::string_view(reinterpret_cast<const char*>(data), size), '\0');
   if (parts.size() > 1 + kMaxFiles) return 0;
 
   EmptyFolder();
@@ -164,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::vector<std::string> args;
-  for (std::string_view line : Split(parts[0], '\n')) {
+  for (std::string_view line : tsc::cli::SplitAt(parts[0], '\n')) {
     std::string arg = InFolder(line);
     if (arg.size() == 2 && arg[0] == '@' && arg[1] >= '1' &&
         arg[1] < '1' + static_cast<int>(names.size())) {

@@ -13,8 +13,8 @@
 #include "core/errors.h"
 #include "core/read_text_file.h"
 #include "core/result_file.h"
-#include "fuzz/utf8_check.h"
 #include "text/cp932.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string written = tsc::text::Utf8ToCp932(input);
   const std::string read = tsc::text::Cp932ToUtf8(written);
-  const auto readCharacters = tsc::fuzz::Utf8Characters(read);
+  const auto readCharacters = tsc::text::Utf8Characters(read);
   if (!readCharacters) std::abort();
   if (tsc::text::Utf8ToCp932(read) != written) std::abort();
-  const auto inputCharacters = tsc::fuzz::Utf8Characters(input);
+  const auto inputCharacters = tsc::text::Utf8Characters(input);
   if (inputCharacters && *inputCharacters != *readCharacters) std::abort();
 
   const tsc::Listing lines = ListingOf(input);

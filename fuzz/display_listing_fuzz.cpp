@@ -17,7 +17,7 @@
 #include "core/errors.h"
 #include "core/line_breaks.h"
 #include "core/read_text_file.h"
-#include "fuzz/utf8_check.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lines->size() > tsc::kMaxDisplayLines) std::abort();
     for (const std::string& line : *lines) {
       if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) std::abort();
-      const auto characters = tsc::fuzz::Utf8Characters(line);
+      const auto characters = tsc::text::Utf8Characters(line);
       if (!characters || *characters > tsc::kMaxDisplayLineChars) std::abort();
     }
   }

@@ -18,7 +18,7 @@
 #include "core/units.h"
 #include "text/ui_texts.h"
 #include "ui/analysis/analysis_menu.h"
-#include "ui/chart_setup.h"
+#include "ui/plot/calculator_chart.h"
 #include "ui/fonts.h"
 #include "ui/outer_geometry.h"
 #include "ui/tform1.h"
@@ -190,7 +190,7 @@ void TForm1::BuildLayout() {
 
   // Tab "グ ラ フ".
   Chart1 = Place<QChartView>(TabSheet2, "Chart1", 0, 0, 513, 417);
-  Series1 = SetUpChart(Chart1);
+  Series1 = plot::SetUpChart(Chart1);
   Series1->setObjectName(QStringLiteral("Series1"));
   Label26 = MakeLabel(Chart1, "Label26", 48, 24, QString());
   SetOpaqueBackground(Label26, QColor(192, 192, 192));

@@ -11,6 +11,9 @@
 #include "analysis/fit/fit_covariance.h"
 #include "analysis/fit/fixed_parameters.h"
 #include "analysis/fit/peak_search.h"
+#include "analysis/fit/residual_sums.h"
+#include "analysis/tm_order.h"
+#include "analysis/message_fill.h"
 #include "text/fit_texts.h"
 
 namespace tsc::analysis::fit::detail {
@@ -38,10 +41,7 @@ void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
                const Held& fixed, FitResult& r) {
   const int P = s.peakTerm->parameterCount();
   const double k = d.boltzmannEvPerK;
-  std::vector<std::size_t> orderByTm(p.peaks.size());
-  std::iota(orderByTm.begin(), orderByTm.end(), 0);
-  std::sort(orderByTm.begin(), orderByTm.end(),
-            [&](std::size_t a, std::size_t b) { return p.peaks[a][kTm] < p.peaks[b][kTm]; });
+  const std::vector<std::size_t> orderByTm = OrderByTm(p.peaks, TmOfBlock);
   double totalArea = 0.0;
   for (std::size_t idx : orderByTm) {
     const std::vector<double>& block = p.peaks[idx];
@@ -185,10 +185,7 @@ void FillCurvesAndFigures(const Setup& s, const Parameters& p, double cost, int 
   c.data = s.data;
   c.fit.assign(s.data.size(), 0.0);
   c.background.assign(s.data.size(), 0.0);
-  std::vector<std::size_t> orderByTm(p.peaks.size());
-  std::iota(orderByTm.begin(), orderByTm.end(), 0);
-  std::sort(orderByTm.begin(), orderByTm.end(),
-            [&](std::size_t a, std::size_t b) { return p.peaks[a][kTm] < p.peaks[b][kTm]; });
+  const std::vector<std::size_t> orderByTm = OrderByTm(p.peaks, TmOfBlock);
   for (std::size_t idx : orderByTm) {
     c.peaks.push_back(TermValues(*s.peakTerm, p.peaks[idx].data(), s));
     for (std::size_t i = 0; i < c.fit.size(); ++i) c.fit[i] += c.peaks.back()[i];
@@ -197,20 +194,10 @@ void FillCurvesAndFigures(const Setup& s, const Parameters& p, double cost, int 
     c.background = TermValues(*s.backgroundTerm, p.background.data(), s);
     for (std::size_t i = 0; i < c.fit.size(); ++i) c.fit[i] += c.background[i];
   }
-  // Sums on the scaled data, so that squares of large signals cannot overflow.
-  double absSum = 0.0, fitSum = 0.0, ssr = 0.0, sst = 0.0;
-  const double mean = std::accumulate(s.scaled.begin(), s.scaled.end(), 0.0) / pointCount;
-  for (std::size_t i = 0; i < s.data.size(); ++i) {
-    c.residual.push_back(s.data[i] - c.fit[i]);
-    const double residual = c.residual.back() / s.scale;
-    absSum += std::fabs(residual);
-    fitSum += c.fit[i] / s.scale;
-    ssr += residual * residual;
-    sst += (s.scaled[i] - mean) * (s.scaled[i] - mean);
-  }
-  r.fomPercent = fitSum > 0.0 ? 100.0 * absSum / fitSum : 100.0;
-  r.r2 = 1.0 - ssr / sst;
-  r.reducedChi2 = ssr / (pointCount - parameterCount) * s.scale * s.scale;
+  const ResidualSums sums = SumResiduals(s.data, c.fit, s.scaled, s.scale, c.residual);
+  r.fomPercent = sums.FomPercent();
+  r.r2 = 1.0 - sums.squared / sums.total;
+  r.reducedChi2 = sums.squared / (pointCount - parameterCount) * s.scale * s.scale;
   // In the curve's units: ln Σ(y − ŷ)² = ln Σ(scaled residual)² + 2 ln scale.
   const double bicScaled = Bic(s, cost, parameterCount);
   const double shift = 2.0 * pointCount * std::log(s.scale);
@@ -268,8 +255,11 @@ void AssembleResult(const FitDescription& d, Setup& s, const Solves& solves, con
     }
     r.startPeaks.push_back(start);
   }
-  std::sort(r.startPeaks.begin(), r.startPeaks.end(),
-            [](const PeakStartValues& a, const PeakStartValues& b) { return a.tmK < b.tmK; });
+  std::vector<PeakStartValues> starts;
+  for (std::size_t k : OrderByTm(r.startPeaks, [](const PeakStartValues& v) { return v.tmK; })) {
+    starts.push_back(r.startPeaks[k]);
+  }
+  r.startPeaks = std::move(starts);
 
   // Covariance at the best fit, scaled by the residual variance.
   double variance = 2.0 * best.o.cost / (pointCount - parameterCount);

@@ -86,6 +86,16 @@ struct FitOutcome {
   bool usable() const {
     return status == FitStatus::Converged || status == FitStatus::NotConverged;
   }
+
+  // Information criteria of Gaussian residuals of unknown variance,
+  // n·ln(Σ(y − ŷ)²/n) + 2p and n·ln(Σ(y − ŷ)²/n) + p·ln n (only differences
+  // between fits of the same data mean anything).
+  double aic = 0.0;
+  double bic = 0.0;
+  int pointCount = 0;      // n
+  int parameterCount = 0;  // p
+  int iterations = 0;
+  double modelValues = 0.0;  // points × terms (weighted by cost) over all evaluations
 };
 
 // A result of any kind of fit that refuses its description, saying why.
@@ -101,20 +111,12 @@ struct FitResult : FitOutcome {
   double fomPercent = 0.0;  // Σ|y − ŷ| / Σŷ · 100 (GLOCANIN figure of merit)
   double r2 = 0.0;
   double reducedChi2 = 0.0;  // Σ(y − ŷ)²/(n − p), the residual variance, unweighted
-  // Information criteria of Gaussian residuals of unknown variance,
-  // n·ln(Σ(y − ŷ)²/n) + 2p and n·ln(Σ(y − ŷ)²/n) + p·ln n, in the curve's
-  // units (only differences between fits of one curve mean anything).
-  double aic = 0.0;
-  double bic = 0.0;
+  // aic and bic are in the curve's units.
   int residualEvaluations = 0;
   int jacobianEvaluations = 0;
-  int iterations = 0;
   int startsTried = 0;
   double seconds = 0.0;     // wall time, for information only
   double cpuSeconds = 0.0;  // processor time of the fit (it runs on one thread)
-  double modelValues = 0.0;  // points × terms (weighted by cost) over all evaluations
-  int pointCount = 0;
-  int parameterCount = 0;
 
   PeakOrder order = PeakOrder::General;
   BackgroundKind background = BackgroundKind::None;

@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/fit_setup.h"
 
+#include "analysis/fit/fixed_parameters.h"
+#include "analysis/fit/fit_settings.h"
+#include "analysis/message_fill.h"
+#include "analysis/tm_order.h"
+#include "text/fit_option_texts.h"
+#include "text/fit_texts.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
-
-#include "analysis/fit/fit_settings.h"
-#include "analysis/fit/fixed_parameters.h"
-#include "analysis/message_fill.h"
-#include "text/fit_option_texts.h"
-#include "text/fit_texts.h"
 
 namespace tsc::analysis::fit::detail {
 
@@ -109,10 +110,7 @@ Held OnBounds(const Setup& s, const Parameters& p) {
 Held ApplyFixed(const Setup& s, Parameters& p) {
   Held held(p.peaks.size() + (p.background.empty() ? 0 : 1));
   if (s.fixed.empty()) return held;
-  std::vector<std::size_t> byTm(p.peaks.size());
-  std::iota(byTm.begin(), byTm.end(), 0);
-  std::stable_sort(byTm.begin(), byTm.end(),
-                   [&](std::size_t a, std::size_t b) { return p.peaks[a][kTm] < p.peaks[b][kTm]; });
+  const std::vector<std::size_t> byTm = OrderByTm(p.peaks, TmOfBlock);
   for (const Setup::Fixed& f : s.fixed) {
     for (std::size_t rank = 0; rank < byTm.size(); ++rank) {
       if (f.peak >= 0 && static_cast<std::size_t>(f.peak) != rank) continue;

@@ -56,6 +56,8 @@ struct Parameters {
 };
 
 std::vector<double*> Blocks(Parameters& p);
+// A peak block's Tm, for ordering blocks by it.
+inline double TmOfBlock(const std::vector<double>& block) { return block[kTm]; }
 
 constexpr double kMinEnergyEv = 0.05;
 constexpr double kMaxEnergyEv = 8.0;

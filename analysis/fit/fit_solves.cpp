@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/fit_solves.h"
 
+#include "analysis/tm_order.h"
+
 #include <ceres/ceres.h>
 
 #include <algorithm>
@@ -14,18 +16,12 @@ namespace tsc::analysis::fit::detail {
 // (relative) and in order.
 double Distance(const Setup& s, const Parameters& a, const Parameters& b, double boltzmannEvPerK) {
   if (a.peaks.size() != b.peaks.size()) return HUGE_VAL;
-  const auto byTm = [](const Parameters& p) {
-    std::vector<const std::vector<double>*> sorted;
-    for (const auto& block : p.peaks) sorted.push_back(&block);
-    std::sort(sorted.begin(), sorted.end(),
-              [](const auto* x, const auto* y) { return (*x)[kTm] < (*y)[kTm]; });
-    return sorted;
-  };
-  const auto sa = byTm(a), sb = byTm(b);
+  const std::vector<std::size_t> ia = OrderByTm(a.peaks, TmOfBlock);
+  const std::vector<std::size_t> ib = OrderByTm(b.peaks, TmOfBlock);
   double d = 0.0;
-  for (std::size_t k = 0; k < sa.size(); ++k) {
-    const std::vector<double>& x = *sa[k];
-    const std::vector<double>& y = *sb[k];
+  for (std::size_t k = 0; k < ia.size(); ++k) {
+    const std::vector<double>& x = a.peaks[ia[k]];
+    const std::vector<double>& y = b.peaks[ib[k]];
     const double width = boltzmannEvPerK * y[kTm] * y[kTm] / y[kEnergy];
     d = std::max({d, std::fabs(x[kTm] - y[kTm]) / width, std::fabs(x[kIm] - y[kIm]),
                   std::fabs(x[kEnergy] - y[kEnergy]) / y[kEnergy]});

@@ -1,6 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/global_fit.h"
 
+#include "analysis/fit/fit_covariance.h"
+#include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_models.h"
+#include "analysis/fit/peak_shape.h"
+#include "analysis/fit/residual_sums.h"
+#include "analysis/fit/solver_options.h"
+#include "analysis/message_fill.h"
+#include "analysis/tm_order.h"
+#include "text/fit_option_texts.h"
+#include "text/fit_texts.h"
+
 #include <ceres/ceres.h>
 #include <fmt/format.h>
 
@@ -9,15 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <numeric>
-
-#include "analysis/fit/fit_covariance.h"
-#include "analysis/fit/fit_curve.h"
-#include "analysis/fit/peak_models.h"
-#include "analysis/fit/peak_shape.h"
-#include "analysis/fit/solver_options.h"
-#include "text/fit_option_texts.h"
-#include "text/fit_texts.h"
 
 namespace tsc::analysis::fit {
 namespace {
@@ -408,7 +410,6 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
   };
 
   // Peaks sorted by their Tm at the first curve's rate.
-  std::vector<std::size_t> byTm(peaks);
   std::vector<double> firstTm(peaks, 0.0);
   for (std::size_t p = 0; p < peaks; ++p) {
     const double order = fixedOrder ? *fixedOrder : shared[p][kSharedOrder];
@@ -419,9 +420,7 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
                                           curves.front().rate, k))
                      .value_or(0.0);
   }
-  std::iota(byTm.begin(), byTm.end(), 0);
-  std::stable_sort(byTm.begin(), byTm.end(),
-                   [&](std::size_t a, std::size_t b) { return firstTm[a] < firstTm[b]; });
+  const std::vector<std::size_t> byTm = OrderByTm(firstTm);
   const Eigen::Index S = sharedSize;
   for (std::size_t p : byTm) {
     const Eigen::Index at = static_cast<Eigen::Index>(p) * S;
@@ -507,20 +506,12 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
       }
       out.peaks.push_back(std::move(values));
     }
-    double absSum = 0.0, fitSum = 0.0, ssr = 0.0, sst = 0.0;
-    const double mean = std::accumulate(curve.scaled.begin(), curve.scaled.end(), 0.0) / n;
-    for (std::size_t i = 0; i < n; ++i) {
-      out.residual.push_back(out.data[i] - out.fit[i]);
-      const double residual = out.residual.back() / curve.scale;
-      absSum += std::fabs(residual);
-      fitSum += out.fit[i] / curve.scale;
-      ssr += residual * residual;
-      sst += (curve.scaled[i] - mean) * (curve.scaled[i] - mean);
-    }
-    ssrAll += ssr;
-    fit.fomPercent = fitSum > 0.0 ? 100.0 * absSum / fitSum : 100.0;
-    fit.r2 = sst > 0.0 ? 1.0 - ssr / sst : 0.0;
-    fit.reducedChi2 = ssr / static_cast<double>(n) * curve.scale * curve.scale;
+    const ResidualSums sums =
+        SumResiduals(out.data, out.fit, curve.scaled, curve.scale, out.residual);
+    ssrAll += sums.squared;
+    fit.fomPercent = sums.FomPercent();
+    fit.r2 = sums.total > 0.0 ? 1.0 - sums.squared / sums.total : 0.0;
+    fit.reducedChi2 = sums.squared / static_cast<double>(n) * curve.scale * curve.scale;
     r.curves.push_back(std::move(fit));
   }
   const double n = r.pointCount;

@@ -75,13 +75,8 @@ struct GlobalCurveFit {
 struct GlobalFitResult : FitOutcome {
   std::vector<GlobalPeak> peaks;  // sorted by Tm
   std::vector<GlobalCurveFit> curves;  // in the order given
-  // Of all curves together, each scaled to a top of 1 (they weigh alike).
-  double aic = 0.0;
-  double bic = 0.0;
-  int pointCount = 0;
-  int parameterCount = 0;
-  int iterations = 0;
-  double modelValues = 0.0;
+  // aic, bic, pointCount and parameterCount are of all curves together,
+  // each scaled to a top of 1 (they weigh alike).
 };
 
 GlobalFitResult GlobalFit(const GlobalFitDescription& description);

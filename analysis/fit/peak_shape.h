@@ -29,6 +29,25 @@ double ValueOf(const ceres::Jet<T, N>& v) {
   return ValueOf(v.a);
 }
 
+// Where a curve stands at tempK, for E/k and xm = E/kTm: x = E/kT and
+// d = xm − x, ln of the Boltzmann factor over its value at Tm.
+template <typename T>
+struct AboveTm {
+  T x, d;
+  // ln(C·T·g(x)·e^(xm − x)) from lnC = ln C: the temperature integral from
+  // 0 K times C·e^(xm), the depletion of every curve here for its own C.
+  T LogScaledIntegral(const T& lnC, double tempK) const {
+    using std::log;
+    return lnC + log(tempK * ScaledE2(x)) + d;
+  }
+};
+
+template <typename T>
+AboveTm<T> AboveTmAt(const T& energyOverK, const T& xm, double tempK) {
+  const T x = energyOverK / tempK;
+  return {x, xm - x};
+}
+
 // ln(1 + ε·a)/ε, also at ε = 0 (first order) and for ε·a near 0.
 template <typename T>
 T LogOnePlusOver(const T& eps, const T& a) {
@@ -58,19 +77,19 @@ struct PeakCurve {
   // its time here, on every point of every peak).
   T operator()(double tempK) const {
     using std::exp;
-    using std::log;
-    const T x = energyOverK / tempK;
-    const T d = xm - x;
+    const AboveTm<T> at = AboveTmAt(energyOverK, xm, tempK);
+    const T& d = at.d;
     if (ValueOf(d) > 500.0) {
-      // Far above the peak, where e alone would overflow: by logarithms.
-      const T lnA = log(tempK * ScaledE2(x)) - lnTmC + d;
+      // Far above the peak, where e alone would overflow: by logarithms
+      // (−lnTmC + ln(T·g) is ln(T·g) − lnTmC to the bit).
+      const T lnA = at.LogScaledIntegral(-lnTmC, tempK);
       // There the curve is exp(−a) with a beyond any double: zero, with
       // zero slopes instead of the inf·0 of the chain rule.
       if (ValueOf(lnA) > 600.0) return T(0.0);
       return im * exp(d - order * (LogOnePlusOver(bMinus1, exp(lnA)) - lm));
     }
     const T e = exp(d);
-    const T a = tempK * ScaledE2(x) * e * inverseTmC;
+    const T a = tempK * ScaledE2(at.x) * e * inverseTmC;
     if (ValueOf(a) > 3.7e260) return T(0.0);  // a > e^600, as above
     return im * e * exp(-order * (LogOnePlusOver(bMinus1, a) - lm));
   }

@@ -82,6 +82,15 @@ struct SolvedPeak {
     return Self().Solve(p).LogFrequencyFactor(heatingRateKPerS);
   }
 
+ protected:
+  // Sets a curve's E/k and xm = E/kTm from the block; returns g(xm).
+  template <typename T, class Curve>
+  T SetPeakScale(const T* p, Curve& curve) const {
+    curve.energyOverK = p[2] / boltzmannEvPerK;
+    curve.xm = curve.energyOverK / p[0];
+    return ScaledE2(curve.xm);
+  }
+
  private:
   const Model& Self() const { return static_cast<const Model&>(*this); }
 };
@@ -119,9 +128,9 @@ struct OtorCurve {
     using std::exp;
     using std::log;
     using std::log1p;
-    const T x = energyOverK / tempK;
-    const T d = xm - x;
-    const T lnD = lnDmOverTmGm + log(tempK * ScaledE2(x)) + d;
+    const AboveTm<T> at = AboveTmAt(energyOverK, xm, tempK);
+    const T d = at.d;
+    const T lnD = at.LogScaledIntegral(lnDmOverTmGm, tempK);
     // Far above the peak the curve falls like exp(−2·ln D): zero in a double.
     if (ValueOf(lnD) > 600.0) return T(0.0);
     const T depletion = exp(lnD);
@@ -162,9 +171,7 @@ struct OtorPeak : SolvedPeak<OtorPeak> {
     using std::log1p;
     AtPeak<T> a;
     OtorCurve<T>& curve = a.curve;
-    curve.energyOverK = p[2] / boltzmannEvPerK;
-    curve.xm = curve.energyOverK / p[0];
-    const T gm = ScaledE2(curve.xm);
+    const T gm = SetPeakScale(p, curve);
     const T xmGm = curve.xm * gm;
     const T r = p[3];
     curve.c = r / (T(1.0) - r) + log(r) - log1p(-r);
@@ -214,10 +221,9 @@ struct MixedOrderCurve {
 
   T operator()(double tempK) const {
     using std::exp;
-    using std::log;
-    const T x = energyOverK / tempK;
-    const T d = xm - x;
-    const T lnG = lnGmOverTmGm + log(tempK * ScaledE2(x)) + d;
+    const AboveTm<T> at = AboveTmAt(energyOverK, xm, tempK);
+    const T d = at.d;
+    const T lnG = at.LogScaledIntegral(lnGmOverTmGm, tempK);
     if (ValueOf(lnG) > 600.0) return T(0.0);  // exp(−G) with G beyond a double
     const T g = exp(lnG);
     return im * exp(d + g - T(2.0) * detail::LogExpMinusAlpha(g, alpha, ValueOf(g)) + offset);
@@ -250,9 +256,7 @@ struct MixedOrderPeak : SolvedPeak<MixedOrderPeak> {
     using std::log;
     AtPeak<T> a;
     MixedOrderCurve<T>& curve = a.curve;
-    curve.energyOverK = p[2] / boltzmannEvPerK;
-    curve.xm = curve.energyOverK / p[0];
-    const T gm = ScaledE2(curve.xm);
+    const T gm = SetPeakScale(p, curve);
     const T xmGm = curve.xm * gm;
     curve.alpha = p[3];
     const double alpha = ValueOf(curve.alpha);

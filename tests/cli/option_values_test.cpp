@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-number option values (fit --peaks): a word that is not a whole
 // number is refused, any whole number reaches the caller's own bounds,
-// which refuse 0 and negative counts instead of taking them as 1.
+// which refuse 0 and negative counts instead of taking them as 1. Start
+// temperatures (fit --tm): every item a number, none left empty.
 #include "tools/cli/option_values.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -52,6 +54,46 @@ INSTANTIATE_TEST_SUITE_P(Texts, WholeNumberTest,
                          [](const testing::TestParamInfo<WholeCase>& info) {
                            return info.param.name;
                          });
+
+struct TemperaturesCase {
+  const char* name;
+  std::string list;
+  bool celsius;
+  std::vector<double> kelvin;  // empty: refused
+  const char* quoted;          // in the refusal
+};
+
+class PeakTemperaturesTest : public testing::TestWithParam<TemperaturesCase> {};
+
+TEST_P(PeakTemperaturesTest, ReadsEveryItemOrRefusesTheList) {
+  const TemperaturesCase& c = GetParam();
+  if (!c.kelvin.empty()) {
+    EXPECT_EQ(PeakTemperaturesK(c.list, c.celsius), c.kelvin);
+    return;
+  }
+  try {
+    PeakTemperaturesK(c.list, c.celsius);
+    ADD_FAILURE() << "accepted " << c.list;
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "ピーク温度 '" + std::string(c.quoted) +
+                               "' が読めません（数をコンマで区切って下さい、例 417,457,484）");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PeakTemperaturesTest,
+    testing::Values(TemperaturesCase{"Three", "417,457.5,484", false, {417, 457.5, 484}, ""},
+                    TemperaturesCase{"Blanks", " 417 , 457", false, {417, 457}, ""},
+                    TemperaturesCase{"Celsius", "100,-273.15", true, {373.15, 0}, ""},
+                    TemperaturesCase{"Empty", "", false, {}, ""},
+                    TemperaturesCase{"CommaOnly", ",", false, {}, ","},
+                    TemperaturesCase{"TrailingComma", "417,", false, {}, "417,"},
+                    TemperaturesCase{"LeadingComma", ",417", false, {}, ",417"},
+                    TemperaturesCase{"EmptyItem", "417,,484", false, {}, "417,,484"},
+                    TemperaturesCase{"Word", "417,peak", false, {}, "417,peak"},
+                    TemperaturesCase{"Infinite", "1e400", false, {}, "1e400"},
+                    TemperaturesCase{"ControlCharacter", "417\n", false, {}, "417?"}),
+    [](const testing::TestParamInfo<TemperaturesCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tsc::cli

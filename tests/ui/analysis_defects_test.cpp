@@ -4,18 +4,13 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QLegendMarker>
-#include <QLineSeries>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScatterSeries>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QStandardPaths>
-#include <QValueAxis>
 #include <QMimeData>
 #include <QUndoStack>
-#include <QLogValueAxis>
 #include <QtTest>
 #include <atomic>
 #include <cmath>
@@ -28,48 +23,21 @@
 #include "text/cp932.h"
 #include "ui/analysis/heating_rate_tab.h"
 #include "ui/analysis/peak_table.h"
+#include "ui/plot/plot.h"
+#include "ui/plot/tick_watch.h"
 #include "analysis/value_text.h"
 
 using tsc::ui::analysis::CurvePlot;
 using tsc::ui::analysis::PeakColour;
 using tsc::ui::analysis::PeakTable;
+using tsc::ui::plot::Axis;
+using tsc::ui::plot::TickWatch;
 using tsc::ui::testing::AnalysisWindowFixture;
 using tsc::ui::testing::Glocanin;
 
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// Watches axes for a dynamic tick step that, with the range in force, asks
-// for far more ticks than a reader can use. Qt builds every tick of such a
-// request, so on a hit the watch records it and defuses the axis to keep the
-// test from hanging in Qt's own code.
-class TickWatch : public QObject {
- public:
-  static constexpr double kMostTicks = 100;
-
-  void Watch(QValueAxis* axis) {
-    const auto check = [this, axis] {
-      if (axis->tickType() != QValueAxis::TicksDynamic || !(axis->tickInterval() > 0)) return;
-      const double ticks = (axis->max() - axis->min()) / axis->tickInterval();
-      most = std::max(most, ticks);
-      if (ticks > kMostTicks) axis->setTickType(QValueAxis::TicksFixed);
-    };
-    connect(axis, &QValueAxis::minChanged, this, check);
-    connect(axis, &QValueAxis::maxChanged, this, check);
-    connect(axis, &QValueAxis::tickIntervalChanged, this, check);
-  }
-
-  double most = 0;
-};
-
-QList<QValueAxis*> ValueAxes(QWidget* root) {
-  QList<QValueAxis*> axes;
-  for (QChartView* view : root->findChildren<QChartView*>())
-    for (QAbstractAxis* axis : view->chart()->axes())
-      if (auto* value = qobject_cast<QValueAxis*>(axis)) axes << value;
-  return axes;
-}
 
 // A fit in no time: one Gaussian per start, where the start is.
 tsc::analysis::fit::FitResult FakeFitOfStarts(const tsc::analysis::fit::FitDescription& d) {
@@ -112,8 +80,7 @@ class AnalysisDefectsTest : public QObject {
     w.CalculateFromMenu();
     w.menu->analyseRunAction->trigger();
     QVERIFY(QTest::qWaitForWindowActive(w.Analysis()));
-    TickWatch watch;
-    for (QValueAxis* axis : ValueAxes(w.Analysis())) watch.Watch(axis);
+    TickWatch watch(w.Analysis());
     w.Tab()->orderChoice->setCurrentIndex(0);
     QTest::keyClick(w.Analysis(), Qt::Key_F4);
     QTRY_VERIFY(!w.Tab()->StartPeaks().empty() && !w.Tab()->Busy());
@@ -129,14 +96,14 @@ class AnalysisDefectsTest : public QObject {
     QCoreApplication::processEvents();
     // Generous: the freeze never ended; a working window needs milliseconds.
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(watch.most <= TickWatch::kMostTicks, qPrintable(QString::number(watch.most)));
+    QVERIFY2(watch.Most() <= TickWatch::kMostTicks, qPrintable(QString::number(watch.Most())));
     // The other ways out of a fit: another curve, another choice.
     w.Tab()->AddPeak(fittedK);
     QVERIFY(w.FitAndWait());
     w.Tab()->orderChoice->setCurrentIndex(1);
     QVERIFY(w.FitAndWait());
     w.OpenThroughMenu(tsc::ui::testing::Glocanin("Refglow001.csv"));
-    QVERIFY2(watch.most <= TickWatch::kMostTicks, qPrintable(QString::number(watch.most)));
+    QVERIFY2(watch.Most() <= TickWatch::kMostTicks, qPrintable(QString::number(watch.Most())));
   }
 
   // F4 runs off the window's thread: the window answers while it runs, Esc
@@ -157,7 +124,7 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(w.Tab()->cancelButton->isEnabled());
     QVERIFY(!w.Tab()->fitButton->isEnabled());
     // The view still answers.
-    w.Tab()->plot->MainView()->ZoomTemperature(0.5, 450.0);
+    w.Tab()->plot->Main()->ZoomX(0.5, 450.0);
     QCoreApplication::processEvents();
     w.Tab()->cancelButton->click();
     QVERIFY(!w.Tab()->Busy());
@@ -188,17 +155,18 @@ class AnalysisDefectsTest : public QObject {
     curve.signal[n / 3] = 5.0;  // one spike
     w.Analysis()->ShowCurve(curve, QStringLiteral("large"));
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    QXYSeries* data = w.Tab()->plot->DataSeries();
+    const tsc::ui::plot::Plot* chart = w.Tab()->plot->Main();
+    const auto count = [chart] { return chart->PointCount(CurvePlot::kData); };
     const auto bounded = [&] {
-      return data->count() > 100 && data->count() <= 2 * w.Tab()->plot->MainView()->width() + 8;
+      return count() > 100 && count() <= 2 * static_cast<std::size_t>(chart->width()) + 8;
     };
-    QTRY_VERIFY2(bounded(), qPrintable(QString::number(data->count())));
+    QTRY_VERIFY2(bounded(), qPrintable(QString::number(count())));
     double highest = 0;
-    for (const QPointF& p : data->points()) highest = std::max(highest, p.y());
+    for (const QPointF& p : chart->Points(CurvePlot::kData)) highest = std::max(highest, p.y());
     QCOMPARE(highest, 5.0 * w.Tab()->plot->Scale().factor);
     // Zoomed in, the points are those of the view, still bounded.
-    w.Tab()->plot->MainView()->ZoomTemperature(0.01, 450.0);
-    QTRY_VERIFY(data->count() > 0 && data->at(0).x() > 440.0);
+    w.Tab()->plot->Main()->ZoomX(0.01, 450.0);
+    QTRY_VERIFY(count() > 0 && chart->Points(CurvePlot::kData).at(0).x() > 440.0);
     QVERIFY(bounded());
   }
 
@@ -212,7 +180,7 @@ class AnalysisDefectsTest : public QObject {
     w.Tab()->initialRiseButton->click();
     const QString before = w.Tab()->resultPanel->toPlainText();
     QVERIFY2(before.contains(U("±")), qPrintable(before));
-    const int used = w.Tab()->plot->UsedPointsSeries()->count();
+    const std::size_t used = w.Tab()->plot->Main()->PointCount(CurvePlot::kUsedPoints);
     QVERIFY(used >= 4);
     QVERIFY2(before.contains(QStringLiteral("%1 ").arg(used)), qPrintable(before));
     w.Tab()->orderChoice->setCurrentIndex(0);
@@ -227,10 +195,10 @@ class AnalysisDefectsTest : public QObject {
     w.Tab()->riseLowEdit->setText(QStringLiteral("400"));
     w.Tab()->riseHighEdit->setText(QStringLiteral("440"));
     w.Tab()->initialRiseButton->click();
-    int inRange = 0;
-    const QXYSeries* data = w.Tab()->plot->DataSeries();
-    for (const QPointF& p : data->points()) inRange += p.x() >= 400 && p.x() <= 440;
-    QCOMPARE(w.Tab()->plot->UsedPointsSeries()->count(), inRange);
+    std::size_t inRange = 0;
+    for (const QPointF& p : w.Tab()->plot->Main()->Points(CurvePlot::kData))
+      inRange += p.x() >= 400 && p.x() <= 440;
+    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kUsedPoints), inRange);
     QVERIFY2(w.Tab()->resultPanel->toPlainText().contains(QStringLiteral("%1 ").arg(inRange)),
              qPrintable(w.Tab()->resultPanel->toPlainText()));
   }
@@ -301,21 +269,21 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
     w.Tab()->AddPeak(490);
     QVERIFY(w.FitAndWait());
-    const auto edges = [](QChart* chart) {
-      const QRectF area = chart->plotArea();
+    const auto edges = [](const tsc::ui::plot::Plot* chart) {
+      const QRectF area = chart->PlotArea();
       return std::pair(area.left(), area.right());
     };
     CurvePlot* plot = w.Tab()->plot;
     const auto aligned = [&] {
-      const auto [l0, r0] = edges(plot->MainChart());
-      const auto [l1, r1] = edges(plot->ResidualChart());
+      const auto [l0, r0] = edges(plot->Main());
+      const auto [l1, r1] = edges(plot->Residual());
       return std::abs(l0 - l1) <= 1 && std::abs(r0 - r1) <= 1;
     };
     QTRY_VERIFY2(aligned(), qPrintable(QStringLiteral("%1 %2 / %3 %4")
-                                           .arg(edges(plot->MainChart()).first)
-                                           .arg(edges(plot->MainChart()).second)
-                                           .arg(edges(plot->ResidualChart()).first)
-                                           .arg(edges(plot->ResidualChart()).second)));
+                                           .arg(edges(plot->Main()).first)
+                                           .arg(edges(plot->Main()).second)
+                                           .arg(edges(plot->Residual()).first)
+                                           .arg(edges(plot->Residual()).second)));
     // Still after a resize that changes the label widths.
     w.Analysis()->resize(w.Analysis()->width() + 200, w.Analysis()->height());
     QTRY_VERIFY(aligned());
@@ -352,11 +320,10 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(w.Tab()->CurrentFit());
     QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{15});
     std::set<QRgb> drawn;
-    for (QLineSeries* s : w.Tab()->plot->PeakSeries()) drawn.insert(s->pen().color().rgb());
+    for (const QString& id : w.Tab()->plot->PeakSeries())
+      drawn.insert(w.Tab()->plot->Main()->SeriesColour(id).rgb());
     QCOMPARE(drawn.size(), std::size_t{15});
-    int named = 0;
-    for (QLegendMarker* m : w.Tab()->plot->MainChart()->legend()->markers())
-      named += m->isVisible();
+    const int named = w.Tab()->plot->Main()->LegendEntries();
     QVERIFY2(named <= 3, qPrintable(QString::number(named)));
   }
 
@@ -414,7 +381,7 @@ class AnalysisDefectsTest : public QObject {
     const double tm = w.Tab()->CurrentFit()->peaks.at(0).tmK;
     QVERIFY(std::abs(tm - 470) > 5);
     QCOMPARE(w.Tab()->plot->MarkerSeries().size(), std::size_t{1});
-    QCOMPARE(w.Tab()->plot->MarkerSeries()[0]->at(0).x(), tm);
+    QCOMPARE(w.Tab()->plot->Main()->Points(w.Tab()->plot->MarkerSeries()[0]).at(0).x(), tm);
     QVERIFY(!w.Tab()->statusLabel->text().isEmpty());
     w.OpenThroughMenu(Glocanin("Refglow003.csv"));
     QVERIFY(w.Tab()->statusLabel->text().isEmpty());
@@ -769,11 +736,10 @@ class AnalysisDefectsTest : public QObject {
   void celsiusAxisAndInput() {
     AnalysisWindowFixture w;
     w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QValueAxis* kelvin = w.Tab()->plot->TemperatureAxis();
-    QValueAxis* celsius = w.Tab()->plot->CelsiusAxis();
-    QCOMPARE(celsius->min(), kelvin->min() - 273.15);
-    w.Tab()->plot->MainView()->ZoomTemperature(0.5, 450.0);
-    QCOMPARE(celsius->max(), kelvin->max() - 273.15);
+    tsc::ui::plot::Plot* chart = w.Tab()->plot->Main();
+    QCOMPARE(chart->AxisRange(Axis::kTopX).first, chart->AxisRange(Axis::kX).first - 273.15);
+    chart->ZoomX(0.5, 450.0);
+    QCOMPARE(chart->AxisRange(Axis::kTopX).second, chart->AxisRange(Axis::kX).second - 273.15);
     w.Tab()->AddPeak(490);
     w.Tab()->rangeLowEdit->setText(QStringLiteral("150 °C"));
     QVERIFY(w.FitAndWait());
@@ -815,10 +781,11 @@ class AnalysisDefectsTest : public QObject {
     CurvePlot* plot = w.Tab()->plot;
     w.Tab()->logScaleCheck->setChecked(true);
     QVERIFY(plot->LogScale());
-    QVERIFY(plot->LogAxis()->isVisible() && !plot->ValueAxis()->isVisible());
-    QCOMPARE(plot->LogAxis()->min(), low);
-    QCOMPARE(plot->LogAxis()->max(), high);
-    QCOMPARE(plot->DataSeries()->count(), positive);
+    tsc::ui::plot::Plot* chart = plot->Main();
+    QVERIFY(chart->AxisVisible(Axis::kLogY) && !chart->AxisVisible(Axis::kY));
+    QCOMPARE(chart->AxisRange(Axis::kLogY).first, low);
+    QCOMPARE(chart->AxisRange(Axis::kLogY).second, high);
+    QCOMPARE(chart->PointCount(CurvePlot::kData), static_cast<std::size_t>(positive));
     // Saved and opened again in another window: the log axis again.
     {
       AnalysisWindowFixture again;
@@ -832,20 +799,22 @@ class AnalysisDefectsTest : public QObject {
     w.Tab()->AddPeak(302);
     QVERIFY(w.FitAndWait());
     QCOMPARE(w.Tab()->CurrentFit().has_value(), positive > 0);
-    for (QXYSeries* series : {plot->DataSeries(), static_cast<QXYSeries*>(plot->FitSeries())})
-      for (const QPointF& p : series->points()) QVERIFY2(p.y() > 0, qPrintable(series->name()));
+    for (const QString& id : {CurvePlot::kData, CurvePlot::kFit})
+      for (const QPointF& p : chart->Points(id)) QVERIFY2(p.y() > 0, qPrintable(id));
     QCOMPARE(plot->MarkerSeries().size(), std::size_t{1});
     // The axis still follows the data, not the fitted peaks' tails.
-    QCOMPARE(plot->MarkerSeries()[0]->at(0).y(), low);
-    QCOMPARE(plot->MarkerSeries()[0]->at(1).y(), high);
-    QCOMPARE(plot->LogAxis()->min(), low);
-    const double decades = std::log10(plot->LogAxis()->max() / plot->LogAxis()->min());
+    const std::vector<QPointF> marker = chart->Points(plot->MarkerSeries()[0]);
+    QCOMPARE(marker.at(0).y(), low);
+    QCOMPARE(marker.at(1).y(), high);
+    const auto [logLow, logHigh] = chart->AxisRange(Axis::kLogY);
+    QCOMPARE(logLow, low);
+    const double decades = std::log10(logHigh / logLow);
     QVERIFY(decades >= 1 && decades <= CurvePlot::kMostDecades);
     // Back to linear: every point again, on the value axis.
     w.Tab()->logScaleCheck->setChecked(false);
-    QVERIFY(!plot->LogScale() && plot->ValueAxis()->isVisible() && !plot->LogAxis()->isVisible());
-    QCOMPARE(plot->DataSeries()->count(), values.size());
-    QCOMPARE(plot->DataSeries()->attachedAxes().count(plot->ValueAxis()), 1);
+    QVERIFY(!plot->LogScale() && chart->AxisVisible(Axis::kY) && !chart->AxisVisible(Axis::kLogY));
+    QCOMPARE(chart->PointCount(CurvePlot::kData), static_cast<std::size_t>(values.size()));
+    QCOMPARE(chart->AxisAttachments(CurvePlot::kData, Axis::kY), 1);
   }
 
   // The peak count says how many peaks F4 places at most (自動: all it

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QAction>
-#include <QChart>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +20,6 @@
 
 #include "ui/analysis/analysis_menu.h"
 #include "ui/analysis/analysis_window.h"
-#include "ui/analysis/curve_chart_view.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/analysis/deconvolution_tab.h"
 #include "window_fixture.h"
@@ -56,14 +54,12 @@ struct AnalysisWindowFixture : Window {
 
   // The view's point of a temperature, halfway up the plot area.
   QPoint PointAt(double temperatureK) const {
-    analysis::CurveChartView* view = Tab()->plot->MainView();
-    const QRectF plot = view->chart()->plotArea();
-    const QPoint middle = view->mapFromScene(view->chart()->mapToScene(plot.center()));
-    return QPoint(qRound(view->ViewXOf(temperatureK)), middle.y());
+    const plot::Plot* view = Tab()->plot->Main();
+    return QPoint(qRound(view->ViewXOf(temperatureK)), view->PlotAreaInView().center().toPoint().y());
   }
 
   void Click(double temperatureK, Qt::MouseButton button = Qt::LeftButton) const {
-    QTest::mouseClick(Tab()->plot->MainView()->viewport(), button, {}, PointAt(temperatureK));
+    QTest::mouseClick(Tab()->plot->Main()->Viewport(), button, {}, PointAt(temperatureK));
   }
 
   // Clicks at each temperature and waits until every peak has arrived.

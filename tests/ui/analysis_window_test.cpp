@@ -10,8 +10,6 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QValueAxis>
-#include <QXYSeries>
 #include <QtTest>
 
 #include "analysis_fixture.h"
@@ -19,7 +17,9 @@
 #include "ui/analysis/peak_table.h"
 
 using tsc::ui::BoxIcon;
+using tsc::ui::analysis::CurvePlot;
 using tsc::ui::analysis::PeakTable;
+using tsc::ui::plot::Axis;
 using tsc::ui::testing::AnalysisWindowFixture;
 using tsc::ui::testing::Glocanin;
 
@@ -59,7 +59,7 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(w.dialogs.fileDialogs[0].before.filterIndex, 2);
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
     QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
-    QCOMPARE(w.Tab()->plot->DataSeries()->count(), 256);
+    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kData), std::size_t{256});
     // Open's own dialog memory is untouched; the analysis dialog keeps its own.
     QVERIFY(w.form->OpenDialog1.fileName.isEmpty());
     QCOMPARE(w.menu->openDialog.fileName, Glocanin("Refglow001.csv"));
@@ -67,7 +67,7 @@ class AnalysisWindowTest : public QObject {
     auto* first = w.Analysis();
     w.OpenThroughMenu(Glocanin("Refglow003.csv"));
     QCOMPARE(w.Analysis(), first);
-    QCOMPARE(w.Tab()->plot->DataSeries()->count(), 256);
+    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kData), std::size_t{256});
     QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow003.csv")));
   }
 
@@ -104,9 +104,9 @@ class AnalysisWindowTest : public QObject {
     QVERIFY2(std::abs(LeadingValue(energy) / 1.182 - 1) < 0.002, qPrintable(energy));
     QVERIFY(std::abs(LeadingValue(table->item(0, PeakTable::kTm)->text()) - 490.5) < 1.0);
     // Drawn: the sum, one peak, the residual; figures in the result panel.
-    QCOMPARE(w.Tab()->plot->FitSeries()->count(), 256);
+    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kFit), std::size_t{256});
     QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{1});
-    QCOMPARE(w.Tab()->plot->ResidualSeries()->count(), 256);
+    QCOMPARE(w.Tab()->plot->Residual()->PointCount(CurvePlot::kResidual), std::size_t{256});
     QVERIFY(w.Tab()->resultPanel->toPlainText().contains(QStringLiteral("FOM")));
     QVERIFY(w.Tab()->resultPanel->toPlainText().contains(U("R²")));
   }
@@ -159,28 +159,32 @@ class AnalysisWindowTest : public QObject {
     AnalysisWindowFixture w;
     w.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    QValueAxis* axis = w.Tab()->plot->TemperatureAxis();
-    const double fullSpan = axis->max() - axis->min();
-    w.Tab()->plot->MainView()->ZoomTemperature(0.5, 490.0);
-    QVERIFY(std::abs((axis->max() - axis->min()) - fullSpan / 2) < 1e-6);
-    auto* viewport = w.Tab()->plot->MainView()->viewport();
-    const double before = axis->min();
+    tsc::ui::plot::Plot* chart = w.Tab()->plot->Main();
+    const auto span = [chart] {
+      const auto [low, high] = chart->AxisRange(Axis::kX);
+      return high - low;
+    };
+    const double fullSpan = span();
+    chart->ZoomX(0.5, 490.0);
+    QVERIFY(std::abs(span() - fullSpan / 2) < 1e-6);
+    auto* viewport = chart->Viewport();
+    const double before = chart->AxisRange(Axis::kX).first;
     QTest::mousePress(viewport, Qt::LeftButton, {}, w.PointAt(480));
     QTest::mouseMove(viewport, w.PointAt(480) + QPoint(60, 0));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, w.PointAt(480) + QPoint(60, 0));
-    QVERIFY(axis->min() < before);
+    QVERIFY(chart->AxisRange(Axis::kX).first < before);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, w.PointAt(490));
     QTest::qWait(QApplication::doubleClickInterval() + 200);
     QVERIFY(w.Tab()->StartPeaks().empty());
-    QCOMPARE(axis->min(), 301.0);
-    QCOMPARE(axis->max(), 556.0);
+    QCOMPARE(chart->AxisRange(Axis::kX).first, 301.0);
+    QCOMPARE(chart->AxisRange(Axis::kX).second, 556.0);
   }
 
   void shiftDragSetsTheRange() {
     AnalysisWindowFixture w;
     w.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    auto* viewport = w.Tab()->plot->MainView()->viewport();
+    auto* viewport = w.Tab()->plot->Main()->Viewport();
     QTest::mousePress(viewport, Qt::LeftButton, Qt::ShiftModifier, w.PointAt(420));
     QTest::mouseMove(viewport, w.PointAt(520));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ShiftModifier, w.PointAt(520));
@@ -211,7 +215,7 @@ class AnalysisWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 60000);
     QCoreApplication::processEvents();
     QVERIFY(!w.Tab()->CurrentFit());
-    QCOMPARE(w.Tab()->plot->FitSeries()->count(), 0);
+    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kFit), std::size_t{0});
     QVERIFY(w.FitAndWait());
     QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
     QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{5});
@@ -341,7 +345,7 @@ class AnalysisWindowTest : public QObject {
     QVERIFY2(w.Tab()->statusLabel->text().contains(reason),
              qPrintable(w.Tab()->statusLabel->text()));
     QVERIFY(!w.Tab()->resultPanel->toPlainText().isEmpty());
-    QCOMPARE(w.Tab()->plot->FitSeries()->count(), 0);
+    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kFit), std::size_t{0});
   }
 
   void chenAndInitialRiseOnTheFittedPeak() {

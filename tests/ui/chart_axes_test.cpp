@@ -18,7 +18,7 @@
 #include "ui/app_setup.h"
 #include "ui/axis_labels.h"
 #include "ui/axis_scale.h"
-#include "ui/chart_setup.h"
+#include "ui/plot/calculator_chart.h"
 #include "window_fixture.h"
 
 using tsc::ui::GroupedLabel;
@@ -134,7 +134,7 @@ class ChartAxesTest : public QObject {
   void axesFollowTheSeries() {
     QChartView view;
     view.resize(513, 417);
-    QLineSeries* series = tsc::ui::SetUpChart(&view);
+    QLineSeries* series = tsc::ui::plot::SetUpChart(&view);
     const Axes bottom = AxesOf(view, Qt::Horizontal);
     const Axes left = AxesOf(view, Qt::Vertical);
     QVERIFY(bottom.shown && bottom.data && left.shown && left.data);
@@ -223,7 +223,7 @@ class ChartAxesTest : public QObject {
     QFETCH(bool, flat);
     QChartView view;
     view.resize(513, 417);
-    QLineSeries* series = tsc::ui::SetUpChart(&view);
+    QLineSeries* series = tsc::ui::plot::SetUpChart(&view);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QList<QPointF> points;

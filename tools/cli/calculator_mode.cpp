@@ -4,11 +4,14 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <cstring>
 #include <iostream>
-#include <map>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include "analysis/message_fill.h"
 #include "core/calculate.h"
@@ -20,6 +23,7 @@
 #include "text/cli_texts.h"
 #include "text/core_texts.h"
 #include "tools/cli/subcommands.h"
+#include "tools/cli/usage_errors.h"
 
 namespace tsc::cli {
 
@@ -57,80 +61,136 @@ int Usage(int code) {
   return code;
 }
 
+// What the command line asks for.
+struct CalculatorOptions {
+  tsc::FieldTexts fields;
+  std::string unit = "A";
+  std::string outputPath;
+  bool toFile = false;  // -o given, even as ""
+  bool display = false;
+};
+
+// What ends tsc-cli before the run: the first of these on the line, as the
+// words come.
+struct Stop {
+  enum class Kind { kNone, kHelp, kVersion, kUnknownWord, kUnknownUnit };
+  Kind kind = Kind::kNone;
+  std::string word;  // the unknown word or unit
+};
+
+// The nine fields' options, in the order of the field texts.
+constexpr const char* kFieldOptions[] = {"--et",   "--nu",   "--nt",   "--t0",      "--te",
+                                         "--beta", "--area", "--step", "--interval"};
+
+// Options that take a value take the next word whatever it is ("--t0 -.5",
+// "--et --te"), as CLI11 does for a required value; a repeated option keeps
+// its last value. Each is taken as it is read, so that `stop` learns the
+// order of the words: an unknown word (kept aside by CLI11) came before an
+// option when it is already kept aside then.
+void AddCalculatorOptions(CLI::App& app, CalculatorOptions& options, Stop& stop) {
+  // The usage text is the calculator's own; unknown words are refused in
+  // its own words, not CLI11's.
+  app.set_help_flag();
+  app.allow_extras();
+  const auto note = [&app, &stop](Stop::Kind kind, const std::string& word) {
+    if (stop.kind != Stop::Kind::kNone) return;
+    if (const std::vector<std::string> words = app.remaining(); !words.empty()) {
+      stop = {Stop::Kind::kUnknownWord, words.front()};
+    } else {
+      stop = {kind, word};
+    }
+  };
+  app.add_flag_callback("-h,--help", [note] { note(Stop::Kind::kHelp, ""); })->trigger_on_parse();
+  app.add_flag_callback("--version", [note] { note(Stop::Kind::kVersion, ""); })
+      ->trigger_on_parse();
+  app.add_flag("--display", options.display);
+  for (std::size_t i = 0; i < std::size(kFieldOptions); ++i) {
+    app.add_option(kFieldOptions[i], options.fields[i])->trigger_on_parse();
+  }
+  app.add_option_function<std::string>("--unit", [&options, note](const std::string& name) {
+       options.unit = name;
+       if (!tsc::UnitNamed(name)) note(Stop::Kind::kUnknownUnit, name);
+     })->trigger_on_parse();
+  app.add_option_function<std::string>("-o", [&options](const std::string& path) {
+       options.outputPath = path;
+       options.toFile = true;
+     })->trigger_on_parse();
+}
+
+// The exit code of a stop, its text printed, or nothing to stop for.
+std::optional<int> Stopped(const Stop& stop) {
+  switch (stop.kind) {
+    case Stop::Kind::kNone:
+      return std::nullopt;
+    case Stop::Kind::kHelp:
+      return Usage(0);
+    case Stop::Kind::kVersion:
+      std::cout << "tsc-cli " << TSC_VERSION << '\n';
+      return 0;
+    case Stop::Kind::kUnknownWord:
+      std::cerr << fmt::format(text::kCliUnknownOption, analysis::QuotableText(stop.word))
+                << '\n';
+      return Usage(2);
+    case Stop::Kind::kUnknownUnit:
+      std::cerr << fmt::format(text::kCliUnknownUnit, analysis::QuotableText(stop.word))
+                << '\n';
+      return Usage(2);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunCalculator(int argc, char** argv) {
-  // Option name -> index into the nine field texts.
-  const std::map<std::string, std::size_t> fieldOptions = {
-      {"--et", 0},   {"--nu", 1},   {"--nt", 2},   {"--t0", 3},       {"--te", 4},
-      {"--beta", 5}, {"--area", 6}, {"--step", 7}, {"--interval", 8},
-  };
-  tsc::FieldTexts fields;
+  CalculatorOptions options;
   for (std::size_t i = 0; i < tsc::kDefaultParameterTexts.size(); ++i) {
-    fields[i] = tsc::kDefaultParameterTexts[i];
+    options.fields[i] = tsc::kDefaultParameterTexts[i];
   }
-  fields[7] = tsc::kDefaultIntegStepText;
-  fields[8] = tsc::kDefaultTempStepText;
+  options.fields[7] = tsc::kDefaultIntegStepText;
+  options.fields[8] = tsc::kDefaultTempStepText;
+  CLI::App app("", "tsc-cli");
+  Stop stop;
+  AddCalculatorOptions(app, options, stop);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch& e) {
+    // A value option with no word left after it, the line's last word.
+    if (stop.kind == Stop::Kind::kNone && !app.remaining().empty()) {
+      stop = {Stop::Kind::kUnknownWord, app.remaining().front()};
+    }
+    if (const auto code = Stopped(stop)) return *code;
+    // CLI11 names the option first: "--et: 1 required TEXT missing".
+    const std::string what = e.what();
+    std::cerr << fmt::format(text::kCliOptionNeedsValue, what.substr(0, what.find(':'))) << '\n';
+    return Usage(2);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << UsageErrorText(e);
+    return Usage(2);
+  }
+  if (stop.kind == Stop::Kind::kNone && !app.remaining().empty()) {
+    stop = {Stop::Kind::kUnknownWord, app.remaining().front()};
+  }
+  if (const auto code = Stopped(stop)) return *code;
+  const tsc::UnitRow unitRow = *tsc::UnitNamed(options.unit);
   tsc::CurrentUnit unit;
-  bool display = false;
-  std::optional<std::string> outputPath;
-
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") return Usage(0);
-    if (arg == "--version") {
-      std::cout << "tsc-cli " << TSC_VERSION << '\n';
-      return 0;
-    }
-    if (arg == "--display") {
-      display = true;
-      continue;
-    }
-    const bool takesValue = fieldOptions.count(arg) != 0 || arg == "--unit" || arg == "-o";
-    if (!takesValue) {
-      std::cerr << fmt::format(text::kCliUnknownOption, analysis::QuotableText(arg)) << '\n';
-      return Usage(2);
-    }
-    if (i + 1 >= argc) {
-      std::cerr << fmt::format(text::kCliOptionNeedsValue, arg) << '\n';
-      return Usage(2);
-    }
-    const std::string value = argv[++i];
-    if (arg == "-o") {
-      outputPath = value;
-    } else if (arg == "--unit") {
-      bool found = false;
-      for (const auto& row : tsc::UnitTable()) {
-        if (value == row.cliName) {
-          unit.UnitFactor = row.factor;
-          unit.UnitText = row.caption;
-          found = true;
-        }
-      }
-      if (!found) {
-        std::cerr << fmt::format(text::kCliUnknownUnit, analysis::QuotableText(value)) << '\n';
-        return Usage(2);
-      }
-    } else {
-      fields[fieldOptions.at(arg)] = value;
-    }
-  }
+  unit.UnitFactor = unitRow.factor;
+  unit.UnitText = unitRow.caption;
 
   tsc::RunState state;
   tsc::RunOutput out;
   CliHost host;
   try {
-    tsc::Calculate(state, unit, fields, tsc::LocaleDecimalSeparator(), host, out);
+    tsc::Calculate(state, unit, options.fields, tsc::LocaleDecimalSeparator(), host, out);
     if (!out.completed) {
       std::cerr << host.warning.value_or("") << '\n';
       return 1;
     }
-    if (outputPath) {
-      tsc::WriteResultFile(*outputPath, out.listings.data);
+    if (options.toFile) {
+      tsc::WriteResultFile(options.outputPath, out.listings.data);
       return 0;
     }
     std::string text;
-    for (const auto& line : display ? out.listings.display : out.listings.data) {
+    for (const auto& line : options.display ? out.listings.display : out.listings.data) {
       text += line;
       text += '\n';
     }

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "tools/cli/common_options.h"
 #include "tools/cli/fit_chen.h"
 #include "tools/cli/fit_global.h"
+#include "tools/cli/fit_report.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
 #include "tools/cli/subcommands.h"
@@ -163,25 +163,6 @@ std::string LossText(const analysis::fit::FitDescription& d) {
 }
 
 
-std::vector<double> PeakTemperatures(const std::string& list, bool celsius) {
-  std::vector<double> temps;
-  std::stringstream items(list);
-  std::string item;
-  while (std::getline(items, item, ',')) {
-    double value = 0.0;
-    try {
-      value = FiniteNumber("--tm", item);
-    } catch (const Exception&) {
-      throw Exception(fmt::format(text::kFitBadTemperatures, list));
-    }
-    temps.push_back(celsius ? value + kZeroCelsiusK : value);
-  }
-  if (temps.empty() || list.back() == ',') {
-    throw Exception(fmt::format(text::kFitBadTemperatures, list));
-  }
-  return temps;
-}
-
 // --order's names, and the peak table's column for b or the model's own
 // parameter (its JSON key is the model's, PeakModel::fourthKey).
 struct OrderRow {
@@ -237,10 +218,6 @@ BackgroundKind BackgroundNamed(const std::string& name) {
   if (name == "linear") return BackgroundKind::Linear;
   if (name == "exp") return BackgroundKind::Exponential;
   return BackgroundKind::None;
-}
-
-nlohmann::json Optional(const std::optional<double>& value) {
-  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
 nlohmann::json BackgroundJson(const FitResult& r, const std::vector<double>& temps) {
@@ -366,7 +343,7 @@ std::string RunFit(const FitCommandOptions& options) {
     d.rangeHighK = range.highK;
   }
   if (!options.tm.empty()) {
-    d.startPeakTemperaturesK = PeakTemperatures(options.tm, options.common.celsius);
+    d.startPeakTemperaturesK = PeakTemperaturesK(options.tm, options.common.celsius);
   } else if (options.peaks == "auto") {
     d.choosePeakCount = true;
   } else if (!options.peaks.empty()) {
@@ -377,11 +354,7 @@ std::string RunFit(const FitCommandOptions& options) {
   d.order = OrderNamed(options.order);
   d.background = BackgroundNamed(options.background);
   d.starts = options.starts;
-  for (const std::string& item : options.fix) {
-    if (auto refusal = analysis::fit::ReadFixedParameters(item, d.fixedParameters)) {
-      throw WordedUsageError(*refusal);
-    }
-  }
+  d.fixedParameters = FixedParameters(options.fix);
   if (options.weights == "poisson") d.weighting = analysis::fit::Weighting::Poisson;
   ReadLoss(options.loss, d);
   d.heatingRateKPerS =
@@ -416,9 +389,7 @@ std::string RunFit(const FitCommandOptions& options) {
   const std::string signalUnit = unit ? UnitSymbol(*unit) : "";
   const std::vector<double>& temps = r.curves.temperaturesK;
   ResultReport report;
-  report.AddWord("status", r.status == analysis::fit::FitStatus::Converged ? "converged"
-                                                                           : "not_converged",
-                 r.message, text::kFitRowStatus);
+  AddFitStatus(report, r.status, r.message);
   report.AddNumber("fom", r.fomPercent, "%", text::kFitRowFom);
   report.AddNumber("r2", r.r2, "", text::kFitRowR2);
   report.AddNumber("reduced_chi2", r.reducedChi2, "", text::kFitRowReducedChi2);
@@ -470,11 +441,7 @@ std::string RunFit(const FitCommandOptions& options) {
   }
   report.AddTableRow("range", TableNumber(temps.front()) + " - " + TableNumber(temps.back()), "K",
                      text::kFitRowRange);
-  report.AddTableRow("points",
-                     std::to_string(r.pointCount) + " / " + std::to_string(r.parameterCount), "",
-                     text::kFitRowPoints);
-  report.Json()["points"] = r.pointCount;
-  report.Json()["parameters"] = r.parameterCount;
+  AddPointCount(report, r.pointCount, r.parameterCount);
 
   nlohmann::json peaks = nlohmann::json::array();
   for (const auto& p : r.peaks) {
@@ -641,7 +608,7 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       GlobalFitOptions global{options->files, {}, 1, OrderNamed(options->order), options->beta,
                               options->common};
       if (!options->tm.empty()) {
-        global.startTemperaturesK = PeakTemperatures(options->tm, options->common.celsius);
+        global.startTemperaturesK = PeakTemperaturesK(options->tm, options->common.celsius);
       } else if (!options->peaks.empty()) {
         global.peakCount = PeakCountOf(options->peaks);  // "auto" is refused here
       }

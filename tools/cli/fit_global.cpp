@@ -13,6 +13,7 @@
 #include "text/cli_texts.h"
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
+#include "tools/cli/fit_report.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
 
@@ -20,10 +21,6 @@ namespace tsc::cli {
 namespace {
 
 using analysis::ReportValueErrorText;
-
-nlohmann::json Optional(const std::optional<double>& value) {
-  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
 
 }  // namespace
 
@@ -50,19 +47,13 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
   if (!r.usable()) throw Exception(r.message);
 
   ResultReport report;
-  report.AddWord("status", r.status == analysis::fit::FitStatus::Converged ? "converged"
-                                                                           : "not_converged",
-                 r.message, text::kFitRowStatus);
+  AddFitStatus(report, r.status, r.message);
   report.AddNumber("aic", r.aic, "", text::kFitRowAic);
   report.AddNumber("bic", r.bic, "", text::kFitRowBic);
   report.AddTableRow("order", analysis::fit::PeakModelFor(d.order).name,
                      "", text::kFitRowOrder);
-  report.AddTableRow("points",
-                     std::to_string(r.pointCount) + " / " + std::to_string(r.parameterCount), "",
-                     text::kFitRowPoints);
   report.Json()["global"] = true;
-  report.Json()["points"] = r.pointCount;
-  report.Json()["parameters"] = r.parameterCount;
+  AddPointCount(report, r.pointCount, r.parameterCount);
   report.Json()["iterations"] = r.iterations;
 
   // b for the kinetic orders; R or α, under the model's own key, in its place.

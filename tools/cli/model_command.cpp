@@ -12,11 +12,10 @@
 #include "analysis/trap_models.h"
 #include "core/default_parameters.h"
 #include "core/errors.h"
+#include "core/listed_temperatures.h"
 #include "core/listing.h"
-#include "core/number_from_text.h"
 #include "core/number_text.h"
 #include "core/result_file.h"
-#include "core/tsc_math.h"
 #include "core/units.h"
 #include "text/cli_texts.h"
 #include "text/core_texts.h"
@@ -28,8 +27,7 @@
 namespace tsc::cli {
 namespace {
 
-// Within the calculator's own bound on listed temperatures.
-constexpr std::size_t kMaxModelTemperatures = 100000;
+
 // Each trap's curve costs one exponential integral per temperature, so the
 // work is bounded by their product, as the calculator bounds its
 // integration passes; a trap's peak search (about 40 us) counts as
@@ -89,21 +87,6 @@ struct ModelCommandOptions {
 
 std::string N(double value) { return NumberText(value, '.'); }
 
-// The calculator's temperatures: from t0, each the previous plus the
-// interval added in extended precision and stored as a double, while not
-// above te.
-std::vector<double> ListedTemperatures(double t0, double te, double interval) {
-  std::vector<double> temperatures;
-  for (double t = t0; t <= te;) {
-    if (temperatures.size() == kMaxModelTemperatures) throw Exception(text::kTooManyTemperatures);
-    temperatures.push_back(t);
-    const double next = StoreDouble(Add(interval, t));
-    if (next == t) throw Exception(text::kTempStepAbsorbed);
-    t = next;
-  }
-  return temperatures;
-}
-
 // One trap as the listing and JSON show it, whichever model made it.
 struct TrapSummary {
   double energyEv, factorPerS, densityPerCm2;
@@ -153,7 +136,8 @@ std::string RunModel(const ModelCommandOptions& options) {
   const double interval = FiniteNumber("--interval", options.interval);
   const double rateKPerS = HeatingRateKPerS(options.beta);
   const double areaMm2 = PositiveNumber("--area", options.area);
-  const UnitRow& unit = UnitNamed(options.unit);
+  // --unit admits only the names UnitNamed knows.
+  const UnitRow unit = UnitNamed(options.unit).value_or(UnitTable().front());
   const analysis::HeatingProgramme heating{t0, rateKPerS};
   if (auto message = analysis::CheckHeatingProgramme(heating)) throw Exception(*message);
   if (t0 > te) throw Exception(text::kTemperatureOrder);

@@ -7,11 +7,14 @@
 #include <climits>
 #include <string_view>
 
+#include "analysis/fit/fixed_parameters.h"
 #include "analysis/message_fill.h"
 #include "analysis/number_cell.h"
 #include "core/errors.h"
 #include "core/units.h"
 #include "text/cli_texts.h"
+#include "text/fit_texts.h"
+#include "tools/cli/usage_errors.h"
 
 namespace tsc::cli {
 namespace {
@@ -28,7 +31,14 @@ std::optional<double> Finite(std::string_view text) {
   return cell.value;
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
+template <typename... Args>
+[[noreturn]] void Refuse(fmt::format_string<Args...> format, Args&&... args) {
+  throw Exception(fmt::format(format, std::forward<Args>(args)...));
+}
+
+}  // namespace
+
+std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   for (;;) {
     const std::size_t end = text.find(separator);
@@ -37,13 +47,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     text.remove_prefix(end + 1);
   }
 }
-
-template <typename... Args>
-[[noreturn]] void Refuse(fmt::format_string<Args...> format, Args&&... args) {
-  throw Exception(fmt::format(format, std::forward<Args>(args)...));
-}
-
-}  // namespace
 
 double FiniteNumber(const std::string& option, const std::string& text) {
   const auto value = Finite(text);
@@ -91,7 +94,7 @@ double HeatingRateKPerS(const std::string& text) {
 
 std::vector<double> HeatingRatesKPerS(const std::string& text) {
   std::vector<double> rates;
-  for (std::string_view part : Split(text, ',')) {
+  for (std::string_view part : SplitAt(text, ',')) {
     rates.push_back(HeatingRateKPerS(std::string(part)));
   }
   return rates;
@@ -107,7 +110,7 @@ std::vector<double> HeatingRatesPerFile(const std::string& text, std::size_t fil
 }
 
 analysis::TemperatureRange RangeK(const std::string& text, bool celsius) {
-  const std::vector<std::string_view> ends = Split(text, ':');
+  const std::vector<std::string_view> ends = SplitAt(text, ':');
   std::optional<double> low, high;
   if (ends.size() == 2) {
     low = Finite(ends[0]);
@@ -123,8 +126,30 @@ analysis::TemperatureRange RangeK(const std::string& text, bool celsius) {
   return range;
 }
 
+std::vector<double> PeakTemperaturesK(const std::string& list, bool celsius) {
+  std::vector<double> temperatures;
+  // An empty item (an empty list, a comma at either end or two together)
+  // is refused with the rest.
+  for (std::string_view item : SplitAt(list, ',')) {
+    const auto value = Finite(item);
+    if (!value) Refuse(text::kFitBadTemperatures, analysis::QuotableText(list));
+    temperatures.push_back(celsius ? *value + kZeroCelsiusK : *value);
+  }
+  return temperatures;
+}
+
+std::vector<analysis::fit::FixedParameter> FixedParameters(const std::vector<std::string>& items) {
+  std::vector<analysis::fit::FixedParameter> fixed;
+  for (const std::string& item : items) {
+    if (auto refusal = analysis::fit::ReadFixedParameters(item, fixed)) {
+      throw WordedUsageError(*refusal);
+    }
+  }
+  return fixed;
+}
+
 analysis::TrapLevel TrapFromText(const std::string& text) {
-  const std::vector<std::string_view> parts = Split(text, ',');
+  const std::vector<std::string_view> parts = SplitAt(text, ',');
   std::vector<double> values;
   for (std::string_view part : parts) {
     const auto value = Finite(part);
@@ -143,13 +168,6 @@ analysis::TrapLevel TrapFromText(const std::string& text) {
                : trap.kineticOrderB == 2.0 ? analysis::PeakOrder::Second
                                            : analysis::PeakOrder::General;
   return trap;
-}
-
-const UnitRow& UnitNamed(const std::string& cliName) {
-  for (const UnitRow& row : UnitTable()) {
-    if (cliName == row.cliName) return row;
-  }
-  return UnitTable().front();
 }
 
 std::vector<std::string> UnitNames() {

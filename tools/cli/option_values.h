@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Values typed after the analysis subcommands' options, read with "." as the
 // decimal separator whatever the locale (a comma separates list items).
-// Each refusal throws tsc::Exception with a Japanese message quoting the text.
+// Each refusal throws tsc::Exception with a Japanese message quoting the text
+// (but for --fix, below).
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "analysis/fit/fit_settings.h"
 #include "analysis/kinetics_model.h"
 #include "analysis/peak_characteristics.h"
 #include "core/units.h"
 
 namespace tsc::cli {
+
+// The parts of `text` between each `separator`: "a,,b" -> {"a", "", "b"},
+// "" -> {""}.
+std::vector<std::string_view> SplitAt(std::string_view text, char separator);
 
 // A number that must be positive ("--area", "1.5").
 double PositiveNumber(const std::string& option, const std::string& text);
@@ -37,15 +44,22 @@ std::vector<double> HeatingRatesPerFile(const std::string& text, std::size_t fil
 // (then turned into kelvin as the curve is).
 analysis::TemperatureRange RangeK(const std::string& text, bool celsius);
 
+// "T1,T2,..." (fit --tm): the temperatures in kelvin, or in degrees Celsius
+// when `celsius` (then turned into kelvin as the curve is).
+std::vector<double> PeakTemperaturesK(const std::string& list, bool celsius);
+
+// The values of repeated --fix options, each "NAME=V" or "NAME@PEAK=V" items
+// separated by commas, in order. A text that is not such an item is a usage
+// error (WordedUsageError, exit code 2); the names are checked against the
+// model later, by the fit.
+std::vector<analysis::fit::FixedParameter> FixedParameters(const std::vector<std::string>& items);
+
 // "Et,nu,Nt" (first order) or "Et,nu,Nt,b": b = 1 first order, b = 2 second
 // order, other b general order. The values themselves are checked by the
 // model (positive, b > 1 for general order).
 analysis::TrapLevel TrapFromText(const std::string& text);
 
-// The unit row for tsc-cli's unit name (A, mA, uA, nA, pA); the names are
-// checked by the option parser before this.
-const UnitRow& UnitNamed(const std::string& cliName);
-// A, mA, uA, nA, pA.
+// A, mA, uA, nA, pA: the names UnitNamed (core/units.h) knows.
 std::vector<std::string> UnitNames();
 // The unit's symbol without its brackets: "[ μA ]" -> "μA".
 std::string UnitSymbol(const UnitRow& unit);

@@ -8,6 +8,7 @@
 #include "analysis/value_text.h"
 #include "text/cli_texts.h"
 #include "text/cp932.h"
+#include "text/utf8.h"
 
 namespace tsc::cli {
 namespace {
@@ -54,42 +55,10 @@ nlohmann::ordered_json JsonNumber(double value) {
   return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
 }
 
-// Well-formed UTF-8: shortest forms, no surrogates, at most U+10FFFF.
-bool IsUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // of the second byte
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > s.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if (byte(i + k) < (k == 1 ? low : 0x80) || byte(i + k) > (k == 1 ? high : 0xBF)) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string Utf8Text(std::string_view bytes) {
-  return IsUtf8(bytes) ? std::string(bytes) : text::Cp932ToUtf8(bytes);
+  return text::IsUtf8(bytes) ? std::string(bytes) : text::Cp932ToUtf8(bytes);
 }
 
 std::string JsonText(const nlohmann::ordered_json& json) {

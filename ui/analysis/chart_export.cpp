@@ -13,7 +13,6 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
-#include "ui/analysis/curve_chart_view.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/plot/plot.h"
 
@@ -58,8 +57,8 @@ QByteArray WithFallbackFamilies(const QByteArray& svg) {
 void RenderFigure(QPainter& painter, const QRectF& target, const Figure& figure) {
   painter.save();
   painter.fillRect(target, Qt::white);
-  const QWidget* main = figure.plot->MainView();
-  const QWidget* residual = figure.plot->ResidualView();
+  const plot::Plot* main = figure.plot->Main();
+  const plot::Plot* residual = figure.plot->Residual();
   const double width = std::max(1, main->width());
   const double height = std::max(1, main->height() + residual->height());
   const QFontMetricsF metrics(painter.font());
@@ -74,9 +73,9 @@ void RenderFigure(QPainter& painter, const QRectF& target, const Figure& figure)
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, figure.title);
   y += titleHeight;
   const QRectF mainRect(x, y, scale * width, scale * main->height());
-  plot::RenderChartView(painter, mainRect, main);
-  plot::RenderChartView(
-      painter, QRectF(x, mainRect.bottom(), scale * width, scale * residual->height()), residual);
+  main->Render(painter, mainRect);
+  residual->Render(painter,
+                   QRectF(x, mainRect.bottom(), scale * width, scale * residual->height()));
   painter.restore();
 }
 

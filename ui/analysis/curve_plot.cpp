@@ -1,29 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/analysis/curve_plot.h"
 
-#include <QChart>
-#include <QLegendMarker>
-#include <QLineSeries>
-#include <QLogValueAxis>
-#include <QScatterSeries>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "analysis/fit/fit_result.h"
+#include "core/units.h"
 #include "text/analysis_ui_texts.h"
-#include "ui/analysis/curve_chart_view.h"
 #include "ui/analysis/curve_decimation.h"
-#include "ui/plot/nice_axis.h"
 
 namespace tsc::ui::analysis {
 
-using plot::ApplyNiceTicks;
-using plot::SetAxisRange;
+using plot::Axis;
+using plot::SeriesStyle;
+
+const QString CurvePlot::kData = QStringLiteral("data");
+const QString CurvePlot::kFit = QStringLiteral("fit");
+const QString CurvePlot::kBackground = QStringLiteral("background");
+const QString CurvePlot::kUsedPoints = QStringLiteral("used");
+const QString CurvePlot::kResidual = QStringLiteral("residual");
 
 namespace {
 
@@ -32,38 +31,8 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 // Curves beyond this many points are drawn as a line: scatter marks would
 // hide each other and slow every redraw.
 constexpr std::size_t kMostScatterPoints = 2000;
-constexpr int kChartMargin = 4;
-constexpr double kZeroCelsiusK = 273.15;
-
-void HideFromLegend(QChart* chart, QAbstractSeries* series) {
-  for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(false);
-}
-
-QLineSeries* AddLine(QChart* chart, QAbstractAxis* x, QAbstractAxis* y, const QPen& pen,
-                     const QString& name) {
-  auto* series = new QLineSeries;
-  series->setName(name);
-  series->setPen(pen);
-  chart->addSeries(series);
-  series->attachAxis(x);
-  series->attachAxis(y);
-  return series;
-}
-
-QChart* MakeChart() {
-  auto* chart = new QChart;
-  chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
-  chart->setBackgroundRoundness(0);
-  chart->legend()->setAlignment(Qt::AlignTop);
-  return chart;
-}
-
-QValueAxis* MakeAxis(QChart* chart, Qt::Alignment alignment, const QString& title) {
-  auto* axis = new QValueAxis;
-  axis->setTitleText(title);
-  chart->addAxis(axis, alignment);
-  return axis;
-}
+const QString kRangeLow = QStringLiteral("range low");
+const QString kRangeHigh = QStringLiteral("range high");
 
 }  // namespace
 
@@ -81,53 +50,38 @@ QColor PeakColour(int colourNumber) {
   return colours[((colourNumber % count) + count) % count];
 }
 
-CurvePlot::CurvePlot(QWidget* parent) : QWidget(parent) {
-  chart_ = MakeChart();
-  temperatureAxis_ = MakeAxis(chart_, Qt::AlignBottom, U(text::kTemperatureAxis));
-  valueAxis_ = MakeAxis(chart_, Qt::AlignLeft, U(text::kIntensityAxis));
-  celsiusAxis_ = MakeAxis(chart_, Qt::AlignTop, U(text::kCelsiusAxis));
+CurvePlot::CurvePlot(QWidget* parent)
+    : QWidget(parent),
+      main_(new plot::Plot(nullptr, plot::Plot::Mouse::kPanZoomX)),
+      residual_(new plot::Plot) {
+  main_->setObjectName(QStringLiteral("CurveChart"));
+  main_->SetSquareCorners();
+  main_->ShowLegend(Qt::AlignTop);
+  main_->SetAxisTitle(Axis::kX, U(text::kTemperatureAxis));
+  main_->SetAxisTitle(Axis::kY, U(text::kIntensityAxis));
+  main_->AddTopAxis(U(text::kCelsiusAxis));
   // Beside the linear axis, shown instead of it when chosen.
-  logAxis_ = new QLogValueAxis;
-  logAxis_->setBase(10);
-  logAxis_->setLabelFormat(QStringLiteral("%g"));
-  logAxis_->setVisible(false);
-  chart_->addAxis(logAxis_, Qt::AlignLeft);
-  background_ = AddLine(chart_, temperatureAxis_, valueAxis_, QPen(Qt::gray, 1, Qt::DashLine),
-                        U(text::kSeriesBackground));
-  fit_ = AddLine(chart_, temperatureAxis_, valueAxis_, QPen(Qt::black, 2), U(text::kSeriesFit));
-  const QPen rangePen(QColor(90, 90, 90), 1, Qt::DotLine);
-  rangeLow_ = AddLine(chart_, temperatureAxis_, valueAxis_, rangePen, QString());
-  rangeHigh_ = AddLine(chart_, temperatureAxis_, valueAxis_, rangePen, QString());
-  used_ = new QScatterSeries;
-  used_->setName(U(text::kSeriesUsedPoints));
-  used_->setMarkerSize(8);
-  used_->setColor(QColor(0, 0, 0, 0));
-  used_->setBorderColor(QColor(200, 0, 0));
-  chart_->addSeries(used_);
-  used_->attachAxis(temperatureAxis_);
-  used_->attachAxis(valueAxis_);
-  HideFromLegend(chart_, rangeLow_);
-  HideFromLegend(chart_, rangeHigh_);
-  HideFromLegend(chart_, background_);
-  HideFromLegend(chart_, used_);
+  main_->AddLogAxis();
+  main_->AddSeries(kBackground, SeriesStyle::Line(Qt::gray, 1, Qt::DashLine)
+                                    .Named(U(text::kSeriesBackground))
+                                    .Unlisted());
+  main_->AddSeries(kFit, SeriesStyle::Line(Qt::black, 2).Named(U(text::kSeriesFit)));
+  const auto rangeStyle = SeriesStyle::Line(QColor(90, 90, 90), 1, Qt::DotLine).Unlisted();
+  main_->AddSeries(kRangeLow, rangeStyle);
+  main_->AddSeries(kRangeHigh, rangeStyle);
+  main_->AddSeries(kUsedPoints, SeriesStyle::Points(8, QColor(0, 0, 0, 0), QColor(200, 0, 0))
+                                    .Named(U(text::kSeriesUsedPoints))
+                                    .Unlisted());
 
-  residualChart_ = MakeChart();
-  residualChart_->legend()->hide();
-  residualTemperatureAxis_ = MakeAxis(residualChart_, Qt::AlignBottom, QString());
-  residualAxis_ = MakeAxis(residualChart_, Qt::AlignLeft, U(text::kResidualAxis));
-  residual_ = AddLine(residualChart_, residualTemperatureAxis_, residualAxis_,
-                      QPen(QColor(160, 0, 0), 1), U(text::kResidualAxis));
-
-  mainView_ = new CurveChartView(chart_, temperatureAxis_);
-  mainView_->setObjectName(QStringLiteral("CurveChart"));
-  auto* residualView = new QChartView(residualChart_);
-  residualView->setObjectName(QStringLiteral("ResidualChart"));
-  residualView->setRenderHint(QPainter::Antialiasing);
-  residualView_ = residualView;
+  residual_->setObjectName(QStringLiteral("ResidualChart"));
+  residual_->SetSquareCorners();
+  residual_->SetAxisTitle(Axis::kY, U(text::kResidualAxis));
+  residual_->AddSeries(kResidual,
+                       SeriesStyle::Line(QColor(160, 0, 0), 1).Named(U(text::kResidualAxis)));
 
   auto* splitter = new QSplitter(Qt::Vertical);
-  splitter->addWidget(mainView_);
-  splitter->addWidget(residualView_);
+  splitter->addWidget(main_);
+  splitter->addWidget(residual_);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 1);
   splitter->setChildrenCollapsible(false);
@@ -138,22 +92,21 @@ CurvePlot::CurvePlot(QWidget* parent) : QWidget(parent) {
   // The residual follows the curve's temperature axis; both keep round
   // ticks. A pan or zoom redraws the long curves once the events of the
   // moment are through, not once per step.
-  connect(temperatureAxis_, &QValueAxis::rangeChanged, this, [this](qreal min, qreal max) {
-    SetAxisRange(residualTemperatureAxis_, min, max, 8);
-    SetAxisRange(celsiusAxis_, min - kZeroCelsiusK, max - kZeroCelsiusK, 8);
-    ApplyNiceTicks(temperatureAxis_, 8);
+  connect(main_, &plot::Plot::XRangeChanged, this, [this](double min, double max) {
+    residual_->SetAxisRange(Axis::kX, min, max, 8);
+    main_->SetAxisRange(Axis::kTopX, min - tsc::kZeroCelsiusK, max - tsc::kZeroCelsiusK, 8);
+    main_->ApplyNiceTicks(Axis::kX, 8);
     QTimer::singleShot(0, this, [this] { Redraw(); });
   });
-  connect(mainView_, &CurveChartView::ShowAllRequested, this, &CurvePlot::ShowAll);
-  connect(chart_, &QChart::plotAreaChanged, this, &CurvePlot::AlignPlotAreas);
-  connect(residualChart_, &QChart::plotAreaChanged, this, &CurvePlot::AlignPlotAreas);
+  connect(main_, &plot::Plot::ShowAllRequested, this, &CurvePlot::ShowAll);
+  plot::Plot::AlignEdges(main_, residual_);
   SetCurve({}, {}, std::nullopt);
 }
 
-CurvePlot::Trace* CurvePlot::TraceOf(QXYSeries* series) {
+CurvePlot::Trace* CurvePlot::TraceOf(plot::Plot* plot, const QString& id) {
   for (Trace& trace : traces_)
-    if (trace.series == series) return &trace;
-  traces_.push_back({series, {}, {}});
+    if (trace.plot == plot && trace.id == id) return &trace;
+  traces_.push_back({plot, id, {}, {}});
   return &traces_.back();
 }
 
@@ -167,37 +120,24 @@ void CurvePlot::SetCurve(const std::vector<double>& temperaturesK,
   valueTitle_ = scale_.unitText.empty()
                     ? quantity
                     : QStringLiteral("%1 [%2]").arg(quantity, QString::fromStdString(scale_.unitText));
-  valueAxis_->setTitleText(valueTitle_);
-  logAxis_->setTitleText(valueTitle_);
-  residualAxis_->setTitleText(
-      scale_.unitText.empty()
-          ? U(text::kResidualAxis)
-          : QStringLiteral("%1 [%2]").arg(U(text::kResidualAxis),
-                                          QString::fromStdString(scale_.unitText)));
+  main_->SetAxisTitle(Axis::kY, valueTitle_);
+  main_->SetAxisTitle(Axis::kLogY, valueTitle_);
+  residual_->SetAxisTitle(
+      Axis::kY, scale_.unitText.empty()
+                    ? U(text::kResidualAxis)
+                    : QStringLiteral("%1 [%2]").arg(U(text::kResidualAxis),
+                                                    QString::fromStdString(scale_.unitText)));
 
-  if (data_) {
-    traces_.erase(std::remove_if(traces_.begin(), traces_.end(),
-                                 [this](const Trace& t) { return t.series == data_; }),
-                  traces_.end());
-    chart_->removeSeries(data_);
-    delete data_;
-  }
-  if (temperaturesK.size() > kMostScatterPoints) {
-    auto* line = new QLineSeries;
-    line->setPen(QPen(QColor(0, 0, 160), 1));
-    data_ = line;
-  } else {
-    auto* scatter = new QScatterSeries;
-    scatter->setMarkerSize(5);
-    scatter->setColor(QColor(0, 0, 160));
-    scatter->setBorderColor(QColor(0, 0, 160));
-    data_ = scatter;
-  }
-  data_->setName(U(text::kSeriesData));
-  chart_->addSeries(data_);
-  data_->attachAxis(temperatureAxis_);
-  data_->attachAxis(IntensityAxis());
-  Trace* data = TraceOf(data_);
+  traces_.erase(std::remove_if(traces_.begin(), traces_.end(),
+                               [this](const Trace& t) { return t.plot == main_ && t.id == kData; }),
+                traces_.end());
+  const QColor dataColour(0, 0, 160);
+  const SeriesStyle dataStyle = temperaturesK.size() > kMostScatterPoints
+                                    ? SeriesStyle::Line(dataColour, 1)
+                                    : SeriesStyle::Points(5, dataColour, dataColour);
+  // Added again: on top of the fit, in the style its length asks for.
+  main_->AddSeries(kData, dataStyle.Named(U(text::kSeriesData)));
+  Trace* data = TraceOf(main_, kData);
   data->t = temperaturesK;
   data->y = values;
   data->y.resize(data->t.size());
@@ -218,63 +158,57 @@ void CurvePlot::SetCurve(const std::vector<double>& temperaturesK,
 void CurvePlot::SetFit(const tsc::analysis::fit::FitCurves& curves,
                        const std::vector<int>& colourNumbers) {
   ClearFit();
-  const auto set = [&](QXYSeries* series, const std::vector<double>& y) {
-    Trace* trace = TraceOf(series);
+  const auto set = [&](plot::Plot* plot, const QString& id, const std::vector<double>& y) {
+    Trace* trace = TraceOf(plot, id);
     trace->t = curves.temperaturesK;
     trace->y = y;
     trace->y.resize(trace->t.size(), std::nan(""));
   };
-  set(fit_, curves.fit);
+  set(main_, kFit, curves.fit);
   bool anyBackground = false;
   for (double b : curves.background) anyBackground = anyBackground || b != 0;
-  if (anyBackground) set(background_, curves.background);
+  if (anyBackground) set(main_, kBackground, curves.background);
   for (std::size_t i = 0; i < curves.peaks.size(); ++i) {
     const int colour = i < colourNumbers.size() ? colourNumbers[i] : static_cast<int>(i);
-    QLineSeries* series =
-        AddLine(chart_, temperatureAxis_, IntensityAxis(), QPen(PeakColour(colour), 1),
-                U(text::kSeriesPeak).replace(QStringLiteral("%s"), QString::number(i + 1)));
+    const QString id = QStringLiteral("peak %1").arg(i + 1);
     // Peaks are named in the table, beside their colour: fifteen legend
     // entries leave no room for their names.
-    HideFromLegend(chart_, series);
-    set(series, curves.peaks[i]);
-    peaks_.push_back(series);
+    main_->AddSeries(
+        id, SeriesStyle::Line(PeakColour(colour), 1)
+                .Named(U(text::kSeriesPeak).replace(QStringLiteral("%s"), QString::number(i + 1)))
+                .Unlisted());
+    set(main_, id, curves.peaks[i]);
+    peaks_.push_back(id);
   }
-  set(residual_, curves.residual);
+  set(residual_, kResidual, curves.residual);
   Redraw();
   FitValueAxes();
 }
 
 void CurvePlot::ClearFit() {
   const auto gone = [this](const Trace& t) {
-    return t.series == fit_ || t.series == background_ || t.series == residual_ ||
-           std::find(peaks_.begin(), peaks_.end(), t.series) != peaks_.end();
+    return IsResidual(t) || t.id == kFit || t.id == kBackground ||
+           std::find(peaks_.begin(), peaks_.end(), t.id) != peaks_.end();
   };
   traces_.erase(std::remove_if(traces_.begin(), traces_.end(), gone), traces_.end());
-  fit_->clear();
-  background_->clear();
-  residual_->clear();
-  for (QLineSeries* series : peaks_) {
-    chart_->removeSeries(series);
-    delete series;
-  }
+  main_->SetPoints(kFit, {});
+  main_->SetPoints(kBackground, {});
+  residual_->SetPoints(kResidual, {});
+  for (const QString& id : peaks_) main_->RemoveSeries(id);
   peaks_.clear();
   FitValueAxes();
 }
 
 void CurvePlot::SetPeakMarkers(const std::vector<double>& temperaturesK,
                                const std::vector<int>& colourNumbers) {
-  for (QLineSeries* series : markers_) {
-    chart_->removeSeries(series);
-    delete series;
-  }
+  for (const QString& id : markers_) main_->RemoveSeries(id);
   markers_.clear();
   markerTemperatures_ = temperaturesK;
   for (std::size_t i = 0; i < temperaturesK.size(); ++i) {
     const int colour = i < colourNumbers.size() ? colourNumbers[i] : static_cast<int>(i);
-    QLineSeries* marker = AddLine(chart_, temperatureAxis_, IntensityAxis(),
-                                  QPen(PeakColour(colour), 1.5, Qt::DashLine), QString());
-    HideFromLegend(chart_, marker);
-    markers_.push_back(marker);
+    const QString id = QStringLiteral("marker %1").arg(i + 1);
+    main_->AddSeries(id, SeriesStyle::Line(PeakColour(colour), 1.5, Qt::DashLine).Unlisted());
+    markers_.push_back(id);
   }
   FitValueAxes();
 }
@@ -293,7 +227,7 @@ void CurvePlot::SetUsedPoints(std::optional<double> lowK, std::optional<double> 
 
 void CurvePlot::ShowAll() {
   const double span = lastK_ - firstK_;
-  SetAxisRange(temperatureAxis_, firstK_, span > 0 ? lastK_ : firstK_ + 1, 8);
+  main_->SetAxisRange(Axis::kX, firstK_, span > 0 ? lastK_ : firstK_ + 1, 8);
   Redraw();
   FitValueAxes();
 }
@@ -304,29 +238,28 @@ void CurvePlot::resizeEvent(QResizeEvent* event) {
 }
 
 void CurvePlot::Redraw() {
-  const int columns = std::max(100, mainView_->width());
-  const double low = temperatureAxis_->min();
-  const double high = temperatureAxis_->max();
+  const int columns = std::max(100, main_->width());
+  const auto [low, high] = main_->AxisRange(Axis::kX);
   for (const Trace& trace : traces_) {
     QList<QPointF> points = DecimatedPoints(trace.t, trace.y, scale_.factor, low, high, columns);
-    trace.series->replace(trace.series == residual_ ? points : ForAxis(std::move(points)));
+    trace.plot->SetPoints(trace.id, IsResidual(trace) ? points : ForAxis(std::move(points)));
   }
-  used_->clear();
-  if (usedLowK_ && usedHighK_ && data_) {
-    const Trace* data = TraceOf(data_);
+  main_->SetPoints(kUsedPoints, {});
+  if (usedLowK_ && usedHighK_) {
+    const Trace* data = TraceOf(main_, kData);
     QList<QPointF> used = DecimatedPoints(data->t, data->y, scale_.factor,
                                           std::max(low, *usedLowK_), std::min(high, *usedHighK_),
                                           columns);
     // The neighbours outside the range are for lines only.
     used.removeIf([&](const QPointF& p) { return p.x() < *usedLowK_ || p.x() > *usedHighK_; });
-    used_->replace(ForAxis(std::move(used)));
+    main_->SetPoints(kUsedPoints, ForAxis(std::move(used)));
   }
 }
 
 void CurvePlot::FitValueAxes() {
   double low = 0, high = 0;
   for (const Trace& trace : traces_) {
-    if (trace.series == residual_) continue;
+    if (IsResidual(trace)) continue;
     for (double y : trace.y) {
       if (!std::isfinite(y)) continue;
       low = std::min(low, y * scale_.factor);
@@ -335,19 +268,19 @@ void CurvePlot::FitValueAxes() {
   }
   if (!(high > low)) high = low + 1;
   const double pad = 0.05 * (high - low);
-  SetAxisRange(valueAxis_, low < 0 ? low - pad : 0.0, high > 0 ? high + pad : 0.0, 6);
+  main_->SetAxisRange(Axis::kY, low < 0 ? low - pad : 0.0, high > 0 ? high + pad : 0.0, 6);
   if (logScale_) {
     // The top of everything, the bottom of the data: the fitted peaks' tails
     // would otherwise always ask for the most decades.
     double top = 0, lowest = std::numeric_limits<double>::infinity(), lowestAny = lowest;
     for (const Trace& trace : traces_) {
-      if (trace.series == residual_) continue;
+      if (IsResidual(trace)) continue;
       for (double y : trace.y) {
         const double v = y * scale_.factor;
         if (!std::isfinite(v) || !(v > 0)) continue;
         top = std::max(top, v);
         lowestAny = std::min(lowestAny, v);
-        if (trace.series == data_) lowest = std::min(lowest, v);
+        if (trace.id == kData) lowest = std::min(lowest, v);
       }
     }
     if (!std::isfinite(lowest)) lowest = lowestAny;
@@ -356,45 +289,41 @@ void CurvePlot::FitValueAxes() {
     const double highExponent = std::ceil(std::log10(top) + 1e-9);
     const double lowExponent =
         std::clamp(std::floor(std::log10(lowest)), highExponent - kMostDecades, highExponent - 1);
-    logAxis_->setRange(std::pow(10.0, lowExponent), std::pow(10.0, highExponent));
+    main_->SetAxisRange(Axis::kLogY, std::pow(10.0, lowExponent), std::pow(10.0, highExponent),
+                        0);
   }
 
   // Vertical lines for the peaks and the range ends span the axis.
-  const auto vertical = [&](QLineSeries* series, std::optional<double> k) {
+  const auto [axisLow, axisHigh] = main_->AxisRange(IntensityAxis());
+  const auto vertical = [&](const QString& id, std::optional<double> k) {
     if (!k) {
-      series->clear();
+      main_->SetPoints(id, {});
       return;
     }
-    series->replace(QList<QPointF>{QPointF(*k, AxisLow()), QPointF(*k, AxisHigh())});
+    main_->SetPoints(id, QList<QPointF>{QPointF(*k, axisLow), QPointF(*k, axisHigh)});
   };
   for (std::size_t i = 0; i < markers_.size(); ++i) vertical(markers_[i], markerTemperatures_[i]);
-  vertical(rangeLow_, rangeLowK_);
-  vertical(rangeHigh_, rangeHighK_);
+  vertical(kRangeLow, rangeLowK_);
+  vertical(kRangeHigh, rangeHighK_);
 
   double largest = 0;
   for (const Trace& trace : traces_) {
-    if (trace.series != residual_) continue;
+    if (!IsResidual(trace)) continue;
     for (double y : trace.y)
       if (std::isfinite(y)) largest = std::max(largest, std::fabs(y * scale_.factor));
   }
   if (!(largest > 0)) largest = 1;
-  SetAxisRange(residualAxis_, -1.1 * largest, 1.1 * largest, 4);
+  residual_->SetAxisRange(Axis::kY, -1.1 * largest, 1.1 * largest, 4);
 }
 
-QAbstractAxis* CurvePlot::IntensityAxis() const {
-  return logScale_ ? static_cast<QAbstractAxis*>(logAxis_) : valueAxis_;
-}
-
-double CurvePlot::AxisLow() const { return logScale_ ? logAxis_->min() : valueAxis_->min(); }
-
-double CurvePlot::AxisHigh() const { return logScale_ ? logAxis_->max() : valueAxis_->max(); }
+Axis CurvePlot::IntensityAxis() const { return logScale_ ? Axis::kLogY : Axis::kY; }
 
 QList<QPointF> CurvePlot::ForAxis(QList<QPointF> points) const {
   if (!logScale_) return points;
   // No logarithm for what is not positive; what lies far below the axis is
   // drawn just below it, where the plot area cuts it off.
   points.removeIf([](const QPointF& p) { return !(p.y() > 0) || !std::isfinite(p.y()); });
-  const double floor = logAxis_->min() / 10;
+  const double floor = main_->AxisRange(Axis::kLogY).first / 10;
   for (QPointF& p : points)
     if (p.y() < floor) p.setY(floor);
   return points;
@@ -402,45 +331,12 @@ QList<QPointF> CurvePlot::ForAxis(QList<QPointF> points) const {
 
 void CurvePlot::SetLogScale(bool on) {
   if (on == logScale_) return;
-  QAbstractAxis* from = IntensityAxis();
   logScale_ = on;
-  QAbstractAxis* to = IntensityAxis();
-  for (QAbstractSeries* series : chart_->series()) {
-    series->detachAxis(from);
-    series->attachAxis(to);
-  }
-  from->setVisible(false);
-  to->setVisible(true);
-  to->setTitleText(valueTitle_);
+  main_->SetLogY(on);
+  main_->SetAxisTitle(IntensityAxis(), valueTitle_);
   // The range first, so the clipped points are placed against it.
   FitValueAxes();
   Redraw();
-}
-
-void CurvePlot::AlignPlotAreas() {
-  // Both charts get the left and right edges of the wider axis labels, so a
-  // temperature lies at the same x in both. Margins, not fixed plot areas:
-  // the charts keep laying themselves out on a resize.
-  if (aligning_) return;
-  const QRectF a = chart_->plotArea();
-  const QRectF b = residualChart_->plotArea();
-  if (a.isEmpty() || b.isEmpty()) return;
-  aligning_ = true;
-  const QMargins ma = chart_->margins();
-  const QMargins mb = residualChart_->margins();
-  const double leftA = a.left() - ma.left(), leftB = b.left() - mb.left();
-  const double rightA = chart_->size().width() - a.right() - ma.right();
-  const double rightB = residualChart_->size().width() - b.right() - mb.right();
-  const double left = std::max(leftA, leftB) + kChartMargin;
-  const double right = std::max(rightA, rightB) + kChartMargin;
-  QMargins na = ma, nb = mb;
-  na.setLeft(static_cast<int>(std::lround(left - leftA)));
-  nb.setLeft(static_cast<int>(std::lround(left - leftB)));
-  na.setRight(static_cast<int>(std::lround(right - rightA)));
-  nb.setRight(static_cast<int>(std::lround(right - rightB)));
-  if (na != ma) chart_->setMargins(na);
-  if (nb != mb) residualChart_->setMargins(nb);
-  aligning_ = false;
 }
 
 }  // namespace tsc::ui::analysis

@@ -13,22 +13,13 @@
 #include <vector>
 
 #include "ui/analysis/intensity_scale.h"
-
-class QAbstractAxis;
-class QChart;
-class QLineSeries;
-class QLogValueAxis;
-class QScatterSeries;
-class QValueAxis;
-class QXYSeries;
+#include "ui/plot/plot.h"
 
 namespace tsc::analysis::fit {
 struct FitCurves;
 }
 
 namespace tsc::ui::analysis {
-
-class CurveChartView;
 
 // The colour of a peak's colour number: fifteen distinct colours, so the
 // most peaks a fit takes never share one.
@@ -61,25 +52,15 @@ class CurvePlot : public QWidget {
   bool LogScale() const { return logScale_; }
   static constexpr int kMostDecades = 8;
 
-  CurveChartView* MainView() const { return mainView_; }
-  QWidget* ResidualView() const { return residualView_; }
-  QChart* MainChart() const { return chart_; }
-  QChart* ResidualChart() const { return residualChart_; }
-  QValueAxis* TemperatureAxis() const { return temperatureAxis_; }
-  // The same temperatures in °C, along the top.
-  QValueAxis* CelsiusAxis() const { return celsiusAxis_; }
-  QValueAxis* ValueAxis() const { return valueAxis_; }
-  QLogValueAxis* LogAxis() const { return logAxis_; }
-  // The intensity axis in use: ValueAxis() or LogAxis().
-  QAbstractAxis* IntensityAxis() const;
-  QValueAxis* ResidualAxis() const { return residualAxis_; }
+  // The curve chart (with the mouse of plot::Plot::Mouse::kPanZoomX) and
+  // the residual chart below it; their series go by these ids.
+  plot::Plot* Main() const { return main_; }
+  plot::Plot* Residual() const { return residual_; }
+  static const QString kData, kFit, kBackground, kUsedPoints, kResidual;
+  // The peaks' and the markers' series in Main(), in the order of the peaks.
+  const std::vector<QString>& PeakSeries() const { return peaks_; }
+  const std::vector<QString>& MarkerSeries() const { return markers_; }
   const IntensityScale& Scale() const { return scale_; }
-  QXYSeries* DataSeries() const { return data_; }
-  QLineSeries* FitSeries() const { return fit_; }
-  const std::vector<QLineSeries*>& PeakSeries() const { return peaks_; }
-  const std::vector<QLineSeries*>& MarkerSeries() const { return markers_; }
-  QLineSeries* ResidualSeries() const { return residual_; }
-  QScatterSeries* UsedPointsSeries() const { return used_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -87,40 +68,25 @@ class CurvePlot : public QWidget {
  private:
   // A series and the full data it shows a decimated view of.
   struct Trace {
-    QXYSeries* series = nullptr;
+    plot::Plot* plot = nullptr;
+    QString id;
     std::vector<double> t, y;
   };
 
   void Redraw();
   void FitValueAxes();
-  void AlignPlotAreas();
-  Trace* TraceOf(QXYSeries* series);
-  // The y range in use, whichever axis.
-  double AxisLow() const;
-  double AxisHigh() const;
+  Trace* TraceOf(plot::Plot* plot, const QString& id);
+  bool IsResidual(const Trace& trace) const { return trace.plot == residual_; }
+  // The intensity axis in use: kY or kLogY.
+  plot::Axis IntensityAxis() const;
   // Drawn points as the intensity axis can show them.
   QList<QPointF> ForAxis(QList<QPointF> points) const;
 
-  QChart* chart_;
-  QChart* residualChart_;
-  CurveChartView* mainView_;
-  QWidget* residualView_;
-  QValueAxis* temperatureAxis_;
-  QValueAxis* valueAxis_;
-  QLogValueAxis* logAxis_;
+  plot::Plot* main_;
+  plot::Plot* residual_;
   bool logScale_ = false;
-  QValueAxis* celsiusAxis_;
-  QValueAxis* residualTemperatureAxis_;
-  QValueAxis* residualAxis_;
-  QXYSeries* data_ = nullptr;
-  QLineSeries* fit_;
-  QLineSeries* background_;
-  QLineSeries* residual_;
-  QLineSeries* rangeLow_;
-  QLineSeries* rangeHigh_;
-  QScatterSeries* used_;
-  std::vector<QLineSeries*> peaks_;
-  std::vector<QLineSeries*> markers_;
+  std::vector<QString> peaks_;
+  std::vector<QString> markers_;
   std::vector<double> markerTemperatures_;
   std::vector<Trace> traces_;
   std::optional<double> rangeLowK_, rangeHighK_;
@@ -128,7 +94,6 @@ class CurvePlot : public QWidget {
   IntensityScale scale_;
   double firstK_ = 0, lastK_ = 1;
   QString valueTitle_;
-  bool aligning_ = false;
 };
 
 }  // namespace tsc::ui::analysis

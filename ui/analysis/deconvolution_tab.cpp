@@ -30,13 +30,13 @@
 #include "analysis/peak_curve.h"
 #include "analysis/saved_analysis.h"
 #include "analysis/fit/components_csv.h"
+#include "analysis/tm_order.h"
 #include "analysis/value_text.h"
 #include "core/number_text.h"
 #include "core/units.h"
 #include "text/analysis_ui_texts.h"
 #include "text/fit_texts.h"
 #include "ui/analysis/chart_export.h"
-#include "ui/analysis/curve_chart_view.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/analysis/peak_methods.h"
 #include "ui/analysis/peak_table.h"
@@ -137,14 +137,14 @@ void DeconvolutionTab::UseFitFunction(FitRunner::FitFunction fitFunction) {
 }
 
 void DeconvolutionTab::Bind() {
-  CurveChartView* view = plot->MainView();
-  connect(view, &CurveChartView::PeakAddRequested, this, [this](double t) {
+  plot::Plot* view = plot->Main();
+  connect(view, &plot::Plot::Clicked, this, [this](double t) {
     if (!Busy()) AddPeak(t);
   });
-  connect(view, &CurveChartView::PeakRemoveRequested, this, [this](double t, double tolerance) {
+  connect(view, &plot::Plot::RightClicked, this, [this](double t, double tolerance) {
     if (!Busy()) RemovePeakNear(t, tolerance);
   });
-  connect(view, &CurveChartView::RangeMarked, this, [this](double low, double high) {
+  connect(view, &plot::Plot::RangeMarked, this, [this](double low, double high) {
     if (!Busy()) SetRangeFields(low, high);
   });
   connect(findPeaksButton, &QPushButton::clicked, this, &DeconvolutionTab::FindPeaks);
@@ -301,10 +301,7 @@ void DeconvolutionTab::SetPeaks(std::vector<double> temperaturesK, std::vector<i
 
 void DeconvolutionTab::ApplyPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
   // Sort the pairs together, so each colour stays with its peak.
-  std::vector<std::size_t> order(temperaturesK.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return temperaturesK[a] < temperaturesK[b]; });
+  const std::vector<std::size_t> order = tsc::analysis::OrderByTm(temperaturesK);
   startPeaks_.clear();
   colours_.clear();
   automaticPeaks_ = false;

@@ -42,4 +42,14 @@ void SetAxisRange(QValueAxis* axis, double min, double max, int targetTicks) {
   ApplyNiceTicks(axis, targetTicks);
 }
 
+void ZoomAxis(QValueAxis* axis, double factor, double centre, int targetTicks) {
+  const double low = axis->min();
+  const double high = axis->max();
+  if (!(factor > 0) || !std::isfinite(centre)) return;
+  const double newLow = centre - (centre - low) * factor;
+  const double newHigh = centre + (high - centre) * factor;
+  if (newHigh - newLow < 1e-3 || !std::isfinite(newHigh - newLow)) return;
+  SetAxisRange(axis, newLow, newHigh, targetTicks);
+}
+
 }  // namespace tsc::ui::plot

@@ -21,4 +21,8 @@ void ApplyNiceTicks(QValueAxis* axis, int targetTicks);
 // of ±1 under the step of a ±1e-7 range would ask for tens of millions).
 void SetAxisRange(QValueAxis* axis, double min, double max, int targetTicks);
 
+// Zooms the axis by `factor` (< 1 zooms in) about `centre`; stops before the
+// labels run out of digits.
+void ZoomAxis(QValueAxis* axis, double factor, double centre, int targetTicks);
+
 }  // namespace tsc::ui::plot

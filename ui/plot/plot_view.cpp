@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/analysis/curve_chart_view.h"
+#include "ui/plot/plot_view.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -10,68 +10,52 @@
 
 #include "ui/plot/nice_axis.h"
 
-namespace tsc::ui::analysis {
-
-using plot::SetAxisRange;
+namespace tsc::ui::plot {
 
 namespace {
 
-// Pixels a press may move and still be a click; a peak within this many
+// Pixels a press may move and still be a click; a thing within this many
 // pixels of a right click is hit.
 constexpr int kClickSlop = 4;
 constexpr double kHitPixels = 12.0;
 
 }  // namespace
 
-CurveChartView::CurveChartView(QChart* chart, QValueAxis* temperatureAxis, QWidget* parent)
-    : QChartView(chart, parent),
-      temperatureAxis_(temperatureAxis),
-      band_(new QRubberBand(QRubberBand::Rectangle, this)) {
+double XAt(const QChartView& view, QPointF viewPoint) {
+  const QPointF scenePoint = view.mapToScene(viewPoint.toPoint());
+  return view.chart()->mapToValue(view.chart()->mapFromScene(scenePoint)).x();
+}
+
+double ViewXOf(const QChartView& view, double x) {
+  const QPointF chartPoint = view.chart()->mapToPosition(QPointF(x, 0));
+  return view.mapFromScene(view.chart()->mapToScene(chartPoint)).x();
+}
+
+PlotView::PlotView(QChart* chart, QValueAxis* xAxis, QWidget* parent)
+    : QChartView(chart, parent), xAxis_(xAxis), band_(new QRubberBand(QRubberBand::Rectangle, this)) {
   setRenderHint(QPainter::Antialiasing);
   setRubberBand(QChartView::NoRubberBand);
   setMouseTracking(false);
   setContextMenuPolicy(Qt::PreventContextMenu);
   clickTimer_.setSingleShot(true);
   clickTimer_.setInterval(QApplication::doubleClickInterval());
-  connect(&clickTimer_, &QTimer::timeout, this,
-          [this] { emit PeakAddRequested(clickTemperatureK_); });
+  connect(&clickTimer_, &QTimer::timeout, this, [this] { emit Clicked(clickX_); });
 }
 
-double CurveChartView::TemperatureAt(QPointF viewPoint) const {
-  const QPointF scenePoint = mapToScene(viewPoint.toPoint());
-  return chart()->mapToValue(chart()->mapFromScene(scenePoint)).x();
-}
 
-double CurveChartView::ViewXOf(double temperatureK) const {
-  const QPointF chartPoint = chart()->mapToPosition(QPointF(temperatureK, 0));
-  return mapFromScene(chart()->mapToScene(chartPoint)).x();
-}
-
-void CurveChartView::ZoomTemperature(double factor, double centreK) {
-  const double low = temperatureAxis_->min();
-  const double high = temperatureAxis_->max();
-  if (!(factor > 0) || !std::isfinite(centreK)) return;
-  const double newLow = centreK - (centreK - low) * factor;
-  const double newHigh = centreK + (high - centreK) * factor;
-  // Stop before the labels run out of digits.
-  if (newHigh - newLow < 1e-3 || !std::isfinite(newHigh - newLow)) return;
-  SetAxisRange(temperatureAxis_, newLow, newHigh, 8);
-}
-
-void CurveChartView::wheelEvent(QWheelEvent* event) {
+void PlotView::wheelEvent(QWheelEvent* event) {
   const double steps = event->angleDelta().y() / 120.0;
   if (steps == 0) return;
-  ZoomTemperature(std::pow(0.8, steps), TemperatureAt(event->position()));
+  ZoomAxis(xAxis_, std::pow(0.8, steps), XAt(*this, event->position()), 8);
   event->accept();
 }
 
-void CurveChartView::mousePressEvent(QMouseEvent* event) {
+void PlotView::mousePressEvent(QMouseEvent* event) {
   pressPoint_ = lastPoint_ = event->position().toPoint();
   if (event->button() == Qt::RightButton) {
-    const double temperatureK = TemperatureAt(event->position());
-    const double perPixel =
-        std::fabs(TemperatureAt(event->position() + QPointF(kHitPixels, 0)) - temperatureK);
-    emit PeakRemoveRequested(temperatureK, perPixel);
+    const double x = XAt(*this, event->position());
+    const double perPixel = std::fabs(XAt(*this, event->position() + QPointF(kHitPixels, 0)) - x);
+    emit RightClicked(x, perPixel);
     event->accept();
     return;
   }
@@ -86,7 +70,7 @@ void CurveChartView::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
-void CurveChartView::mouseMoveEvent(QMouseEvent* event) {
+void PlotView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   switch (drag_) {
     case Drag::Pending:
@@ -112,24 +96,24 @@ void CurveChartView::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
 }
 
-void CurveChartView::mouseReleaseEvent(QMouseEvent* event) {
+void PlotView::mouseReleaseEvent(QMouseEvent* event) {
   const Drag drag = drag_;
   drag_ = Drag::None;
   if (event->button() != Qt::LeftButton) return;
   if (drag == Drag::Range) {
     band_->hide();
-    const double a = TemperatureAt(pressPoint_);
-    const double b = TemperatureAt(event->position());
+    const double from = XAt(*this, pressPoint_);
+    const double to = XAt(*this, event->position());
     if (std::fabs(event->position().x() - pressPoint_.x()) > kClickSlop)
-      emit RangeMarked(std::min(a, b), std::max(a, b));
+      emit RangeMarked(std::min(from, to), std::max(from, to));
   } else if (drag == Drag::Pending) {
-    clickTemperatureK_ = TemperatureAt(event->position());
+    clickX_ = XAt(*this, event->position());
     clickTimer_.start();
   }
   event->accept();
 }
 
-void CurveChartView::mouseDoubleClickEvent(QMouseEvent* event) {
+void PlotView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   clickTimer_.stop();
   drag_ = Drag::None;
@@ -137,4 +121,4 @@ void CurveChartView::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
 }
 
-}  // namespace tsc::ui::analysis
+}  // namespace tsc::ui::plot

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/chart_setup.h"
+#include "ui/plot/calculator_chart.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -18,7 +18,7 @@
 #include "ui/axis_scale.h"
 #include "ui/fonts.h"
 
-namespace tsc::ui {
+namespace tsc::ui::plot {
 
 namespace {
 
@@ -189,4 +189,4 @@ QLineSeries* SetUpChart(QChartView* view) {
   return series;
 }
 
-}  // namespace tsc::ui
+}  // namespace tsc::ui::plot

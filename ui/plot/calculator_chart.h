@@ -10,7 +10,7 @@ class QLineSeries;
 class QCategoryAxis;
 class QValueAxis;
 
-namespace tsc::ui {
+namespace tsc::ui::plot {
 
 // Keeps both axes spanning the points of the series, with labels on round
 // values: left "0.####E+00", bottom "#,##0.###". The series is drawn
@@ -37,4 +37,4 @@ class AutoScaledAxes : public QObject {
 // Configures the view's chart and returns its only series.
 QLineSeries* SetUpChart(QChartView* view);
 
-}  // namespace tsc::ui
+}  // namespace tsc::ui::plot

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The temperatures listed without a run are the run's own, to the bit, also
+// for intervals that no binary fraction holds; too many, or an interval the
+// temperature absorbs, are refused with the run's messages.
+#include "core/listed_temperatures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/number_from_text.h"
+#include "run_fixture.h"
+#include "text/core_texts.h"
+
+namespace tsc {
+namespace {
+
+struct ListedCase {
+  const char* name;
+  const char* t0;
+  const char* te;
+  const char* interval;
+};
+
+class ListedTemperaturesTest : public testing::TestWithParam<ListedCase> {};
+
+TEST_P(ListedTemperaturesTest, AreTheRunsListedTemperatures) {
+  const ListedCase& c = GetParam();
+  test::RunResult run;
+  test::RunCalculate(run, test::Fields({{test::kT0, c.t0}, {test::kTe, c.te},
+                                        {test::kInterval, c.interval}, {test::kStep, "0.5"}}));
+  ASSERT_TRUE(run.out.completed);
+  std::vector<double> expected;
+  for (const auto& [temperature, current] : run.out.points) expected.push_back(temperature);
+  const auto field = [](const char* text) { return StoreDouble(NumberFromText(text, '.')); };
+  EXPECT_EQ(ListedTemperatures(field(c.t0), field(c.te), field(c.interval)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, ListedTemperaturesTest,
+                         testing::Values(ListedCase{"Whole", "200", "400", "1"},
+                                         ListedCase{"Tenth", "300", "480", "0.1"},
+                                         ListedCase{"Third", "100", "200", "0.3333333333333333"},
+                                         ListedCase{"EndBetweenSteps", "250.7", "260", "0.37"},
+                                         ListedCase{"OneTemperature", "300", "300", "5"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ListedTemperaturesRefusal, TooManyAndAbsorbedStepsAreRefused) {
+  EXPECT_EQ(ListedTemperatures(1, 100000, 1).size(), 100000u);
+  const auto message = [](double from, double to, double step) {
+    try {
+      ListedTemperatures(from, to, step);
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return std::string("accepted");
+  };
+  EXPECT_EQ(message(1, 100001, 1), text::kTooManyTemperatures);
+  EXPECT_EQ(message(0.75, 0.750000000001, 5.551115123125784e-17), text::kTempStepAbsorbed);
+  EXPECT_EQ(message(300, 299, 1), "accepted");  // nothing to list
+}
+
+}  // namespace
+}  // namespace tsc

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/cli/fit_report.h"
+
+#include "text/fit_texts.h"
+
+namespace tsc::cli {
+
+void AddFitStatus(ResultReport& report, analysis::fit::FitStatus status,
+                  const std::string& message) {
+  report.AddWord("status",
+                 status == analysis::fit::FitStatus::Converged ? "converged" : "not_converged",
+                 message, text::kFitRowStatus);
+}
+
+void AddPointCount(ResultReport& report, int points, int parameters) {
+  report.AddTableRow("points", std::to_string(points) + " / " + std::to_string(parameters), "",
+                     text::kFitRowPoints);
+  report.Json()["points"] = points;
+  report.Json()["parameters"] = parameters;
+}
+
+nlohmann::json Optional(const std::optional<double>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+}  // namespace tsc::cli

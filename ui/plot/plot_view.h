@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A plot's mouse, for plots that ask for one (Plot::Mouse::kPanZoomX): the
+// wheel zooms the x axis about the pointer, a drag pans it, Shift+drag
+// marks an x range, a click and a right click report where they fell, and
+// a double click asks to show everything. Only Plot uses this view.
+#pragma once
+
+#include <QChartView>
+#include <QPoint>
+#include <QTimer>
+
+class QRubberBand;
+class QValueAxis;
+
+namespace tsc::ui::plot {
+
+// x at a point of a chart view, and the view's x of a value.
+double XAt(const QChartView& view, QPointF viewPoint);
+double ViewXOf(const QChartView& view, double x);
+
+class PlotView : public QChartView {
+  Q_OBJECT
+
+ public:
+  PlotView(QChart* chart, QValueAxis* xAxis, QWidget* parent = nullptr);
+
+ signals:
+  void Clicked(double x);
+  // toleranceX: how far from the click, in x, a thing still counts as hit.
+  void RightClicked(double x, double toleranceX);
+  void RangeMarked(double low, double high);
+  void ShowAllRequested();
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  enum class Drag { None, Pending, Pan, Range };
+
+  QValueAxis* xAxis_;
+  QRubberBand* band_;
+  // A click waits for the double-click interval, so a double click does not
+  // first report a click.
+  QTimer clickTimer_;
+  double clickX_ = 0;
+  Drag drag_ = Drag::None;
+  QPoint pressPoint_;
+  QPoint lastPoint_;
+};
+
+}  // namespace tsc::ui::plot
