@@ -17,43 +17,22 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/run_folder.h"
 #include "tools/cli/calculator_mode.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/subcommands.h"
 
 namespace {
 
+using tsc::fuzz::EnterRunFolder;
+using tsc::fuzz::InFolder;
+using tsc::fuzz::Require;
+
 constexpr std::size_t kMaxArguments = 64;
 // Runs and listings of more steps are accepted by design and take seconds.
 constexpr double kMaxSteps = 2e5;
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-std::string InFolder(std::string_view text) {
-  std::string name(text);
-  for (std::size_t i = name.find(".."); i != std::string::npos; i = name.find("..", i)) {
-    name.replace(i, 2, "__");
-  }
-  if (name.starts_with('/')) name.insert(0, "_");
-  return name;
-}
-
 char gRunFolder[] = "/tmp/tsc_cli_calculator_fuzz.XXXXXX";
-
-void EnterRunFolder() {
-  static const bool entered = [] {
-    Require(::mkdtemp(gRunFolder) != nullptr);
-    Require(::chdir(gRunFolder) == 0);
-    std::atexit([] {
-      ::unlink("out.txt");
-      ::rmdir(gRunFolder);
-    });
-    return true;
-  }();
-  (void)entered;
-}
 
 // The last value given for an option, read loosely ("1,5" and units aside);
 // `value` where it is not given.
@@ -80,7 +59,7 @@ bool TooSlowToFuzz(const std::vector<std::string>& args) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  EnterRunFolder();
+  EnterRunFolder(gRunFolder);
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> args;
   if (!input.empty()) {

@@ -24,29 +24,20 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/run_folder.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/subcommands.h"
 
 namespace {
 
+using tsc::fuzz::EmptyFolder;
+using tsc::fuzz::EnterRunFolder;
+using tsc::fuzz::InFolder;
+using tsc::fuzz::Require;
+
 constexpr std::size_t kMaxFiles = 3;
 constexpr std::size_t kMaxArguments = 256;
 constexpr std::size_t kMaxNameBytes = 200;
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-// A text that, taken as a path, stays inside the run folder: no leading
-// "/" and no "..". Values such as "1K/s" keep their "/".
-std::string InFolder(std::string_view text) {
-  std::string name(text);
-  for (std::size_t i = name.find(".."); i != std::string::npos; i = name.find("..", i)) {
-    name.replace(i, 2, "__");
-  }
-  if (name.starts_with('/')) name.insert(0, "_");
-  return name;
-}
 
 // A file name of its own: no "/" at all.
 std::string FileName(std::string_view text) {
@@ -57,37 +48,7 @@ std::string FileName(std::string_view text) {
   return name;
 }
 
-void EmptyFolder();
-
 char gRunFolder[] = "/tmp/tsc_cli_fuzz.XXXXXX";
-
-// A folder for the runs, made the current one (so give libFuzzer absolute
-// paths, as tools/fuzz.sh does), emptied before each run and removed at
-// the end.
-void EnterRunFolder() {
-  static const bool entered = [] {
-    Require(::mkdtemp(gRunFolder) != nullptr);
-    Require(::chdir(gRunFolder) == 0);
-    std::atexit([] {
-      EmptyFolder();
-      ::rmdir(gRunFolder);
-    });
-    return true;
-  }();
-  (void)entered;
-}
-
-void EmptyFolder() {
-  DIR* dir = ::opendir(".");
-  Require(dir != nullptr);
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  for (const std::string& name : names) ::unlink(name.c_str());
-}
 
 double NumberAfter(const std::vector<std::string>& args, const std::string& option, double value) {
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
@@ -136,7 +97,7 @@ bool HasJapanese(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  EnterRunFolder();
+  EnterRunFolder(gRunFolder);
   const std::vector<std::string_view> parts =
       tsc::cli::SplitAt(std::string_view(reinterpret_cast<const char*>(data), size), '\0');
   if (parts.size() > 1 + kMaxFiles) return 0;
