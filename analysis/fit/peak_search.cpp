@@ -193,11 +193,10 @@ Fitted ChooseCount(const Setup& s, Solves& solves, Fitted best, const StartFrom&
     // larger model (Kass and Raftery); less is a tie the fewer peaks win.
     const auto better = [&] { return next.o.usable && nextBic < bic - 2.0 && resolved; };
     if (!better() && !solves.Stopped()) {
-      // The residual's maximum may be the floor the curve sits on,
-      // which one more peak there cannot follow (Refglow008).
-      // Its peaks start afresh at their places, as by hand: from where they
-      // settled without the floor they stay in a poorer minimum
-      // (Refglow008: FOM 0.875 % against 0.812 %).
+      // The curve may sit on a floor that one more peak at the residual's
+      // maximum cannot follow (Refglow008). With a floor the other peaks
+      // start afresh at their places, as by hand: from where they settled
+      // without it they stay in a poorer minimum (FOM 0.875 % against 0.812 %).
       std::vector<double> places;
       for (const auto& block : best.p.peaks) places.push_back(block[kTm]);
       if (std::optional<Parameters> floor = AddFloor(s, best.p, startFrom(places), kB)) {
