@@ -6,7 +6,10 @@ same bounds, the same start values and comparable tolerances.
 
 SciPy starts where tsc-cli's winning solve started (`start_peaks` in its JSON),
 with tsc-cli's final peak count: it gets for free the peak search and the
-extra peaks that tsc-cli's time includes.
+extra peaks that tsc-cli's time includes. For `--peaks auto` a second table
+has SciPy do the same job as tsc-cli: every solve of every peak count that
+tsc-cli tried (`solve_starts` of `peak_count_trials`), from the same starts;
+it still gets tsc-cli's escape moves for free.
 
 Four times per case, each as wall and CPU seconds, medians of RUNS runs, all
 runs interleaved (ours, SciPy's call, SciPy's process, then the next case and
@@ -34,7 +37,7 @@ from scipy.special import expn
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 K_EV = 8.617333262e-5  # CODATA 2018, as tsc-cli's default
-RUNS = 5
+RUNS = int(os.environ.get("TSC_BENCH_RUNS", "5"))
 GLOCANIN = os.path.join(ROOT, "examples", "glocanin")
 
 # (label, file, tsc-cli options, order); "synthetic4" is written by make_synthetic.
@@ -153,12 +156,39 @@ def timed_child(command):
     return wall, cpu, done.stdout
 
 
+def search_starts(ours):
+    """Every start tsc-cli solved while choosing the count, with whether its
+    count was the one chosen."""
+    return [(start, trial["chosen"]) for trial in ours.get("peak_count_trials", [])
+            for start in trial["solve_starts"]]
+
+
+def scipy_search(t, y, starts, order):
+    """SciPy's fits from each start in turn. Returns (wall s, CPU s, FOM % of
+    the best fit with the chosen count, SciPy's cost evaluations)."""
+    wall = cpu = 0.0
+    fom = float("inf")
+    nfev = 0
+    for start, chosen in starts:
+        fit = scipy_fit(t, y, start, order)
+        wall += fit[0]
+        cpu += fit[1]
+        nfev += fit[3]
+        if chosen:
+            fom = min(fom, fit[2])
+    return wall, cpu, fom, nfev
+
+
 def single(path, starts_file, order):
-    """The whole SciPy process of one fit (called as a child)."""
+    """The whole SciPy process of one fit, or of a search with several
+    starts (called as a child)."""
     with open(starts_file) as f:
         starts = json.load(f)
     t, y = read_curve(path)
-    _, _, fom, _, _, _ = scipy_fit(t, y, starts, order)
+    if isinstance(starts, dict):
+        fom = scipy_search(t, y, [(s, c) for s, c in starts["search"]], order)[2]
+    else:
+        fom = scipy_fit(t, y, starts, order)[2]
     print(f"{fom:.6f}")
 
 
@@ -173,8 +203,11 @@ def main():
         paths = {name: (synthetic if name == "synthetic4" else os.path.join(GLOCANIN, name))
                  for _, name, _, _ in CASES}
         times = {label: {k: [] for k in ("ours_fit", "ours_fit_cpu", "ours_proc", "ours_proc_cpu",
-                                          "sp_fit", "sp_fit_cpu", "sp_proc", "sp_proc_cpu")}
+                                          "sp_fit", "sp_fit_cpu", "sp_proc", "sp_proc_cpu",
+                                          "search_fit", "search_fit_cpu", "search_proc",
+                                          "search_proc_cpu")}
                  for label, _, _, _ in CASES}
+        searched = {}
         last = {}
         for _ in range(RUNS):
             for label, name, options, order in CASES:
@@ -198,7 +231,20 @@ def main():
                 tm["sp_proc"].append(wall)
                 tm["sp_proc_cpu"].append(cpu)
                 last[label] = (ours, sp)
-    med = {label: {k: statistics.median(v) for k, v in d.items()} for label, d in times.items()}
+                starts = search_starts(ours)
+                if starts:
+                    found = scipy_search(t, y, starts, order)
+                    tm["search_fit"].append(found[0])
+                    tm["search_fit_cpu"].append(found[1])
+                    with open(starts_file, "w") as f:
+                        json.dump({"search": starts}, f)
+                    wall, cpu, _ = timed_child([sys.executable, os.path.abspath(__file__),
+                                                "--single", path, starts_file, str(order)])
+                    tm["search_proc"].append(wall)
+                    tm["search_proc_cpu"].append(cpu)
+                    searched[label] = (len(starts), found)
+    med = {label: {k: statistics.median(v) for k, v in d.items() if v}
+           for label, d in times.items()}
     print(f"medians of {RUNS} interleaved runs; ms; ratio = SciPy / ours")
     print("| case | peaks | FOM % ours | FOM % SciPy | fit ms ours | fit ms SciPy | ratio |"
           " fit CPU ms ours | fit CPU ms SciPy | ratio | process ms ours | process ms SciPy"
@@ -210,6 +256,25 @@ def main():
         cells = [label, str(len(ours["peaks"])), f"{ours['fom']:.3f}", f"{sp[2]:.3f}"]
         for a, b in (("ours_fit", "sp_fit"), ("ours_fit_cpu", "sp_fit_cpu"),
                      ("ours_proc", "sp_proc"), ("ours_proc_cpu", "sp_proc_cpu")):
+            cells += [f"{1e3 * m[a]:.1f}", f"{1e3 * m[b]:.1f}", f"{m[b] / max(m[a], 1e-6):.1f}x"]
+        print("| " + " | ".join(cells) + " |")
+    print()
+    print("SciPy doing tsc-cli's whole count search: every solve of every count tried, from the"
+          " same starts")
+    print("| case | peaks | solves | FOM % ours | FOM % SciPy | fit ms ours | fit ms SciPy | ratio |"
+          " fit CPU ms ours | fit CPU ms SciPy | ratio | process ms ours | process ms SciPy"
+          " | ratio | process CPU ms ours | process CPU ms SciPy | ratio |")
+    print("|" + "---|" * 18)
+    for label, _, _, _ in CASES:
+        if label not in searched:
+            continue
+        ours, _ = last[label]
+        solves, found = searched[label]
+        m = med[label]
+        cells = [label, str(len(ours["peaks"])), str(solves), f"{ours['fom']:.3f}",
+                 f"{found[2]:.3f}"]
+        for a, b in (("ours_fit", "search_fit"), ("ours_fit_cpu", "search_fit_cpu"),
+                     ("ours_proc", "search_proc"), ("ours_proc_cpu", "search_proc_cpu")):
             cells += [f"{1e3 * m[a]:.1f}", f"{1e3 * m[b]:.1f}", f"{m[b] / max(m[a], 1e-6):.1f}x"]
         print("| " + " | ".join(cells) + " |")
     print()

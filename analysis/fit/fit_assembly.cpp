@@ -209,6 +209,21 @@ void FillCurvesAndFigures(const Setup& s, const Parameters& p, double cost, int 
 
 }  // namespace
 
+std::vector<PeakStartValues> StartValuesOf(const Setup& s, const Parameters& start) {
+  std::vector<PeakStartValues> values;
+  for (std::size_t k : OrderByTm(start.peaks, TmOfBlock)) {
+    const std::vector<double>& block = start.peaks[k];
+    PeakStartValues value{block[kTm], block[kIm] * s.scale, block[kEnergy], 1.0, std::nullopt};
+    if (s.peakModel->fixedOrder) value.order = *s.peakModel->fixedOrder;
+    if (s.peakModel->fourthIsOrder) value.order = block[kOrder];
+    if (!s.peakModel->fixedOrder && !s.peakModel->fourthIsOrder) {
+      value.modelParameter = block[kOrder];
+    }
+    values.push_back(value);
+  }
+  return values;
+}
+
 void AssembleResult(const FitDescription& d, Setup& s, const Solves& solves, const Fitted& best,
                     int startsTried, FitResult& r) {
   const int pointCount = static_cast<int>(s.data.size());
@@ -246,20 +261,7 @@ void AssembleResult(const FitDescription& d, Setup& s, const Solves& solves, con
                                     : std::string(text::kFitNotConverged);
   }
   const Parameters& p = best.p;
-  for (const auto& block : best.start.peaks) {
-    PeakStartValues start{block[kTm], block[kIm] * s.scale, block[kEnergy], 1.0, std::nullopt};
-    if (s.peakModel->fixedOrder) start.order = *s.peakModel->fixedOrder;
-    if (s.peakModel->fourthIsOrder) start.order = block[kOrder];
-    if (!s.peakModel->fixedOrder && !s.peakModel->fourthIsOrder) {
-      start.modelParameter = block[kOrder];
-    }
-    r.startPeaks.push_back(start);
-  }
-  std::vector<PeakStartValues> starts;
-  for (std::size_t k : OrderByTm(r.startPeaks, [](const PeakStartValues& v) { return v.tmK; })) {
-    starts.push_back(r.startPeaks[k]);
-  }
-  r.startPeaks = std::move(starts);
+  r.startPeaks = StartValuesOf(s, best.start);
 
   // Covariance at the best fit, scaled by the residual variance.
   double variance = 2.0 * best.o.cost / (pointCount - parameterCount);

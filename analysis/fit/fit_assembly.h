@@ -11,6 +11,9 @@
 
 namespace tsc::analysis::fit::detail {
 
+// A start's peaks in the curve's units, in order of Tm.
+std::vector<PeakStartValues> StartValuesOf(const Setup& s, const Parameters& start);
+
 // Fills `r` (whose order, background, point count and count trials are set)
 // from the best fit; a cancelled or unusable search gives a failure.
 void AssembleResult(const FitDescription& d, Setup& s, const Solves& solves, const Fitted& best,

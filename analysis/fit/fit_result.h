@@ -76,6 +76,10 @@ struct PeakCountTrial {
   // one, whatever its BIC.
   bool resolved = true;
   bool chosen = false;
+  // Where each solve of this count began (one, or two where a floor was
+  // tried as well), peaks in order of Tm: what another solver needs to
+  // repeat the search.
+  std::vector<std::vector<PeakStartValues>> solveStarts;
 };
 
 // How a fit ended, as every kind of fit reports it.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/peak_search.h"
 
+#include "analysis/fit/fit_assembly.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -172,7 +174,7 @@ Fitted ChooseCount(const Setup& s, Solves& solves, Fitted best, const StartFrom&
   const int pointCount = static_cast<int>(s.data.size());
   double bic = Bic(s, best.o.cost, FreeParametersOf(s, best.p));
   trials.push_back({static_cast<int>(best.p.peaks.size()), bic, FomOf(s, best.p),
-                               AllResolved(s, best.p, kB), false});
+                    AllResolved(s, best.p, kB), false, {StartValuesOf(s, best.start)}});
   // No test of the residual against the noise here: on curves whose
   // misfit is as small as their noise (Refglow007, 008 with a
   // background) it stopped one peak short where the BIC still fell by 20.
@@ -189,6 +191,7 @@ Fitted ChooseCount(const Setup& s, Solves& solves, Fitted best, const StartFrom&
     Fitted next = Attempt(solves, std::move(more), best.o.cost, nullptr, false, ceiling);
     double nextBic = Bic(s, next.o.cost, FreeParametersOf(s, next.p));
     bool resolved = AllResolved(s, next.p, kB);
+    std::vector<std::vector<PeakStartValues>> solveStarts = {StartValuesOf(s, next.start)};
     // A fall of the BIC by more than 2 is positive evidence for the
     // larger model (Kass and Raftery); less is a tie the fewer peaks win.
     const auto better = [&] { return next.o.usable && nextBic < bic - 2.0 && resolved; };
@@ -203,6 +206,7 @@ Fitted ChooseCount(const Setup& s, Solves& solves, Fitted best, const StartFrom&
         const double floorCeiling = ceilingOf(*floor);
         Fitted onFloor =
             Attempt(solves, std::move(*floor), best.o.cost, nullptr, false, floorCeiling);
+        solveStarts.push_back(StartValuesOf(s, onFloor.start));
         const double floorBic = Bic(s, onFloor.o.cost, FreeParametersOf(s, onFloor.p));
         if (onFloor.o.usable && (!next.o.usable || floorBic < nextBic)) {
           next = std::move(onFloor);
@@ -211,8 +215,8 @@ Fitted ChooseCount(const Setup& s, Solves& solves, Fitted best, const StartFrom&
         }
       }
     }
-    trials.push_back({static_cast<int>(next.p.peaks.size()), nextBic,
-                                 FomOf(s, next.p), resolved, false});
+    trials.push_back({static_cast<int>(next.p.peaks.size()), nextBic, FomOf(s, next.p), resolved,
+                      false, std::move(solveStarts)});
     if (!better()) break;
     best = next;
     bic = nextBic;

@@ -132,6 +132,14 @@ TEST_P(FitCurveTableTest, PeakCountChosen) {
   ASSERT_FALSE(r.peakCountTrials.empty());
   for (const PeakCountTrial& trial : r.peakCountTrials) {
     EXPECT_EQ(trial.chosen, trial.peaks == static_cast<int>(r.peaks.size()));
+    // Each solve of the count began from that many peaks, in order of Tm,
+    // so that another solver can repeat the search.
+    EXPECT_GE(trial.solveStarts.size(), 1u);
+    EXPECT_LE(trial.solveStarts.size(), 2u);
+    for (const auto& start : trial.solveStarts) {
+      ASSERT_EQ(static_cast<int>(start.size()), trial.peaks);
+      for (std::size_t k = 1; k < start.size(); ++k) EXPECT_LE(start[k - 1].tmK, start[k].tmK);
+    }
   }
   Check(c, r, HandStartedFom(c), c.autoFomSlack);
 }

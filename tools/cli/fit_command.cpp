@@ -114,6 +114,22 @@ nlohmann::json IntervalJson(const std::optional<analysis::fit::McInterval>& m) {
 }
 
 // One line per parameter: the linear ±1.96σ beside the median and interval.
+// Start values as `start_peaks` lists them (and SciPy's comparison reads them).
+nlohmann::json StartPeaksJson(const std::vector<analysis::fit::PeakStartValues>& starts,
+                              PeakOrder order) {
+  nlohmann::json peaks = nlohmann::json::array();
+  for (const auto& p : starts) {
+    nlohmann::json j = {{"Tm", p.tmK}, {"Im", p.im}, {"E", p.energyEv}};
+    if (p.modelParameter) {
+      j[analysis::fit::PeakModelFor(order).fourthKey] = *p.modelParameter;
+    } else {
+      j["b"] = p.order;
+    }
+    peaks.push_back(j);
+  }
+  return peaks;
+}
+
 std::string McTable(const FitResult& r, const analysis::fit::MonteCarloResult& mc) {
   std::string out = std::string(text::kFitMcColumns) + "\n";
   for (std::size_t k = 0; k < mc.peaks.size() && k < r.peaks.size(); ++k) {
@@ -399,12 +415,15 @@ std::string RunFit(const FitCommandOptions& options) {
     std::string tried;
     nlohmann::json trials = nlohmann::json::array();
     for (const auto& trial : r.peakCountTrials) {
+      nlohmann::json solveStarts = nlohmann::json::array();
+      for (const auto& start : trial.solveStarts) solveStarts.push_back(StartPeaksJson(start, r.order));
       tried += (tried.empty() ? "" : ", ") + std::to_string(trial.peaks) + ": " + TableNumber(trial.bic) +
                (trial.resolved ? "" : text::kFitTrialUnresolved);
       trials.push_back({{"peaks", trial.peaks},
                         {"bic", trial.bic},
                         {"resolved", trial.resolved},
-                        {"chosen", trial.chosen}});
+                        {"chosen", trial.chosen},
+                        {"solve_starts", solveStarts}});
     }
     report.AddTableRow("peak_count", std::to_string(r.peaks.size()) + " (BIC " + tried + ")", "",
                        text::kFitRowPeakCount);
@@ -487,17 +506,7 @@ std::string RunFit(const FitCommandOptions& options) {
   report.Json()["peaks"] = peaks;
   const std::string chen =
       options.chen ? AddChenOfFittedPeaks(r, chenOptions, signalUnit, report.Json()["peaks"]) : "";
-  nlohmann::json startPeaks = nlohmann::json::array();
-  for (const auto& p : r.startPeaks) {
-    nlohmann::json j = {{"Tm", p.tmK}, {"Im", p.im}, {"E", p.energyEv}};
-    if (p.modelParameter) {
-      j[analysis::fit::PeakModelFor(r.order).fourthKey] = *p.modelParameter;
-    } else {
-      j["b"] = p.order;
-    }
-    startPeaks.push_back(j);
-  }
-  report.Json()["start_peaks"] = startPeaks;
+  report.Json()["start_peaks"] = StartPeaksJson(r.startPeaks, r.order);
   std::vector<std::string> warnings = r.warnings;
   if (!d.heatingRateKPerS) warnings.push_back(text::kFitNeedsRate);
   if (mc) {
