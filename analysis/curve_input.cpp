@@ -48,6 +48,8 @@ std::optional<std::string> CheckRange(const TemperatureRange& range) {
 IndexSpan PointsWithin(std::span<const double> temperaturesK,
                        const std::optional<TemperatureRange>& range) {
   if (!range) return {0, temperaturesK.size()};
+  // The searches would read a NaN end as below or above every point.
+  if (std::isnan(range->lowK) || std::isnan(range->highK)) return {0, 0};
   const auto begin = std::lower_bound(temperaturesK.begin(), temperaturesK.end(), range->lowK);
   const auto end = std::upper_bound(begin, temperaturesK.end(), range->highK);
   return {static_cast<std::size_t>(begin - temperaturesK.begin()),

@@ -33,7 +33,7 @@ std::optional<std::string> CheckCurve(std::span<const double> temperaturesK,
 std::optional<std::string> CheckRange(const TemperatureRange& range);
 
 // Indices [first, last) of the points within the range, ends included; all
-// points without a range.
+// points without a range, none for a NaN end. The temperatures increase.
 struct IndexSpan {
   std::size_t first = 0;
   std::size_t last = 0;

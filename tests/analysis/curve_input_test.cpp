@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The curve checks name the first faulty point.
+// The curve checks name the first faulty point; the points within a range
+// are those between its ends, ends included, and none for a NaN end.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,6 +47,46 @@ TEST(CurveInput, FindCurveFaultNamesTheFirstFaultyPoint) {
       EXPECT_EQ(fault->kind, *c.kind);
       EXPECT_EQ(fault->index, c.index);
     }
+  }
+}
+
+TEST(CurveInput, PointsWithinTakesTheEndsAndNothingForANaNEnd) {
+  const std::vector<double> t = {300, 310, 320, 330, 340};
+  const struct {
+    const char* name;
+    std::optional<TemperatureRange> range;
+    std::size_t first, last;
+  } cases[] = {
+      {"no range", std::nullopt, 0, 5},
+      {"ends on points", TemperatureRange{310, 330}, 1, 4},
+      {"ends between points", TemperatureRange{305, 335}, 1, 4},
+      {"beyond both ends", TemperatureRange{100, 900}, 0, 5},
+      {"open below", TemperatureRange{-HUGE_VAL, 320}, 0, 3},
+      {"open above", TemperatureRange{320, HUGE_VAL}, 2, 5},
+      {"above the curve", TemperatureRange{400, 500}, 5, 5},
+      {"between two points", TemperatureRange{311, 319}, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const IndexSpan within = PointsWithin(t, c.range);
+    EXPECT_EQ(within.first, c.first);
+    EXPECT_EQ(within.last, c.last);
+  }
+  // Where no point lies the span is empty, wherever it starts.
+  const struct {
+    const char* name;
+    TemperatureRange range;
+  } empty[] = {
+      {"inverted", {330, 310}},
+      {"NaN low end", {kNaN, 330}},
+      {"NaN high end", {310, kNaN}},
+      {"NaN low end, open above", {kNaN, HUGE_VAL}},
+      {"NaN high end, open below", {-HUGE_VAL, kNaN}},
+      {"both NaN", {kNaN, kNaN}},
+  };
+  for (const auto& c : empty) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PointsWithin(t, c.range).size(), 0u);
   }
 }
 
