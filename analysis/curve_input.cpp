@@ -8,17 +8,35 @@
 
 namespace tsc::analysis {
 
-std::optional<std::string> CheckCurve(std::span<const double> temperaturesK,
-                                      std::span<const double> signal) {
-  if (temperaturesK.size() != signal.size()) return std::string(text::kCurveLengthsDiffer);
+std::optional<CurveFault> FindCurveFault(std::span<const double> temperaturesK,
+                                         std::span<const double> signal) {
+  using Kind = CurveFault::Kind;
+  if (temperaturesK.size() != signal.size()) return CurveFault{Kind::kLengthsDiffer};
   for (std::size_t i = 0; i < temperaturesK.size(); ++i) {
     if (!std::isfinite(temperaturesK[i]) || !std::isfinite(signal[i]))
-      return std::string(text::kCurveNotFinite);
-    if (!(temperaturesK[i] > 0)) return std::string(text::kCurveTemperatureNotPositive);
+      return CurveFault{Kind::kNotFinite, i};
+    if (!(temperaturesK[i] > 0)) return CurveFault{Kind::kTemperatureNotPositive, i};
     if (i > 0 && !(temperaturesK[i] > temperaturesK[i - 1]))
-      return std::string(text::kCurveNotIncreasing);
+      return CurveFault{Kind::kNotIncreasing, i};
   }
   return std::nullopt;
+}
+
+std::optional<std::string> CheckCurve(std::span<const double> temperaturesK,
+                                      std::span<const double> signal) {
+  const std::optional<CurveFault> fault = FindCurveFault(temperaturesK, signal);
+  if (!fault) return std::nullopt;
+  switch (fault->kind) {
+    case CurveFault::Kind::kLengthsDiffer:
+      return std::string(text::kCurveLengthsDiffer);
+    case CurveFault::Kind::kNotFinite:
+      return std::string(text::kCurveNotFinite);
+    case CurveFault::Kind::kTemperatureNotPositive:
+      return std::string(text::kCurveTemperatureNotPositive);
+    case CurveFault::Kind::kNotIncreasing:
+      break;
+  }
+  return std::string(text::kCurveNotIncreasing);
 }
 
 std::optional<std::string> CheckRange(const TemperatureRange& range) {
@@ -30,6 +48,8 @@ std::optional<std::string> CheckRange(const TemperatureRange& range) {
 IndexSpan PointsWithin(std::span<const double> temperaturesK,
                        const std::optional<TemperatureRange>& range) {
   if (!range) return {0, temperaturesK.size()};
+  // The searches would read a NaN end as below or above every point.
+  if (std::isnan(range->lowK) || std::isnan(range->highK)) return {0, 0};
   const auto begin = std::lower_bound(temperaturesK.begin(), temperaturesK.end(), range->lowK);
   const auto end = std::upper_bound(begin, temperaturesK.end(), range->highK);
   return {static_cast<std::size_t>(begin - temperaturesK.begin()),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/fit_setup.h"
 
+#include "analysis/curve_input.h"
 #include "analysis/fit/fixed_parameters.h"
 #include "analysis/fit/fit_settings.h"
 #include "analysis/message_fill.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <span>
 
 namespace tsc::analysis::fit::detail {
 
@@ -178,26 +180,28 @@ namespace {
 
 // Refuses what cannot be fitted; otherwise fills the points of the setup.
 std::optional<std::string> CheckAndSelect(const FitDescription& d, Setup& s) {
-  if (d.temperaturesK.size() != d.intensities.size()) {
-    return fmt::format(text::kFitBadOption, "temperaturesK / intensities");
-  }
-  for (std::size_t i = 0; i < d.temperaturesK.size(); ++i) {
-    if (!std::isfinite(d.temperaturesK[i]) || !std::isfinite(d.intensities[i]) ||
-        !(d.temperaturesK[i] > 0.0)) {
-      return fmt::format(text::kFitNotFinite, std::to_string(i + 1));
+  if (const std::optional<CurveFault> fault = FindCurveFault(d.temperaturesK, d.intensities)) {
+    switch (fault->kind) {
+      case CurveFault::Kind::kLengthsDiffer:
+        return fmt::format(text::kFitBadOption, "temperaturesK / intensities");
+      case CurveFault::Kind::kNotFinite:
+      case CurveFault::Kind::kTemperatureNotPositive:
+        return fmt::format(text::kFitNotFinite, std::to_string(fault->index + 1));
+      case CurveFault::Kind::kNotIncreasing:
+        break;
     }
-    if (i > 0 && !(d.temperaturesK[i] > d.temperaturesK[i - 1])) {
-      return fmt::format(text::kFitNotIncreasing, std::to_string(i + 1));
-    }
+    return fmt::format(text::kFitNotIncreasing, std::to_string(fault->index + 1));
   }
-  const double low = d.rangeLowK.value_or(-HUGE_VAL);
-  const double high = d.rangeHighK.value_or(HUGE_VAL);
-  for (std::size_t i = 0; i < d.temperaturesK.size(); ++i) {
-    if (d.temperaturesK[i] >= low && d.temperaturesK[i] <= high) {
-      s.temperaturesK.push_back(d.temperaturesK[i]);
-      s.data.push_back(d.intensities[i]);
-    }
+  // Either end may be absent: the points run on to that end of the curve.
+  std::optional<TemperatureRange> range;
+  if (d.rangeLowK || d.rangeHighK) {
+    range = TemperatureRange{d.rangeLowK.value_or(-HUGE_VAL), d.rangeHighK.value_or(HUGE_VAL)};
   }
+  const IndexSpan within = PointsWithin(d.temperaturesK, range);
+  const auto t = std::span(d.temperaturesK).subspan(within.first, within.size());
+  const auto y = std::span(d.intensities).subspan(within.first, within.size());
+  s.temperaturesK.assign(t.begin(), t.end());
+  s.data.assign(y.begin(), y.end());
   constexpr std::size_t kMinPoints = 5;
   if (s.data.size() < kMinPoints) {
     if (d.rangeLowK || d.rangeHighK) {

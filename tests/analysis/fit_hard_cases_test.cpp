@@ -129,11 +129,49 @@ INSTANTIATE_TEST_SUITE_P(
                       d.rangeHighK = 800.0;
                     },
                     fmt::format(text::kFitBadRange, "700", "800")},
+        RefusalCase{"RangeInverted",
+                    [](FitDescription& d) {
+                      d.rangeLowK = 500.0;
+                      d.rangeHighK = 400.0;
+                    },
+                    fmt::format(text::kFitBadRange, "500", "400")},
+        // One end given: the points run on to the curve's other end, the
+        // given one included (590–600 K and 300–310 K, 11 points each; a
+        // rising line where the peak has died away).
+        RefusalCase{"RangeLowEndOnly",
+                    [](FitDescription& d) {
+                      d.intensities.assign(d.temperaturesK.begin(), d.temperaturesK.end());
+                      d.rangeLowK = 590.0;
+                      d.peakCount = 6;
+                    },
+                    fmt::format(text::kFitTooFewPoints, "11", "24")},
+        RefusalCase{"RangeHighEndOnly",
+                    [](FitDescription& d) {
+                      d.rangeHighK = 310.0;
+                      d.peakCount = 6;
+                    },
+                    fmt::format(text::kFitTooFewPoints, "11", "24")},
+        RefusalCase{"RangeLowEndOnlyBeyondTheCurve", [](FitDescription& d) { d.rangeLowK = 597.0; },
+                    fmt::format(text::kFitBadRange, "597", "0")},
+        // A NaN end holds no point, alone or beside a real end.
+        RefusalCase{"RangeLowEndNaN", [](FitDescription& d) { d.rangeLowK = kNaN; },
+                    fmt::format(text::kFitBadRange, "nan", "0")},
+        RefusalCase{"RangeHighEndNaN",
+                    [](FitDescription& d) {
+                      d.rangeLowK = 400.0;
+                      d.rangeHighK = kNaN;
+                    },
+                    fmt::format(text::kFitBadRange, "400", "nan")},
         RefusalCase{"NaNIntensity", [](FitDescription& d) { d.intensities[10] = kNaN; },
                     fmt::format(text::kFitNotFinite, "11")},
         RefusalCase{"InfiniteTemperature",
                     [](FitDescription& d) { d.temperaturesK.back() = HUGE_VAL; },
                     fmt::format(text::kFitNotFinite, "301")},
+        RefusalCase{"LengthsDiffer", [](FitDescription& d) { d.intensities.pop_back(); },
+                    fmt::format(text::kFitBadOption, "temperaturesK / intensities")},
+        // The fit words a temperature of 0 K as it words a NaN.
+        RefusalCase{"ZeroKelvin", [](FitDescription& d) { d.temperaturesK.front() = 0.0; },
+                    fmt::format(text::kFitNotFinite, "1")},
         RefusalCase{"TemperaturesOutOfOrder",
                     [](FitDescription& d) { std::swap(d.temperaturesK[5], d.temperaturesK[6]); },
                     fmt::format(text::kFitNotIncreasing, "7")},
