@@ -62,6 +62,49 @@ class HomeCallback : public ceres::IterationCallback {
   double kB_;
   bool returned_ = false;
 };
+
+// Ends the free start of a solve once it creeps along a bound: a parameter
+// not held by the user sits on one and the last few iterations gained
+// little. The staged holds then take over sooner than after the fixed
+// count of free iterations (Refglow003's six-peak trial gained 0.3 % in 47
+// free iterations, then 2 % in its first held stage). A solve that gains
+// well goes on freely, so a parameter that only touches a bound on the way
+// is not held there.
+class CreepCallback : public ceres::IterationCallback {
+ public:
+  static constexpr int kFirstIteration = 10;
+  static constexpr int kWindow = 5;
+  // Of the cost over the window; 3e-3 already held Refglow007's hand-started
+  // peaks in a poorer minimum (FOM 0.753 % against 0.727 %).
+  static constexpr double kGain = 1e-3;
+  CreepCallback(const Setup& s, const Parameters& moving, const Held& fixed)
+      : s_(s), moving_(moving), fixed_(fixed) {}
+  ceres::CallbackReturnType operator()(const ceres::IterationSummary& it) override {
+    costs_.push_back(it.cost);
+    if (it.iteration < kFirstIteration || costs_.size() <= kWindow) return ceres::SOLVER_CONTINUE;
+    const double before = costs_[costs_.size() - 1 - kWindow];
+    if (!(before - it.cost < kGain * before)) return ceres::SOLVER_CONTINUE;
+    const Held on = OnBounds(s_, moving_);
+    for (std::size_t k = 0; k < on.size(); ++k) {
+      for (int index : on[k]) {
+        if (k < fixed_.size() && std::find(fixed_[k].begin(), fixed_[k].end(), index) != fixed_[k].end()) {
+          continue;
+        }
+        creeping_ = true;
+        return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+      }
+    }
+    return ceres::SOLVER_CONTINUE;
+  }
+  bool creeping() const { return creeping_; }
+
+ private:
+  const Setup& s_;
+  const Parameters& moving_;
+  const Held& fixed_;
+  std::vector<double> costs_;
+  bool creeping_ = false;
+};
 }  // namespace
 
 Solves::Solves(const Setup& s, const FitDescription& d)
@@ -99,7 +142,12 @@ Solves::Outcome Solves::Run(Parameters& p, double rival, const Parameters* home,
   ceres::Solver::Options first = options;
   first.max_num_iterations = std::min(allowed, kFreeIterations);
   const Held fixed = ApplyFixed(s_, p);
+  CreepCallback creep(s_, p, fixed);
+  first.callbacks.push_back(&creep);
+  first.update_state_every_iteration = true;  // the callback reads where p stands
   ceres::Solver::Summary summary = SolveOnce(first, p, AnyHeld(fixed) ? &fixed : nullptr);
+  // Ended for creeping: not converged, the stages go on from here.
+  if (creep.creeping()) summary.termination_type = ceres::NO_CONVERGENCE;
   int used = static_cast<int>(summary.iterations.size()) - 1;
   constexpr double kHopeless = 3.0;
   const bool hopeless = summary.final_cost > kHopeless * rival;

@@ -40,8 +40,9 @@ class Solves {
   // by the projection but judged by the uncut model, so the trust region
   // shrinks and the solver creeps along the bound for hundreds of
   // iterations (Refglow003: 500 iterations for the last 1.5 % of the cost).
-  // So a solve that has not converged after its first iterations holds what
-  // sits on a bound fixed and goes on in short stages, each holding what
+  // So a solve that has not converged after its first iterations, or that
+  // creeps with a parameter on a bound before, holds what sits on a bound
+  // fixed and goes on in short stages, each holding what
   // has reached a bound since (one hold for the rest of the solve still
   // crept: Refglow005 with six peaks, 150 iterations for 0.2 %).
   // A solve that is to compete with a fit of cost `rival` and after those
