@@ -63,5 +63,6 @@ inline constexpr char kFitColumnRate[] = "昇温率 [K/s]";
 // are those of tsc-cli peak on the data less the other peaks and the
 // background.
 inline constexpr char kFitChenHeading[] = "Chen法（フィットのピーク {}、データ − 他のピーク − バックグラウンド）";
+inline constexpr char kFitRiseHeading[] = "初期上昇法（フィットのピーク {}、データ − 他のピーク − バックグラウンド）";
 
 }  // namespace tsc::text

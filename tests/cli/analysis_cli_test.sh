@@ -243,6 +243,26 @@ check "fit --chen table: peak 2's mean energy" grep -qE '^E +1\.1[5-9][0-9]* +eV
 run fit "${rates[0]}" "${rates[1]}" --global --chen
 check "fit --chen with --global: exit 2" test "$code" -eq 2
 
+# --initial-rise: the same on each fitted peak with the initial-rise method.
+# The second peak's rising edge lies under the first: from the curve alone
+# its E is far off, from the fitted peak within the method's own few per cent.
+run fit "$work/two.txt" --peaks 2 --order 1 --initial-rise --json
+check "fit --initial-rise: exit 0" test "$code" -eq 0
+check "fit --initial-rise: the keys of initial-rise --json per peak, each its own energy" \
+  json_ok "$work/out" \
+  'all(list(p["initial_rise"]) == ["E","E_sigma"] for p in j["peaks"]) and abs(j["peaks"][0]["initial_rise"]["E"]/1.0-1) < 0.03 and abs(j["peaks"][1]["initial_rise"]["E"]/1.15-1) < 0.03'
+run initial-rise "$work/two.txt" --range 351.5:373.5 --json
+check "fit --initial-rise: the second edge alone is far off" json_ok "$work/out" \
+  'abs(j["E"]/1.15-1) > 0.2'
+run fit "$ref1" --tm 320,490 --order 1 --beta 1K/s --initial-rise --json
+check "fit --initial-rise with a vanished peak: null and the reason" json_ok "$work/out" \
+  'j["peaks"][0]["initial_rise"] is None and j["peaks"][0]["initial_rise_refused"] and abs(j["peaks"][1]["initial_rise"]["E"]/1.182-1) < 0.03'
+run fit "$ref1" --tm 320,490 --order 1 --beta 1K/s --initial-rise
+check "fit --initial-rise table: a heading per peak" \
+  test "$(grep -c '^初期上昇法（フィットのピーク [12]、' "$work/out")" -eq 2
+run fit "${rates[0]}" "${rates[1]}" --global --initial-rise
+check "fit --initial-rise with --global: exit 2" test "$code" -eq 2
+
 # --global: one trap at four rates, E and s shared; each file its own Tm.
 run fit "${rates[@]}" --global --order 1 --json
 check "fit --global: exit 0" test "$code" -eq 0

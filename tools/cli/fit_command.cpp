@@ -24,7 +24,7 @@
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
 #include "tools/cli/common_options.h"
-#include "tools/cli/fit_chen.h"
+#include "tools/cli/fit_peak_methods.h"
 #include "tools/cli/fit_global.h"
 #include "tools/cli/fit_report.h"
 #include "tools/cli/option_values.h"
@@ -59,6 +59,7 @@ struct FitCommandOptions {
   std::string weights = "none";
   std::string loss = "linear";
   bool chen = false;
+  bool initialRise = false;
   CommonOptions common;
 };
 
@@ -506,6 +507,10 @@ std::string RunFit(const FitCommandOptions& options) {
   report.Json()["peaks"] = peaks;
   const std::string chen =
       options.chen ? AddChenOfFittedPeaks(r, chenOptions, signalUnit, report.Json()["peaks"]) : "";
+  analysis::InitialRiseOptions riseOptions;
+  riseOptions.constants = constants;
+  const std::string rise =
+      options.initialRise ? AddInitialRiseOfFittedPeaks(r, riseOptions, report.Json()["peaks"]) : "";
   report.Json()["start_peaks"] = StartPeaksJson(r.startPeaks, r.order);
   std::vector<std::string> warnings = r.warnings;
   if (!d.heatingRateKPerS) warnings.push_back(text::kFitNeedsRate);
@@ -526,6 +531,7 @@ std::string RunFit(const FitCommandOptions& options) {
     if (!mc->peaks.empty()) out += McTable(r, *mc);
   }
   if (!chen.empty()) out += "\n" + chen;
+  if (!rise.empty()) out += "\n" + rise;
   for (const std::string& w : warnings) out += std::string(text::kFitWarningPrefix) + w + "\n";
   return out;
 }
@@ -610,6 +616,10 @@ void AddFitCommand(CLI::App& app, std::string& output) {
   command->add_flag("--chen", options->chen,
                     "Also Chen's method on each fitted peak: the data less the other peaks\n"
                     "and the background, with the rows of tsc-cli peak")
+      ->excludes(global);
+  command->add_flag("--initial-rise", options->initialRise,
+                    "Also the initial-rise method on each fitted peak, as --chen, with the rows\n"
+                    "of tsc-cli initial-rise")
       ->excludes(global);
   AddCurveOptions(*command, options->common);
   command->callback([&output, options] {

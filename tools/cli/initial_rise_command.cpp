@@ -5,8 +5,8 @@
 
 #include "analysis/initial_rise.h"
 #include "core/errors.h"
-#include "text/cli_texts.h"
 #include "tools/cli/common_options.h"
+#include "tools/cli/initial_rise_report.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
 #include "tools/cli/subcommands.h"
@@ -29,17 +29,10 @@ std::string RunInitialRise(const InitialRiseCommandOptions& options) {
   if (!options.fraction.empty()) riseOptions.fractionOfPeak = FiniteNumber("--fraction", options.fraction);
   if (!options.range.empty()) riseOptions.rangeK = RangeK(options.range, options.common.celsius);
 
-  const analysis::InitialRiseResult rise =
-      analysis::InitialRise(curve.temperaturesK, curve.signal, riseOptions);
-  if (!rise.status.ok) throw Exception(rise.status.message);
-
   ResultReport report;
-  report.AddWithError("E", "E_sigma", rise.activationEnergyEv, rise.standardErrorEv, "eV",
-                      text::kCliRowEnergyRise);
-  report.AddTableRow("range",
-                     TableNumber(rise.lowTemperatureK) + " - " + TableNumber(rise.highTemperatureK),
-                     "K", text::kCliRowRange);
-  report.AddTableRow("points", std::to_string(rise.pointCount), "", text::kCliRowPoints);
+  if (const auto refusal = AddInitialRiseRows(curve.temperaturesK, curve.signal, riseOptions, report)) {
+    throw Exception(*refusal);
+  }
   return report.Text(options.common.json);
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// tsc-cli fit --chen: Chen's method on each fitted peak as the data show it
-// (data − fit + the peak, analysis::FittedPeakCurve), so that a peak's
-// neighbours and the background do not bend its shape.
+// tsc-cli fit --chen and --initial-rise: a peak method on each fitted peak
+// as the data show it (data − fit + the peak, analysis::FittedPeakCurve),
+// so that a peak's neighbours and the background do not bend its shape.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/fit/fit_result.h"
+#include "analysis/initial_rise.h"
 #include "analysis/peak_characteristics.h"
 
 namespace tsc::cli {
@@ -20,5 +21,11 @@ namespace tsc::cli {
 std::string AddChenOfFittedPeaks(const analysis::fit::FitResult& fit,
                                  const analysis::PeakOptions& options,
                                  const std::string& signalUnit, nlohmann::ordered_json& peaks);
+
+// The same with the initial-rise method: "initial_rise" with the keys of
+// tsc-cli initial-rise --json, or null and "initial_rise_refused".
+std::string AddInitialRiseOfFittedPeaks(const analysis::fit::FitResult& fit,
+                                        const analysis::InitialRiseOptions& options,
+                                        nlohmann::ordered_json& peaks);
 
 }  // namespace tsc::cli
