@@ -53,8 +53,6 @@ inline constexpr char kFitGlobalNoRate[] = "{}: 昇温率がありません（--
 inline constexpr char kFitGlobalCurveFailed[] =
     "曲線 {} の個別フィット（初期値）に失敗しました: {}";
 inline constexpr char kFitGlobalPeakCounts[] = "曲線ごとのピーク数が揃いません（曲線 {}: {} 個）";
-inline constexpr char kFitGlobalTmUnsolved[] =
-    "共通パラメータから昇温率 %s K/s のピーク温度が求まりません";
 inline constexpr char kFitRowGlobalCurves[] = "曲線（昇温率）";
 inline constexpr char kFitColumnCurve[] = "曲線";
 inline constexpr char kFitColumnRate[] = "昇温率 [K/s]";
