@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Their floor of one count, which without a background a flat peak
         // at the lowest energy follows: with a linear background four peaks
         // beat the five hand-started ones above. The automatic count stops
-        // Refglow008 at three (0.798 %): its fourth peak added at the
-        // residual settles in a poorer minimum than the hand-started 0.703 %.
+        // Refglow008 at three (0.798 %): its four-peak trial reaches the
+        // hand-started 0.703 %, whose BIC is 0.4 higher than three peaks'.
         TableCase{"Refglow007Background", [] { return FromFile("Refglow007.csv"); },
                   PeakOrder::General, BackgroundKind::Linear, {441, 453, 486, 508}, {}, 0.0, 0.72,
                   4, 4},
