@@ -172,7 +172,7 @@ SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
   a.riseLowK = Text(Member(o, "riseLowK"));
   a.riseHighK = Text(Member(o, "riseHighK"));
   a.order = static_cast<fit::PeakOrder>(IndexOf(kOrderNames, Text(Member(o, "order")),
-                                                static_cast<int>(fit::PeakOrder::General)));
+                                                static_cast<int>(fit::PeakOrder::kGeneral)));
   a.background = static_cast<fit::BackgroundKind>(
       IndexOf(kBackgroundNames, Text(Member(o, "background")), 0));
   a.invertSign = Flag(Member(o, "invertSign"));

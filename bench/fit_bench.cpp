@@ -44,22 +44,22 @@ void RunFit(benchmark::State& state, const FitDescription& d) {
 }
 
 void BM_FitRefglow001OneFirstOrderPeak(benchmark::State& state) {
-  RunFit(state, FromFile("Refglow001.csv", PeakOrder::First, 1));
+  RunFit(state, FromFile("Refglow001.csv", PeakOrder::kFirst, 1));
 }
 BENCHMARK(BM_FitRefglow001OneFirstOrderPeak)->Unit(benchmark::kMillisecond);
 
 void BM_FitRefglow003FiveGeneralOrderPeaks(benchmark::State& state) {
-  RunFit(state, FromFile("Refglow003.csv", PeakOrder::General, 5));
+  RunFit(state, FromFile("Refglow003.csv", PeakOrder::kGeneral, 5));
 }
 BENCHMARK(BM_FitRefglow003FiveGeneralOrderPeaks)->Unit(benchmark::kMillisecond);
 
 void BM_FitRefglow005FiveGeneralOrderPeaks(benchmark::State& state) {
-  RunFit(state, FromFile("Refglow005.csv", PeakOrder::General, 5));
+  RunFit(state, FromFile("Refglow005.csv", PeakOrder::kGeneral, 5));
 }
 BENCHMARK(BM_FitRefglow005FiveGeneralOrderPeaks)->Unit(benchmark::kMillisecond);
 
 void BM_FitRefglow003PeakCountByBic(benchmark::State& state) {
-  RunFit(state, FromFile("Refglow003.csv", PeakOrder::General, 0));
+  RunFit(state, FromFile("Refglow003.csv", PeakOrder::kGeneral, 0));
 }
 BENCHMARK(BM_FitRefglow003PeakCountByBic)->Unit(benchmark::kMillisecond);
 

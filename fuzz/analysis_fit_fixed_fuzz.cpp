@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto refusal = CheckFixedParameters(d);
   const FitResult r = FitCurve(d);
   if (refusal) {
-    Require(r.status == FitStatus::Refused && r.message == *refusal);
+    Require(r.status == FitStatus::kRefused && r.message == *refusal);
     return 0;
   }
   if (!r.usable()) return 0;

@@ -42,9 +42,9 @@ void Check(std::uint8_t which, const std::string& text) {
         Require(std::isfinite(v));
       }
       using analysis::PeakOrder;
-      const PeakOrder expected = trap.kineticOrderB == 1.0   ? PeakOrder::First
-                                 : trap.kineticOrderB == 2.0 ? PeakOrder::Second
-                                                             : PeakOrder::General;
+      const PeakOrder expected = trap.kineticOrderB == 1.0   ? PeakOrder::kFirst
+                                 : trap.kineticOrderB == 2.0 ? PeakOrder::kSecond
+                                                             : PeakOrder::kGeneral;
       Require(trap.order == expected);
       break;
     }

@@ -17,7 +17,7 @@ QString ExceptionBoxCaption() {
 
 void ShowExceptionBox(Dialogs& dialogs, const std::string& message) {
   dialogs.MessageBox(nullptr, ExceptionBoxCaption(),
-                     QString::fromStdString(tsc::ExceptionBoxText(message)), BoxIcon::Error);
+                     QString::fromStdString(tsc::ExceptionBoxText(message)), BoxIcon::kError);
 }
 
 bool RunGuarded(Dialogs& dialogs, const std::function<void()>& command) {

@@ -9,7 +9,7 @@ namespace tsc::analysis::fit {
 
 std::string ComponentsCsv(const FitResult& fit) {
   const FitCurves& c = fit.curves;
-  const bool withBackground = fit.background != BackgroundKind::None;
+  const bool withBackground = fit.background != BackgroundKind::kNone;
   std::string csv = "T_K,data,fit";
   for (std::size_t p = 0; p < c.peaks.size(); ++p) csv += ",peak" + std::to_string(p + 1);
   if (withBackground) csv += ",background";

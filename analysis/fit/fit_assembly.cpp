@@ -224,12 +224,12 @@ void AssembleResult(const FitDescription& d, Setup& s, const Solves& solves, con
   r.jacobianEvaluations = solves.jacobianEvaluations();
   r.modelValues = solves.modelValues();
   if (solves.Cancelled()) {
-    r.status = FitStatus::Failed;
+    r.status = FitStatus::kFailed;
     r.message = text::kFitCancelled;
     return;
   }
   if (!best.o.usable) {
-    r.status = FitStatus::Failed;
+    r.status = FitStatus::kFailed;
     r.message = solves.OverBudget()
                     ? fmt::format(text::kFitWorkLimitNoResult, Num(d.maxModelValues))
                     : std::string(text::kFitFailed);
@@ -238,10 +238,10 @@ void AssembleResult(const FitDescription& d, Setup& s, const Solves& solves, con
   for (PeakCountTrial& trial : r.peakCountTrials) trial.chosen = trial.peaks == s.peakCount;
   r.iterations = best.o.iterations;
   if (best.o.converged) {
-    r.status = FitStatus::Converged;
+    r.status = FitStatus::kConverged;
     r.message = text::kFitConverged;
   } else {
-    r.status = FitStatus::NotConverged;
+    r.status = FitStatus::kNotConverged;
     r.message = solves.OverBudget() ? fmt::format(text::kFitWorkLimit, Num(d.maxModelValues))
                                     : std::string(text::kFitNotConverged);
   }
@@ -263,7 +263,7 @@ void AssembleResult(const FitDescription& d, Setup& s, const Solves& solves, con
 
   // Covariance at the best fit, scaled by the residual variance.
   double variance = 2.0 * best.o.cost / (pointCount - parameterCount);
-  if (d.weighting == Weighting::Poisson) {
+  if (d.weighting == Weighting::kPoisson) {
     const double dof = PoissonEffectivePoints(ModelScaled(s, p), 1.0) - parameterCount;
     if (dof > 0.0) variance = 2.0 * best.o.cost / dof;
   }
@@ -274,7 +274,7 @@ void AssembleResult(const FitDescription& d, Setup& s, const Solves& solves, con
 
   // Background parameters in the curve's units (the exponential's scale in K).
   for (std::size_t i = 0; i < p.background.size(); ++i) {
-    const bool isScale = s.backgroundModel->kind == BackgroundKind::Exponential && i == 2;
+    const bool isScale = s.backgroundModel->kind == BackgroundKind::kExponential && i == 2;
     const double unit = isScale ? 1.0 : s.scale;
     r.backgroundParameters.push_back(p.background[i] * unit);
     std::optional<double> sigma;

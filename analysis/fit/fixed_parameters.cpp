@@ -25,10 +25,10 @@ const std::vector<FixableParameter>& Fixable() {
       {"Tm", kTm, {}},
       {"Im", kIm, {}},
       {"E", kEnergy, {}},
-      {"b", kOrder, {PeakOrder::General}},
-      {"R", kOrder, {PeakOrder::Otor}},
-      {"alpha", kOrder, {PeakOrder::MixedOrder}},
-      {"E_width", kOrder, {PeakOrder::GaussianDepths, PeakOrder::ExponentialDepths}},
+      {"b", kOrder, {PeakOrder::kGeneral}},
+      {"R", kOrder, {PeakOrder::kOtor}},
+      {"alpha", kOrder, {PeakOrder::kMixedOrder}},
+      {"E_width", kOrder, {PeakOrder::kGaussianDepths, PeakOrder::kExponentialDepths}},
   };
   return table;
 }

@@ -243,20 +243,20 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
   }
   // The distributions of depths cost a quadrature per value: refused, as
   // their start fits alone take long.
-  if (d.order == PeakOrder::GaussianDepths || d.order == PeakOrder::ExponentialDepths) {
+  if (d.order == PeakOrder::kGaussianDepths || d.order == PeakOrder::kExponentialDepths) {
     return Refuse(text::kFitGlobalOrder);
   }
   // R or α shared in b's place, its Tm from the model's own peak condition.
-  const bool ownParameter = d.order == PeakOrder::Otor || d.order == PeakOrder::MixedOrder;
+  const bool ownParameter = d.order == PeakOrder::kOtor || d.order == PeakOrder::kMixedOrder;
   const PeakModel* model = ownParameter ? &PeakModelFor(d.order) : nullptr;
-  if (!ownParameter && d.order != PeakOrder::First && d.order != PeakOrder::Second &&
-      d.order != PeakOrder::General) {
+  if (!ownParameter && d.order != PeakOrder::kFirst && d.order != PeakOrder::kSecond &&
+      d.order != PeakOrder::kGeneral) {
     return Refuse(text::kFitGlobalOrder);
   }
   const double k = d.boltzmannEvPerK;
   const std::optional<double> fixedOrder =
-      d.order == PeakOrder::First    ? std::optional<double>(1.0)
-      : d.order == PeakOrder::Second ? std::optional<double>(2.0)
+      d.order == PeakOrder::kFirst    ? std::optional<double>(1.0)
+      : d.order == PeakOrder::kSecond ? std::optional<double>(2.0)
                                      : std::nullopt;
   const int sharedSize = fixedOrder ? 2 : 3;
 
@@ -362,15 +362,15 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
   r.modelValues = used + modelValues;
   if (limit.Cancelled()) return Refuse(text::kFitCancelled);
   if (!summary.IsSolutionUsable() || !std::isfinite(summary.final_cost)) {
-    r.status = FitStatus::Failed;
+    r.status = FitStatus::kFailed;
     r.message = text::kFitFailed;
     return r;
   }
   if (summary.termination_type == ceres::CONVERGENCE) {
-    r.status = FitStatus::Converged;
+    r.status = FitStatus::kConverged;
     r.message = text::kFitConverged;
   } else {
-    r.status = FitStatus::NotConverged;
+    r.status = FitStatus::kNotConverged;
     r.message = modelValues >= budget ? fmt::format(text::kFitWorkLimit, Num(d.maxModelValues))
                                       : std::string(text::kFitNotConverged);
   }

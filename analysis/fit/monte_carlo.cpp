@@ -77,9 +77,9 @@ MonteCarloResult MonteCarloErrors(const FitDescription& d, const FitResult& fit,
   // proportion to the fitted curve (floored as the weights are).
   const double top = *std::max_element(c.data.begin(), c.data.end());
   const double floor = kPoissonFloorShare * top;
-  const bool poisson = d.weighting == Weighting::Poisson;
+  const bool poisson = d.weighting == Weighting::kPoisson;
   std::vector<double> variance(n);
-  if (d.loss != LossKind::Linear) {
+  if (d.loss != LossKind::kLinear) {
     // Outliers are what a robust loss is for; they must not set the noise.
     std::vector<double> weights;
     if (poisson) {
@@ -150,7 +150,7 @@ MonteCarloResult MonteCarloErrors(const FitDescription& d, const FitResult& fit,
     const FitResult r = FitCurve(replica);
     used += r.modelValues;
     ++result.tried;
-    if (r.status != FitStatus::Converged || r.peaks.size() != peaks) continue;
+    if (r.status != FitStatus::kConverged || r.peaks.size() != peaks) continue;
     ++result.usable;
     for (std::size_t j = 0; j < peaks; ++j) {
       const PeakFit& p = r.peaks[j];

@@ -68,11 +68,11 @@ TEST_P(ChenRoundTrip, RecoversTheEnergy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChenRoundTrip,
-    testing::Values(ChenCase{"FirstOrder", PeakOrder::First, 1, 1.0, 1e12},
-                    ChenCase{"FirstOrderShallow", PeakOrder::First, 1, 0.6, 1e8},
-                    ChenCase{"FirstOrderDeep", PeakOrder::First, 1, 1.5, 1e14},
-                    ChenCase{"SecondOrder", PeakOrder::Second, 2, 1.0, 1e12},
-                    ChenCase{"GeneralOrder", PeakOrder::General, 1.5, 1.0, 1e12}),
+    testing::Values(ChenCase{"FirstOrder", PeakOrder::kFirst, 1, 1.0, 1e12},
+                    ChenCase{"FirstOrderShallow", PeakOrder::kFirst, 1, 0.6, 1e8},
+                    ChenCase{"FirstOrderDeep", PeakOrder::kFirst, 1, 1.5, 1e14},
+                    ChenCase{"SecondOrder", PeakOrder::kSecond, 2, 1.0, 1e12},
+                    ChenCase{"GeneralOrder", PeakOrder::kGeneral, 1.5, 1.0, 1e12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The calculator's run of the default set (0.8 eV, h = 0.05, every 1 K).
@@ -134,7 +134,7 @@ TEST(ChenMethod, TooWidePeakIsAStatus) {
 }
 
 TEST(ChenMethod, NoFrequencyFactorWithoutHeatingRate) {
-  const SampledCurve curve = ModelCurve({{PeakOrder::First, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
+  const SampledCurve curve = ModelCurve({{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
   const PeakCharacteristics peak = AnalysePeak(curve.temperaturesK, curve.signal, {});
   const ChenResult r = ChenMethod(peak, std::nullopt, kCodata2018);
   EXPECT_TRUE(r.status.ok);

@@ -29,11 +29,11 @@ TEST(ComponentsCsvTest, ColumnsAndShortestExactDigits) {
     const char* expected;
   };
   const Case cases[] = {
-      {"no background", BackgroundKind::None,
+      {"no background", BackgroundKind::kNone,
        "T_K,data,fit,peak1,peak2,residual\n"
        "300.1,1e-13,0.1,0.25,-0,-0.2\n"
        "0.3333333333333333,2,2.5,1.5,1e+300,5e-324\n"},
-      {"linear background", BackgroundKind::Linear,
+      {"linear background", BackgroundKind::kLinear,
        "T_K,data,fit,peak1,peak2,background,residual\n"
        "300.1,1e-13,0.1,0.25,-0,0,-0.2\n"
        "0.3333333333333333,2,2.5,1.5,1e+300,7,5e-324\n"},
@@ -47,7 +47,7 @@ TEST(ComponentsCsvTest, ColumnsAndShortestExactDigits) {
 // A fit stopped before its curves were filled leaves empty cells, not a
 // read past the end.
 TEST(ComponentsCsvTest, ShortColumnLeavesEmptyCells) {
-  FitResult r = TwoPoints(BackgroundKind::None);
+  FitResult r = TwoPoints(BackgroundKind::kNone);
   r.curves.fit.resize(1);
   r.curves.residual.clear();
   EXPECT_EQ(ComponentsCsv(r),

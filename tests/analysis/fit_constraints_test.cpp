@@ -31,7 +31,7 @@ FitDescription TwoPeaks(unsigned seed = 3) {
     d.temperaturesK.push_back(t);
     d.intensities.push_back(static_cast<double>(std::poisson_distribution<long>(y)(random)));
   }
-  d.order = PeakOrder::General;
+  d.order = PeakOrder::kGeneral;
   d.heatingRateKPerS = 1.0;
   d.startPeakTemperaturesK = {417.0, 463.0};
   return d;
@@ -141,13 +141,13 @@ TEST(FixedParameters, BadNamesPeaksAndValuesAreRefusedWithAMessage) {
     PeakOrder order;
     const char* says;  // part of the message
   };
-  for (const Case& c : {Case{"Q=1", PeakOrder::General, "Tm, Im, E, b"},
-                        Case{"b=1", PeakOrder::First, "Tm, Im, E）"},
-                        Case{"E@3=1", PeakOrder::General, "1 から 2"},
-                        Case{"E=20", PeakOrder::General, "20"},
-                        Case{"b@1=0.5", PeakOrder::General, "0.5"},
-                        Case{"Tm@1=900", PeakOrder::General, "900"},
-                        Case{"E=1.2,E@2=1.3", PeakOrder::General, "2 度"}}) {
+  for (const Case& c : {Case{"Q=1", PeakOrder::kGeneral, "Tm, Im, E, b"},
+                        Case{"b=1", PeakOrder::kFirst, "Tm, Im, E）"},
+                        Case{"E@3=1", PeakOrder::kGeneral, "1 から 2"},
+                        Case{"E=20", PeakOrder::kGeneral, "20"},
+                        Case{"b@1=0.5", PeakOrder::kGeneral, "0.5"},
+                        Case{"Tm@1=900", PeakOrder::kGeneral, "900"},
+                        Case{"E=1.2,E@2=1.3", PeakOrder::kGeneral, "2 度"}}) {
     SCOPED_TRACE(c.fix);
     FitDescription d = TwoPeaks();
     d.order = c.order;
@@ -156,7 +156,7 @@ TEST(FixedParameters, BadNamesPeaksAndValuesAreRefusedWithAMessage) {
     ASSERT_TRUE(refusal);
     EXPECT_NE(refusal->find(c.says), std::string::npos) << *refusal;
     const FitResult r = FitCurve(d);
-    EXPECT_EQ(r.status, FitStatus::Refused);
+    EXPECT_EQ(r.status, FitStatus::kRefused);
     EXPECT_EQ(r.message, *refusal);
   }
   for (const char* text : {"E", "E=", "=1", "E@0=1", "E@x=1", "E=1.2.3", "E=inf", "b=1,"}) {
@@ -179,7 +179,7 @@ FitDescription OutlierCurve(bool spikes) {
     d.temperaturesK.push_back(t);
     d.intensities.push_back(y);
   }
-  d.order = PeakOrder::First;
+  d.order = PeakOrder::kFirst;
   d.heatingRateKPerS = 1.0;
   d.peakCount = 1;
   return d;
@@ -193,10 +193,10 @@ TEST(RobustLoss, RecoversTheCleanEnergyDespiteOutliersWhereLeastSquaresDoesNot) 
     Weighting weighting;
     bool recovers;
   };
-  for (const Case& c : {Case{LossKind::Linear, Weighting::None, false},
-                        Case{LossKind::Huber, Weighting::None, true},
-                        Case{LossKind::Cauchy, Weighting::None, true},
-                        Case{LossKind::Cauchy, Weighting::Poisson, true}}) {
+  for (const Case& c : {Case{LossKind::kLinear, Weighting::kNone, false},
+                        Case{LossKind::kHuber, Weighting::kNone, true},
+                        Case{LossKind::kCauchy, Weighting::kNone, true},
+                        Case{LossKind::kCauchy, Weighting::kPoisson, true}}) {
     SCOPED_TRACE(static_cast<int>(c.loss) * 10 + static_cast<int>(c.weighting));
     FitDescription d = OutlierCurve(true);
     d.loss = c.loss;

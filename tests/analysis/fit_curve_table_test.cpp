@@ -139,42 +139,42 @@ TEST_P(FitCurveTableTest, PeakCountChosen) {
 INSTANTIATE_TEST_SUITE_P(
     Curves, FitCurveTableTest,
     ::testing::Values(
-        TableCase{"Refglow001", [] { return FromFile("Refglow001.csv"); }, PeakOrder::First,
-                  BackgroundKind::None, {490.0}, {1.182}, 0.002, 0.1, 1, 1},
+        TableCase{"Refglow001", [] { return FromFile("Refglow001.csv"); }, PeakOrder::kFirst,
+                  BackgroundKind::kNone, {490.0}, {1.182}, 0.002, 0.1, 1, 1},
         // The measured LiF curves: no published energies; the FOM of the
         // deepest minimum known (003, 004: a broad low-energy peak beneath
         // four sharp ones).
-        TableCase{"Refglow003", [] { return FromFile("Refglow003.csv"); }, PeakOrder::General,
-                  BackgroundKind::None, {386, 426, 446, 459, 485}, {}, 0.0, 1.06, 4, 6},
-        TableCase{"Refglow004", [] { return FromFile("Refglow004.csv"); }, PeakOrder::General,
-                  BackgroundKind::None, {386, 426, 437, 458, 484}, {}, 0.0, 1.0, 4, 6},
-        TableCase{"Refglow005", [] { return FromFile("Refglow005.csv"); }, PeakOrder::General,
-                  BackgroundKind::None, {358, 415, 453, 483, 510}, {}, 0.0, 0.89, 4, 6},
-        TableCase{"Refglow006", [] { return FromFile("Refglow006.csv"); }, PeakOrder::General,
-                  BackgroundKind::None, {356, 412, 451, 481, 507}, {}, 0.0, 0.99, 4, 6},
-        TableCase{"Refglow007", [] { return FromFile("Refglow007.csv"); }, PeakOrder::General,
-                  BackgroundKind::None, {309, 441, 453, 486, 508}, {}, 0.0, 0.74, 5, 5},
-        TableCase{"Refglow008", [] { return FromFile("Refglow008.csv"); }, PeakOrder::General,
-                  BackgroundKind::None, {309, 452, 486, 508, 511}, {}, 0.0, 0.81, 4, 5},
+        TableCase{"Refglow003", [] { return FromFile("Refglow003.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {386, 426, 446, 459, 485}, {}, 0.0, 1.06, 4, 6},
+        TableCase{"Refglow004", [] { return FromFile("Refglow004.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {386, 426, 437, 458, 484}, {}, 0.0, 1.0, 4, 6},
+        TableCase{"Refglow005", [] { return FromFile("Refglow005.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {358, 415, 453, 483, 510}, {}, 0.0, 0.89, 4, 6},
+        TableCase{"Refglow006", [] { return FromFile("Refglow006.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {356, 412, 451, 481, 507}, {}, 0.0, 0.99, 4, 6},
+        TableCase{"Refglow007", [] { return FromFile("Refglow007.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {309, 441, 453, 486, 508}, {}, 0.0, 0.74, 5, 5},
+        TableCase{"Refglow008", [] { return FromFile("Refglow008.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {309, 452, 486, 508, 511}, {}, 0.0, 0.81, 4, 5},
         // Their floor of one count, which without a background a flat peak
         // at the lowest energy follows: with a linear background four peaks
         // beat the five hand-started ones above. The automatic count stops
         // Refglow008 at three (0.798 %): its fourth peak added at the
         // residual settles in a poorer minimum than the hand-started 0.703 %.
         TableCase{"Refglow007Background", [] { return FromFile("Refglow007.csv"); },
-                  PeakOrder::General, BackgroundKind::Linear, {441, 453, 486, 508}, {}, 0.0, 0.72,
+                  PeakOrder::kGeneral, BackgroundKind::kLinear, {441, 453, 486, 508}, {}, 0.0, 0.72,
                   4, 4},
         TableCase{"Refglow008Background", [] { return FromFile("Refglow008.csv"); },
-                  PeakOrder::General, BackgroundKind::Linear, {441, 453, 486, 508}, {}, 0.0, 0.71,
+                  PeakOrder::kGeneral, BackgroundKind::kLinear, {441, 453, 486, 508}, {}, 0.0, 0.71,
                   3, 4, 0.1},
-        TableCase{"Refglow010", [] { return FromFile("Refglow010.csv"); }, PeakOrder::General,
-                  BackgroundKind::None, {413, 454, 483, 509, 555}, {}, 0.0, 6.3, 4, 6},
-        TableCase{"FourFirstOrderOverlapping", &FourFirstOrder, PeakOrder::First,
-                  BackgroundKind::None, {420, 445, 470, 520}, {1.383, 1.483, 1.583, 2.002}, 0.002,
+        TableCase{"Refglow010", [] { return FromFile("Refglow010.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {413, 454, 483, 509, 555}, {}, 0.0, 6.3, 4, 6},
+        TableCase{"FourFirstOrderOverlapping", &FourFirstOrder, PeakOrder::kFirst,
+                  BackgroundKind::kNone, {420, 445, 470, 520}, {1.383, 1.483, 1.583, 2.002}, 0.002,
                   0.01, 4, 4},
         TableCase{"OneFirstOrderPoisson",
                   [] { return Synthetic(300.0, 600.0, {{450.0, 1e4, 1.2, 1.0}}, 0.0, 0.0, true); },
-                  PeakOrder::First, BackgroundKind::None, {450}, {1.2}, 0.02, 1.5, 1, 1},
+                  PeakOrder::kFirst, BackgroundKind::kNone, {450}, {1.2}, 0.02, 1.5, 1, 1},
         TableCase{"ThreeGeneralOrderPoissonLinearBackground",
                   [] {
                     return Synthetic(300.0, 600.0,
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {490.0, 8e3, 1.6, 1.2}},
                                      150.0, 0.5, true);
                   },
-                  PeakOrder::General, BackgroundKind::Linear, {390, 430, 490}, {1.1, 1.4, 1.6},
+                  PeakOrder::kGeneral, BackgroundKind::kLinear, {390, 430, 490}, {1.1, 1.4, 1.6},
                   0.1, 1.5, 3, 3},
         TableCase{"FiveGeneralOrderPoisson",
                   [] {
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {570.0, 4e3, 2.0, 1.3}},
                                      0.0, 0.0, true);
                   },
-                  PeakOrder::General, BackgroundKind::None, {350, 400, 450, 500, 570},
+                  PeakOrder::kGeneral, BackgroundKind::kNone, {350, 400, 450, 500, 570},
                   {0.9, 1.2, 1.5, 1.7, 2.0}, 0.1, 1.5, 5, 5},
         TableCase{"SixFirstOrderAmperes",
                   [] {
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {480.0, 9e3, 1.7, 1.0}, {525.0, 4e3, 2.0, 1.0}},
                                      0.0, 0.0, true, 1e-17);
                   },
-                  PeakOrder::First, BackgroundKind::None, {360, 390, 420, 450, 480, 525},
+                  PeakOrder::kFirst, BackgroundKind::kNone, {360, 390, 420, 450, 480, 525},
                   {0.9, 1.1, 1.3, 1.5, 1.7, 2.0}, 0.05, 1.5, 6, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -65,7 +65,7 @@ TEST_P(FitRefusalTest, RefusedWithItsMessage) {
   FitDescription d = OnePeak();
   GetParam().change(d);
   const FitResult r = FitCurve(d);
-  EXPECT_EQ(r.status, FitStatus::Refused);
+  EXPECT_EQ(r.status, FitStatus::kRefused);
   EXPECT_FALSE(r.usable());
   EXPECT_EQ(r.message, GetParam().message);
   EXPECT_TRUE(r.peaks.empty());
@@ -150,7 +150,7 @@ TEST(FitHardCases, IterationLimitGivesAMarkedUsableResult) {
   d.startPeakTemperaturesK = {400.0};
   d.maxIterations = 1;
   const FitResult r = FitCurve(d);
-  EXPECT_EQ(r.status, FitStatus::NotConverged);
+  EXPECT_EQ(r.status, FitStatus::kNotConverged);
   EXPECT_TRUE(r.usable());
   EXPECT_EQ(r.message, text::kFitNotConverged);
   ExpectAllFinite(r);
@@ -173,7 +173,7 @@ TEST(FitHardCases, CancelStopsTheFit) {
     }
     const FitResult r = FitCurve(d);
     if (asker.joinable()) asker.join();
-    EXPECT_EQ(r.status, FitStatus::Failed);
+    EXPECT_EQ(r.status, FitStatus::kFailed);
     EXPECT_EQ(r.message, text::kFitCancelled);
     EXPECT_LT(r.startsTried, d.starts);
     if (before) {
@@ -184,7 +184,7 @@ TEST(FitHardCases, CancelStopsTheFit) {
 
 TEST(FitHardCases, SurplusPeakVanishesOrIsMarked) {
   FitDescription d = OnePeak();
-  d.order = PeakOrder::General;
+  d.order = PeakOrder::kGeneral;
   d.startPeakTemperaturesK = {450.0, 560.0};
   const FitResult r = FitCurve(d);
   ASSERT_TRUE(r.usable()) << r.message;
@@ -197,8 +197,8 @@ TEST(FitHardCases, SurplusPeakVanishesOrIsMarked) {
 
 TEST(FitHardCases, ManyPeaksOnFewPointsStayFinite) {
   FitDescription d = OnePeak();
-  d.order = PeakOrder::General;
-  d.background = BackgroundKind::Exponential;
+  d.order = PeakOrder::kGeneral;
+  d.background = BackgroundKind::kExponential;
   d.rangeLowK = 400.0;
   d.rangeHighK = 480.0;
   d.startPeakTemperaturesK = {410, 420, 430, 440, 445, 450, 455, 460, 465, 470, 475, 478};
@@ -217,7 +217,7 @@ TEST(FitHardCases, NoiseOnlyCurveIsFittedAndMarked) {
   for (std::size_t i = 0; i < d.intensities.size(); ++i) {
     d.intensities[i] = static_cast<double>(i * 7919 % 13) - 6.0;
   }
-  d.background = BackgroundKind::Linear;
+  d.background = BackgroundKind::kLinear;
   for (const bool automatic : {false, true}) {
     SCOPED_TRACE(automatic ? "--peaks auto" : "three hand-started peaks");
     FitDescription run = d;
@@ -246,7 +246,7 @@ TEST(FitHardCases, RepeatedFitsAreIdentical) {
     d.intensities[i] += PeakIntensity(d.temperaturesK[i], 500.0, 600.0, 1.6, 1.0, kK) +
                         static_cast<double>(i * 7919 % 13);
   }
-  d.order = PeakOrder::General;
+  d.order = PeakOrder::kGeneral;
   d.choosePeakCount = true;
   d.starts = 3;
   const FitResult a = FitCurve(d);
@@ -270,7 +270,7 @@ TEST(FitHardCases, WorkLimitIsReportedAsReached) {
   d.startPeakTemperaturesK = {400.0};
   d.maxModelValues = 3000.0;  // about ten evaluations of the 301 points
   const FitResult r = FitCurve(d);
-  EXPECT_EQ(r.status, FitStatus::NotConverged);
+  EXPECT_EQ(r.status, FitStatus::kNotConverged);
   EXPECT_TRUE(r.usable());
   EXPECT_EQ(r.message, fmt::format(text::kFitWorkLimit, "3000"));
   EXPECT_GE(r.modelValues, 3000.0);
@@ -292,7 +292,7 @@ TEST(FitHardCases, FrequencyFactorBeyondADoubleIsMarked) {
     sharp.intensities.push_back(PeakIntensity(t, 50.0, 1.0, 7.0, 1.0, kK));
   }
   sharp.peakCount = 1;
-  sharp.order = PeakOrder::First;
+  sharp.order = PeakOrder::kFirst;
   sharp.heatingRateKPerS = 1.0;
   const FitResult s = FitCurve(sharp);
   ASSERT_TRUE(s.usable()) << s.message;

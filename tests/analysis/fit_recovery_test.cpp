@@ -38,8 +38,8 @@ FitDescription MakeCurve(const RecoveryCase& c) {
     double y = 0.0;
     for (const TruePeak& p : c.peaks) y += PeakIntensity(t, p.tmK, p.im, p.energyEv, p.order, kK);
     const auto& q = c.backgroundParameters;
-    if (c.background == BackgroundKind::Linear) y += q[0] + q[1] * (t - 300.0);
-    if (c.background == BackgroundKind::Exponential) y += q[0] + q[1] * std::exp((t - 600.0) / q[2]);
+    if (c.background == BackgroundKind::kLinear) y += q[0] + q[1] * (t - 300.0);
+    if (c.background == BackgroundKind::kExponential) y += q[0] + q[1] * std::exp((t - 600.0) / q[2]);
     if (c.poisson) y = std::poisson_distribution<long>(y)(random);
     d.temperaturesK.push_back(t);
     d.intensities.push_back(y);
@@ -63,7 +63,7 @@ class FitRecoveryTest : public ::testing::TestWithParam<RecoveryCase> {};
 TEST_P(FitRecoveryTest, RecoversTheParameters) {
   const RecoveryCase c = GetParam();
   const FitResult r = FitCurve(MakeCurve(c));
-  ASSERT_EQ(r.status, FitStatus::Converged) << r.message;
+  ASSERT_EQ(r.status, FitStatus::kConverged) << r.message;
   ASSERT_EQ(r.peaks.size(), c.peaks.size());
   for (std::size_t k = 0; k < c.peaks.size(); ++k) {
     const TruePeak& truth = c.peaks[k];
@@ -111,34 +111,34 @@ TEST_P(FitRecoveryTest, RecoversTheParameters) {
 INSTANTIATE_TEST_SUITE_P(
     Synthetic, FitRecoveryTest,
     ::testing::Values(
-        RecoveryCase{"OneFirstOrder", PeakOrder::First, {{450.0, 1e4, 1.2, 1.0}},
-                     BackgroundKind::None, {}, false, true},
-        RecoveryCase{"TwoOverlappingFirstOrder", PeakOrder::First,
-                     {{420.0, 6e3, 1.1, 1.0}, {445.0, 1e4, 1.4, 1.0}}, BackgroundKind::None, {},
+        RecoveryCase{"OneFirstOrder", PeakOrder::kFirst, {{450.0, 1e4, 1.2, 1.0}},
+                     BackgroundKind::kNone, {}, false, true},
+        RecoveryCase{"TwoOverlappingFirstOrder", PeakOrder::kFirst,
+                     {{420.0, 6e3, 1.1, 1.0}, {445.0, 1e4, 1.4, 1.0}}, BackgroundKind::kNone, {},
                      false, false},
-        RecoveryCase{"ThreeGeneralOrderFound", PeakOrder::General,
+        RecoveryCase{"ThreeGeneralOrderFound", PeakOrder::kGeneral,
                      {{380.0, 4e3, 1.0, 1.2}, {440.0, 1e4, 1.5, 1.8}, {510.0, 7e3, 1.7, 1.4}},
-                     BackgroundKind::None, {}, false, true},
-        RecoveryCase{"FourGeneralOrderWithLinearBackground", PeakOrder::General,
+                     BackgroundKind::kNone, {}, false, true},
+        RecoveryCase{"FourGeneralOrderWithLinearBackground", PeakOrder::kGeneral,
                      {{370.0, 3e3, 0.9, 1.1},
                       {410.0, 8e3, 1.3, 1.5},
                       {455.0, 1e4, 1.6, 1.0},
                       {520.0, 5e3, 1.9, 2.0}},
-                     BackgroundKind::Linear, {200.0, 1.5}, false, false},
-        RecoveryCase{"OneFirstOrderPoisson", PeakOrder::First, {{450.0, 1e4, 1.2, 1.0}},
-                     BackgroundKind::None, {}, true, true},
-        RecoveryCase{"TwoSecondOrderPoissonExpBackground", PeakOrder::Second,
-                     {{400.0, 8e3, 1.0, 2.0}, {470.0, 1e4, 1.4, 2.0}}, BackgroundKind::Exponential,
+                     BackgroundKind::kLinear, {200.0, 1.5}, false, false},
+        RecoveryCase{"OneFirstOrderPoisson", PeakOrder::kFirst, {{450.0, 1e4, 1.2, 1.0}},
+                     BackgroundKind::kNone, {}, true, true},
+        RecoveryCase{"TwoSecondOrderPoissonExpBackground", PeakOrder::kSecond,
+                     {{400.0, 8e3, 1.0, 2.0}, {470.0, 1e4, 1.4, 2.0}}, BackgroundKind::kExponential,
                      {100.0, 3000.0, 40.0}, true, false},
-        RecoveryCase{"ThreeGeneralOrderPoissonLinearBackground", PeakOrder::General,
+        RecoveryCase{"ThreeGeneralOrderPoissonLinearBackground", PeakOrder::kGeneral,
                      {{390.0, 5e3, 1.1, 1.3}, {430.0, 1e4, 1.4, 1.7}, {490.0, 8e3, 1.6, 1.2}},
-                     BackgroundKind::Linear, {150.0, 0.5}, true, false},
-        RecoveryCase{"FourGeneralOrderPoisson", PeakOrder::General,
+                     BackgroundKind::kLinear, {150.0, 0.5}, true, false},
+        RecoveryCase{"FourGeneralOrderPoisson", PeakOrder::kGeneral,
                      {{370.0, 3e3, 0.9, 1.1},
                       {410.0, 8e3, 1.3, 1.5},
                       {455.0, 1e4, 1.6, 1.0},
                       {520.0, 5e3, 1.9, 2.0}},
-                     BackgroundKind::None, {}, true, false}),
+                     BackgroundKind::kNone, {}, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

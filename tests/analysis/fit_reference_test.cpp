@@ -23,10 +23,10 @@ FitDescription FromFile(const std::string& name) {
 
 TEST(FitReference, Refglow001OneFirstOrderPeak) {
   FitDescription d = FromFile("Refglow001.csv");
-  d.order = PeakOrder::First;
+  d.order = PeakOrder::kFirst;
   d.peakCount = 1;
   const FitResult r = FitCurve(d);
-  ASSERT_EQ(r.status, FitStatus::Converged) << r.message;
+  ASSERT_EQ(r.status, FitStatus::kConverged) << r.message;
   ASSERT_EQ(r.peaks.size(), 1u);
   EXPECT_NEAR(r.peaks[0].energyEv, 1.182, 0.002);
   EXPECT_NEAR(r.peaks[0].tmK, 490.5, 0.5);

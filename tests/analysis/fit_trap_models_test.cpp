@@ -98,7 +98,7 @@ FitDescription Describe(const ModelCase& c, unsigned seed) {
 TEST_P(FitTrapModelTest, FitRecoversTheParameters) {
   const ModelCase& c = GetParam();
   const FitResult r = FitCurve(Describe(c, 0));
-  ASSERT_EQ(r.status, FitStatus::Converged) << r.message;
+  ASSERT_EQ(r.status, FitStatus::kConverged) << r.message;
   ASSERT_EQ(r.peaks.size(), 1u);
   const PeakFit& fit = r.peaks.front();
   ASSERT_TRUE(fit.modelParameter && fit.frequencyPerS);
@@ -145,13 +145,13 @@ TEST_P(FitTrapModelNoiseTest, FitIntervalsCoverTheTruth) {
 // the work limit counts it so: a budget of five evaluations stops the fit
 // after about five, not after hundreds.
 TEST(FitTrapModelCost, DistributionValuesCountAtTheirCost) {
-  const ModelCase c{"Gaussian005", PeakOrder::GaussianDepths, TrapModel::kGaussianDepths, 1.0,
+  const ModelCase c{"Gaussian005", PeakOrder::kGaussianDepths, TrapModel::kGaussianDepths, 1.0,
                     1e12, 0.05, false};
   FitDescription d = Describe(c, 0);
   const double evaluation = 150.0 * static_cast<double>(d.temperaturesK.size());
   d.maxModelValues = 5 * evaluation;
   const FitResult r = FitCurve(d);
-  EXPECT_EQ(r.status, FitStatus::NotConverged) << r.message;
+  EXPECT_EQ(r.status, FitStatus::kNotConverged) << r.message;
   EXPECT_GE(r.modelValues, d.maxModelValues);
   EXPECT_LE(r.modelValues, 8 * evaluation);
 }
@@ -159,29 +159,29 @@ TEST(FitTrapModelCost, DistributionValuesCountAtTheirCost) {
 INSTANTIATE_TEST_SUITE_P(
     Models, FitTrapModelTest,
     ::testing::Values(
-        ModelCase{"OtorR01", PeakOrder::Otor, TrapModel::kOtor, 1.0, 1e12, 0.1, false},
-        ModelCase{"OtorR05", PeakOrder::Otor, TrapModel::kOtor, 1.2, 1e13, 0.5, false},
-        ModelCase{"OtorR09", PeakOrder::Otor, TrapModel::kOtor, 1.0, 1e12, 0.9, false},
-        ModelCase{"MixedAlpha03", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.3,
+        ModelCase{"OtorR01", PeakOrder::kOtor, TrapModel::kOtor, 1.0, 1e12, 0.1, false},
+        ModelCase{"OtorR05", PeakOrder::kOtor, TrapModel::kOtor, 1.2, 1e13, 0.5, false},
+        ModelCase{"OtorR09", PeakOrder::kOtor, TrapModel::kOtor, 1.0, 1e12, 0.9, false},
+        ModelCase{"MixedAlpha03", PeakOrder::kMixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.3,
                   false},
-        ModelCase{"MixedAlpha07", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 1.2, 1e13, 0.7,
+        ModelCase{"MixedAlpha07", PeakOrder::kMixedOrder, TrapModel::kMixedOrder, 1.2, 1e13, 0.7,
                   false},
-        ModelCase{"Gaussian005", PeakOrder::GaussianDepths, TrapModel::kGaussianDepths, 1.0, 1e12,
+        ModelCase{"Gaussian005", PeakOrder::kGaussianDepths, TrapModel::kGaussianDepths, 1.0, 1e12,
                   0.05, false},
-        ModelCase{"Exponential005", PeakOrder::ExponentialDepths, TrapModel::kExponentialDepths,
+        ModelCase{"Exponential005", PeakOrder::kExponentialDepths, TrapModel::kExponentialDepths,
                   1.0, 1e12, 0.05, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Models, FitTrapModelNoiseTest,
     ::testing::Values(
-        ModelCase{"OtorR01", PeakOrder::Otor, TrapModel::kOtor, 1.0, 1e12, 0.1, true},
-        ModelCase{"OtorR09", PeakOrder::Otor, TrapModel::kOtor, 1.0, 1e12, 0.9, true},
-        ModelCase{"MixedAlpha03", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.3,
+        ModelCase{"OtorR01", PeakOrder::kOtor, TrapModel::kOtor, 1.0, 1e12, 0.1, true},
+        ModelCase{"OtorR09", PeakOrder::kOtor, TrapModel::kOtor, 1.0, 1e12, 0.9, true},
+        ModelCase{"MixedAlpha03", PeakOrder::kMixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.3,
                   true},
-        ModelCase{"MixedAlpha07", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.7,
+        ModelCase{"MixedAlpha07", PeakOrder::kMixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.7,
                   true},
-        ModelCase{"Gaussian005", PeakOrder::GaussianDepths, TrapModel::kGaussianDepths, 1.0, 1e12,
+        ModelCase{"Gaussian005", PeakOrder::kGaussianDepths, TrapModel::kGaussianDepths, 1.0, 1e12,
                   0.05, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

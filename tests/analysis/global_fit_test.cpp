@@ -22,7 +22,7 @@ namespace {
 // One first-order trap, E = 1.0 eV and s = 1e12 1/s, from the forward model
 // at `rates`, with Gaussian noise of 1 % of each curve's top.
 GlobalFitDescription OneTrap(const std::vector<double>& rates, unsigned seed = 17) {
-  const TrapLevel trap{PeakOrder::First, 1.0, 1e12, 1, 1e6};
+  const TrapLevel trap{PeakOrder::kFirst, 1.0, 1e12, 1, 1e6};
   GlobalFitDescription d;
   std::mt19937 random(seed);
   std::normal_distribution<double> normal(0.0, 1.0);
@@ -32,7 +32,7 @@ GlobalFitDescription OneTrap(const std::vector<double>& rates, unsigned seed = 1
     for (double& y : c.signal) y += 0.01 * top * normal(random);
     d.curves.push_back({c.temperaturesK, c.signal, beta});
   }
-  d.order = PeakOrder::First;
+  d.order = PeakOrder::kFirst;
   d.boltzmannEvPerK = kCodata2018.BoltzmannEvPerK();
   return d;
 }
@@ -40,7 +40,7 @@ GlobalFitDescription OneTrap(const std::vector<double>& rates, unsigned seed = 1
 TEST(GlobalFit, SharedEnergyAndFrequencyOfFourRatesAgreeWithTheHeatingRateMethod) {
   const GlobalFitDescription d = OneTrap({1.0, 2.0, 3.0, 4.0});
   const GlobalFitResult r = GlobalFit(d);
-  ASSERT_EQ(r.status, FitStatus::Converged) << r.message;
+  ASSERT_EQ(r.status, FitStatus::kConverged) << r.message;
   ASSERT_EQ(r.peaks.size(), 1u);
   ASSERT_EQ(r.curves.size(), 4u);
   const GlobalPeak& p = r.peaks[0];
@@ -55,7 +55,7 @@ TEST(GlobalFit, SharedEnergyAndFrequencyOfFourRatesAgreeWithTheHeatingRateMethod
   // model's own peak temperature.
   std::vector<PeakAtRate> peaks;
   for (const GlobalCurveFit& c : r.curves) {
-    const ModelPeak truth = ModelPeakOf({PeakOrder::First, 1.0, 1e12, 1, 1e6},
+    const ModelPeak truth = ModelPeakOf({PeakOrder::kFirst, 1.0, 1e12, 1, 1e6},
                                         {0.0, c.heatingRateKPerS}, kCodata2018);
     ASSERT_EQ(c.peaks.size(), 1u);
     EXPECT_NEAR(c.peaks[0].tmK, truth.peakTemperatureK, 0.3) << c.heatingRateKPerS;
@@ -66,7 +66,7 @@ TEST(GlobalFit, SharedEnergyAndFrequencyOfFourRatesAgreeWithTheHeatingRateMethod
     FitDescription one;
     one.temperaturesK = c.curves.temperaturesK;
     one.intensities = c.curves.data;
-    one.order = PeakOrder::First;
+    one.order = PeakOrder::kFirst;
     one.peakCount = 1;
     const FitResult alone = FitCurve(one);
     ASSERT_TRUE(alone.usable());
@@ -95,8 +95,8 @@ TEST(GlobalFit, SharesTheOrderOfSecondAndGeneralOrderPeaks) {
     PeakOrder modelOrder;
     double b;
   };
-  for (const Case& c : {Case{PeakOrder::Second, PeakOrder::Second, 2.0},
-                        Case{PeakOrder::General, PeakOrder::General, 1.5}}) {
+  for (const Case& c : {Case{PeakOrder::kSecond, PeakOrder::kSecond, 2.0},
+                        Case{PeakOrder::kGeneral, PeakOrder::kGeneral, 1.5}}) {
     SCOPED_TRACE(c.b);
     const TrapLevel trap{c.modelOrder, 1.0, 1e12, c.b, 1e10};
     GlobalFitDescription d;
@@ -111,7 +111,7 @@ TEST(GlobalFit, SharesTheOrderOfSecondAndGeneralOrderPeaks) {
     EXPECT_NEAR(r.peaks[0].energyEv, 1.0, 1e-3);
     EXPECT_NEAR(r.peaks[0].log10Frequency, 12.0, 0.01);
     EXPECT_NEAR(r.peaks[0].order, c.b, 1e-3);
-    EXPECT_EQ(r.peaks[0].orderFree, c.fitOrder == PeakOrder::General);
+    EXPECT_EQ(r.peaks[0].orderFree, c.fitOrder == PeakOrder::kGeneral);
   }
 }
 
@@ -126,8 +126,8 @@ TEST(GlobalFit, SharesTheModelParameterOfOtorAndMixedOrderPeaks) {
     double parameter;
     const char* key;
   };
-  for (const Case& c : {Case{"OTOR R=0.3", PeakOrder::Otor, TrapModel::kOtor, 0.3, "R"},
-                        Case{"mixed alpha=0.5", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 0.5,
+  for (const Case& c : {Case{"OTOR R=0.3", PeakOrder::kOtor, TrapModel::kOtor, 0.3, "R"},
+                        Case{"mixed alpha=0.5", PeakOrder::kMixedOrder, TrapModel::kMixedOrder, 0.5,
                              "alpha"}}) {
     SCOPED_TRACE(c.name);
     const ModelTrapLevel trap{c.model, 1.0, 1e12, 2e6, c.parameter};
@@ -171,11 +171,11 @@ TEST(GlobalFit, RefusesWhatItCannotTieTogether) {
   GlobalFitDescription flat = OneTrap({1.0, 2.0});
   std::fill(flat.curves[1].intensities.begin(), flat.curves[1].intensities.end(), 1.0);
   GlobalFitDescription depths = OneTrap({1.0, 2.0});
-  depths.order = PeakOrder::GaussianDepths;
+  depths.order = PeakOrder::kGaussianDepths;
   for (const Case& c : {Case{"one curve", single}, Case{"no rate", noRate},
                         Case{"flat curve", flat}, Case{"distribution of depths", depths}}) {
     const GlobalFitResult r = GlobalFit(c.d);
-    EXPECT_EQ(r.status, FitStatus::Refused) << c.name;
+    EXPECT_EQ(r.status, FitStatus::kRefused) << c.name;
     EXPECT_FALSE(r.message.empty()) << c.name;
   }
 }

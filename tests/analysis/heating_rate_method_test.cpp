@@ -24,7 +24,7 @@ const double kRatesKPerS[] = {0.1, 0.5, 1, 5};
 // With the models' exact peak temperatures the first-order line is exact:
 // E and s come back to rounding, with standard errors near zero.
 TEST(HeatingRateMethod, ExactPeaksOfFourRatesGiveEAndS) {
-  const TrapLevel trap{PeakOrder::First, 1.1, 3e11, 1, 1e10};
+  const TrapLevel trap{PeakOrder::kFirst, 1.1, 3e11, 1, 1e10};
   std::vector<PeakAtRate> peaks;
   for (double beta : kRatesKPerS)
     peaks.push_back({beta, ModelPeakOf(trap, {0, beta}, kCodata2018).peakTemperatureK});
@@ -41,7 +41,7 @@ TEST(HeatingRateMethod, ExactPeaksOfFourRatesGiveEAndS) {
 // Curves sampled every kelvin at four rates, each peak read by the local
 // fit: E within 1 % and s within a factor of 1.5.
 TEST(HeatingRateMethod, SampledCurvesOfFourRates) {
-  const TrapLevel trap{PeakOrder::First, 1.0, 1e12, 1, 1e10};
+  const TrapLevel trap{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
   std::vector<PeakAtRate> peaks;
   for (double beta : kRatesKPerS) {
     const test::SampledCurve c = test::ModelCurve({trap}, 250, 550, 1, beta);
@@ -65,7 +65,7 @@ TEST(HeatingRateMethod, SampledCurvesOfFourRates) {
 // line fit itself is checked against NIST's certified data), and moving it
 // twice as far doubles the error.
 TEST(HeatingRateMethod, ErrorsFollowTheScatter) {
-  const TrapLevel trap{PeakOrder::First, 1.0, 1e12, 1, 1e10};
+  const TrapLevel trap{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
   const auto movedBy = [&](double kelvin) {
     std::vector<PeakAtRate> peaks;
     for (double beta : kRatesKPerS)
@@ -109,7 +109,7 @@ class HeatingRateErrors : public testing::TestWithParam<ErrorsCase> {};
 
 TEST_P(HeatingRateErrors, OnlyFromThreeDistinctPoints) {
   const ErrorsCase& c = GetParam();
-  const TrapLevel trap{PeakOrder::First, 1.0, 1e12, 1, 1e10};
+  const TrapLevel trap{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
   std::vector<PeakAtRate> peaks;
   for (double beta : c.ratesKPerS) {
     // Tm rounded as a sampled curve would give it, so the points scatter.

@@ -48,11 +48,11 @@ TEST_P(InitialRiseRoundTrip, RecoversTheEnergy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InitialRiseRoundTrip,
-    testing::Values(RiseCase{"FirstOrder", PeakOrder::First, 1, 1.0, 1e12, 1},
-                    RiseCase{"FirstOrderCoarse", PeakOrder::First, 1, 1.0, 1e12, 4},
-                    RiseCase{"FirstOrderShallow", PeakOrder::First, 1, 0.5, 1e7, 1},
-                    RiseCase{"SecondOrder", PeakOrder::Second, 2, 1.2, 1e12, 1},
-                    RiseCase{"GeneralOrder", PeakOrder::General, 1.4, 0.9, 1e10, 0.5}),
+    testing::Values(RiseCase{"FirstOrder", PeakOrder::kFirst, 1, 1.0, 1e12, 1},
+                    RiseCase{"FirstOrderCoarse", PeakOrder::kFirst, 1, 1.0, 1e12, 4},
+                    RiseCase{"FirstOrderShallow", PeakOrder::kFirst, 1, 0.5, 1e7, 1},
+                    RiseCase{"SecondOrder", PeakOrder::kSecond, 2, 1.2, 1e12, 1},
+                    RiseCase{"GeneralOrder", PeakOrder::kGeneral, 1.4, 0.9, 1e10, 0.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InitialRise, CalculatorsRunGivesItsEnergy) {
@@ -76,7 +76,7 @@ TEST(InitialRise, Refglow001) {
 
 // A range takes exactly its points; the fraction then plays no part.
 TEST(InitialRise, RangeTakesItsPoints) {
-  const SampledCurve curve = ModelCurve({{PeakOrder::First, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
+  const SampledCurve curve = ModelCurve({{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
   InitialRiseOptions options;
   options.rangeK = TemperatureRange{300.5, 320};
   options.fractionOfPeak = 5;  // ignored with a range
@@ -91,7 +91,7 @@ TEST(InitialRise, RangeTakesItsPoints) {
 // Noise around zero before the rise: the fit starts above it, not in it,
 // where ln I would follow the noise instead of the trap.
 TEST(InitialRise, StartsAboveTheNoise) {
-  SampledCurve curve = ModelCurve({{PeakOrder::First, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
+  SampledCurve curve = ModelCurve({{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
   const double top = *std::max_element(curve.signal.begin(), curve.signal.end());
   const double noise = 2e-4 * top;
   std::uint32_t state = 12345;
@@ -117,7 +117,7 @@ struct RiseRefusal {
 class InitialRiseRefusals : public testing::TestWithParam<RiseRefusal> {};
 
 TEST_P(InitialRiseRefusals, StatusWithMessage) {
-  const SampledCurve curve = ModelCurve({{PeakOrder::First, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
+  const SampledCurve curve = ModelCurve({{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
   const InitialRiseResult r = InitialRise(curve.temperaturesK, curve.signal, GetParam().options);
   EXPECT_FALSE(r.status.ok);
   EXPECT_EQ(r.status.message, GetParam().message);
@@ -162,7 +162,7 @@ TEST(InitialRise, RefusesABadCurve) {
 // Points at or below zero inside a range cannot enter ln I; they are left out
 // and the count says how many remained.
 TEST(InitialRise, RangeSkipsPointsWithoutSignal) {
-  SampledCurve curve = ModelCurve({{PeakOrder::First, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
+  SampledCurve curve = ModelCurve({{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
   for (std::size_t i = 0; i < curve.temperaturesK.size(); ++i)
     if (curve.temperaturesK[i] == 305 || curve.temperaturesK[i] == 310) curve.signal[i] = 0;
   const InitialRiseResult r = InitialRise(curve.temperaturesK, curve.signal, Range(300.5, 320));

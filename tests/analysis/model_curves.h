@@ -54,7 +54,7 @@ inline SampledCurve CalculatorCurve(const char* integStep = "0.05", const char* 
 
 // The default set as a model trap: 0.8 eV, 1e8 Hz, 10e12 cm-2, from 200 K at
 // 2 K/min, 1 mm2.
-inline constexpr TrapLevel kCalculatorDefaultTrap{PeakOrder::First, 0.8, 1e8, 1, 10e12};
+inline constexpr TrapLevel kCalculatorDefaultTrap{PeakOrder::kFirst, 0.8, 1e8, 1, 10e12};
 inline constexpr HeatingProgramme kCalculatorDefaultHeating{200, 2.0 / 60};
 
 }  // namespace tsc::analysis::test

@@ -24,7 +24,7 @@ FitDescription OnePeak() {
     d.temperaturesK.push_back(t);
     d.intensities.push_back(PeakIntensity(t, 450.0, 1e4, 1.2, 1.4, kK) + noise(random));
   }
-  d.order = PeakOrder::General;
+  d.order = PeakOrder::kGeneral;
   d.heatingRateKPerS = 1.0;
   d.peakCount = 1;
   return d;

@@ -57,19 +57,19 @@ TEST_P(PeakRoundTrip, RecoversTheModelsPeak) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeakRoundTrip,
-    testing::Values(RoundTripCase{"FirstOrderStep1", PeakOrder::First, 1, 1},
-                    RoundTripCase{"FirstOrderStep2", PeakOrder::First, 1, 2},
-                    RoundTripCase{"FirstOrderStep5", PeakOrder::First, 1, 5},
-                    RoundTripCase{"SecondOrderStep1", PeakOrder::Second, 2, 1},
-                    RoundTripCase{"SecondOrderStep5", PeakOrder::Second, 2, 5},
-                    RoundTripCase{"GeneralOrderStep1", PeakOrder::General, 1.5, 1},
-                    RoundTripCase{"GeneralOrderStep2", PeakOrder::General, 1.5, 2}),
+    testing::Values(RoundTripCase{"FirstOrderStep1", PeakOrder::kFirst, 1, 1},
+                    RoundTripCase{"FirstOrderStep2", PeakOrder::kFirst, 1, 2},
+                    RoundTripCase{"FirstOrderStep5", PeakOrder::kFirst, 1, 5},
+                    RoundTripCase{"SecondOrderStep1", PeakOrder::kSecond, 2, 1},
+                    RoundTripCase{"SecondOrderStep5", PeakOrder::kSecond, 2, 5},
+                    RoundTripCase{"GeneralOrderStep1", PeakOrder::kGeneral, 1.5, 1},
+                    RoundTripCase{"GeneralOrderStep2", PeakOrder::kGeneral, 1.5, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The top comes from a fit, not from the highest sample: a peak that falls
 // between two samples is found between them.
 TEST(PeakCharacteristics, TopLiesBetweenSamples) {
-  const TrapLevel trap{PeakOrder::First, 1.0, 1e12, 1, 1e10};
+  const TrapLevel trap{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
   const double tm = ModelPeakOf(trap, {250, 1}, kCodata2018).peakTemperatureK;  // 384.56
   const SampledCurve curve = ModelCurve({trap}, 250, 500, 1);
   const PeakCharacteristics p = AnalysePeak(curve.temperaturesK, curve.signal, {});
@@ -94,8 +94,8 @@ TEST(PeakCharacteristics, CalculatorsRunGivesTheModelsPeak) {
 // One peak of two, picked by its range, with a sloping background under the
 // whole curve: the same characteristics as the lone peak on no background.
 TEST(PeakCharacteristics, RangeAndLinearBackgroundIsolateOnePeak) {
-  const TrapLevel low{PeakOrder::First, 0.6, 1e9, 1, 3e10};    // Tm 290 K, the taller
-  const TrapLevel high{PeakOrder::First, 1.2, 1e12, 1, 1e10};  // Tm 457 K
+  const TrapLevel low{PeakOrder::kFirst, 0.6, 1e9, 1, 3e10};    // Tm 290 K, the taller
+  const TrapLevel high{PeakOrder::kFirst, 1.2, 1e12, 1, 1e10};  // Tm 457 K
   SampledCurve both = ModelCurve({low, high}, 250, 600, 1);
   const SampledCurve alone = ModelCurve({high}, 250, 600, 1);
   const double highPeak = *std::max_element(alone.signal.begin(), alone.signal.end());
@@ -132,7 +132,7 @@ TEST(PeakCharacteristics, RangeAndLinearBackgroundIsolateOnePeak) {
 // The area of a TSC curve in pA gives back the charge q*S*Nt it carried and
 // the trap density.
 TEST(PeakCharacteristics, ChargeAndTrapDensityOfATscCurve) {
-  const TrapLevel trap{PeakOrder::First, 0.8, 1e8, 1, 10e12};
+  const TrapLevel trap{PeakOrder::kFirst, 0.8, 1e8, 1, 10e12};
   const double beta = 2.0 / 60, areaMm2 = 1.5;
   std::vector<double> t;
   for (double x = 200; x <= 450; x += 0.5) t.push_back(x);

@@ -105,8 +105,8 @@ TEST(PeakCurve, FittedPeaksGiveChenTheirOwnShape) {
     d.temperaturesK.push_back(t);
     d.intensities.push_back(y);
   }
-  d.order = fit::PeakOrder::First;
-  d.background = fit::BackgroundKind::Linear;
+  d.order = fit::PeakOrder::kFirst;
+  d.background = fit::BackgroundKind::kLinear;
   d.heatingRateKPerS = 1.0;
   d.startPeakTemperaturesK = {418, 462};
   const fit::FitResult r = fit::FitCurve(d);

@@ -78,8 +78,8 @@ TEST(SavedAnalysis, FileWrittenByTheFormerWriterOpens) {
   EXPECT_EQ(a.rangeHighK, "");
   EXPECT_EQ(a.riseLowK, "380");
   EXPECT_EQ(a.riseHighK, "400");
-  EXPECT_EQ(a.order, fit::PeakOrder::Otor);
-  EXPECT_EQ(a.background, fit::BackgroundKind::Linear);
+  EXPECT_EQ(a.order, fit::PeakOrder::kOtor);
+  EXPECT_EQ(a.background, fit::BackgroundKind::kLinear);
   EXPECT_TRUE(a.invertSign);
   EXPECT_TRUE(a.logIntensity);
   EXPECT_EQ(a.peakCount, 2);
@@ -106,8 +106,8 @@ TEST(SavedAnalysis, RoundTripKeepsEveryValue) {
   run.heatingRateKPerMin = 0.3;
   run.heatingRate = "0.3";
   run.rangeLowK = "abc\n\"x\"";
-  run.order = fit::PeakOrder::ExponentialDepths;
-  run.background = fit::BackgroundKind::Exponential;
+  run.order = fit::PeakOrder::kExponentialDepths;
+  run.background = fit::BackgroundKind::kExponential;
   run.peakCount = 0;
   run.automaticPeaks = true;
   run.startPeaksK = {300.1, 301.5};
@@ -198,8 +198,8 @@ TEST(SavedAnalysis, OddValuesReadAsBefore) {
       "heatingRate": 1.5, "rateUnit": "K/h", "invertSign": "true", "logIntensity": 1,
       "startPeaksK": [300, "310", null], "peakColours": [1.5, 4e9, -2, "3", 6.0],
       "results": null})");
-  EXPECT_EQ(odd.order, fit::PeakOrder::General);
-  EXPECT_EQ(odd.background, fit::BackgroundKind::None);
+  EXPECT_EQ(odd.order, fit::PeakOrder::kGeneral);
+  EXPECT_EQ(odd.background, fit::BackgroundKind::kNone);
   EXPECT_FALSE(odd.peakCount);
   EXPECT_EQ(odd.heatingRate, "");
   EXPECT_FALSE(odd.rateInKPerS);

@@ -118,8 +118,8 @@ TEST_P(TrapModelLimit, CurveEqualsTheClassicOrder) {
   RecordProperty("largest_relative_difference", Figure(worst));
 }
 
-constexpr TrapLevel kFirst{PeakOrder::First, 1.0, 1e12, 1, 1e10};
-constexpr TrapLevel kSecond{PeakOrder::Second, 1.0, 1e12, 2, 1e10};
+constexpr TrapLevel kFirst{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
+constexpr TrapLevel kSecond{PeakOrder::kSecond, 1.0, 1e12, 2, 1e10};
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, TrapModelLimit,

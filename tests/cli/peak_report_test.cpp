@@ -15,7 +15,7 @@ namespace tsc::cli {
 namespace {
 
 TEST(PeakRows, TscCurrentOfOneTrap) {
-  const analysis::TrapLevel trap{analysis::PeakOrder::First, 1.0, 1e12, 1, 1e10};
+  const analysis::TrapLevel trap{analysis::PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
   std::vector<double> t;
   for (double k = 300; k <= 480; k += 0.5) t.push_back(k);
   const std::vector<double> current =

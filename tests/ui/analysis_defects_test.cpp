@@ -43,7 +43,7 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 tsc::analysis::fit::FitResult FakeFitOfStarts(const tsc::analysis::fit::FitDescription& d) {
   namespace fit = tsc::analysis::fit;
   fit::FitResult r;
-  r.status = fit::FitStatus::Converged;
+  r.status = fit::FitStatus::kConverged;
   r.message = "収束しました";
   r.curves.temperaturesK = d.temperaturesK;
   r.curves.data = d.intensities;
@@ -878,7 +878,7 @@ class AnalysisDefectsTest : public QObject {
     d.temperaturesK = curve.temperaturesK;
     d.intensities = curve.signal;
     d.heatingRateKPerS = 1.0;
-    d.order = fit::PeakOrder::First;
+    d.order = fit::PeakOrder::kFirst;
     d.peakCount = count;
     d.choosePeakCount = count == 0;
     const fit::FitResult direct = fit::FitCurve(d);

@@ -56,7 +56,7 @@ class AnalysisExportTest : public QObject {
     w_->dialogs.answers.push_back(Path("fit.csv"));
     w_->Tab()->exportCsvButton->click();
     QVERIFY(w_->dialogs.boxes.isEmpty());
-    QCOMPARE(w_->dialogs.fileDialogs.last().kind, FileDialogKind::Save);
+    QCOMPARE(w_->dialogs.fileDialogs.last().kind, FileDialogKind::kSave);
     const QStringList lines = Lines(Path("fit.csv"));
     QCOMPARE(lines.size(), 257);
     QCOMPARE(lines[0], QStringLiteral("T_K,data,fit,peak1,residual"));

@@ -25,7 +25,7 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // How an early end shows itself.
-enum class Box { Exception, Warning };
+enum class Box { kException, kWarning };
 
 }  // namespace
 
@@ -105,20 +105,20 @@ class CalculateTest : public QObject {
     QTest::addColumn<int>("maxLines");
 
     const QString notANumber = U("'%1' は浮動小数点数ではありません.");
-    QTest::newRow("Nt not a number") << 2 << "x" << Box::Exception << notANumber.arg("x") << 0 << 0;
-    QTest::newRow("precision emptied") << 7 << "" << Box::Exception << notANumber.arg("") << 0 << 0;
-    QTest::newRow("Et beyond double") << 0 << "1e400" << Box::Exception
+    QTest::newRow("Nt not a number") << 2 << "x" << Box::kException << notANumber.arg("x") << 0 << 0;
+    QTest::newRow("precision emptied") << 7 << "" << Box::kException << notANumber.arg("") << 0 << 0;
+    QTest::newRow("Et beyond double") << 0 << "1e400" << Box::kException
                                       << U("浮動小数点数のオーバーフロー.") << 0 << 0;
-    QTest::newRow("start below zero") << 3 << "-1" << Box::Warning
+    QTest::newRow("start below zero") << 3 << "-1" << Box::kWarning
                                       << U(tsc::text::kNegativeTemperature) << 12 << 12;
-    QTest::newRow("end below start") << 4 << "100" << Box::Warning
+    QTest::newRow("end below start") << 4 << "100" << Box::kWarning
                                      << U(tsc::text::kTemperatureOrder) << 12 << 12;
-    QTest::newRow("interval zero refused") << 8 << "0" << Box::Warning
+    QTest::newRow("interval zero refused") << 8 << "0" << Box::kWarning
                                            << U(tsc::text::kTempStepNotPositive) << 12 << 12;
     QTest::newRow("start 0 divides by zero")
-        << 3 << "0" << Box::Exception << U("0 による浮動小数点数除算.") << 12 << 12;
+        << 3 << "0" << Box::kException << U("0 による浮動小数点数除算.") << 12 << 12;
     QTest::newRow("heating rate 0 divides by zero")
-        << 5 << "0" << Box::Exception << U("0 による浮動小数点数除算.") << 12 << 12;
+        << 5 << "0" << Box::kException << U("0 による浮動小数点数除算.") << 12 << 12;
   }
 
   void earlyEnd() {
@@ -142,13 +142,13 @@ class CalculateTest : public QObject {
     QCOMPARE(w.dialogs.boxes.size(), 1);
     const auto& shown = w.dialogs.boxes.first();
     QCOMPARE(shown.text, message);
-    if (box == Box::Warning) {
+    if (box == Box::kWarning) {
       QCOMPARE(shown.caption, U("エラー"));
-      QCOMPARE(shown.icon, BoxIcon::Warning);
+      QCOMPARE(shown.icon, BoxIcon::kWarning);
       QCOMPARE(shown.owner, static_cast<QWidget*>(&f));
     } else {
       QCOMPARE(shown.caption, tsc::ui::ExceptionBoxCaption());
-      QCOMPARE(shown.icon, BoxIcon::Error);
+      QCOMPARE(shown.icon, BoxIcon::kError);
       QCOMPARE(shown.owner, nullptr);
     }
 
@@ -226,7 +226,7 @@ class CalculateTest : public QObject {
       QCOMPARE(w.dialogs.boxes.size(), run);
       const auto& report = w.dialogs.boxes.last();
       QCOMPARE(report.text, U("exp: OVERFLOW error"));
-      QCOMPARE(report.icon, BoxIcon::Error);
+      QCOMPARE(report.icon, BoxIcon::kError);
       QCOMPARE(report.owner, nullptr);
       QCOMPARE(report.caption, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
       QCOMPARE(f.Listings.display.size(), 216u);
@@ -268,7 +268,7 @@ class CalculateTest : public QObject {
     QCOMPARE(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
              QStringLiteral("calculate_test"));
     QCOMPARE(box.caption, QStringLiteral("calculate_test"));
-    QCOMPARE(box.icon, BoxIcon::Error);
+    QCOMPARE(box.icon, BoxIcon::kError);
     QCOMPARE(box.owner, nullptr);
 
     w.SetFields(DefaultFields());
@@ -298,7 +298,7 @@ class CalculateTest : public QObject {
     QVERIFY(!ok);
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].text, shown);
-    QCOMPARE(dialogs.boxes[0].icon, BoxIcon::Error);
+    QCOMPARE(dialogs.boxes[0].icon, BoxIcon::kError);
   }
 };
 

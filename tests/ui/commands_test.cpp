@@ -89,7 +89,7 @@ class CommandsTest : public QObject {
 
     QVERIFY(w.dialogs.boxes.isEmpty());
     const auto& dialog = w.dialogs.fileDialogs.last();
-    QCOMPARE(dialog.kind, FileDialogKind::Save);
+    QCOMPARE(dialog.kind, FileDialogKind::kSave);
     QCOMPARE(dialog.owner, nullptr);
     QCOMPARE(f.FileName, target);
     QCOMPARE(ReadAll(target), expected);
@@ -136,7 +136,7 @@ class CommandsTest : public QObject {
     w.dialogs.answers.push_back(Path("mixed.txt"));
     f.Open1->trigger();
     QVERIFY(w.dialogs.boxes.isEmpty());
-    QCOMPARE(w.dialogs.fileDialogs.last().kind, FileDialogKind::Open);
+    QCOMPARE(w.dialogs.fileDialogs.last().kind, FileDialogKind::kOpen);
     QCOMPARE(f.Listings.display, (tsc::Listing{"one", "two", "three", "four"}));
     QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("one\ntwo\nthree\nfour"));
     QCOMPARE(f.Listings.data, data);
@@ -275,7 +275,7 @@ class CommandsTest : public QObject {
     f.About1->trigger();
     QCOMPARE(w.dialogs.boxes.size(), 1);
     QCOMPARE(w.dialogs.boxes[0].owner, static_cast<QWidget*>(&f));
-    QCOMPARE(w.dialogs.boxes[0].icon, BoxIcon::None);
+    QCOMPARE(w.dialogs.boxes[0].icon, BoxIcon::kNone);
     QVERIFY(!form2.isVisible());
     f.N5->trigger();
     QVERIFY(form2.isVisible());

@@ -238,7 +238,7 @@ class FilesUnitsTest : public QObject {
     f.Open1->trigger();
 
     QCOMPARE(w.dialogs.fileDialogs.size(), 1);
-    QCOMPARE(w.dialogs.fileDialogs[0].kind, FileDialogKind::Open);
+    QCOMPARE(w.dialogs.fileDialogs[0].kind, FileDialogKind::kOpen);
     QCOMPARE(f.FileName, path);
     if (box.isEmpty()) {
       QVERIFY(w.dialogs.boxes.isEmpty());
@@ -249,7 +249,7 @@ class FilesUnitsTest : public QObject {
       QCOMPARE(w.dialogs.boxes.size(), 1);
       const auto& shown = w.dialogs.boxes[0];
       QCOMPARE(shown.text, box);
-      QCOMPARE(shown.icon, BoxIcon::Error);
+      QCOMPARE(shown.icon, BoxIcon::kError);
       QCOMPARE(shown.caption, tsc::ui::ExceptionBoxCaption());
       QCOMPARE(shown.owner, nullptr);
       QVERIFY(f.Listings.display == displayBefore);
@@ -344,9 +344,9 @@ class FilesUnitsTest : public QObject {
   void fileDialogFirstSettings_data() {
     QTest::addColumn<int>("control");
     QTest::addColumn<FileDialogKind>("kind");
-    QTest::newRow("menu 計算結果を保存") << 0 << FileDialogKind::Save;
-    QTest::newRow("button 保 存") << 1 << FileDialogKind::Save;
-    QTest::newRow("menu 開く") << 2 << FileDialogKind::Open;
+    QTest::newRow("menu 計算結果を保存") << 0 << FileDialogKind::kSave;
+    QTest::newRow("button 保 存") << 1 << FileDialogKind::kSave;
+    QTest::newRow("menu 開く") << 2 << FileDialogKind::kOpen;
   }
 
   void fileDialogFirstSettings() {
@@ -454,8 +454,8 @@ class FilesUnitsTest : public QObject {
   // and the confirmed path and entry come back into the state.
   void realFileDialog_data() {
     QTest::addColumn<FileDialogKind>("kind");
-    QTest::newRow("save") << FileDialogKind::Save;
-    QTest::newRow("open") << FileDialogKind::Open;
+    QTest::newRow("save") << FileDialogKind::kSave;
+    QTest::newRow("open") << FileDialogKind::kOpen;
   }
 
   void realFileDialog() {
@@ -485,7 +485,7 @@ class FilesUnitsTest : public QObject {
     QCOMPARE(first.modelPatterns, QStringList{QStringLiteral("*.*")});
     QCOMPARE(first.defaultSuffix, QStringLiteral("txt"));
     QVERIFY(!first.confirmsOverwrite);
-    QCOMPARE(first.acceptMode, kind == FileDialogKind::Save ? QFileDialog::AcceptSave
+    QCOMPARE(first.acceptMode, kind == FileDialogKind::kSave ? QFileDialog::AcceptSave
                                                             : QFileDialog::AcceptOpen);
     const QString typed = Path(QStringLiteral("typed.txt"));
     QCOMPARE(state.fileName, typed);

@@ -428,7 +428,7 @@ class Form2Test : public QObject {
     const MessageBoxCall& call = dialogs.calls.front();
     QCOMPARE(call.owner, &owner);
     QCOMPARE(call.caption, QStringLiteral("バージョン情報"));
-    QCOMPARE(call.icon, tsc::ui::BoxIcon::None);
+    QCOMPARE(call.icon, tsc::ui::BoxIcon::kNone);
     QCOMPARE(call.text, QString::fromStdString(tsc::text::VersionBoxText()));
     QCOMPARE(call.text.split(QLatin1Char('\n')).size(), 9);
   }

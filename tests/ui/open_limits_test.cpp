@@ -96,7 +96,7 @@ class OpenLimitsTest : public QObject {
       QCOMPARE(w.dialogs.boxes.size(), 1);
       QCOMPARE(w.dialogs.boxes[0].text,
                QString::fromUtf8("文字列の大きさが メモ の制限を越えました."));
-      QCOMPARE(w.dialogs.boxes[0].icon, BoxIcon::Error);
+      QCOMPARE(w.dialogs.boxes[0].icon, BoxIcon::kError);
       QCOMPARE(w.dialogs.boxes[0].caption, tsc::ui::ExceptionBoxCaption());
       QVERIFY(f.Listings.display == tsc::Listing{"shown before"});
       QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("shown before"));

@@ -73,9 +73,9 @@ void ReadLoss(const std::string& text, analysis::fit::FitDescription& d) {
   };
   if (name == "linear" && colon == std::string::npos) return;
   if (name == "huber") {
-    d.loss = LossKind::Huber;
+    d.loss = LossKind::kHuber;
   } else if (name == "cauchy") {
-    d.loss = LossKind::Cauchy;
+    d.loss = LossKind::kCauchy;
   } else {
     throw refuse();
   }
@@ -152,11 +152,11 @@ std::string LossText(const analysis::fit::FitDescription& d) {
     return TableNumber(d.lossScaleSigmas > 0.0 ? d.lossScaleSigmas : fallback);
   };
   switch (d.loss) {
-    case LossKind::Huber:
+    case LossKind::kHuber:
       return fmt::format(text::kFitLossHuber, scale(analysis::fit::kHuberScaleSigmas));
-    case LossKind::Cauchy:
+    case LossKind::kCauchy:
       return fmt::format(text::kFitLossCauchy, scale(analysis::fit::kCauchyScaleSigmas));
-    case LossKind::Linear:
+    case LossKind::kLinear:
       break;
   }
   return text::kFitLossLinear;
@@ -171,13 +171,13 @@ struct OrderRow {
   const char* column;
 };
 constexpr OrderRow kOrders[] = {
-    {"1", PeakOrder::First, "b"},
-    {"2", PeakOrder::Second, "b"},
-    {"g", PeakOrder::General, "b"},
-    {"otor", PeakOrder::Otor, "R"},
-    {"mixed", PeakOrder::MixedOrder, "α"},
-    {"gauss", PeakOrder::GaussianDepths, "σE [eV]"},
-    {"expdist", PeakOrder::ExponentialDepths, "σE [eV]"},
+    {"1", PeakOrder::kFirst, "b"},
+    {"2", PeakOrder::kSecond, "b"},
+    {"g", PeakOrder::kGeneral, "b"},
+    {"otor", PeakOrder::kOtor, "R"},
+    {"mixed", PeakOrder::kMixedOrder, "α"},
+    {"gauss", PeakOrder::kGaussianDepths, "σE [eV]"},
+    {"expdist", PeakOrder::kExponentialDepths, "σE [eV]"},
 };
 
 const OrderRow& OrderOf(PeakOrder order) {
@@ -205,7 +205,7 @@ PeakOrder OrderNamed(const std::string& name) {
   for (const OrderRow& row : kOrders) {
     if (name == row.name) return row.order;
   }
-  return PeakOrder::General;
+  return PeakOrder::kGeneral;
 }
 
 std::vector<std::string> OrderNames() {
@@ -215,9 +215,9 @@ std::vector<std::string> OrderNames() {
 }
 
 BackgroundKind BackgroundNamed(const std::string& name) {
-  if (name == "linear") return BackgroundKind::Linear;
-  if (name == "exp") return BackgroundKind::Exponential;
-  return BackgroundKind::None;
+  if (name == "linear") return BackgroundKind::kLinear;
+  if (name == "exp") return BackgroundKind::kExponential;
+  return BackgroundKind::kNone;
 }
 
 nlohmann::json BackgroundJson(const FitResult& r, const std::vector<double>& temps) {
@@ -225,14 +225,14 @@ nlohmann::json BackgroundJson(const FitResult& r, const std::vector<double>& tem
   const std::vector<double>& p = r.backgroundParameters;
   const auto& sigma = r.backgroundSigmas;
   switch (r.background) {
-    case BackgroundKind::None:
+    case BackgroundKind::kNone:
       j["kind"] = "none";
       break;
-    case BackgroundKind::Linear:  // a + slope·(T − T0)
+    case BackgroundKind::kLinear:  // a + slope·(T − T0)
       j = {{"kind", "linear"}, {"T0", temps.front()}, {"a", p[0]}, {"a_sigma", Optional(sigma[0])},
            {"slope", p[1]}, {"slope_sigma", Optional(sigma[1])}};
       break;
-    case BackgroundKind::Exponential:  // a + h·exp((T − Tend)/w)
+    case BackgroundKind::kExponential:  // a + h·exp((T − Tend)/w)
       j = {{"kind", "exp"}, {"Tend", temps.back()}, {"a", p[0]}, {"a_sigma", Optional(sigma[0])},
            {"h", p[1]}, {"h_sigma", Optional(sigma[1])}, {"w", p[2]},
            {"w_sigma", Optional(sigma[2])}};
@@ -246,13 +246,13 @@ std::string BackgroundText(const FitResult& r, const std::vector<double>& temps)
   const std::vector<double>& p = r.backgroundParameters;
   std::string text = model.name;
   switch (r.background) {
-    case BackgroundKind::None:
+    case BackgroundKind::kNone:
       break;
-    case BackgroundKind::Linear:
+    case BackgroundKind::kLinear:
       text += ": " + TableNumber(p[0]) + " + " + TableNumber(p[1]) + "·(T − " +
               TableNumber(temps.front()) + ")";
       break;
-    case BackgroundKind::Exponential:
+    case BackgroundKind::kExponential:
       text += ": " + TableNumber(p[0]) + " + " + TableNumber(p[1]) + "·exp((T − " +
               TableNumber(temps.back()) + ")/" + TableNumber(p[2]) + ")";
       break;
@@ -355,7 +355,7 @@ std::string RunFit(const FitCommandOptions& options) {
   d.background = BackgroundNamed(options.background);
   d.starts = options.starts;
   d.fixedParameters = FixedParameters(options.fix);
-  if (options.weights == "poisson") d.weighting = analysis::fit::Weighting::Poisson;
+  if (options.weights == "poisson") d.weighting = analysis::fit::Weighting::kPoisson;
   ReadLoss(options.loss, d);
   d.heatingRateKPerS =
       options.beta.empty() ? curve.HeatingRateKPerS() : HeatingRateKPerS(options.beta);
@@ -426,15 +426,15 @@ std::string RunFit(const FitCommandOptions& options) {
   report.AddTableRow("background", BackgroundText(r, temps), "", text::kFitRowBackground);
   report.Json()["background"] = BackgroundJson(r, temps);
   report.AddTableRow("weights",
-                     d.weighting == analysis::fit::Weighting::Poisson ? text::kFitWeightsPoisson
+                     d.weighting == analysis::fit::Weighting::kPoisson ? text::kFitWeightsPoisson
                                                                       : text::kFitWeightsNone,
                      "", text::kFitRowWeights);
   report.Json()["weights"] = options.weights;
   report.AddTableRow("loss", LossText(d), "", text::kFitRowLoss);
   {
     const std::string name = options.loss.substr(0, options.loss.find(':'));
-    const double scale = d.loss == LossKind::Huber    ? analysis::fit::kHuberScaleSigmas
-                         : d.loss == LossKind::Cauchy ? analysis::fit::kCauchyScaleSigmas
+    const double scale = d.loss == LossKind::kHuber    ? analysis::fit::kHuberScaleSigmas
+                         : d.loss == LossKind::kCauchy ? analysis::fit::kCauchyScaleSigmas
                                                       : 0.0;
     report.Json()["loss"] = {{"kind", name},
                              {"scale_sigmas", d.lossScaleSigmas > 0.0 ? d.lossScaleSigmas : scale}};

@@ -8,7 +8,7 @@ namespace tsc::cli {
 void AddFitStatus(ResultReport& report, analysis::fit::FitStatus status,
                   const std::string& message) {
   report.AddWord("status",
-                 status == analysis::fit::FitStatus::Converged ? "converged" : "not_converged",
+                 status == analysis::fit::FitStatus::kConverged ? "converged" : "not_converged",
                  message, text::kFitRowStatus);
 }
 

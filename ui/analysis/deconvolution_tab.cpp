@@ -421,7 +421,7 @@ void DeconvolutionTab::SetBusy(bool busy, const char* what) {
 }
 
 void DeconvolutionTab::Message(const QString& text) {
-  dialogs_.MessageBox(window(), U(text::kAnalysisCaption), text, BoxIcon::Warning);
+  dialogs_.MessageBox(window(), U(text::kAnalysisCaption), text, BoxIcon::kWarning);
 }
 
 QString DeconvolutionTab::RangeText(std::optional<double> lowK,
@@ -522,13 +522,13 @@ void DeconvolutionTab::StartFit() {
   d.startPeakTemperaturesK = startPeaks_;
   if (automatic) d.peakCount = peakCountSpin->value();
   d.choosePeakCount = automatic && peakCountSpin->value() == 0;
-  d.order = std::array{fit::PeakOrder::First,          fit::PeakOrder::Second,
-                       fit::PeakOrder::General,        fit::PeakOrder::Otor,
-                       fit::PeakOrder::MixedOrder,     fit::PeakOrder::GaussianDepths,
-                       fit::PeakOrder::ExponentialDepths}[static_cast<std::size_t>(
+  d.order = std::array{fit::PeakOrder::kFirst,          fit::PeakOrder::kSecond,
+                       fit::PeakOrder::kGeneral,        fit::PeakOrder::kOtor,
+                       fit::PeakOrder::kMixedOrder,     fit::PeakOrder::kGaussianDepths,
+                       fit::PeakOrder::kExponentialDepths}[static_cast<std::size_t>(
       std::clamp(orderChoice->currentIndex(), 0, 6))];
-  d.background = std::array{fit::BackgroundKind::None, fit::BackgroundKind::Linear,
-                            fit::BackgroundKind::Exponential}[static_cast<std::size_t>(
+  d.background = std::array{fit::BackgroundKind::kNone, fit::BackgroundKind::kLinear,
+                            fit::BackgroundKind::kExponential}[static_cast<std::size_t>(
       std::clamp(backgroundChoice->currentIndex(), 0, 2))];
   pendingRateKPerS_ = *d.heatingRateKPerS;
   pendingColours_ = colours_;
@@ -688,14 +688,14 @@ void DeconvolutionTab::ExportCsv() {
     Message(U(text::kNoFitToExport));
     return;
   }
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, csvDialog)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, csvDialog)) return;
   if (!WriteFileBytes(csvDialog.fileName, fit::ComponentsCsv(*fit_)))
     Message(Fill(text::kCannotWrite, {csvDialog.fileName}));
 }
 
 void DeconvolutionTab::ExportPicture(bool svg) {
   FileDialogState& state = svg ? svgDialog : pngDialog;
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, state)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, state)) return;
   const Figure figure{curveLabel->text(), plot};
   const bool ok = svg ? SaveSvg(figure, chartArea->size(), state.fileName)
                       : SavePng(figure, QSize(pngWidthSpin->value(), pngHeightSpin->value()),
@@ -817,7 +817,7 @@ bool DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& f
 
 void DeconvolutionTab::SaveAnalysis() {
   if (Busy() || curve_.temperaturesK.empty()) return;
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, analysisDialog)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, analysisDialog)) return;
   const QByteArray json = AnalysisJson();
   if (!WriteFileBytes(analysisDialog.fileName, json.toStdString()))
     Message(Fill(text::kCannotWrite, {analysisDialog.fileName}));
@@ -825,7 +825,7 @@ void DeconvolutionTab::SaveAnalysis() {
 
 void DeconvolutionTab::OpenAnalysis() {
   if (Busy()) return;
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Open, analysisDialog)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kOpen, analysisDialog)) return;
   QFile file(analysisDialog.fileName);
   // An analysis is a few kilobytes; a run's points make it at most a few MB.
   constexpr qint64 kLargestAnalysis = 64 * 1024 * 1024;
@@ -842,7 +842,7 @@ void DeconvolutionTab::SaveResults() {
     Message(U(text::kNoResultsToSave));
     return;
   }
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, resultsDialog)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, resultsDialog)) return;
   const ResultsHeader header{curveName_, FieldRateKPerS(), orderChoice->currentText(),
                              backgroundChoice->currentText()};
   if (!WriteFileBytes(resultsDialog.fileName, DeconvolutionResults(header, *shown)))
@@ -851,7 +851,7 @@ void DeconvolutionTab::SaveResults() {
 
 void DeconvolutionTab::Print() {
   if (Busy() || curve_.temperaturesK.empty()) return;
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, pdfDialog)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, pdfDialog)) return;
   QStringList lines = resultPanel->toPlainText().split(QLatin1Char('\n'));
   lines.prepend(QString());
   lines.prepend(peakTable->CopyText().replace(QLatin1Char('\t'), QStringLiteral("   ")).trimmed());

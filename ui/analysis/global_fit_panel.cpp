@@ -38,7 +38,7 @@ GlobalFitPanel::GlobalFitPanel(std::function<std::optional<double>(int)> rateOf,
   fitButton->setObjectName(QStringLiteral("GlobalFitButton"));
   orderBox = new QComboBox;
   orderBox->setObjectName(QStringLiteral("GlobalFitOrder"));
-  for (fit::PeakOrder order : {fit::PeakOrder::First, fit::PeakOrder::Second, fit::PeakOrder::General})
+  for (fit::PeakOrder order : {fit::PeakOrder::kFirst, fit::PeakOrder::kSecond, fit::PeakOrder::kGeneral})
     orderBox->addItem(U(fit::PeakModelFor(order).name), static_cast<int>(order));
   resultText = new QPlainTextEdit;
   resultText->setObjectName(QStringLiteral("GlobalFitResult"));
@@ -116,7 +116,7 @@ void GlobalFitPanel::StartOrCancel() {
     } catch (...) {
     }
     fit::GlobalFitResult failed;
-    failed.status = fit::FitStatus::Failed;
+    failed.status = fit::FitStatus::kFailed;
     failed.message = text::kFitFailed;
     return failed;
   }));

@@ -267,10 +267,10 @@ void HeatingRateTab::SaveResults() {
   }
   if (rows.empty()) {
     dialogs_.MessageBox(window(), U(text::kAnalysisCaption), U(text::kNoResultsToSave),
-                        BoxIcon::Warning);
+                        BoxIcon::kWarning);
     return;
   }
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, resultsDialog)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, resultsDialog)) return;
   const a::HeatingRateResult result = a::HeatingRateMethod(peaks, a::kCodata2018);
   std::optional<double> e, s;
   if (result.status.ok) {
@@ -282,7 +282,7 @@ void HeatingRateTab::SaveResults() {
                          s, result.status.ok ? result.frequencyFactorErrorPerS : std::nullopt);
   if (!WriteFileBytes(resultsDialog.fileName, bytes))
     dialogs_.MessageBox(window(), U(text::kAnalysisCaption),
-                        Fill(text::kCannotWrite, {resultsDialog.fileName}), BoxIcon::Warning);
+                        Fill(text::kCannotWrite, {resultsDialog.fileName}), BoxIcon::kWarning);
 }
 
 }  // namespace tsc::ui::analysis

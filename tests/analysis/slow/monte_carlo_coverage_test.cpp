@@ -36,8 +36,8 @@ TEST(MonteCarloCoverage, IntervalsOfThreePeaksCoverTheTruthNineTimesInTen) {
       d.temperaturesK.push_back(t);
       d.intensities.push_back(static_cast<double>(std::poisson_distribution<long>(y)(random)));
     }
-    d.order = PeakOrder::First;
-    d.weighting = Weighting::Poisson;
+    d.order = PeakOrder::kFirst;
+    d.weighting = Weighting::kPoisson;
     d.startPeakTemperaturesK = {403.0, 436.0, 493.0};
     const FitResult fit = FitCurve(d);
     ASSERT_TRUE(fit.usable()) << fit.message;
