@@ -237,7 +237,7 @@ MeasuredCurve ReadCurveFile(const std::string& path, const CurveReadOptions& opt
   // O_NONBLOCK so that opening a pipe without a writer does not wait; only
   // a regular file is read, as a pipe or device may never end.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) throw FOpenError(path);
+  if (!fd.Valid()) throw FOpenError(path);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) throw FOpenError(path);
   if (!S_ISREG(st.st_mode)) {

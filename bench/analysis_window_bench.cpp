@@ -86,7 +86,7 @@ void BM_SetAndPaintCurve(benchmark::State& state) {
     QPainter painter(&picture);
     plot.render(&painter);
   }
-  state.counters["drawn"] = static_cast<double>(plot.Main()->PointCount(tsc::ui::analysis::CurvePlot::kData));
+  state.counters["drawn"] = static_cast<double>(plot.main()->PointCount(tsc::ui::analysis::CurvePlot::kData));
 }
 BENCHMARK(BM_SetAndPaintCurve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

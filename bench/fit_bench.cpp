@@ -36,7 +36,7 @@ void RunFit(benchmark::State& state, const FitDescription& d) {
     // pass a double through a general register and garble it.
     benchmark::DoNotOptimize(r.peaks.data());
   }
-  if (!r.usable()) state.SkipWithError(r.message.c_str());
+  if (!r.Usable()) state.SkipWithError(r.message.c_str());
   state.counters["evaluations"] = r.residualEvaluations;
   state.counters["jacobians"] = r.jacobianEvaluations;
   state.counters["FOM_percent"] = r.fomPercent;

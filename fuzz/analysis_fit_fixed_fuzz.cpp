@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(r.status == FitStatus::kRefused && r.message == *refusal);
     return 0;
   }
-  if (!r.usable()) return 0;
+  if (!r.Usable()) return 0;
   for (const PeakFit& p : r.peaks) {
     for (double v : {p.tmK, p.im, p.energyEv, p.order}) Require(std::isfinite(v));
     for (const std::string& name : p.fixedParameters) {

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const FitResult r = FitCurve(d);
   if (r.message.empty()) std::abort();
-  if (!r.usable()) return 0;
+  if (!r.Usable()) return 0;
   for (double v : {r.fomPercent, r.r2, r.reducedChi2}) RequireFinite(v);
   for (const PeakFit& p : r.peaks) {
     for (double v : {p.tmK, p.im, p.energyEv, p.order, p.area, p.share}) RequireFinite(v);

@@ -8,7 +8,7 @@
 //   d.order = PeakOrder::kGeneral;
 //   d.heatingRateKPerS = 1.0;
 //   FitResult r = FitCurve(d);
-//   if (!r.usable()) show(r.message);     // refusals and failures are statuses, not throws
+//   if (!r.Usable()) show(r.message);     // refusals and failures are statuses, not throws
 //
 // Never throws for bad input; all numbers in a usable result are finite.
 #pragma once

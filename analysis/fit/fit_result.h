@@ -83,7 +83,7 @@ struct FitOutcome {
   FitStatus status = FitStatus::kRefused;
   std::string message;                // Japanese status or refusal
   std::vector<std::string> warnings;  // Japanese marks: bounds, vanished peaks, no errors
-  bool usable() const {
+  bool Usable() const {
     return status == FitStatus::kConverged || status == FitStatus::kNotConverged;
   }
 

@@ -284,7 +284,7 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
     one.cancelRequested = d.cancelRequested;
     FitResult r = FitCurve(one);
     used += r.modelValues;
-    if (!r.usable()) {
+    if (!r.Usable()) {
       return Refuse(fmt::format(text::kFitGlobalCurveFailed, number, r.message));
     }
     if (!alone.empty() && r.peaks.size() != alone.front().peaks.size()) {

@@ -71,7 +71,7 @@ MonteCarloResult MonteCarloErrors(const FitDescription& d, const FitResult& fit,
   const FitCurves& c = fit.curves;
   const std::size_t n = c.temperaturesK.size();
   const int dof = fit.pointCount - fit.parameterCount;
-  if (!fit.usable() || fit.peaks.empty() || n == 0 || dof <= 0) return result;
+  if (!fit.Usable() || fit.peaks.empty() || n == 0 || dof <= 0) return result;
 
   // The noise: σ² at each point, constant or, with Poisson weights, in
   // proportion to the fitted curve (floored as the weights are).

@@ -57,7 +57,7 @@ std::pair<double, std::optional<double>> Value(const PeakFit& p, const std::stri
 TEST(FixedParameters, HoldTheirValuesWithoutErrorsAndCountOnlyFreeParameters) {
   const FitDescription base = TwoPeaks();
   const FitResult free = FitCurve(base);
-  ASSERT_TRUE(free.usable()) << free.message;
+  ASSERT_TRUE(free.Usable()) << free.message;
   ASSERT_EQ(free.parameterCount, 8);
 
   // Parameters held at the free fit's own values: the fit stays where it
@@ -78,7 +78,7 @@ TEST(FixedParameters, HoldTheirValuesWithoutErrorsAndCountOnlyFreeParameters) {
     }
     SCOPED_TRACE(text);
     const FitResult r = FitCurve(d);
-    ASSERT_TRUE(r.usable()) << r.message;
+    ASSERT_TRUE(r.Usable()) << r.message;
     ASSERT_EQ(r.peaks.size(), 2u);
     EXPECT_EQ(r.parameterCount, 8 - static_cast<int>(held.size()));
     EXPECT_NEAR(r.aic, free.aic - 2.0 * static_cast<double>(held.size()), 0.01);
@@ -104,7 +104,7 @@ TEST(FixedParameters, HoldTheirValuesWithoutErrorsAndCountOnlyFreeParameters) {
   FitDescription d = base;
   d.fixedParameters = Read("b=1.45");
   const FitResult r = FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
+  ASSERT_TRUE(r.Usable()) << r.message;
   EXPECT_EQ(r.parameterCount, 6);
   for (const PeakFit& p : r.peaks) {
     EXPECT_EQ(p.order, 1.45);
@@ -123,7 +123,7 @@ TEST(FixedParameters, AutomaticPeakCountCountsOnlyFreeParameters) {
   d.peakCount = 4;
   d.fixedParameters = Read("b=1.45");
   const FitResult r = FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
+  ASSERT_TRUE(r.Usable()) << r.message;
   ASSERT_FALSE(r.peakCountTrials.empty());
   int chosen = 0;
   for (const PeakCountTrial& trial : r.peakCountTrials) {
@@ -187,7 +187,7 @@ FitDescription OutlierCurve(bool spikes) {
 
 TEST(RobustLoss, RecoversTheCleanEnergyDespiteOutliersWhereLeastSquaresDoesNot) {
   const FitResult clean = FitCurve(OutlierCurve(false));
-  ASSERT_TRUE(clean.usable()) << clean.message;
+  ASSERT_TRUE(clean.Usable()) << clean.message;
   struct Case {
     LossKind loss;
     Weighting weighting;
@@ -202,7 +202,7 @@ TEST(RobustLoss, RecoversTheCleanEnergyDespiteOutliersWhereLeastSquaresDoesNot) 
     d.loss = c.loss;
     d.weighting = c.weighting;
     const FitResult r = FitCurve(d);
-    ASSERT_TRUE(r.usable()) << r.message;
+    ASSERT_TRUE(r.Usable()) << r.message;
     ASSERT_EQ(r.peaks.size(), 1u);
     const double off = std::fabs(r.peaks[0].energyEv / clean.peaks[0].energyEv - 1.0);
     if (c.recovers) {

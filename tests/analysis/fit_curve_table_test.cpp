@@ -91,7 +91,7 @@ double HandStartedFom(const TableCase& c) {
   FitDescription d = Describe(c);
   d.startPeakTemperaturesK = c.handTmK;
   const FitResult r = FitCurve(d);
-  EXPECT_TRUE(r.usable()) << r.message;
+  EXPECT_TRUE(r.Usable()) << r.message;
   EXPECT_LE(r.fomPercent, c.maxFomPercent);
   return r.fomPercent;
 }
@@ -99,7 +99,7 @@ double HandStartedFom(const TableCase& c) {
 class FitCurveTableTest : public ::testing::TestWithParam<TableCase> {};
 
 void Check(const TableCase& c, const FitResult& r, double handFom, double slack = 0.05) {
-  ASSERT_TRUE(r.usable()) << r.message;
+  ASSERT_TRUE(r.Usable()) << r.message;
   EXPECT_LE(r.fomPercent, handFom + slack);
   if (!c.energiesEv.empty() && r.peaks.size() == c.energiesEv.size()) {
     for (std::size_t k = 0; k < r.peaks.size(); ++k) {
@@ -125,7 +125,7 @@ TEST_P(FitCurveTableTest, PeakCountChosen) {
   FitDescription d = Describe(c);
   d.choosePeakCount = true;
   const FitResult r = FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
+  ASSERT_TRUE(r.Usable()) << r.message;
   EXPECT_GE(static_cast<int>(r.peaks.size()), c.autoMin);
   EXPECT_LE(static_cast<int>(r.peaks.size()), c.autoMax);
   // The chosen count is the trial with the lowest BIC.

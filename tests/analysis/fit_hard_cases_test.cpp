@@ -66,7 +66,7 @@ TEST_P(FitRefusalTest, RefusedWithItsMessage) {
   GetParam().change(d);
   const FitResult r = FitCurve(d);
   EXPECT_EQ(r.status, FitStatus::kRefused);
-  EXPECT_FALSE(r.usable());
+  EXPECT_FALSE(r.Usable());
   EXPECT_EQ(r.message, GetParam().message);
   EXPECT_TRUE(r.peaks.empty());
 }
@@ -151,7 +151,7 @@ TEST(FitHardCases, IterationLimitGivesAMarkedUsableResult) {
   d.maxIterations = 1;
   const FitResult r = FitCurve(d);
   EXPECT_EQ(r.status, FitStatus::kNotConverged);
-  EXPECT_TRUE(r.usable());
+  EXPECT_TRUE(r.Usable());
   EXPECT_EQ(r.message, text::kFitNotConverged);
   ExpectAllFinite(r);
 }
@@ -187,7 +187,7 @@ TEST(FitHardCases, SurplusPeakVanishesOrIsMarked) {
   d.order = PeakOrder::kGeneral;
   d.startPeakTemperaturesK = {450.0, 560.0};
   const FitResult r = FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
+  ASSERT_TRUE(r.Usable()) << r.message;
   ExpectAllFinite(r);
   EXPECT_LT(r.fomPercent, 0.1);
   // The second peak has nothing to fit: it disappears, leaves the data's
@@ -204,7 +204,7 @@ TEST(FitHardCases, ManyPeaksOnFewPointsStayFinite) {
   d.startPeakTemperaturesK = {410, 420, 430, 440, 445, 450, 455, 460, 465, 470, 475, 478};
   d.starts = 3;
   const FitResult r = FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
+  ASSERT_TRUE(r.Usable()) << r.message;
   ExpectAllFinite(r);
   EXPECT_FALSE(r.warnings.empty());
 }
@@ -227,7 +227,7 @@ TEST(FitHardCases, NoiseOnlyCurveIsFittedAndMarked) {
       run.startPeakTemperaturesK = {350.0, 450.0, 550.0};
     }
     const FitResult r = FitCurve(run);
-    ASSERT_TRUE(r.usable()) << r.message;
+    ASSERT_TRUE(r.Usable()) << r.message;
     ExpectAllFinite(r);
     EXPECT_EQ(r.peaks.size(), automatic ? 1u : 3u);
     if (!automatic) {
@@ -251,7 +251,7 @@ TEST(FitHardCases, RepeatedFitsAreIdentical) {
   d.starts = 3;
   const FitResult a = FitCurve(d);
   const FitResult b = FitCurve(d);
-  ASSERT_TRUE(a.usable()) << a.message;
+  ASSERT_TRUE(a.Usable()) << a.message;
   ASSERT_EQ(a.peaks.size(), b.peaks.size());
   EXPECT_EQ(a.fomPercent, b.fomPercent);
   EXPECT_EQ(a.bic, b.bic);
@@ -271,7 +271,7 @@ TEST(FitHardCases, WorkLimitIsReportedAsReached) {
   d.maxModelValues = 3000.0;  // about ten evaluations of the 301 points
   const FitResult r = FitCurve(d);
   EXPECT_EQ(r.status, FitStatus::kNotConverged);
-  EXPECT_TRUE(r.usable());
+  EXPECT_TRUE(r.Usable());
   EXPECT_EQ(r.message, fmt::format(text::kFitWorkLimit, "3000"));
   EXPECT_GE(r.modelValues, 3000.0);
   ExpectAllFinite(r);
@@ -282,7 +282,7 @@ TEST(FitHardCases, FrequencyFactorBeyondADoubleIsMarked) {
   FitDescription d = OnePeak();
   d.heatingRateKPerS = 1e30;
   const FitResult r = FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
+  ASSERT_TRUE(r.Usable()) << r.message;
   ASSERT_EQ(r.peaks.size(), 1u);
   // 1.2 eV at 450 K with 1e30 K/s: s = 1e30·e^31/… is still a double.
   EXPECT_TRUE(r.peaks[0].frequencyPerS);
@@ -295,7 +295,7 @@ TEST(FitHardCases, FrequencyFactorBeyondADoubleIsMarked) {
   sharp.order = PeakOrder::kFirst;
   sharp.heatingRateKPerS = 1.0;
   const FitResult s = FitCurve(sharp);
-  ASSERT_TRUE(s.usable()) << s.message;
+  ASSERT_TRUE(s.Usable()) << s.message;
   ASSERT_EQ(s.peaks.size(), 1u);
   EXPECT_FALSE(s.peaks[0].frequencyPerS);  // E/kTm = 1600: s = e^1600
   EXPECT_TRUE(s.peaks[0].frequencyOutOfRange);

@@ -121,7 +121,7 @@ TEST_P(FitTrapModelNoiseTest, FitIntervalsCoverTheTruth) {
   double energyZ = 0.0;
   for (unsigned seed = 1; seed <= kReplicas; ++seed) {
     const FitResult r = FitCurve(Describe(c, seed));
-    ASSERT_TRUE(r.usable()) << "seed " << seed << ": " << r.message;
+    ASSERT_TRUE(r.Usable()) << "seed " << seed << ": " << r.message;
     ASSERT_EQ(r.peaks.size(), 1u);
     const PeakFit& fit = r.peaks.front();
     ASSERT_TRUE(fit.energySigmaEv && fit.modelParameter && fit.modelParameterSigma &&

@@ -69,7 +69,7 @@ TEST(GlobalFit, SharedEnergyAndFrequencyOfFourRatesAgreeWithTheHeatingRateMethod
     one.order = PeakOrder::kFirst;
     one.peakCount = 1;
     const FitResult alone = FitCurve(one);
-    ASSERT_TRUE(alone.usable());
+    ASSERT_TRUE(alone.Usable());
     peaks.push_back({c.heatingRateKPerS, alone.peaks[0].tmK});
   }
   const HeatingRateResult method = HeatingRateMethod(peaks, kCodata2018);
@@ -106,7 +106,7 @@ TEST(GlobalFit, SharesTheOrderOfSecondAndGeneralOrderPeaks) {
     }
     d.order = c.fitOrder;
     const GlobalFitResult r = GlobalFit(d);
-    ASSERT_TRUE(r.usable()) << r.message;
+    ASSERT_TRUE(r.Usable()) << r.message;
     ASSERT_EQ(r.peaks.size(), 1u);
     EXPECT_NEAR(r.peaks[0].energyEv, 1.0, 1e-3);
     EXPECT_NEAR(r.peaks[0].log10Frequency, 12.0, 0.01);
@@ -142,7 +142,7 @@ TEST(GlobalFit, SharesTheModelParameterOfOtorAndMixedOrderPeaks) {
     }
     d.order = c.fitOrder;
     const GlobalFitResult r = GlobalFit(d);
-    ASSERT_TRUE(r.usable()) << r.message;
+    ASSERT_TRUE(r.Usable()) << r.message;
     ASSERT_EQ(r.peaks.size(), 1u);
     EXPECT_NEAR(r.peaks[0].energyEv, 1.0, 2e-3);
     EXPECT_NEAR(r.peaks[0].log10Frequency, 12.0, 0.02);

@@ -40,7 +40,7 @@ MonteCarloSettings Replicas(int n, std::uint64_t seed = 1) {
 TEST(MonteCarlo, IntervalsAreRepeatableAndMatchTheLinearErrorsOfAWellPosedFit) {
   const FitDescription d = OnePeak();
   const FitResult fit = FitCurve(d);
-  ASSERT_TRUE(fit.usable()) << fit.message;
+  ASSERT_TRUE(fit.Usable()) << fit.message;
   const MonteCarloResult a = MonteCarloErrors(d, fit, Replicas(60));
   EXPECT_EQ(a.requested, 60);
   EXPECT_EQ(a.usable, 60);
@@ -82,7 +82,7 @@ TEST(MonteCarlo, FixedParametersGetNoIntervalAndTheWorkLimitStopsIt) {
   FitDescription d = OnePeak();
   d.fixedParameters = {{"b", 0, 1.4}};
   const FitResult fit = FitCurve(d);
-  ASSERT_TRUE(fit.usable()) << fit.message;
+  ASSERT_TRUE(fit.Usable()) << fit.message;
   const MonteCarloResult held = MonteCarloErrors(d, fit, Replicas(20));
   ASSERT_EQ(held.peaks.size(), 1u);
   EXPECT_FALSE(held.peaks[0].order);

@@ -110,7 +110,7 @@ TEST(PeakCurve, FittedPeaksGiveChenTheirOwnShape) {
   d.heatingRateKPerS = 1.0;
   d.startPeakTemperaturesK = {418, 462};
   const fit::FitResult r = fit::FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
+  ASSERT_TRUE(r.Usable()) << r.message;
   ASSERT_EQ(r.peaks.size(), 2u);
 
   const auto chenMeanEv = [](const PeakCurve& curve,

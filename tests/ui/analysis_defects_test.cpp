@@ -83,7 +83,7 @@ class AnalysisDefectsTest : public QObject {
     TickWatch watch(w.Analysis());
     w.Tab()->orderChoice->setCurrentIndex(0);
     QTest::keyClick(w.Analysis(), Qt::Key_F4);
-    QTRY_VERIFY(!w.Tab()->StartPeaks().empty() && !w.Tab()->Busy());
+    QTRY_VERIFY(!w.Tab()->startPeaks().empty() && !w.Tab()->Busy());
     // A key clicks its button after a short animation: wait for the fit's end.
     QSignalSpy fitted(w.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
     QTest::keyClick(w.Analysis(), Qt::Key_F5);
@@ -96,14 +96,14 @@ class AnalysisDefectsTest : public QObject {
     QCoreApplication::processEvents();
     // Generous: the freeze never ended; a working window needs milliseconds.
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(watch.Most() <= TickWatch::kMostTicks, qPrintable(QString::number(watch.Most())));
+    QVERIFY2(watch.most() <= TickWatch::kMostTicks, qPrintable(QString::number(watch.most())));
     // The other ways out of a fit: another curve, another choice.
     w.Tab()->AddPeak(fittedK);
     QVERIFY(w.FitAndWait());
     w.Tab()->orderChoice->setCurrentIndex(1);
     QVERIFY(w.FitAndWait());
     w.OpenThroughMenu(tsc::ui::testing::Glocanin("Refglow001.csv"));
-    QVERIFY2(watch.Most() <= TickWatch::kMostTicks, qPrintable(QString::number(watch.Most())));
+    QVERIFY2(watch.most() <= TickWatch::kMostTicks, qPrintable(QString::number(watch.most())));
   }
 
   // F4 runs off the window's thread: the window answers while it runs, Esc
@@ -124,7 +124,7 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(w.Tab()->cancelButton->isEnabled());
     QVERIFY(!w.Tab()->fitButton->isEnabled());
     // The view still answers.
-    w.Tab()->plot->Main()->ZoomX(0.5, 450.0);
+    w.Tab()->plot->main()->ZoomX(0.5, 450.0);
     QCoreApplication::processEvents();
     w.Tab()->cancelButton->click();
     QVERIFY(!w.Tab()->Busy());
@@ -133,11 +133,11 @@ class AnalysisDefectsTest : public QObject {
     QTRY_COMPARE(ended.load(), 1);
     QTest::qWait(0);
     QCoreApplication::processEvents();
-    QVERIFY(w.Tab()->StartPeaks().empty());
+    QVERIFY(w.Tab()->startPeaks().empty());
     // The next search reports.
     w.Tab()->findPeaksButton->click();
     QTRY_VERIFY(!w.Tab()->Busy());
-    QCOMPARE(w.Tab()->StartPeaks(), std::vector<double>{450.0});
+    QCOMPARE(w.Tab()->startPeaks(), std::vector<double>{450.0});
   }
 
   // 800 000 points: the chart holds about two points per pixel column, and
@@ -155,7 +155,7 @@ class AnalysisDefectsTest : public QObject {
     curve.signal[n / 3] = 5.0;  // one spike
     w.Analysis()->ShowCurve(curve, QStringLiteral("large"));
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    const tsc::ui::plot::Plot* chart = w.Tab()->plot->Main();
+    const tsc::ui::plot::Plot* chart = w.Tab()->plot->main();
     const auto count = [chart] { return chart->PointCount(CurvePlot::kData); };
     const auto bounded = [&] {
       return count() > 100 && count() <= 2 * static_cast<std::size_t>(chart->width()) + 8;
@@ -163,9 +163,9 @@ class AnalysisDefectsTest : public QObject {
     QTRY_VERIFY2(bounded(), qPrintable(QString::number(count())));
     double highest = 0;
     for (const QPointF& p : chart->Points(CurvePlot::kData)) highest = std::max(highest, p.y());
-    QCOMPARE(highest, 5.0 * w.Tab()->plot->Scale().factor);
+    QCOMPARE(highest, 5.0 * w.Tab()->plot->scale().factor);
     // Zoomed in, the points are those of the view, still bounded.
-    w.Tab()->plot->Main()->ZoomX(0.01, 450.0);
+    w.Tab()->plot->main()->ZoomX(0.01, 450.0);
     QTRY_VERIFY(count() > 0 && chart->Points(CurvePlot::kData).at(0).x() > 440.0);
     QVERIFY(bounded());
   }
@@ -180,7 +180,7 @@ class AnalysisDefectsTest : public QObject {
     w.Tab()->initialRiseButton->click();
     const QString before = w.Tab()->resultPanel->toPlainText();
     QVERIFY2(before.contains(U("±")), qPrintable(before));
-    const std::size_t used = w.Tab()->plot->Main()->PointCount(CurvePlot::kUsedPoints);
+    const std::size_t used = w.Tab()->plot->main()->PointCount(CurvePlot::kUsedPoints);
     QVERIFY(used >= 4);
     QVERIFY2(before.contains(QStringLiteral("%1 ").arg(used)), qPrintable(before));
     w.Tab()->orderChoice->setCurrentIndex(0);
@@ -196,9 +196,9 @@ class AnalysisDefectsTest : public QObject {
     w.Tab()->riseHighEdit->setText(QStringLiteral("440"));
     w.Tab()->initialRiseButton->click();
     std::size_t inRange = 0;
-    for (const QPointF& p : w.Tab()->plot->Main()->Points(CurvePlot::kData))
+    for (const QPointF& p : w.Tab()->plot->main()->Points(CurvePlot::kData))
       inRange += p.x() >= 400 && p.x() <= 440;
-    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kUsedPoints), inRange);
+    QCOMPARE(w.Tab()->plot->main()->PointCount(CurvePlot::kUsedPoints), inRange);
     QVERIFY2(w.Tab()->resultPanel->toPlainText().contains(QStringLiteral("%1 ").arg(inRange)),
              qPrintable(w.Tab()->resultPanel->toPlainText()));
   }
@@ -258,7 +258,7 @@ class AnalysisDefectsTest : public QObject {
     w.Tab()->invertSignCheck->setChecked(true);
     w.Tab()->findPeaksButton->click();
     QTRY_VERIFY(!w.Tab()->Busy());
-    QVERIFY(!w.Tab()->StartPeaks().empty());
+    QVERIFY(!w.Tab()->startPeaks().empty());
     QCOMPARE(w.dialogs.boxes.size(), 2);
   }
 
@@ -275,15 +275,15 @@ class AnalysisDefectsTest : public QObject {
     };
     CurvePlot* plot = w.Tab()->plot;
     const auto aligned = [&] {
-      const auto [l0, r0] = edges(plot->Main());
-      const auto [l1, r1] = edges(plot->Residual());
+      const auto [l0, r0] = edges(plot->main());
+      const auto [l1, r1] = edges(plot->residual());
       return std::abs(l0 - l1) <= 1 && std::abs(r0 - r1) <= 1;
     };
     QTRY_VERIFY2(aligned(), qPrintable(QStringLiteral("%1 %2 / %3 %4")
-                                           .arg(edges(plot->Main()).first)
-                                           .arg(edges(plot->Main()).second)
-                                           .arg(edges(plot->Residual()).first)
-                                           .arg(edges(plot->Residual()).second)));
+                                           .arg(edges(plot->main()).first)
+                                           .arg(edges(plot->main()).second)
+                                           .arg(edges(plot->residual()).first)
+                                           .arg(edges(plot->residual()).second)));
     // Still after a resize that changes the label widths.
     w.Analysis()->resize(w.Analysis()->width() + 200, w.Analysis()->height());
     QTRY_VERIFY(aligned());
@@ -307,23 +307,23 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
     w.Tab()->AddPeak(400);
     w.Tab()->AddPeak(500);
-    const std::vector<int> two = w.Tab()->PeakColours();
+    const std::vector<int> two = w.Tab()->peakColours();
     w.Tab()->AddPeak(350);  // before both
-    QCOMPARE(w.Tab()->PeakColours()[1], two[0]);
-    QCOMPARE(w.Tab()->PeakColours()[2], two[1]);
+    QCOMPARE(w.Tab()->peakColours()[1], two[0]);
+    QCOMPARE(w.Tab()->peakColours()[2], two[1]);
     w.Tab()->UseFitFunction(FakeFitOfStarts);
     for (int i = 3; i < 15; ++i) w.Tab()->AddPeak(310.0 + 12.0 * i);
-    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{15});
-    const std::vector<int> colours = w.Tab()->PeakColours();
+    QCOMPARE(w.Tab()->startPeaks().size(), std::size_t{15});
+    const std::vector<int> colours = w.Tab()->peakColours();
     QCOMPARE(std::set<int>(colours.begin(), colours.end()).size(), std::size_t{15});
     QVERIFY(w.FitAndWait());
     QVERIFY(w.Tab()->CurrentFit());
-    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{15});
+    QCOMPARE(w.Tab()->plot->peakSeries().size(), std::size_t{15});
     std::set<QRgb> drawn;
-    for (const QString& id : w.Tab()->plot->PeakSeries())
-      drawn.insert(w.Tab()->plot->Main()->SeriesColour(id).rgb());
+    for (const QString& id : w.Tab()->plot->peakSeries())
+      drawn.insert(w.Tab()->plot->main()->SeriesColour(id).rgb());
     QCOMPARE(drawn.size(), std::size_t{15});
-    const int named = w.Tab()->plot->Main()->LegendEntries();
+    const int named = w.Tab()->plot->main()->LegendEntries();
     QVERIFY2(named <= 3, qPrintable(QString::number(named)));
   }
 
@@ -380,8 +380,8 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(w.FitAndWait());
     const double tm = w.Tab()->CurrentFit()->peaks.at(0).tmK;
     QVERIFY(std::abs(tm - 470) > 5);
-    QCOMPARE(w.Tab()->plot->MarkerSeries().size(), std::size_t{1});
-    QCOMPARE(w.Tab()->plot->Main()->Points(w.Tab()->plot->MarkerSeries()[0]).at(0).x(), tm);
+    QCOMPARE(w.Tab()->plot->markerSeries().size(), std::size_t{1});
+    QCOMPARE(w.Tab()->plot->main()->Points(w.Tab()->plot->markerSeries()[0]).at(0).x(), tm);
     QVERIFY(!w.Tab()->statusLabel->text().isEmpty());
     w.OpenThroughMenu(Glocanin("Refglow003.csv"));
     QVERIFY(w.Tab()->statusLabel->text().isEmpty());
@@ -469,7 +469,7 @@ class AnalysisDefectsTest : public QObject {
     w.Tab()->fitButton->click();
     QVERIFY(w.Tab()->Busy());
     QVERIFY(w.Tab()->CurrentFit());
-    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{1});
+    QCOMPARE(w.Tab()->plot->peakSeries().size(), std::size_t{1});
     QVERIFY(QTest::qWaitForWindowActive(w.Analysis()));
     QTest::keyClick(w.Analysis(), Qt::Key_Escape);
     const bool cancelled = QTest::qWaitFor([&] { return !w.Tab()->Busy(); });
@@ -478,7 +478,7 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(w.Tab()->CurrentFit());
     QCOMPARE(w.Tab()->CurrentFit()->peaks.at(0).tmK, tm);
     QVERIFY(!w.Tab()->peakTable->item(0, PeakTable::kTm)->text().isEmpty());
-    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{1});
+    QCOMPARE(w.Tab()->plot->peakSeries().size(), std::size_t{1});
     release = true;
     // A fit that puts its peak beyond the last point.
     w.Tab()->UseFitFunction([](const tsc::analysis::fit::FitDescription& d) {
@@ -556,7 +556,7 @@ class AnalysisDefectsTest : public QObject {
       w.Tab()->peakCountSpin->setValue(placedByFit ? 0 : fromRun ? 1 : 3);
       if (!placedByFit) QVERIFY(w.FindPeaksAndWait());
       QVERIFY(w.FitAndWait());
-      QCOMPARE(w.Tab()->AutomaticPeaks(), placedByFit);
+      QCOMPARE(w.Tab()->automaticPeaks(), placedByFit);
       QVERIFY(w.Tab()->CurrentFit());
       const auto fitted = w.Tab()->CurrentFit();
       for (const auto& p : fitted->peaks) energies.push_back(p.energyEv);
@@ -578,7 +578,7 @@ class AnalysisDefectsTest : public QObject {
     const auto refitted = again.Tab()->CurrentFit();
     for (const auto& p : refitted->peaks) reopened.push_back(p.energyEv);
     QCOMPARE(reopened, energies);
-    QCOMPARE(again.Tab()->AutomaticPeaks(), placedByFit);
+    QCOMPARE(again.Tab()->automaticPeaks(), placedByFit);
     // Not an analysis: a message, the window as it was.
     const QString other = dir.filePath(QStringLiteral("other.json"));
     QFile file(other);
@@ -673,18 +673,18 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(w.Analysis()));
     w.Tab()->AddPeak(420);
     w.Tab()->AddPeak(480);
-    const std::vector<double> two = w.Tab()->StartPeaks();
-    const std::vector<int> twoColours = w.Tab()->PeakColours();
+    const std::vector<double> two = w.Tab()->startPeaks();
+    const std::vector<int> twoColours = w.Tab()->peakColours();
     w.Tab()->RemovePeakNear(420, 1);
     w.Tab()->peakTable->item(0, PeakTable::kStartTm)->setText(QStringLiteral("470"));
-    QTRY_COMPARE(w.Tab()->StartPeaks(), std::vector<double>{470.0});
+    QTRY_COMPARE(w.Tab()->startPeaks(), std::vector<double>{470.0});
     QTest::keyClick(w.Analysis(), Qt::Key_Z, Qt::ControlModifier);  // the move
-    QCOMPARE(w.Tab()->StartPeaks(), std::vector<double>{480.0});
+    QCOMPARE(w.Tab()->startPeaks(), std::vector<double>{480.0});
     QTest::keyClick(w.Analysis(), Qt::Key_Z, Qt::ControlModifier);  // the removal
-    QCOMPARE(w.Tab()->StartPeaks(), two);
-    QCOMPARE(w.Tab()->PeakColours(), twoColours);
+    QCOMPARE(w.Tab()->startPeaks(), two);
+    QCOMPARE(w.Tab()->peakColours(), twoColours);
     QTest::keyClick(w.Analysis(), Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(w.Tab()->StartPeaks(), std::vector<double>{480.0});
+    QCOMPARE(w.Tab()->startPeaks(), std::vector<double>{480.0});
     // A new curve starts a new history.
     w.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QVERIFY(!w.Tab()->peakHistory->canUndo());
@@ -736,7 +736,7 @@ class AnalysisDefectsTest : public QObject {
   void celsiusAxisAndInput() {
     AnalysisWindowFixture w;
     w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    tsc::ui::plot::Plot* chart = w.Tab()->plot->Main();
+    tsc::ui::plot::Plot* chart = w.Tab()->plot->main();
     QCOMPARE(chart->AxisRange(Axis::kTopX).first, chart->AxisRange(Axis::kX).first - 273.15);
     chart->ZoomX(0.5, 450.0);
     QCOMPARE(chart->AxisRange(Axis::kTopX).second, chart->AxisRange(Axis::kX).second - 273.15);
@@ -780,8 +780,8 @@ class AnalysisDefectsTest : public QObject {
     w.Tab()->UseFitFunction(FakeFitOfStarts);
     CurvePlot* plot = w.Tab()->plot;
     w.Tab()->logScaleCheck->setChecked(true);
-    QVERIFY(plot->LogScale());
-    tsc::ui::plot::Plot* chart = plot->Main();
+    QVERIFY(plot->logScale());
+    tsc::ui::plot::Plot* chart = plot->main();
     QVERIFY(chart->AxisVisible(Axis::kLogY) && !chart->AxisVisible(Axis::kY));
     QCOMPARE(chart->AxisRange(Axis::kLogY).first, low);
     QCOMPARE(chart->AxisRange(Axis::kLogY).second, high);
@@ -790,7 +790,7 @@ class AnalysisDefectsTest : public QObject {
     {
       AnalysisWindowFixture again;
       QVERIFY(again.Tab()->OpenAnalysisJson(w.Tab()->AnalysisJson(), QStringLiteral("a.json")));
-      QVERIFY(again.Tab()->logScaleCheck->isChecked() && again.Tab()->plot->LogScale());
+      QVERIFY(again.Tab()->logScaleCheck->isChecked() && again.Tab()->plot->logScale());
     }
     // A fit drawn on the log axis: its curves (the data again here, with
     // its zeros, and Gaussians) keep to positive values; the markers span
@@ -801,9 +801,9 @@ class AnalysisDefectsTest : public QObject {
     QCOMPARE(w.Tab()->CurrentFit().has_value(), positive > 0);
     for (const QString& id : {CurvePlot::kData, CurvePlot::kFit})
       for (const QPointF& p : chart->Points(id)) QVERIFY2(p.y() > 0, qPrintable(id));
-    QCOMPARE(plot->MarkerSeries().size(), std::size_t{1});
+    QCOMPARE(plot->markerSeries().size(), std::size_t{1});
     // The axis still follows the data, not the fitted peaks' tails.
-    const std::vector<QPointF> marker = chart->Points(plot->MarkerSeries()[0]);
+    const std::vector<QPointF> marker = chart->Points(plot->markerSeries()[0]);
     QCOMPARE(marker.at(0).y(), low);
     QCOMPARE(marker.at(1).y(), high);
     const auto [logLow, logHigh] = chart->AxisRange(Axis::kLogY);
@@ -812,7 +812,7 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(decades >= 1 && decades <= CurvePlot::kMostDecades);
     // Back to linear: every point again, on the value axis.
     w.Tab()->logScaleCheck->setChecked(false);
-    QVERIFY(!plot->LogScale() && chart->AxisVisible(Axis::kY) && !chart->AxisVisible(Axis::kLogY));
+    QVERIFY(!plot->logScale() && chart->AxisVisible(Axis::kY) && !chart->AxisVisible(Axis::kLogY));
     QCOMPARE(chart->PointCount(CurvePlot::kData), static_cast<std::size_t>(values.size()));
     QCOMPARE(chart->AxisAttachments(CurvePlot::kData, Axis::kY), 1);
   }
@@ -842,7 +842,7 @@ class AnalysisDefectsTest : public QObject {
     });
     w.Tab()->peakCountSpin->setValue(count);
     QVERIFY(w.FindPeaksAndWait());
-    QCOMPARE(w.Tab()->StartPeaks(), placed);
+    QCOMPARE(w.Tab()->startPeaks(), placed);
     QVERIFY2(w.Tab()->statusLabel->text().startsWith(status),
              qPrintable(w.Tab()->statusLabel->text()));
     if (count == 0) QCOMPARE(w.Tab()->peakCountSpin->text(), U("自動"));
@@ -866,7 +866,7 @@ class AnalysisDefectsTest : public QObject {
     w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
     w.Tab()->rateUnitChoice->setCurrentIndex(1);
     w.Tab()->peakCountSpin->setValue(count);
-    QVERIFY(w.Tab()->StartPeaks().empty());
+    QVERIFY(w.Tab()->startPeaks().empty());
     QVERIFY(w.FitAndWait());
     QVERIFY(w.dialogs.boxes.isEmpty());
     const auto shown = w.Tab()->CurrentFit();
@@ -882,7 +882,7 @@ class AnalysisDefectsTest : public QObject {
     d.peakCount = count;
     d.choosePeakCount = count == 0;
     const fit::FitResult direct = fit::FitCurve(d);
-    QVERIFY(direct.usable());
+    QVERIFY(direct.Usable());
     if (count > 0) QCOMPARE(direct.peaks.size(), std::size_t(count));
     std::vector<double> tms;
     QCOMPARE(shown->peaks.size(), direct.peaks.size());
@@ -891,10 +891,10 @@ class AnalysisDefectsTest : public QObject {
       QCOMPARE(shown->peaks[i].energyEv, direct.peaks[i].energyEv);
       tms.push_back(direct.peaks[i].tmK);
     }
-    QCOMPARE(w.Tab()->StartPeaks(), tms);
-    QVERIFY(w.Tab()->AutomaticPeaks());
+    QCOMPARE(w.Tab()->startPeaks(), tms);
+    QVERIFY(w.Tab()->automaticPeaks());
     w.Tab()->peakHistory->undo();
-    QVERIFY(w.Tab()->StartPeaks().empty());
+    QVERIFY(w.Tab()->startPeaks().empty());
     QVERIFY(!w.Tab()->CurrentFit());
   }
 };

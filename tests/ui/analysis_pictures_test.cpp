@@ -51,7 +51,7 @@ class AnalysisPicturesTest : public QObject {
     w.Tab()->rateUnitChoice->setCurrentIndex(1);
     w.Tab()->peakCountSpin->setValue(5);
     QVERIFY(w.FindPeaksAndWait());
-    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{5});
+    QCOMPARE(w.Tab()->startPeaks().size(), std::size_t{5});
 
     // Fit button to the result on screen: the worker, the hand-over and one
     // full repaint of the window.

@@ -59,7 +59,7 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(w.dialogs.fileDialogs[0].before.filterIndex, 2);
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
     QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
-    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kData), std::size_t{256});
+    QCOMPARE(w.Tab()->plot->main()->PointCount(CurvePlot::kData), std::size_t{256});
     // Open's own dialog memory is untouched; the analysis dialog keeps its own.
     QVERIFY(w.form->OpenDialog1.fileName.isEmpty());
     QCOMPARE(w.menu->openDialog.fileName, Glocanin("Refglow001.csv"));
@@ -67,7 +67,7 @@ class AnalysisWindowTest : public QObject {
     auto* first = w.Analysis();
     w.OpenThroughMenu(Glocanin("Refglow003.csv"));
     QCOMPARE(w.Analysis(), first);
-    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kData), std::size_t{256});
+    QCOMPARE(w.Tab()->plot->main()->PointCount(CurvePlot::kData), std::size_t{256});
     QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow003.csv")));
   }
 
@@ -92,7 +92,7 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
     w.Tab()->orderChoice->setCurrentIndex(0);  // 一次
     QVERIFY(w.AddPeaksByClicks({488.0}));
-    QVERIFY(std::abs(w.Tab()->StartPeaks()[0] - 488.0) < 2.0);
+    QVERIFY(std::abs(w.Tab()->startPeaks()[0] - 488.0) < 2.0);
     QVERIFY(w.FitAndWait());
     QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
     PeakTable* table = w.Tab()->peakTable;
@@ -104,9 +104,9 @@ class AnalysisWindowTest : public QObject {
     QVERIFY2(std::abs(LeadingValue(energy) / 1.182 - 1) < 0.002, qPrintable(energy));
     QVERIFY(std::abs(LeadingValue(table->item(0, PeakTable::kTm)->text()) - 490.5) < 1.0);
     // Drawn: the sum, one peak, the residual; figures in the result panel.
-    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kFit), std::size_t{256});
-    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{1});
-    QCOMPARE(w.Tab()->plot->Residual()->PointCount(CurvePlot::kResidual), std::size_t{256});
+    QCOMPARE(w.Tab()->plot->main()->PointCount(CurvePlot::kFit), std::size_t{256});
+    QCOMPARE(w.Tab()->plot->peakSeries().size(), std::size_t{1});
+    QCOMPARE(w.Tab()->plot->residual()->PointCount(CurvePlot::kResidual), std::size_t{256});
     QVERIFY(w.Tab()->resultPanel->toPlainText().contains(QStringLiteral("FOM")));
     QVERIFY(w.Tab()->resultPanel->toPlainText().contains(U("R²")));
   }
@@ -118,10 +118,10 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(w.AddPeaksByClicks({420.0, 480.0}));
     // Far from both: nothing goes.
     w.Click(450.0, Qt::RightButton);
-    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{2});
+    QCOMPARE(w.Tab()->startPeaks().size(), std::size_t{2});
     w.Click(479.5, Qt::RightButton);
-    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{1});
-    QVERIFY(std::abs(w.Tab()->StartPeaks()[0] - 420.0) < 2.0);
+    QCOMPARE(w.Tab()->startPeaks().size(), std::size_t{1});
+    QVERIFY(std::abs(w.Tab()->startPeaks()[0] - 420.0) < 2.0);
     QCOMPARE(w.Tab()->peakTable->rowCount(), 1);
   }
 
@@ -148,7 +148,7 @@ class AnalysisWindowTest : public QObject {
     w.Tab()->AddPeak(480);
     w.Tab()->peakTable->item(0, PeakTable::kStartTm)->setText(typed);
     QCoreApplication::processEvents();
-    QCOMPARE(w.Tab()->StartPeaks(), (std::vector<double>{first, second}));
+    QCOMPARE(w.Tab()->startPeaks(), (std::vector<double>{first, second}));
     QCOMPARE(w.dialogs.boxes.size(), boxes);
     QCOMPARE(w.Tab()->peakTable->item(0, PeakTable::kStartTm)->text().toDouble(), first);
   }
@@ -159,7 +159,7 @@ class AnalysisWindowTest : public QObject {
     AnalysisWindowFixture w;
     w.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    tsc::ui::plot::Plot* chart = w.Tab()->plot->Main();
+    tsc::ui::plot::Plot* chart = w.Tab()->plot->main();
     const auto span = [chart] {
       const auto [low, high] = chart->AxisRange(Axis::kX);
       return high - low;
@@ -175,7 +175,7 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(chart->AxisRange(Axis::kX).first < before);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, w.PointAt(490));
     QTest::qWait(QApplication::doubleClickInterval() + 200);
-    QVERIFY(w.Tab()->StartPeaks().empty());
+    QVERIFY(w.Tab()->startPeaks().empty());
     QCOMPARE(chart->AxisRange(Axis::kX).first, 301.0);
     QCOMPARE(chart->AxisRange(Axis::kX).second, 556.0);
   }
@@ -184,13 +184,13 @@ class AnalysisWindowTest : public QObject {
     AnalysisWindowFixture w;
     w.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    auto* viewport = w.Tab()->plot->Main()->Viewport();
+    auto* viewport = w.Tab()->plot->main()->Viewport();
     QTest::mousePress(viewport, Qt::LeftButton, Qt::ShiftModifier, w.PointAt(420));
     QTest::mouseMove(viewport, w.PointAt(520));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ShiftModifier, w.PointAt(520));
     QVERIFY(std::abs(w.Tab()->rangeLowEdit->text().toDouble() - 420) < 2);
     QVERIFY(std::abs(w.Tab()->rangeHighEdit->text().toDouble() - 520) < 2);
-    QVERIFY(w.Tab()->StartPeaks().empty());
+    QVERIFY(w.Tab()->startPeaks().empty());
   }
 
   // A cancelled fit never reaches the screen, even when it ends later; the
@@ -201,7 +201,7 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
     w.Tab()->peakCountSpin->setValue(5);
     QVERIFY(w.FindPeaksAndWait());
-    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{5});
+    QCOMPARE(w.Tab()->startPeaks().size(), std::size_t{5});
     w.Tab()->fitButton->click();
     QVERIFY(w.Tab()->Busy());
     QVERIFY(w.Tab()->busyBar->isVisible());
@@ -215,10 +215,10 @@ class AnalysisWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 60000);
     QCoreApplication::processEvents();
     QVERIFY(!w.Tab()->CurrentFit());
-    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kFit), std::size_t{0});
+    QCOMPARE(w.Tab()->plot->main()->PointCount(CurvePlot::kFit), std::size_t{0});
     QVERIFY(w.FitAndWait());
     QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
-    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{5});
+    QCOMPARE(w.Tab()->plot->peakSeries().size(), std::size_t{5});
   }
 
   // The default run's curve: one first-order trap of 0.8 eV.
@@ -233,11 +233,11 @@ class AnalysisWindowTest : public QObject {
     // Rate and unit come from the run's header.
     QCOMPARE(w.Tab()->heatingRateEdit->text(), QStringLiteral("2"));
     QCOMPARE(w.Tab()->rateUnitChoice->currentIndex(), 0);
-    QVERIFY(w.Tab()->plot->Scale().unitText.ends_with("A"));
+    QVERIFY(w.Tab()->plot->scale().unitText.ends_with("A"));
     w.Tab()->orderChoice->setCurrentIndex(0);
     w.Tab()->peakCountSpin->setValue(1);
     QVERIFY(w.FindPeaksAndWait());
-    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{1});
+    QCOMPARE(w.Tab()->startPeaks().size(), std::size_t{1});
     QVERIFY(w.FitAndWait());
     QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
     const auto peak = w.Tab()->CurrentFit()->peaks.at(0);
@@ -345,7 +345,7 @@ class AnalysisWindowTest : public QObject {
     QVERIFY2(w.Tab()->statusLabel->text().contains(reason),
              qPrintable(w.Tab()->statusLabel->text()));
     QVERIFY(!w.Tab()->resultPanel->toPlainText().isEmpty());
-    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kFit), std::size_t{0});
+    QCOMPARE(w.Tab()->plot->main()->PointCount(CurvePlot::kFit), std::size_t{0});
   }
 
   void chenAndInitialRiseOnTheFittedPeak() {

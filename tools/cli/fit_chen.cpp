@@ -28,7 +28,7 @@ std::string AddChenOfFittedPeaks(const analysis::fit::FitResult& fit,
       peaks[k]["chen"] = nullptr;
       peaks[k]["chen_refused"] = *refusal;
     } else {
-      peaks[k]["chen"] = rows.Json();
+      peaks[k]["chen"] = rows.json();
     }
   }
   return out;

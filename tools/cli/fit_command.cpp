@@ -376,7 +376,7 @@ std::string RunFit(const FitCommandOptions& options) {
 
   if (auto refusal = analysis::fit::CheckFixedParameters(d)) throw WordedUsageError(*refusal);
   const FitResult r = analysis::fit::FitCurve(d);
-  if (!r.usable()) throw Exception(r.message);
+  if (!r.Usable()) throw Exception(r.message);
   if (!options.components.empty()) ReplaceFile(options.components, analysis::fit::ComponentsCsv(r), &::write);
 
   std::optional<analysis::fit::MonteCarloResult> mc;
@@ -408,35 +408,35 @@ std::string RunFit(const FitCommandOptions& options) {
     }
     report.AddTableRow("peak_count", std::to_string(r.peaks.size()) + " (BIC " + tried + ")", "",
                        text::kFitRowPeakCount);
-    report.Json()["peak_count"] = r.peaks.size();
-    report.Json()["peak_count_trials"] = trials;
+    report.json()["peak_count"] = r.peaks.size();
+    report.json()["peak_count_trials"] = trials;
   }
   report.AddTableRow("evaluations",
                      std::to_string(r.residualEvaluations) + " (" +
                          std::to_string(r.jacobianEvaluations) + ")",
                      "", text::kFitRowEvaluations);
-  report.Json()["evaluations"] = r.residualEvaluations;
-  report.Json()["jacobian_evaluations"] = r.jacobianEvaluations;
-  report.Json()["iterations"] = r.iterations;
-  report.Json()["starts"] = r.startsTried;
+  report.json()["evaluations"] = r.residualEvaluations;
+  report.json()["jacobian_evaluations"] = r.jacobianEvaluations;
+  report.json()["iterations"] = r.iterations;
+  report.json()["starts"] = r.startsTried;
   report.AddNumber("seconds", r.seconds, "s", text::kFitRowSeconds);
-  report.Json()["cpu_seconds"] = r.cpuSeconds;
+  report.json()["cpu_seconds"] = r.cpuSeconds;
   report.AddTableRow("order", analysis::fit::PeakModelFor(r.order).name, "", text::kFitRowOrder);
-  report.Json()["order"] = options.order;
+  report.json()["order"] = options.order;
   report.AddTableRow("background", BackgroundText(r, temps), "", text::kFitRowBackground);
-  report.Json()["background"] = BackgroundJson(r, temps);
+  report.json()["background"] = BackgroundJson(r, temps);
   report.AddTableRow("weights",
                      d.weighting == analysis::fit::Weighting::kPoisson ? text::kFitWeightsPoisson
                                                                       : text::kFitWeightsNone,
                      "", text::kFitRowWeights);
-  report.Json()["weights"] = options.weights;
+  report.json()["weights"] = options.weights;
   report.AddTableRow("loss", LossText(d), "", text::kFitRowLoss);
   {
     const std::string name = options.loss.substr(0, options.loss.find(':'));
     const double scale = d.loss == LossKind::kHuber    ? analysis::fit::kHuberScaleSigmas
                          : d.loss == LossKind::kCauchy ? analysis::fit::kCauchyScaleSigmas
                                                       : 0.0;
-    report.Json()["loss"] = {{"kind", name},
+    report.json()["loss"] = {{"kind", name},
                              {"scale_sigmas", d.lossScaleSigmas > 0.0 ? d.lossScaleSigmas : scale}};
   }
   report.AddTableRow("range", TableNumber(temps.front()) + " - " + TableNumber(temps.back()), "K",
@@ -484,9 +484,9 @@ std::string RunFit(const FitCommandOptions& options) {
     }
     peaks.push_back(j);
   }
-  report.Json()["peaks"] = peaks;
+  report.json()["peaks"] = peaks;
   const std::string chen =
-      options.chen ? AddChenOfFittedPeaks(r, chenOptions, signalUnit, report.Json()["peaks"]) : "";
+      options.chen ? AddChenOfFittedPeaks(r, chenOptions, signalUnit, report.json()["peaks"]) : "";
   nlohmann::json startPeaks = nlohmann::json::array();
   for (const auto& p : r.startPeaks) {
     nlohmann::json j = {{"Tm", p.tmK}, {"Im", p.im}, {"E", p.energyEv}};
@@ -497,17 +497,17 @@ std::string RunFit(const FitCommandOptions& options) {
     }
     startPeaks.push_back(j);
   }
-  report.Json()["start_peaks"] = startPeaks;
+  report.json()["start_peaks"] = startPeaks;
   std::vector<std::string> warnings = r.warnings;
   if (!d.heatingRateKPerS) warnings.push_back(text::kFitNeedsRate);
   if (mc) {
-    report.Json()["monte_carlo"] = {{"replicas", mc->requested},
+    report.json()["monte_carlo"] = {{"replicas", mc->requested},
                                     {"tried", mc->tried},
                                     {"usable", mc->usable},
                                     {"work_limit", mc->workLimit}};
     warnings.insert(warnings.end(), mc->warnings.begin(), mc->warnings.end());
   }
-  report.Json()["warnings"] = warnings;
+  report.json()["warnings"] = warnings;
 
   if (options.common.json) return report.Text(true);
   std::string out = report.Text(false) + "\n" + PeakTable(r, signalUnit);

@@ -44,7 +44,7 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
     d.curves.push_back({curve.temperaturesK, curve.signal, *rate});
   }
   const analysis::fit::GlobalFitResult r = analysis::fit::GlobalFit(d);
-  if (!r.usable()) throw Exception(r.message);
+  if (!r.Usable()) throw Exception(r.message);
 
   ResultReport report;
   AddFitStatus(report, r.status, r.message);
@@ -52,9 +52,9 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
   report.AddNumber("bic", r.bic, "", text::kFitRowBic);
   report.AddTableRow("order", analysis::fit::PeakModelFor(d.order).name,
                      "", text::kFitRowOrder);
-  report.Json()["global"] = true;
+  report.json()["global"] = true;
   AddPointCount(report, r.pointCount, r.parameterCount);
-  report.Json()["iterations"] = r.iterations;
+  report.json()["iterations"] = r.iterations;
 
   // b for the kinetic orders; R or α, under the model's own key, in its place.
   const std::string fourthKey = analysis::fit::PeakModelFor(d.order).fourthKey;
@@ -85,7 +85,7 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
              ReportValueErrorText(p.log10Frequency, p.log10FrequencySigma) + "  " + fourth +
              "\n";
   }
-  report.Json()["peaks"] = peaks;
+  report.json()["peaks"] = peaks;
 
   nlohmann::json curves = nlohmann::json::array();
   table += "\n" + std::string(text::kFitColumnCurve) + "  " + text::kFitColumnRate +
@@ -112,8 +112,8 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
     table += Utf8Text(options.files[c]) + "  " + TableNumber(fit.heatingRateKPerS) + "  " +
              TableNumber(fit.fomPercent) + "  " + TableNumber(fit.r2) + cells + "\n";
   }
-  report.Json()["curves"] = curves;
-  report.Json()["warnings"] = r.warnings;
+  report.json()["curves"] = curves;
+  report.json()["warnings"] = r.warnings;
   if (options.common.json) return report.Text(true);
   std::string out = report.Text(false) + "\n" + table;
   for (const std::string& w : r.warnings) out += std::string(text::kFitWarningPrefix) + w + "\n";

@@ -15,8 +15,8 @@ void AddFitStatus(ResultReport& report, analysis::fit::FitStatus status,
 void AddPointCount(ResultReport& report, int points, int parameters) {
   report.AddTableRow("points", std::to_string(points) + " / " + std::to_string(parameters), "",
                      text::kFitRowPoints);
-  report.Json()["points"] = points;
-  report.Json()["parameters"] = parameters;
+  report.json()["points"] = points;
+  report.json()["parameters"] = parameters;
 }
 
 nlohmann::json Optional(const std::optional<double>& value) {

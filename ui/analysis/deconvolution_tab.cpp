@@ -137,7 +137,7 @@ void DeconvolutionTab::UseFitFunction(FitRunner::FitFunction fitFunction) {
 }
 
 void DeconvolutionTab::Bind() {
-  plot::Plot* view = plot->Main();
+  plot::Plot* view = plot->main();
   connect(view, &plot::Plot::Clicked, this, [this](double t) {
     if (!Busy()) AddPeak(t);
   });
@@ -260,7 +260,7 @@ bool DeconvolutionTab::NegativeCurve() const {
   return low < 0 && -low > 10 * high;
 }
 
-bool DeconvolutionTab::Busy() const { return runner_->Running() || searcher_->Running(); }
+bool DeconvolutionTab::Busy() const { return runner_->running() || searcher_->running(); }
 
 std::optional<fit::FitResult> DeconvolutionTab::CurrentFit() const {
   if (!fit_) return std::nullopt;
@@ -389,7 +389,7 @@ void DeconvolutionTab::Refresh() {
     plot->SetPeakMarkers(startPeaks_, colours_);
   }
   peakTable->Show(startPeaks_, shown ? &*shown : nullptr,
-                  QString::fromStdString(plot->Scale().unitText), plot->Scale().factor,
+                  QString::fromStdString(plot->scale().unitText), plot->scale().factor,
                   shown ? fitColours_ : colours_);
   ShowResults();
 }
@@ -545,7 +545,7 @@ void DeconvolutionTab::StartFit() {
 
 void DeconvolutionTab::Cancel() {
   if (!Busy()) return;
-  const bool searching = searcher_->Running();
+  const bool searching = searcher_->running();
   runner_->Cancel();
   searcher_->Cancel();
   SetBusy(false);
@@ -558,7 +558,7 @@ void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
   QString status = QString::fromStdString(result.message);
   fitSummary_ = FitSummaryLines(result, Separator()).join(QLatin1Char('\n'));
   fit_.reset();
-  if (result.usable() && pendingAutomatic_) {
+  if (result.Usable() && pendingAutomatic_) {
     // The library placed the peaks: they become the markers, one step to undo.
     std::vector<double> placed;
     std::vector<int> colours;
@@ -569,7 +569,7 @@ void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
     SetPeaks(placed, colours);
     pendingColours_ = colours;
   }
-  if (result.usable()) {
+  if (result.Usable()) {
     automaticPeaks_ = pendingAutomatic_;
     fit_ = result;
     fitRateKPerS_ = pendingRateKPerS_;

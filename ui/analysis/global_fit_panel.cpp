@@ -127,7 +127,7 @@ void GlobalFitPanel::Show(const fit::GlobalFitResult& r, int curves) {
   QStringList lines;
   lines << U(tsc::analysis::FillMessage(text::kGlobalFitHeading,
                                         {std::to_string(curves), order.toStdString(), r.message}));
-  if (r.usable()) {
+  if (r.Usable()) {
     for (const fit::GlobalPeak& p : r.peaks) {
       lines << QStringLiteral("E = %1 eV").arg(WithError(p.energyEv, p.energySigmaEv));
       lines << QStringLiteral("s = %1 1/s (log10 s = %2)")

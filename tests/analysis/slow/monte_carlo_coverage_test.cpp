@@ -40,7 +40,7 @@ TEST(MonteCarloCoverage, IntervalsOfThreePeaksCoverTheTruthNineTimesInTen) {
     d.weighting = Weighting::kPoisson;
     d.startPeakTemperaturesK = {403.0, 436.0, 493.0};
     const FitResult fit = FitCurve(d);
-    ASSERT_TRUE(fit.usable()) << fit.message;
+    ASSERT_TRUE(fit.Usable()) << fit.message;
     ASSERT_EQ(fit.peaks.size(), truth.size());
     MonteCarloSettings settings;
     settings.replicas = 200;
