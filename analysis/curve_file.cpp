@@ -130,9 +130,9 @@ class CurveParser {
 
     curve.temperaturesK.reserve(points_.size());
     curve.signal.reserve(points_.size());
-    for (const Point& p : points_) {
-      curve.temperaturesK.push_back(p.temperatureK);
-      curve.signal.push_back(p.signal);
+    for (const Point& point : points_) {
+      curve.temperaturesK.push_back(point.temperatureK);
+      curve.signal.push_back(point.signal);
     }
     return curve;
   }
@@ -255,8 +255,8 @@ MeasuredCurve ReadCurveFile(const std::string& path, const CurveReadOptions& opt
   }
   try {
     return ParseCurve(bytes, options);
-  } catch (const CurveFileError& e) {
-    throw CurveFileError(fmt::format(text::kCurveFileMessage, path, e.Message()), e.line());
+  } catch (const CurveFileError& error) {
+    throw CurveFileError(fmt::format(text::kCurveFileMessage, path, error.Message()), error.line());
   }
 }
 

@@ -23,8 +23,8 @@ bool PositiveFinite(double v) { return std::isfinite(v) && v > 0; }
 
 // E/k in kelvin. In joules first, as the calculator does, so that the
 // classic constants give its exponent.
-double EnergyOverBoltzmannK(const TrapLevel& trap, const PhysicalConstants& c) {
-  return trap.activationEnergyEv * c.joulePerElectronVolt / c.boltzmannJPerK;
+double EnergyOverBoltzmannK(const TrapLevel& trap, const PhysicalConstants& constants) {
+  return trap.activationEnergyEv * constants.joulePerElectronVolt / constants.boltzmannJPerK;
 }
 
 void RequireModel(const TrapLevel& trap, const HeatingProgramme& heating) {
