@@ -25,10 +25,10 @@ bool RunGuarded(Dialogs& dialogs, const std::function<void()>& command) {
   try {
     command();
     return true;
-  } catch (const tsc::Exception& e) {
-    ShowExceptionBox(dialogs, e.Message());
-  } catch (const std::exception& e) {
-    ShowExceptionBox(dialogs, e.what());
+  } catch (const tsc::Exception& error) {
+    ShowExceptionBox(dialogs, error.Message());
+  } catch (const std::exception& error) {
+    ShowExceptionBox(dialogs, error.what());
   } catch (...) {
     ShowExceptionBox(dialogs, text::kUnknownException);
   }
