@@ -66,16 +66,17 @@ BENCHMARK_CAPTURE(Slopes, Exponential005, PeakOrder::kExponentialDepths, 0.05);
 
 void Fit(benchmark::State& state, PeakOrder order, TrapModel model, double parameter) {
   const ModelTrapLevel trap{model, 1.0, 1e12, 1e6, parameter};
-  FitDescription d;
-  d.temperaturesK = Temperatures(250, 600, 1);
-  d.intensities = ModelGlowCurve({&trap, 1}, {0.0, 1.0}, d.temperaturesK, kCodata2018);
-  d.order = order;
-  d.peakCount = 1;
-  d.heatingRateKPerS = 1.0;
+  FitDescription description;
+  description.temperaturesK = Temperatures(250, 600, 1);
+  description.intensities =
+      ModelGlowCurve({&trap, 1}, {0.0, 1.0}, description.temperaturesK, kCodata2018);
+  description.order = order;
+  description.peakCount = 1;
+  description.heatingRateKPerS = 1.0;
   for (auto _ : state) {
-    const FitResult r = FitCurve(d);
-    if (r.status != FitStatus::kConverged) state.SkipWithError(r.message.c_str());
-    benchmark::DoNotOptimize(r.peaks.data());
+    const FitResult result = FitCurve(description);
+    if (result.status != FitStatus::kConverged) state.SkipWithError(result.message.c_str());
+    benchmark::DoNotOptimize(result.peaks.data());
   }
 }
 BENCHMARK_CAPTURE(Fit, OtorR01, PeakOrder::kOtor, TrapModel::kOtor, 0.1)

@@ -57,8 +57,8 @@ BENCHMARK_CAPTURE(ModelCurve, ExponentialWidth005, TrapModel::kExponentialDepths
 void BM_PeakGeneralOrder(benchmark::State& state) {
   const TrapLevel trap{PeakOrder::kGeneral, 1.0, 1e12, 1.5, 1e10};
   for (auto _ : state) {
-    ModelPeak p = ModelPeakOf(trap, kHeating, kCodata2018);
-    benchmark::DoNotOptimize(&p);
+    ModelPeak peak = ModelPeakOf(trap, kHeating, kCodata2018);
+    benchmark::DoNotOptimize(&peak);
   }
 }
 BENCHMARK(BM_PeakGeneralOrder)->Unit(benchmark::kMicrosecond);
@@ -66,8 +66,8 @@ BENCHMARK(BM_PeakGeneralOrder)->Unit(benchmark::kMicrosecond);
 void ModelPeakTime(benchmark::State& state, TrapModel model, double parameter) {
   const ModelTrapLevel trap{model, 1.0, 1e12, 1e10, parameter};
   for (auto _ : state) {
-    ModelPeak p = ModelPeakOf(trap, kHeating, kCodata2018);
-    benchmark::DoNotOptimize(&p);
+    ModelPeak peak = ModelPeakOf(trap, kHeating, kCodata2018);
+    benchmark::DoNotOptimize(&peak);
   }
 }
 BENCHMARK_CAPTURE(ModelPeakTime, OtorR01, TrapModel::kOtor, 0.1)->Unit(benchmark::kMicrosecond);
