@@ -41,16 +41,17 @@ struct TruePeak {
 // (seeded) on the scale `unit` (1 for counts, 1e-13 for currents in A).
 Curve Synthetic(double firstK, double lastK, const std::vector<TruePeak>& peaks,
                 double offset, double slope, bool poisson, double unit = 1.0) {
-  Curve c;
+  Curve curve;
   std::mt19937 random(11);
   for (double t = firstK; t <= lastK; t += 1.0) {
     double y = offset + slope * (t - firstK);
-    for (const TruePeak& p : peaks) y += PeakIntensity(t, p.tmK, p.im, p.energyEv, p.order, kK);
+    for (const TruePeak& peak : peaks)
+      y += PeakIntensity(t, peak.tmK, peak.im, peak.energyEv, peak.order, kK);
     if (poisson) y = static_cast<double>(std::poisson_distribution<long>(y)(random));
-    c.temperaturesK.push_back(t);
-    c.intensities.push_back(y * unit);
+    curve.temperaturesK.push_back(t);
+    curve.intensities.push_back(y * unit);
   }
-  return c;
+  return curve;
 }
 
 // The four first-order peaks of the intercomparison's computer-made curve
@@ -75,65 +76,68 @@ struct TableCase {
   double autoFomSlack = 0.05;       // above the hand-started FOM, --peaks auto
 };
 
-FitDescription Describe(const TableCase& c) {
-  const Curve curve = c.make();
-  FitDescription d;
-  d.temperaturesK = curve.temperaturesK;
-  d.intensities = curve.intensities;
-  d.order = c.order;
-  d.background = c.background;
-  d.heatingRateKPerS = 1.0;
-  return d;
+FitDescription Describe(const TableCase& testCase) {
+  const Curve curve = testCase.make();
+  FitDescription description;
+  description.temperaturesK = curve.temperaturesK;
+  description.intensities = curve.intensities;
+  description.order = testCase.order;
+  description.background = testCase.background;
+  description.heatingRateKPerS = 1.0;
+  return description;
 }
 
 // The FOM the automatic fits must come within 0.05 percentage points of.
-double HandStartedFom(const TableCase& c) {
-  FitDescription d = Describe(c);
-  d.startPeakTemperaturesK = c.handTmK;
-  const FitResult r = FitCurve(d);
-  EXPECT_TRUE(r.Usable()) << r.message;
-  EXPECT_LE(r.fomPercent, c.maxFomPercent);
-  return r.fomPercent;
+double HandStartedFom(const TableCase& testCase) {
+  FitDescription description = Describe(testCase);
+  description.startPeakTemperaturesK = testCase.handTmK;
+  const FitResult result = FitCurve(description);
+  EXPECT_TRUE(result.Usable()) << result.message;
+  EXPECT_LE(result.fomPercent, testCase.maxFomPercent);
+  return result.fomPercent;
 }
 
 class FitCurveTableTest : public ::testing::TestWithParam<TableCase> {};
 
-void Check(const TableCase& c, const FitResult& r, double handFom, double slack = 0.05) {
-  ASSERT_TRUE(r.Usable()) << r.message;
-  EXPECT_LE(r.fomPercent, handFom + slack);
-  if (!c.energiesEv.empty() && r.peaks.size() == c.energiesEv.size()) {
-    for (std::size_t k = 0; k < r.peaks.size(); ++k) {
-      EXPECT_NEAR(r.peaks[k].energyEv, c.energiesEv[k], c.energyToleranceEv) << "peak " << k + 1;
+void Check(const TableCase& testCase, const FitResult& result, double handFom,
+           double slack = 0.05) {
+  ASSERT_TRUE(result.Usable()) << result.message;
+  EXPECT_LE(result.fomPercent, handFom + slack);
+  if (!testCase.energiesEv.empty() && result.peaks.size() == testCase.energiesEv.size()) {
+    for (std::size_t k = 0; k < result.peaks.size(); ++k) {
+      EXPECT_NEAR(result.peaks[k].energyEv, testCase.energiesEv[k], testCase.energyToleranceEv)
+          << "peak " << k + 1;
     }
   }
-  for (std::size_t k = 1; k < r.peaks.size(); ++k) EXPECT_LT(r.peaks[k - 1].tmK, r.peaks[k].tmK);
-  EXPECT_TRUE(std::isfinite(r.aic) && std::isfinite(r.bic));
-  EXPECT_LT(r.bic - r.aic, r.parameterCount * std::log(r.pointCount) + 1e-9);
+  for (std::size_t k = 1; k < result.peaks.size(); ++k)
+    EXPECT_LT(result.peaks[k - 1].tmK, result.peaks[k].tmK);
+  EXPECT_TRUE(std::isfinite(result.aic) && std::isfinite(result.bic));
+  EXPECT_LT(result.bic - result.aic, result.parameterCount * std::log(result.pointCount) + 1e-9);
 }
 
 TEST_P(FitCurveTableTest, PeaksFoundAsAsked) {
-  const TableCase& c = GetParam();
-  FitDescription d = Describe(c);
-  d.peakCount = static_cast<int>(c.handTmK.size());
-  const FitResult r = FitCurve(d);
-  ASSERT_EQ(r.peaks.size(), c.handTmK.size()) << r.message;
-  Check(c, r, HandStartedFom(c));
+  const TableCase& testCase = GetParam();
+  FitDescription description = Describe(testCase);
+  description.peakCount = static_cast<int>(testCase.handTmK.size());
+  const FitResult result = FitCurve(description);
+  ASSERT_EQ(result.peaks.size(), testCase.handTmK.size()) << result.message;
+  Check(testCase, result, HandStartedFom(testCase));
 }
 
 TEST_P(FitCurveTableTest, PeakCountChosen) {
-  const TableCase& c = GetParam();
-  FitDescription d = Describe(c);
-  d.choosePeakCount = true;
-  const FitResult r = FitCurve(d);
-  ASSERT_TRUE(r.Usable()) << r.message;
-  EXPECT_GE(static_cast<int>(r.peaks.size()), c.autoMin);
-  EXPECT_LE(static_cast<int>(r.peaks.size()), c.autoMax);
+  const TableCase& testCase = GetParam();
+  FitDescription description = Describe(testCase);
+  description.choosePeakCount = true;
+  const FitResult result = FitCurve(description);
+  ASSERT_TRUE(result.Usable()) << result.message;
+  EXPECT_GE(static_cast<int>(result.peaks.size()), testCase.autoMin);
+  EXPECT_LE(static_cast<int>(result.peaks.size()), testCase.autoMax);
   // The chosen count is the trial with the lowest BIC.
-  ASSERT_FALSE(r.peakCountTrials.empty());
-  for (const PeakCountTrial& trial : r.peakCountTrials) {
-    EXPECT_EQ(trial.chosen, trial.peaks == static_cast<int>(r.peaks.size()));
+  ASSERT_FALSE(result.peakCountTrials.empty());
+  for (const PeakCountTrial& trial : result.peakCountTrials) {
+    EXPECT_EQ(trial.chosen, trial.peaks == static_cast<int>(result.peaks.size()));
   }
-  Check(c, r, HandStartedFom(c), c.autoFomSlack);
+  Check(testCase, result, HandStartedFom(testCase), testCase.autoFomSlack);
 }
 
 INSTANTIATE_TEST_SUITE_P(

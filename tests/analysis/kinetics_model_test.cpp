@@ -18,8 +18,8 @@ namespace tsc::analysis {
 namespace {
 
 // E/k in kelvin for an energy in eV.
-double EnergyOverK(double energyEv, const PhysicalConstants& c = kCodata2018) {
-  return energyEv * c.joulePerElectronVolt / c.boltzmannJPerK;
+double EnergyOverK(double energyEv, const PhysicalConstants& constants = kCodata2018) {
+  return energyEv * constants.joulePerElectronVolt / constants.boltzmannJPerK;
 }
 
 TrapLevel Trap(PeakOrder order, double energyEv, double factorPerS, double b = 1) {
@@ -122,13 +122,14 @@ class GeometricFactor : public testing::TestWithParam<ShapeCase> {};
 // First-order peaks lean to the low side (mu_g about 0.42), second-order
 // peaks are nearly symmetric (about 0.52).
 TEST_P(GeometricFactor, OfTheModelPeak) {
-  const ShapeCase& c = GetParam();
-  const ModelPeak p =
-      ModelPeakOf(Trap(c.order, c.energyEv, c.factorPerS, c.b), {0, 1}, kCodata2018);
-  ASSERT_TRUE(p.status.ok);
-  const double mu = (p.highHalfTemperatureK - p.peakTemperatureK) /
-                    (p.highHalfTemperatureK - p.lowHalfTemperatureK);
-  EXPECT_NEAR(mu, c.expectedMu, 0.01) << c.name;
+  const ShapeCase& testCase = GetParam();
+  const ModelPeak peak =
+      ModelPeakOf(Trap(testCase.order, testCase.energyEv, testCase.factorPerS, testCase.b), {0, 1},
+                  kCodata2018);
+  ASSERT_TRUE(peak.status.ok);
+  const double mu = (peak.highHalfTemperatureK - peak.peakTemperatureK) /
+                    (peak.highHalfTemperatureK - peak.lowHalfTemperatureK);
+  EXPECT_NEAR(mu, testCase.expectedMu, 0.01) << testCase.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,24 +245,24 @@ struct RefusalCase {
 class ModelRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(ModelRefusal, NamesTheParameter) {
-  const RefusalCase& c = GetParam();
-  std::optional<std::string> message = CheckTrapLevel(c.trap);
-  if (!message) message = CheckHeatingProgramme(c.heating);
+  const RefusalCase& testCase = GetParam();
+  std::optional<std::string> message = CheckTrapLevel(testCase.trap);
+  if (!message) message = CheckHeatingProgramme(testCase.heating);
   ASSERT_TRUE(message.has_value());
-  EXPECT_EQ(*message, c.message);
+  EXPECT_EQ(*message, testCase.message);
   const double t[] = {300.0};
-  const TrapLevel traps[] = {c.trap};
-  EXPECT_THROW(GlowCurve(traps, c.heating, t, kCodata2018), std::invalid_argument);
-  EXPECT_THROW(ModelPeakOf(c.trap, c.heating, kCodata2018), std::invalid_argument);
+  const TrapLevel traps[] = {testCase.trap};
+  EXPECT_THROW(GlowCurve(traps, testCase.heating, t, kCodata2018), std::invalid_argument);
+  EXPECT_THROW(ModelPeakOf(testCase.trap, testCase.heating, kCodata2018), std::invalid_argument);
 }
 
 const double kNaN = std::nan("");
 const TrapLevel kGood{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
 
 TrapLevel With(void (*change)(TrapLevel&)) {
-  TrapLevel t = kGood;
-  change(t);
-  return t;
+  TrapLevel level = kGood;
+  change(level);
+  return level;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,9 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 {0, 1},
                                 text::kModelDensityNotPositive},
                     RefusalCase{"GeneralOrderOne",
-                                With([](TrapLevel& t) {
-                                  t.order = PeakOrder::kGeneral;
-                                  t.kineticOrderB = 1;
+                                With([](TrapLevel& level) {
+                                  level.order = PeakOrder::kGeneral;
+                                  level.kineticOrderB = 1;
                                 }),
                                 {0, 1},
                                 text::kModelOrderNotAboveOne},
@@ -307,9 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
 // peak to describe, said rather than a wrong number.
 TEST(ModelPeak, StartAboveThePeakIsAStatus) {
   for (PeakOrder order : {PeakOrder::kFirst, PeakOrder::kSecond}) {
-    const ModelPeak p = ModelPeakOf(Trap(order, 0.5, 1e12), {300, 1}, kCodata2018);
-    EXPECT_FALSE(p.status.ok);
-    EXPECT_EQ(p.status.message, text::kModelPeakBelowStart);
+    const ModelPeak peak = ModelPeakOf(Trap(order, 0.5, 1e12), {300, 1}, kCodata2018);
+    EXPECT_FALSE(peak.status.ok);
+    EXPECT_EQ(peak.status.message, text::kModelPeakBelowStart);
   }
 }
 
@@ -336,14 +337,14 @@ TEST(ModelPeak, ExtremeParametersEndInAPeakOrAStatus) {
          {PeakOrder::kFirst, PeakOrder::kSecond, PeakOrder::kGeneral}) {
       const TrapLevel trap{order, x.energyEv, x.factorPerS, x.b, x.densityPerCm2};
       const HeatingProgramme heating{x.startK, x.betaKPerS};
-      ModelPeak p;
-      ASSERT_NO_THROW(p = ModelPeakOf(trap, heating, kCodata2018)) << x.name;
-      if (p.status.ok) {
-        EXPECT_TRUE(std::isfinite(p.peakReleasePerCm2PerS)) << x.name;
-        EXPECT_LT(p.lowHalfTemperatureK, p.peakTemperatureK) << x.name;
-        EXPECT_LT(p.peakTemperatureK, p.highHalfTemperatureK) << x.name;
+      ModelPeak peak;
+      ASSERT_NO_THROW(peak = ModelPeakOf(trap, heating, kCodata2018)) << x.name;
+      if (peak.status.ok) {
+        EXPECT_TRUE(std::isfinite(peak.peakReleasePerCm2PerS)) << x.name;
+        EXPECT_LT(peak.lowHalfTemperatureK, peak.peakTemperatureK) << x.name;
+        EXPECT_LT(peak.peakTemperatureK, peak.highHalfTemperatureK) << x.name;
       } else {
-        EXPECT_FALSE(p.status.message.empty()) << x.name;
+        EXPECT_FALSE(peak.status.message.empty()) << x.name;
       }
       const TrapLevel traps[] = {trap};
       for (double y : GlowCurve(traps, heating, t, kCodata2018))

@@ -46,8 +46,8 @@ class AnalysisGlobalFitTest : public QObject {
   void initTestCase() { tsc::ui::SetUpApplicationLook(); }
 
   void fourRatesGiveTheSharedTrap() {
-    AnalysisWindowFixture w;
-    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
     for (double beta : {0.5, 1.0, 2.0, 4.0}) tab->AddCurve(CurveAt(beta, true), QString());
     GlobalFitPanel* panel = tab->globalFit;
     QSignalSpy finished(panel, &GlobalFitPanel::Finished);
@@ -61,8 +61,8 @@ class AnalysisGlobalFitTest : public QObject {
   }
 
   void theButtonCancelsARunningFit() {
-    AnalysisWindowFixture w;
-    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
     for (double beta : {0.5, 1.0}) tab->AddCurve(CurveAt(beta, true), QString());
     GlobalFitPanel* panel = tab->globalFit;
     QSignalSpy finished(panel, &GlobalFitPanel::Finished);
@@ -75,8 +75,8 @@ class AnalysisGlobalFitTest : public QObject {
   }
 
   void aMissingRateOrASingleCurveIsRefused() {
-    AnalysisWindowFixture w;
-    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
     tab->AddCurve(CurveAt(1.0, true), QString());
     tab->globalFit->fitButton->click();
     QVERIFY(!tab->globalFit->running());
