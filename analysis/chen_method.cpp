@@ -49,35 +49,35 @@ ChenCoefficients ChenCoefficientsFor(PeakWidth width, double geometricFactor) {
 
 ChenResult ChenMethod(const PeakCharacteristics& peak, std::optional<double> heatingRateKPerS,
                       const PhysicalConstants& constants) {
-  ChenResult r;
+  ChenResult result;
   if (!peak.status.ok || !(peak.tauK > 0 && peak.deltaK > 0 && peak.omegaK > 0 &&
                            peak.peakTemperatureK > 0)) {
-    r.status = AnalysisStatus::Failed(text::kChenNeedsPeak);
-    return r;
+    result.status = AnalysisStatus::Failed(text::kChenNeedsPeak);
+    return result;
   }
   const double k = constants.BoltzmannEvPerK();
   const double tm = peak.peakTemperatureK;
   const double mu = peak.geometricFactor;
-  r.energyTauEv = ChenEnergyEv(PeakWidth::kTau, peak.tauK, mu, tm, k);
-  r.energyDeltaEv = ChenEnergyEv(PeakWidth::kDelta, peak.deltaK, mu, tm, k);
-  r.energyOmegaEv = ChenEnergyEv(PeakWidth::kOmega, peak.omegaK, mu, tm, k);
-  r.meanEnergyEv = (r.energyTauEv + r.energyDeltaEv + r.energyOmegaEv) / 3;
-  r.kineticOrderB = OrderFromShape(peak.order, mu);
-  if (!(r.energyTauEv > 0 && r.energyDeltaEv > 0 && r.energyOmegaEv > 0)) {
-    r.status = AnalysisStatus::Failed(text::kChenEnergyNotPositive);
-    return r;
+  result.energyTauEv = ChenEnergyEv(PeakWidth::kTau, peak.tauK, mu, tm, k);
+  result.energyDeltaEv = ChenEnergyEv(PeakWidth::kDelta, peak.deltaK, mu, tm, k);
+  result.energyOmegaEv = ChenEnergyEv(PeakWidth::kOmega, peak.omegaK, mu, tm, k);
+  result.meanEnergyEv = (result.energyTauEv + result.energyDeltaEv + result.energyOmegaEv) / 3;
+  result.kineticOrderB = OrderFromShape(peak.order, mu);
+  if (!(result.energyTauEv > 0 && result.energyDeltaEv > 0 && result.energyOmegaEv > 0)) {
+    result.status = AnalysisStatus::Failed(text::kChenEnergyNotPositive);
+    return result;
   }
-  r.status = AnalysisStatus::Ok();
+  result.status = AnalysisStatus::Ok();
   if (heatingRateKPerS && std::isfinite(*heatingRateKPerS) && *heatingRateKPerS > 0) {
     // beta*E/(k*Tm^2) = s*exp(-E/(k*Tm)) * (1 + (b-1)*2kTm/E): the general
     // order's peak condition with the integral near the peak taken as
     // approximately k*Tm^2/E * exp(-E/kTm); exact for b = 1.
-    const double e = r.meanEnergyEv;
-    const double correction = 1 + (r.kineticOrderB - 1) * 2 * k * tm / e;
+    const double e = result.meanEnergyEv;
+    const double correction = 1 + (result.kineticOrderB - 1) * 2 * k * tm / e;
     const double s = *heatingRateKPerS * e / (k * tm * tm) * std::exp(e / (k * tm)) / correction;
-    if (std::isfinite(s)) r.frequencyFactorPerS = s;
+    if (std::isfinite(s)) result.frequencyFactorPerS = s;
   }
-  return r;
+  return result;
 }
 
 }  // namespace tsc::analysis

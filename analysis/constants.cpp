@@ -4,8 +4,8 @@
 namespace tsc::analysis {
 
 std::optional<PhysicalConstants> ConstantsNamed(std::string_view name) {
-  for (const PhysicalConstants& c : {kCodata2018, kClassicConstants}) {
-    if (name == c.name) return c;
+  for (const PhysicalConstants& constants : {kCodata2018, kClassicConstants}) {
+    if (name == constants.name) return constants;
   }
   return std::nullopt;
 }

@@ -130,9 +130,9 @@ class CurveParser {
 
     curve.temperaturesK.reserve(points_.size());
     curve.signal.reserve(points_.size());
-    for (const Point& p : points_) {
-      curve.temperaturesK.push_back(p.temperatureK);
-      curve.signal.push_back(p.signal);
+    for (const Point& point : points_) {
+      curve.temperaturesK.push_back(point.temperatureK);
+      curve.signal.push_back(point.signal);
     }
     return curve;
   }
@@ -237,7 +237,7 @@ MeasuredCurve ReadCurveFile(const std::string& path, const CurveReadOptions& opt
   // O_NONBLOCK so that opening a pipe without a writer does not wait; only
   // a regular file is read, as a pipe or device may never end.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) throw FOpenError(path);
+  if (!fd.Valid()) throw FOpenError(path);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) throw FOpenError(path);
   if (!S_ISREG(st.st_mode)) {
@@ -255,8 +255,8 @@ MeasuredCurve ReadCurveFile(const std::string& path, const CurveReadOptions& opt
   }
   try {
     return ParseCurve(bytes, options);
-  } catch (const CurveFileError& e) {
-    throw CurveFileError(fmt::format(text::kCurveFileMessage, path, e.Message()), e.line());
+  } catch (const CurveFileError& error) {
+    throw CurveFileError(fmt::format(text::kCurveFileMessage, path, error.Message()), error.line());
   }
 }
 

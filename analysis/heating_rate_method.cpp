@@ -16,10 +16,10 @@ namespace tsc::analysis {
 namespace {
 
 HeatingRateResult Failed(std::string message, std::size_t count) {
-  HeatingRateResult r;
-  r.status = AnalysisStatus::Failed(std::move(message));
-  r.curveCount = count;
-  return r;
+  HeatingRateResult result;
+  result.status = AnalysisStatus::Failed(std::move(message));
+  result.curveCount = count;
+  return result;
 }
 
 }  // namespace
@@ -31,8 +31,8 @@ HeatingRateResult HeatingRateMethod(std::span<const PeakAtRate> peaks,
     return Failed(message, peaks.size());
   }
   std::vector<double> x, y;
-  for (const PeakAtRate& p : peaks) {
-    const double beta = p.heatingRateKPerS, tm = p.peakTemperatureK;
+  for (const PeakAtRate& peak : peaks) {
+    const double beta = peak.heatingRateKPerS, tm = peak.peakTemperatureK;
     if (!(std::isfinite(beta) && beta > 0 && std::isfinite(tm) && tm > 0))
       return Failed(text::kRateValuesInvalid, peaks.size());
     x.push_back(1 / tm);
@@ -45,36 +45,38 @@ HeatingRateResult HeatingRateMethod(std::span<const PeakAtRate> peaks,
   const LineFit fit = FitLine(x, y);
   if (!(fit.slope > 0 && std::isfinite(fit.slope) && std::isfinite(fit.intercept)))
     return Failed(text::kRateSlopeNotPositive, peaks.size());
-  HeatingRateResult r;
-  r.status = AnalysisStatus::Ok();
-  r.curveCount = peaks.size();
+  HeatingRateResult result;
+  result.status = AnalysisStatus::Ok();
+  result.curveCount = peaks.size();
   const double k = constants.BoltzmannEvPerK();
   // slope = E/k and intercept = ln(E/(s*k)), so s = slope * exp(-intercept).
-  r.activationEnergyEv = fit.slope * k;
-  r.frequencyFactorPerS = fit.slope * std::exp(-fit.intercept);
+  result.activationEnergyEv = fit.slope * k;
+  result.frequencyFactorPerS = fit.slope * std::exp(-fit.intercept);
   std::vector<std::pair<double, double>> points;
-  for (const PeakAtRate& p : peaks) points.emplace_back(p.heatingRateKPerS, p.peakTemperatureK);
+  for (const PeakAtRate& peak : peaks)
+    points.emplace_back(peak.heatingRateKPerS, peak.peakTemperatureK);
   std::sort(points.begin(), points.end());
-  r.distinctPointCount =
+  result.distinctPointCount =
       static_cast<std::size_t>(std::unique(points.begin(), points.end()) - points.begin());
-  if (r.distinctPointCount < 3) {
-    const std::string message = fmt::format(text::kRateErrorsNeedThree, r.distinctPointCount);
-    r.noErrorsReason = message;
+  if (result.distinctPointCount < 3) {
+    const std::string message = fmt::format(text::kRateErrorsNeedThree, result.distinctPointCount);
+    result.noErrorsReason = message;
   } else {
-    r.activationEnergyErrorEv = fit.slopeError * k;
+    result.activationEnergyErrorEv = fit.slopeError * k;
     // ln s = ln slope - intercept, to first order in the two errors.
     const double relSlope = fit.slopeError / fit.slope;
     const double varLnS = relSlope * relSlope + fit.interceptError * fit.interceptError -
                           2 * fit.covariance / fit.slope;
-    r.frequencyFactorErrorPerS = r.frequencyFactorPerS * std::sqrt(std::max(0.0, varLnS));
+    result.frequencyFactorErrorPerS = result.frequencyFactorPerS * std::sqrt(std::max(0.0, varLnS));
   }
   // Peaks that barely move with the rate give an E, and with it an s, beyond
   // the range of a double.
-  for (double v : {r.activationEnergyEv, r.frequencyFactorPerS,
-                   r.activationEnergyErrorEv.value_or(0), r.frequencyFactorErrorPerS.value_or(0)}) {
+  for (double v :
+       {result.activationEnergyEv, result.frequencyFactorPerS,
+        result.activationEnergyErrorEv.value_or(0), result.frequencyFactorErrorPerS.value_or(0)}) {
     if (!std::isfinite(v)) return Failed(text::kRateFactorOutOfRange, peaks.size());
   }
-  return r;
+  return result;
 }
 
 }  // namespace tsc::analysis

@@ -18,9 +18,9 @@ namespace {
 constexpr std::size_t kMinimumPoints = 4;
 
 InitialRiseResult Failed(std::string message) {
-  InitialRiseResult r;
-  r.status = AnalysisStatus::Failed(std::move(message));
-  return r;
+  InitialRiseResult result;
+  result.status = AnalysisStatus::Failed(std::move(message));
+  return result;
 }
 
 // The noise of a stretch of signal: the spread of its second differences,
@@ -28,10 +28,12 @@ InitialRiseResult Failed(std::string message) {
 // standard deviation: sqrt(6) for the difference, 0.6745 for the median).
 double NoiseLevel(std::span<const double> y) {
   if (y.size() < 3) return 0;
-  std::vector<double> d;
-  for (std::size_t i = 2; i < y.size(); ++i) d.push_back(std::abs(y[i] - 2 * y[i - 1] + y[i - 2]));
-  std::nth_element(d.begin(), d.begin() + d.size() / 2, d.end());
-  return d[d.size() / 2] / 0.6745 / std::sqrt(6.0);
+  std::vector<double> curvatures;
+  for (std::size_t i = 2; i < y.size(); ++i)
+    curvatures.push_back(std::abs(y[i] - 2 * y[i - 1] + y[i - 2]));
+  std::nth_element(curvatures.begin(), curvatures.begin() + curvatures.size() / 2,
+                   curvatures.end());
+  return curvatures[curvatures.size() / 2] / 0.6745 / std::sqrt(6.0);
 }
 
 // [first, last) of the rising edge: up to the last point at or below
@@ -64,11 +66,11 @@ InitialRiseResult InitialRise(std::span<const double> temperaturesK,
     if (!signal.empty()) used = RisingEdge(signal, options.fractionOfPeak);
   }
   std::vector<double> x, lnY;
-  InitialRiseResult r;
+  InitialRiseResult result;
   for (std::size_t i = used.first; i < used.last; ++i) {
     if (!(signal[i] > 0)) continue;  // only within a range can one be here
-    if (x.empty()) r.lowTemperatureK = temperaturesK[i];
-    r.highTemperatureK = temperaturesK[i];
+    if (x.empty()) result.lowTemperatureK = temperaturesK[i];
+    result.highTemperatureK = temperaturesK[i];
     x.push_back(1 / temperaturesK[i]);
     lnY.push_back(std::log(signal[i]));
   }
@@ -77,16 +79,16 @@ InitialRiseResult InitialRise(std::span<const double> temperaturesK,
     return Failed(message);
   }
   const LineFit fit = FitLine(x, lnY);
-  r.pointCount = x.size();
+  result.pointCount = x.size();
   const double k = options.constants.BoltzmannEvPerK();
-  r.activationEnergyEv = -fit.slope * k;
-  r.standardErrorEv = fit.slopeError * k;
+  result.activationEnergyEv = -fit.slope * k;
+  result.standardErrorEv = fit.slopeError * k;
   // Temperatures so close in 1/T that the line's slope is lost count as no rise.
-  r.status = r.activationEnergyEv > 0 && std::isfinite(r.activationEnergyEv) &&
-                     std::isfinite(r.standardErrorEv)
-                 ? AnalysisStatus::Ok()
-                 : AnalysisStatus::Failed(text::kRiseNotRising);
-  return r;
+  result.status = result.activationEnergyEv > 0 && std::isfinite(result.activationEnergyEv) &&
+                          std::isfinite(result.standardErrorEv)
+                      ? AnalysisStatus::Ok()
+                      : AnalysisStatus::Failed(text::kRiseNotRising);
+  return result;
 }
 
 }  // namespace tsc::analysis

@@ -23,8 +23,8 @@ bool PositiveFinite(double v) { return std::isfinite(v) && v > 0; }
 
 // E/k in kelvin. In joules first, as the calculator does, so that the
 // classic constants give its exponent.
-double EnergyOverBoltzmannK(const TrapLevel& trap, const PhysicalConstants& c) {
-  return trap.activationEnergyEv * c.joulePerElectronVolt / c.boltzmannJPerK;
+double EnergyOverBoltzmannK(const TrapLevel& trap, const PhysicalConstants& constants) {
+  return trap.activationEnergyEv * constants.joulePerElectronVolt / constants.boltzmannJPerK;
 }
 
 void RequireModel(const TrapLevel& trap, const HeatingProgramme& heating) {
@@ -34,9 +34,9 @@ void RequireModel(const TrapLevel& trap, const HeatingProgramme& heating) {
 
 double OrderB(const TrapLevel& trap) {
   switch (trap.order) {
-    case PeakOrder::First: return 1;
-    case PeakOrder::Second: return 2;
-    case PeakOrder::General: return trap.kineticOrderB;
+    case PeakOrder::kFirst: return 1;
+    case PeakOrder::kSecond: return 2;
+    case PeakOrder::kGeneral: return trap.kineticOrderB;
     default: break;  // the other models, refused by CheckTrapLevel
   }
   return 1;
@@ -61,11 +61,11 @@ double LogReleaseRate(const TrapLevel& trap, const HeatingProgramme& heating, do
   const double depletion = Depletion(trap, heating, a, temperatureK);
   const double boltzmann = std::log(s) - a / temperatureK;
   switch (trap.order) {
-    case PeakOrder::First:
+    case PeakOrder::kFirst:
       return boltzmann - depletion;
-    case PeakOrder::Second:
+    case PeakOrder::kSecond:
       return boltzmann - 2 * std::log1p(depletion);
-    case PeakOrder::General: {
+    case PeakOrder::kGeneral: {
       const double b = trap.kineticOrderB;
       return boltzmann - b / (b - 1) * std::log1p((b - 1) * depletion);
     }
@@ -108,13 +108,13 @@ double FirstOrderPeakK(const TrapLevel& trap, const HeatingProgramme& heating, d
 }  // namespace
 
 std::optional<std::string> CheckTrapLevel(const TrapLevel& trap) {
-  if (trap.order != PeakOrder::First && trap.order != PeakOrder::Second &&
-      trap.order != PeakOrder::General)
+  if (trap.order != PeakOrder::kFirst && trap.order != PeakOrder::kSecond &&
+      trap.order != PeakOrder::kGeneral)
     return std::string(text::kModelNotKineticOrder);
   if (!PositiveFinite(trap.activationEnergyEv)) return std::string(text::kModelEnergyNotPositive);
   if (!PositiveFinite(trap.frequencyFactorPerS)) return std::string(text::kModelFactorNotPositive);
   if (!PositiveFinite(trap.trapDensityPerCm2)) return std::string(text::kModelDensityNotPositive);
-  if (trap.order == PeakOrder::General &&
+  if (trap.order == PeakOrder::kGeneral &&
       !(std::isfinite(trap.kineticOrderB) && trap.kineticOrderB > 1))
     return std::string(text::kModelOrderNotAboveOne);
   return std::nullopt;
@@ -185,7 +185,7 @@ ModelPeak ModelPeakOf(const TrapLevel& trap, const HeatingProgramme& heating,
   const double a = EnergyOverBoltzmannK(trap, constants);
   detail::PeakSearch search;
   // The first order's Tm is exact; the others' is the root of the condition.
-  if (trap.order != PeakOrder::First)
+  if (trap.order != PeakOrder::kFirst)
     search.gap = [&](double t) { return PeakConditionGap(trap, heating, a, t); };
   search.logRate = [&](double t) { return LogReleaseRate(trap, heating, a, t); };
   search.firstOrderTmK = FirstOrderPeakK(trap, heating, a);

@@ -21,7 +21,7 @@ namespace tsc::analysis {
 struct TrapLevel {
   // First, Second or General; the other models are ModelTrapLevel's
   // (trap_models.h).
-  PeakOrder order = PeakOrder::First;
+  PeakOrder order = PeakOrder::kFirst;
   double activationEnergyEv = 0;
   // First order: s (the calculator's escape frequency nu). Second and general
   // order: the effective factor s'' = s' * n0^(b-1), also in 1/s, so that all

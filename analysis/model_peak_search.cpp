@@ -22,14 +22,14 @@ double RootBetween(F f, double lo, double hi) {
   return (x0 + x1) / 2;
 }
 
-ModelPeak Search(const PeakSearch& s) {
-  const double t0 = s.startTemperatureK;
-  double tm = s.firstOrderTmK;
+ModelPeak Search(const PeakSearch& search) {
+  const double t0 = search.startTemperatureK;
+  double tm = search.firstOrderTmK;
   if (!(std::isfinite(tm) && tm > 0)) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
-  if (s.gap) {
+  if (search.gap) {
     // Other models peak near the first-order temperature of the same E and
     // s; widen the bracket until the condition changes sign.
-    const auto& gap = s.gap;
+    const auto& gap = search.gap;
     double lo = std::max(tm / 2, t0 > 0 ? t0 : tm / 2);
     double hi = tm * 2;
     for (int i = 0; i < 60 && gap(hi) > 0; ++i) hi *= 2;
@@ -40,9 +40,9 @@ ModelPeak Search(const PeakSearch& s) {
   }
   if (!(tm > t0)) return {AnalysisStatus::Failed(text::kModelPeakBelowStart)};
 
-  const double logPeak = s.logRate(tm);
+  const double logPeak = search.logRate(tm);
   const double logHalf = logPeak - std::log(2.0);
-  const auto aboveHalf = [&](double t) { return s.logRate(t) - logHalf; };
+  const auto aboveHalf = [&](double t) { return search.logRate(t) - logHalf; };
 
   // Below the peak but above the start (never at 0 K, where ln rate is -inf).
   double lo = std::max(t0, tm / 2);
@@ -55,7 +55,7 @@ ModelPeak Search(const PeakSearch& s) {
   ModelPeak peak;
   peak.status = AnalysisStatus::Ok();
   peak.peakTemperatureK = tm;
-  peak.peakReleasePerCm2PerS = s.trapDensityPerCm2 * std::exp(logPeak);
+  peak.peakReleasePerCm2PerS = search.trapDensityPerCm2 * std::exp(logPeak);
   peak.lowHalfTemperatureK = RootBetween(aboveHalf, lo, tm);
   peak.highHalfTemperatureK = RootBetween(aboveHalf, tm, hi);
   return peak;

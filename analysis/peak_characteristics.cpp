@@ -145,9 +145,9 @@ double TrapezoidArea(std::span<const double> t, std::span<const double> y) {
 }
 
 PeakCharacteristics Failed(std::string message) {
-  PeakCharacteristics r;
-  r.status = AnalysisStatus::Failed(std::move(message));
-  return r;
+  PeakCharacteristics peak;
+  peak.status = AnalysisStatus::Failed(std::move(message));
+  return peak;
 }
 
 }  // namespace
@@ -227,35 +227,35 @@ PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
   const double t1 = low->temperatureK;
   const double t2 = high->temperatureK;
 
-  PeakCharacteristics r;
-  r.status = AnalysisStatus::Ok();
-  if (RisesAgainOutside(y, top, *low, *high, half)) r.warnings.push_back(text::kPeakNotAlone);
-  r.peakTemperatureK = vertex.temperatureK;
-  r.peakSignal = vertex.signal;
-  r.lowHalfTemperatureK = t1;
-  r.highHalfTemperatureK = t2;
-  r.tauK = vertex.temperatureK - t1;
-  r.deltaK = t2 - vertex.temperatureK;
-  r.omegaK = t2 - t1;
-  r.geometricFactor = r.deltaK / r.omegaK;
-  r.order = SuggestOrder(r.geometricFactor);
-  r.areaSignalK = TrapezoidArea(t, y);
+  PeakCharacteristics peak;
+  peak.status = AnalysisStatus::Ok();
+  if (RisesAgainOutside(y, top, *low, *high, half)) peak.warnings.push_back(text::kPeakNotAlone);
+  peak.peakTemperatureK = vertex.temperatureK;
+  peak.peakSignal = vertex.signal;
+  peak.lowHalfTemperatureK = t1;
+  peak.highHalfTemperatureK = t2;
+  peak.tauK = vertex.temperatureK - t1;
+  peak.deltaK = t2 - vertex.temperatureK;
+  peak.omegaK = t2 - t1;
+  peak.geometricFactor = peak.deltaK / peak.omegaK;
+  peak.order = SuggestOrder(peak.geometricFactor);
+  peak.areaSignalK = TrapezoidArea(t, y);
   if (options.heatingRateKPerS) {
-    r.chargeC = r.areaSignalK / options.currentUnitFactor / *options.heatingRateKPerS;
+    peak.chargeC = peak.areaSignalK / options.currentUnitFactor / *options.heatingRateKPerS;
     if (options.electrodeAreaMm2) {
       const double areaCm2 = *options.electrodeAreaMm2 * 0.01;
-      r.trapDensityPerCm2 = *r.chargeC / (options.constants.elementaryChargeC * areaCm2);
+      peak.trapDensityPerCm2 = *peak.chargeC / (options.constants.elementaryChargeC * areaCm2);
     }
   }
-  r.rangeLowK = t.front();
-  r.rangeHighK = t.back();
-  r.pointCount = t.size();
-  for (double v : {r.peakSignal, r.lowHalfTemperatureK, r.highHalfTemperatureK,
-                   r.geometricFactor, r.areaSignalK, r.chargeC.value_or(0),
-                   r.trapDensityPerCm2.value_or(0)}) {
+  peak.rangeLowK = t.front();
+  peak.rangeHighK = t.back();
+  peak.pointCount = t.size();
+  for (double v :
+       {peak.peakSignal, peak.lowHalfTemperatureK, peak.highHalfTemperatureK, peak.geometricFactor,
+        peak.areaSignalK, peak.chargeC.value_or(0), peak.trapDensityPerCm2.value_or(0)}) {
     if (!std::isfinite(v)) return Failed(text::kSignalOutOfRange);
   }
-  return r;
+  return peak;
 }
 
 }  // namespace tsc::analysis

@@ -8,13 +8,13 @@ namespace tsc::analysis {
 // traps with a Gaussian or exponential spread of depths (σE). The forward
 // model of kinetics_model.h takes the three orders; the fit takes all.
 enum class PeakOrder {
-  First,
-  Second,
-  General,
-  Otor,
-  MixedOrder,
-  GaussianDepths,
-  ExponentialDepths
+  kFirst,
+  kSecond,
+  kGeneral,
+  kOtor,
+  kMixedOrder,
+  kGaussianDepths,
+  kExponentialDepths
 };
 
 }  // namespace tsc::analysis

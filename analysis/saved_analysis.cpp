@@ -112,19 +112,19 @@ constexpr std::array<std::pair<const char*, std::optional<double> SavedResults::
     {"reducedChi2", &SavedResults::reducedChi2},
 }};
 
-SavedPeak ReadPeak(const json& p) {
+SavedPeak ReadPeak(const json& object) {
   SavedPeak peak;
-  for (const auto& [key, value] : kPeakKeys) peak.*value = OptionalNumber(Member(p, key));
+  for (const auto& [key, value] : kPeakKeys) peak.*value = OptionalNumber(Member(object, key));
   return peak;
 }
 
-SavedResults ReadResults(const json& r) {
+SavedResults ReadResults(const json& object) {
   SavedResults results;
-  results.status = Text(Member(r, "status"));
-  for (const auto& [key, value] : kResultKeys) results.*value = OptionalNumber(Member(r, key));
-  const json& peaks = Member(r, "peaks");
+  results.status = Text(Member(object, "status"));
+  for (const auto& [key, value] : kResultKeys) results.*value = OptionalNumber(Member(object, key));
+  const json& peaks = Member(object, "peaks");
   if (peaks.is_array())
-    for (const json& p : peaks) results.peaks.push_back(ReadPeak(p));
+    for (const json& peak : peaks) results.peaks.push_back(ReadPeak(peak));
   return results;
 }
 
@@ -142,106 +142,107 @@ json NumberArray(const std::vector<double>& values) {
 }  // namespace
 
 SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
-  const json o = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (o.is_discarded()) return SavedAnalysisRefusal::kNotJson;
-  if (!o.is_object() || Text(Member(o, "format")) != kFormat)
+  const json document = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) return SavedAnalysisRefusal::kNotJson;
+  if (!document.is_object() || Text(Member(document, "format")) != kFormat)
     return SavedAnalysisRefusal::kNotAnAnalysis;
 
-  SavedAnalysis a;
-  const json& c = Member(o, "curve");
-  a.curveName = Text(Member(c, "name"));
-  a.curvePath = Text(Member(c, "path"));
-  if (!a.curvePath.empty()) {
-    a.curveSha256 = Text(Member(c, "sha256"));
+  SavedAnalysis saved;
+  const json& curve = Member(document, "curve");
+  saved.curveName = Text(Member(curve, "name"));
+  saved.curvePath = Text(Member(curve, "path"));
+  if (!saved.curvePath.empty()) {
+    saved.curveSha256 = Text(Member(curve, "sha256"));
   } else {
-    a.temperaturesK = Numbers(Member(c, "temperaturesK"));
-    a.signal = Numbers(Member(c, "signal"));
-    if (c.is_object() && c.contains("heatingRateKPerMin"))
-      a.heatingRateKPerMin = Number(Member(c, "heatingRateKPerMin"));
-    const auto& t = a.temperaturesK;
+    saved.temperaturesK = Numbers(Member(curve, "temperaturesK"));
+    saved.signal = Numbers(Member(curve, "signal"));
+    if (curve.is_object() && curve.contains("heatingRateKPerMin"))
+      saved.heatingRateKPerMin = Number(Member(curve, "heatingRateKPerMin"));
+    const auto& t = saved.temperaturesK;
     if (t.size() < kMinCurvePoints) return SavedAnalysisRefusal::kCurveTooShort;
-    if (a.signal.size() != t.size()) return SavedAnalysisRefusal::kCurveUneven;
+    if (saved.signal.size() != t.size()) return SavedAnalysisRefusal::kCurveUneven;
     if (std::adjacent_find(t.begin(), t.end(), std::greater_equal<>()) != t.end())
       return SavedAnalysisRefusal::kCurveNotAscending;
   }
 
-  a.heatingRate = Text(Member(o, "heatingRate"));
-  a.rateInKPerS = Text(Member(o, "rateUnit")) == "K/s";
-  a.rangeLowK = Text(Member(o, "rangeLowK"));
-  a.rangeHighK = Text(Member(o, "rangeHighK"));
-  a.riseLowK = Text(Member(o, "riseLowK"));
-  a.riseHighK = Text(Member(o, "riseHighK"));
-  a.order = static_cast<fit::PeakOrder>(IndexOf(kOrderNames, Text(Member(o, "order")),
-                                                static_cast<int>(fit::PeakOrder::General)));
-  a.background = static_cast<fit::BackgroundKind>(
-      IndexOf(kBackgroundNames, Text(Member(o, "background")), 0));
-  a.invertSign = Flag(Member(o, "invertSign"));
-  a.logIntensity = Flag(Member(o, "logIntensity"));
-  a.peakCount = Integer(Member(o, "peakCount"));
-  a.automaticPeaks = Flag(Member(o, "automaticPeaks"));
-  a.startPeaksK = Numbers(Member(o, "startPeaksK"));
-  const json& colours = Member(o, "peakColours");
+  saved.heatingRate = Text(Member(document, "heatingRate"));
+  saved.rateInKPerS = Text(Member(document, "rateUnit")) == "K/s";
+  saved.rangeLowK = Text(Member(document, "rangeLowK"));
+  saved.rangeHighK = Text(Member(document, "rangeHighK"));
+  saved.riseLowK = Text(Member(document, "riseLowK"));
+  saved.riseHighK = Text(Member(document, "riseHighK"));
+  saved.order = static_cast<fit::PeakOrder>(IndexOf(kOrderNames, Text(Member(document, "order")),
+                                                    static_cast<int>(fit::PeakOrder::kGeneral)));
+  saved.background = static_cast<fit::BackgroundKind>(
+      IndexOf(kBackgroundNames, Text(Member(document, "background")), 0));
+  saved.invertSign = Flag(Member(document, "invertSign"));
+  saved.logIntensity = Flag(Member(document, "logIntensity"));
+  saved.peakCount = Integer(Member(document, "peakCount"));
+  saved.automaticPeaks = Flag(Member(document, "automaticPeaks"));
+  saved.startPeaksK = Numbers(Member(document, "startPeaksK"));
+  const json& colours = Member(document, "peakColours");
   if (colours.is_array())
-    for (const json& v : colours) a.peakColours.push_back(Integer(v).value_or(0));
-  if (o.contains("results")) a.results = ReadResults(Member(o, "results"));
-  return a;
+    for (const json& v : colours) saved.peakColours.push_back(Integer(v).value_or(0));
+  if (document.contains("results")) saved.results = ReadResults(Member(document, "results"));
+  return saved;
 }
 
-std::string SavedAnalysisJson(const SavedAnalysis& a) {
-  json curve{{"name", a.curveName}};
-  if (!a.curvePath.empty()) {
-    curve["path"] = a.curvePath;
-    curve["sha256"] = a.curveSha256;
+std::string SavedAnalysisJson(const SavedAnalysis& saved) {
+  json curve{{"name", saved.curveName}};
+  if (!saved.curvePath.empty()) {
+    curve["path"] = saved.curvePath;
+    curve["sha256"] = saved.curveSha256;
   } else {
     // A run's curve has no file: its points go along.
-    curve["temperaturesK"] = NumberArray(a.temperaturesK);
-    curve["signal"] = NumberArray(a.signal);
-    if (a.heatingRateKPerMin) curve["heatingRateKPerMin"] = Optional(a.heatingRateKPerMin);
+    curve["temperaturesK"] = NumberArray(saved.temperaturesK);
+    curve["signal"] = NumberArray(saved.signal);
+    if (saved.heatingRateKPerMin) curve["heatingRateKPerMin"] = Optional(saved.heatingRateKPerMin);
   }
-  json o{{"format", kFormat},
-         {"version", 1},
-         {"curve", curve},
-         {"heatingRate", a.heatingRate},
-         {"rateUnit", a.rateInKPerS ? "K/s" : "K/min"},
-         {"rangeLowK", a.rangeLowK},
-         {"rangeHighK", a.rangeHighK},
-         {"riseLowK", a.riseLowK},
-         {"riseHighK", a.riseHighK},
-         {"order", NameOf(kOrderNames, static_cast<int>(a.order))},
-         {"background", NameOf(kBackgroundNames, static_cast<int>(a.background))},
-         {"invertSign", a.invertSign},
-         {"logIntensity", a.logIntensity},
-         {"automaticPeaks", a.automaticPeaks},
-         {"startPeaksK", NumberArray(a.startPeaksK)},
-         {"peakColours", a.peakColours}};
-  if (a.peakCount) o["peakCount"] = *a.peakCount;
-  if (a.results) {
+  json document{{"format", kFormat},
+                {"version", 1},
+                {"curve", curve},
+                {"heatingRate", saved.heatingRate},
+                {"rateUnit", saved.rateInKPerS ? "K/s" : "K/min"},
+                {"rangeLowK", saved.rangeLowK},
+                {"rangeHighK", saved.rangeHighK},
+                {"riseLowK", saved.riseLowK},
+                {"riseHighK", saved.riseHighK},
+                {"order", NameOf(kOrderNames, static_cast<int>(saved.order))},
+                {"background", NameOf(kBackgroundNames, static_cast<int>(saved.background))},
+                {"invertSign", saved.invertSign},
+                {"logIntensity", saved.logIntensity},
+                {"automaticPeaks", saved.automaticPeaks},
+                {"startPeaksK", NumberArray(saved.startPeaksK)},
+                {"peakColours", saved.peakColours}};
+  if (saved.peakCount) document["peakCount"] = *saved.peakCount;
+  if (saved.results) {
     json peaks = json::array();
-    for (const SavedPeak& p : a.results->peaks) {
+    for (const SavedPeak& savedPeak : saved.results->peaks) {
       json peak = json::object();
-      for (const auto& [key, value] : kPeakKeys) peak[key] = Optional(p.*value);
+      for (const auto& [key, value] : kPeakKeys) peak[key] = Optional(savedPeak.*value);
       peaks.push_back(peak);
     }
-    json results{{"status", a.results->status}, {"peaks", peaks}};
-    for (const auto& [key, value] : kResultKeys) results[key] = Optional((*a.results).*value);
-    o["results"] = results;
+    json results{{"status", saved.results->status}, {"peaks", peaks}};
+    for (const auto& [key, value] : kResultKeys) results[key] = Optional((*saved.results).*value);
+    document["results"] = results;
   }
-  return o.dump(4, ' ', false, json::error_handler_t::replace) + '\n';
+  return document.dump(4, ' ', false, json::error_handler_t::replace) + '\n';
 }
 
-SavedStartPeaks StartPeaksWithin(const SavedAnalysis& a,
+SavedStartPeaks StartPeaksWithin(const SavedAnalysis& saved,
                                  const std::vector<double>& curveTemperaturesK) {
   SavedStartPeaks kept;
   if (curveTemperaturesK.empty()) return kept;
   const double low = curveTemperaturesK.front();
   const double high = curveTemperaturesK.back();
-  for (double t : a.startPeaksK) {
+  for (double t : saved.startPeaksK) {
     if (!std::isfinite(t) || t < low || t > high ||
         kept.temperaturesK.size() >= static_cast<std::size_t>(fit::kMaxPeaks))
       continue;
     const std::size_t i = kept.temperaturesK.size();
     kept.temperaturesK.push_back(t);
-    kept.colours.push_back(i < a.peakColours.size() ? a.peakColours[i] : static_cast<int>(i));
+    kept.colours.push_back(i < saved.peakColours.size() ? saved.peakColours[i]
+                                                        : static_cast<int>(i));
   }
   return kept;
 }

@@ -53,8 +53,8 @@ struct SavedAnalysis {
   std::string heatingRate;
   bool rateInKPerS = false;  // else K/min
   std::string rangeLowK, rangeHighK, riseLowK, riseHighK;
-  fit::PeakOrder order = fit::PeakOrder::General;
-  fit::BackgroundKind background = fit::BackgroundKind::None;
+  fit::PeakOrder order = fit::PeakOrder::kGeneral;
+  fit::BackgroundKind background = fit::BackgroundKind::kNone;
   bool invertSign = false;
   bool logIntensity = false;
   std::optional<int> peakCount;  // absent: the window keeps its own

@@ -15,8 +15,8 @@ namespace {
 bool PositiveFinite(double v) { return std::isfinite(v) && v > 0; }
 
 // E/k in kelvin per eV, in joules first as the calculator does.
-double KelvinPerEv(const PhysicalConstants& c) {
-  return c.joulePerElectronVolt / c.boltzmannJPerK;
+double KelvinPerEv(const PhysicalConstants& constants) {
+  return constants.joulePerElectronVolt / constants.boltzmannJPerK;
 }
 
 void RequireModel(const ModelTrapLevel& trap, const HeatingProgramme& heating) {

@@ -24,30 +24,30 @@ struct Curve {
 
 // Two overlapping peaks and a little noise from a fixed sequence, 300–600 K.
 Curve MakeCurve(std::size_t n) {
-  Curve c;
-  c.t.resize(n);
-  c.y.resize(n);
+  Curve curve;
+  curve.t.resize(n);
+  curve.y.resize(n);
   unsigned state = 12345;
   for (std::size_t i = 0; i < n; ++i) {
     const double t = 300.0 + 300.0 * static_cast<double>(i) / static_cast<double>(n);
     state = state * 1103515245u + 12345u;
     const double noise = (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 0.02;
-    c.t[i] = t;
-    c.y[i] = std::exp(-0.5 * std::pow((t - 450.0) / 15.0, 2)) +
-             0.6 * std::exp(-0.5 * std::pow((t - 490.0) / 12.0, 2)) + noise;
+    curve.t[i] = t;
+    curve.y[i] = std::exp(-0.5 * std::pow((t - 450.0) / 15.0, 2)) +
+                 0.6 * std::exp(-0.5 * std::pow((t - 490.0) / 12.0, 2)) + noise;
   }
-  return c;
+  return curve;
 }
 
 void BM_FindPeaks(benchmark::State& state) {
-  const Curve c = MakeCurve(static_cast<std::size_t>(state.range(0)));
+  const Curve curve = MakeCurve(static_cast<std::size_t>(state.range(0)));
   std::vector<double> found;
   for (auto _ : state) {
-    found = tsc::analysis::fit::FindPeakTemperatures(c.t, c.y);
+    found = tsc::analysis::fit::FindPeakTemperatures(curve.t, curve.y);
     benchmark::DoNotOptimize(found.data());
   }
   state.counters["peaks"] = static_cast<double>(found.size());
-  state.counters["points"] = static_cast<double>(c.t.size());
+  state.counters["points"] = static_cast<double>(curve.t.size());
 }
 BENCHMARK(BM_FindPeaks)
     ->Arg(25000)
@@ -57,13 +57,13 @@ BENCHMARK(BM_FindPeaks)
     ->Iterations(1);
 
 void BM_Decimate(benchmark::State& state) {
-  const Curve c = MakeCurve(800000);
+  const Curve curve = MakeCurve(800000);
   // Whole curve, or a tenth of it as after zooming in.
   const double high = state.range(0) ? 330.0 : 600.0;
   qsizetype kept = 0;
   for (auto _ : state) {
     const QList<QPointF> points =
-        tsc::ui::analysis::DecimatedPoints(c.t, c.y, 1.0, 300.0, high, 1200);
+        tsc::ui::analysis::DecimatedPoints(curve.t, curve.y, 1.0, 300.0, high, 1200);
     kept = points.size();
     benchmark::DoNotOptimize(points.data());
   }
@@ -72,7 +72,7 @@ void BM_Decimate(benchmark::State& state) {
 BENCHMARK(BM_Decimate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SetAndPaintCurve(benchmark::State& state) {
-  const Curve c = MakeCurve(800000);
+  const Curve curve = MakeCurve(800000);
   tsc::ui::analysis::CurvePlot plot;
   plot.resize(1200, 800);
   plot.show();
@@ -81,12 +81,12 @@ void BM_SetAndPaintCurve(benchmark::State& state) {
   plot.SetLogScale(state.range(0) != 0);
   QImage picture(1200, 800, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    plot.SetCurve(c.t, c.y, std::nullopt);
+    plot.SetCurve(curve.t, curve.y, std::nullopt);
     QApplication::processEvents();
     QPainter painter(&picture);
     plot.render(&painter);
   }
-  state.counters["drawn"] = static_cast<double>(plot.Main()->PointCount(tsc::ui::analysis::CurvePlot::kData));
+  state.counters["drawn"] = static_cast<double>(plot.main()->PointCount(tsc::ui::analysis::CurvePlot::kData));
 }
 BENCHMARK(BM_SetAndPaintCurve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -18,48 +18,48 @@ using namespace tsc::analysis::fit;
 
 FitDescription FromFile(const std::string& name, PeakOrder order, int peaks) {  // 0: auto
   const MeasuredCurve curve = ReadCurveFile(std::string(TSC_EXAMPLES_DIR) + "/glocanin/" + name);
-  FitDescription d;
-  d.temperaturesK = curve.temperaturesK;
-  d.intensities = curve.signal;
-  d.heatingRateKPerS = 1.0;
-  d.order = order;
-  d.peakCount = peaks;
-  d.choosePeakCount = peaks == 0;
-  return d;
+  FitDescription description;
+  description.temperaturesK = curve.temperaturesK;
+  description.intensities = curve.signal;
+  description.heatingRateKPerS = 1.0;
+  description.order = order;
+  description.peakCount = peaks;
+  description.choosePeakCount = peaks == 0;
+  return description;
 }
 
-void RunFit(benchmark::State& state, const FitDescription& d) {
-  FitResult r;
+void RunFit(benchmark::State& state, const FitDescription& description) {
+  FitResult result;
   for (auto _ : state) {
-    r = FitCurve(d);
+    result = FitCurve(description);
     // A pointer, not the double: this Google Benchmark's DoNotOptimize may
     // pass a double through a general register and garble it.
-    benchmark::DoNotOptimize(r.peaks.data());
+    benchmark::DoNotOptimize(result.peaks.data());
   }
-  if (!r.usable()) state.SkipWithError(r.message.c_str());
-  state.counters["evaluations"] = r.residualEvaluations;
-  state.counters["jacobians"] = r.jacobianEvaluations;
-  state.counters["FOM_percent"] = r.fomPercent;
-  state.counters["peaks"] = static_cast<double>(r.peaks.size());
+  if (!result.Usable()) state.SkipWithError(result.message.c_str());
+  state.counters["evaluations"] = result.residualEvaluations;
+  state.counters["jacobians"] = result.jacobianEvaluations;
+  state.counters["FOM_percent"] = result.fomPercent;
+  state.counters["peaks"] = static_cast<double>(result.peaks.size());
 }
 
 void BM_FitRefglow001OneFirstOrderPeak(benchmark::State& state) {
-  RunFit(state, FromFile("Refglow001.csv", PeakOrder::First, 1));
+  RunFit(state, FromFile("Refglow001.csv", PeakOrder::kFirst, 1));
 }
 BENCHMARK(BM_FitRefglow001OneFirstOrderPeak)->Unit(benchmark::kMillisecond);
 
 void BM_FitRefglow003FiveGeneralOrderPeaks(benchmark::State& state) {
-  RunFit(state, FromFile("Refglow003.csv", PeakOrder::General, 5));
+  RunFit(state, FromFile("Refglow003.csv", PeakOrder::kGeneral, 5));
 }
 BENCHMARK(BM_FitRefglow003FiveGeneralOrderPeaks)->Unit(benchmark::kMillisecond);
 
 void BM_FitRefglow005FiveGeneralOrderPeaks(benchmark::State& state) {
-  RunFit(state, FromFile("Refglow005.csv", PeakOrder::General, 5));
+  RunFit(state, FromFile("Refglow005.csv", PeakOrder::kGeneral, 5));
 }
 BENCHMARK(BM_FitRefglow005FiveGeneralOrderPeaks)->Unit(benchmark::kMillisecond);
 
 void BM_FitRefglow003PeakCountByBic(benchmark::State& state) {
-  RunFit(state, FromFile("Refglow003.csv", PeakOrder::General, 0));
+  RunFit(state, FromFile("Refglow003.csv", PeakOrder::kGeneral, 0));
 }
 BENCHMARK(BM_FitRefglow003PeakCountByBic)->Unit(benchmark::kMillisecond);
 

@@ -49,42 +49,43 @@ void Values(benchmark::State& state, PeakOrder order, double parameter) {
 void Slopes(benchmark::State& state, PeakOrder order, double parameter) {
   Evaluate(state, order, parameter, true);
 }
-BENCHMARK_CAPTURE(Values, General, PeakOrder::General, 1.5);
-BENCHMARK_CAPTURE(Values, OtorR01, PeakOrder::Otor, 0.1);
-BENCHMARK_CAPTURE(Values, OtorR09, PeakOrder::Otor, 0.9);
-BENCHMARK_CAPTURE(Values, MixedAlpha03, PeakOrder::MixedOrder, 0.3);
-BENCHMARK_CAPTURE(Values, MixedAlpha07, PeakOrder::MixedOrder, 0.7);
-BENCHMARK_CAPTURE(Values, Gaussian005, PeakOrder::GaussianDepths, 0.05);
-BENCHMARK_CAPTURE(Values, Exponential005, PeakOrder::ExponentialDepths, 0.05);
-BENCHMARK_CAPTURE(Slopes, General, PeakOrder::General, 1.5);
-BENCHMARK_CAPTURE(Slopes, OtorR01, PeakOrder::Otor, 0.1);
-BENCHMARK_CAPTURE(Slopes, OtorR09, PeakOrder::Otor, 0.9);
-BENCHMARK_CAPTURE(Slopes, MixedAlpha03, PeakOrder::MixedOrder, 0.3);
-BENCHMARK_CAPTURE(Slopes, MixedAlpha07, PeakOrder::MixedOrder, 0.7);
-BENCHMARK_CAPTURE(Slopes, Gaussian005, PeakOrder::GaussianDepths, 0.05);
-BENCHMARK_CAPTURE(Slopes, Exponential005, PeakOrder::ExponentialDepths, 0.05);
+BENCHMARK_CAPTURE(Values, General, PeakOrder::kGeneral, 1.5);
+BENCHMARK_CAPTURE(Values, OtorR01, PeakOrder::kOtor, 0.1);
+BENCHMARK_CAPTURE(Values, OtorR09, PeakOrder::kOtor, 0.9);
+BENCHMARK_CAPTURE(Values, MixedAlpha03, PeakOrder::kMixedOrder, 0.3);
+BENCHMARK_CAPTURE(Values, MixedAlpha07, PeakOrder::kMixedOrder, 0.7);
+BENCHMARK_CAPTURE(Values, Gaussian005, PeakOrder::kGaussianDepths, 0.05);
+BENCHMARK_CAPTURE(Values, Exponential005, PeakOrder::kExponentialDepths, 0.05);
+BENCHMARK_CAPTURE(Slopes, General, PeakOrder::kGeneral, 1.5);
+BENCHMARK_CAPTURE(Slopes, OtorR01, PeakOrder::kOtor, 0.1);
+BENCHMARK_CAPTURE(Slopes, OtorR09, PeakOrder::kOtor, 0.9);
+BENCHMARK_CAPTURE(Slopes, MixedAlpha03, PeakOrder::kMixedOrder, 0.3);
+BENCHMARK_CAPTURE(Slopes, MixedAlpha07, PeakOrder::kMixedOrder, 0.7);
+BENCHMARK_CAPTURE(Slopes, Gaussian005, PeakOrder::kGaussianDepths, 0.05);
+BENCHMARK_CAPTURE(Slopes, Exponential005, PeakOrder::kExponentialDepths, 0.05);
 
 void Fit(benchmark::State& state, PeakOrder order, TrapModel model, double parameter) {
   const ModelTrapLevel trap{model, 1.0, 1e12, 1e6, parameter};
-  FitDescription d;
-  d.temperaturesK = Temperatures(250, 600, 1);
-  d.intensities = ModelGlowCurve({&trap, 1}, {0.0, 1.0}, d.temperaturesK, kCodata2018);
-  d.order = order;
-  d.peakCount = 1;
-  d.heatingRateKPerS = 1.0;
+  FitDescription description;
+  description.temperaturesK = Temperatures(250, 600, 1);
+  description.intensities =
+      ModelGlowCurve({&trap, 1}, {0.0, 1.0}, description.temperaturesK, kCodata2018);
+  description.order = order;
+  description.peakCount = 1;
+  description.heatingRateKPerS = 1.0;
   for (auto _ : state) {
-    const FitResult r = FitCurve(d);
-    if (r.status != FitStatus::Converged) state.SkipWithError(r.message.c_str());
-    benchmark::DoNotOptimize(r.peaks.data());
+    const FitResult result = FitCurve(description);
+    if (result.status != FitStatus::kConverged) state.SkipWithError(result.message.c_str());
+    benchmark::DoNotOptimize(result.peaks.data());
   }
 }
-BENCHMARK_CAPTURE(Fit, OtorR01, PeakOrder::Otor, TrapModel::kOtor, 0.1)
+BENCHMARK_CAPTURE(Fit, OtorR01, PeakOrder::kOtor, TrapModel::kOtor, 0.1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Fit, MixedAlpha03, PeakOrder::MixedOrder, TrapModel::kMixedOrder, 0.3)
+BENCHMARK_CAPTURE(Fit, MixedAlpha03, PeakOrder::kMixedOrder, TrapModel::kMixedOrder, 0.3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Fit, Gaussian005, PeakOrder::GaussianDepths, TrapModel::kGaussianDepths, 0.05)
+BENCHMARK_CAPTURE(Fit, Gaussian005, PeakOrder::kGaussianDepths, TrapModel::kGaussianDepths, 0.05)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Fit, Exponential005, PeakOrder::ExponentialDepths, TrapModel::kExponentialDepths,
+BENCHMARK_CAPTURE(Fit, Exponential005, PeakOrder::kExponentialDepths, TrapModel::kExponentialDepths,
                   0.05)
     ->Unit(benchmark::kMillisecond);
 

@@ -28,9 +28,9 @@ void Incremental(benchmark::State& state, const char* step, const char* interval
   const auto fields = Fields(step, interval);
   QuietHost host;
   for (auto _ : state) {
-    tsc::RunState s;
+    tsc::RunState state;
     tsc::RunOutput out;
-    tsc::Calculate(s, tsc::CurrentUnit{}, fields, '.', host, out);
+    tsc::Calculate(state, tsc::CurrentUnit{}, fields, '.', host, out);
     benchmark::DoNotOptimize(out.points.data());
   }
 }
@@ -39,9 +39,9 @@ void Literal(benchmark::State& state, const char* step, const char* interval) {
   const auto fields = Fields(step, interval);
   QuietHost host;
   for (auto _ : state) {
-    tsc::RunState s;
-    tsc::ReadParameters(s, fields, '.');
-    auto points = tsc::test::LiteralRun(s, 1.0, host);
+    tsc::RunState state;
+    tsc::ReadParameters(state, fields, '.');
+    auto points = tsc::test::LiteralRun(state, 1.0, host);
     benchmark::DoNotOptimize(points.data());
   }
 }

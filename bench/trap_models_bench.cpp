@@ -30,7 +30,7 @@ void PerValue(benchmark::State& state, std::size_t values) {
 
 void BM_CurveGeneralOrder(benchmark::State& state) {
   const std::vector<double> t = Temperatures();
-  const std::vector<TrapLevel> traps{{PeakOrder::General, 1.0, 1e12, 1.5, 1e10}};
+  const std::vector<TrapLevel> traps{{PeakOrder::kGeneral, 1.0, 1e12, 1.5, 1e10}};
   for (auto _ : state) {
     std::vector<double> v = GlowCurve(traps, kHeating, t, kCodata2018);
     benchmark::DoNotOptimize(v.data());
@@ -55,10 +55,10 @@ BENCHMARK_CAPTURE(ModelCurve, GaussianWidth005, TrapModel::kGaussianDepths, 0.05
 BENCHMARK_CAPTURE(ModelCurve, ExponentialWidth005, TrapModel::kExponentialDepths, 0.05);
 
 void BM_PeakGeneralOrder(benchmark::State& state) {
-  const TrapLevel trap{PeakOrder::General, 1.0, 1e12, 1.5, 1e10};
+  const TrapLevel trap{PeakOrder::kGeneral, 1.0, 1e12, 1.5, 1e10};
   for (auto _ : state) {
-    ModelPeak p = ModelPeakOf(trap, kHeating, kCodata2018);
-    benchmark::DoNotOptimize(&p);
+    ModelPeak peak = ModelPeakOf(trap, kHeating, kCodata2018);
+    benchmark::DoNotOptimize(&peak);
   }
 }
 BENCHMARK(BM_PeakGeneralOrder)->Unit(benchmark::kMicrosecond);
@@ -66,8 +66,8 @@ BENCHMARK(BM_PeakGeneralOrder)->Unit(benchmark::kMicrosecond);
 void ModelPeakTime(benchmark::State& state, TrapModel model, double parameter) {
   const ModelTrapLevel trap{model, 1.0, 1e12, 1e10, parameter};
   for (auto _ : state) {
-    ModelPeak p = ModelPeakOf(trap, kHeating, kCodata2018);
-    benchmark::DoNotOptimize(&p);
+    ModelPeak peak = ModelPeakOf(trap, kHeating, kCodata2018);
+    benchmark::DoNotOptimize(&peak);
   }
 }
 BENCHMARK_CAPTURE(ModelPeakTime, OtorR01, TrapModel::kOtor, 0.1)->Unit(benchmark::kMicrosecond);

@@ -48,45 +48,46 @@ void CoreAlone(benchmark::State& state, const QStringList* texts) {
 // Calculate through the button, the graph tab shown; counts the repaints
 // during the run and the share of the run they took.
 void OnTheWindow(benchmark::State& state, const QStringList* texts) {
-  Window w;
-  w.form->show();
-  if (!QTest::qWaitForWindowExposed(w.form.get())) state.SkipWithError("window not exposed");
-  w.form->PageControl1->setCurrentWidget(w.form->TabSheet2);
-  w.SetFields(*texts);
+  Window window;
+  window.form->show();
+  if (!QTest::qWaitForWindowExposed(window.form.get())) state.SkipWithError("window not exposed");
+  window.form->PageControl1->setCurrentWidget(window.form->TabSheet2);
+  window.SetFields(*texts);
   double repaints = 0, repaintNs = 0;
   for (auto _ : state) {
-    w.CalculateFromButton();
-    repaints += w.form->LastRunProgress().repaints;
-    repaintNs += static_cast<double>(w.form->LastRunProgress().nanoseconds);
+    window.CalculateFromButton();
+    repaints += window.form->LastRunProgress().repaints;
+    repaintNs += static_cast<double>(window.form->LastRunProgress().nanoseconds);
   }
-  if (!w.dialogs.boxes.isEmpty()) state.SkipWithError("the run showed a box");
+  if (!window.dialogs.boxes.isEmpty()) state.SkipWithError("the run showed a box");
   state.counters["repaints"] = benchmark::Counter(repaints, benchmark::Counter::kAvgIterations);
   state.counters["repaint_s"] = benchmark::Counter(repaintNs / 1e9, benchmark::Counter::kAvgIterations);
 }
 
 // The largest run's listings into both memos and its points into the chart.
 void PushLargestRun(benchmark::State& state) {
-  Window w;
+  Window window;
   const tsc::RunOutput core = CoreRun(kLargestRun);
   QList<QPointF> points;
   points.reserve(static_cast<qsizetype>(core.points.size()));
   for (const auto& [x, y] : core.points) points.append(QPointF(x, y));
   for (auto _ : state) {
-    tsc::ui::ShowListing(w.form->Memo1, core.listings.display);
-    tsc::ui::ShowListing(w.form->Memo2, core.listings.data);
-    w.form->Series1->replace(points);
+    tsc::ui::ShowListing(window.form->Memo1, core.listings.display);
+    tsc::ui::ShowListing(window.form->Memo2, core.listings.data);
+    window.form->Series1->replace(points);
   }
 }
 
 // Drawing a tab with the largest run on it.
 void DrawTab(benchmark::State& state, bool chart) {
-  Window w;
-  w.form->show();
-  if (!QTest::qWaitForWindowExposed(w.form.get())) state.SkipWithError("window not exposed");
-  w.SetFields(kLargestRun);
-  w.CalculateFromButton();
-  w.form->PageControl1->setCurrentWidget(chart ? w.form->TabSheet2 : w.form->TabSheet1);
-  for (auto _ : state) benchmark::DoNotOptimize(w.form->grab().isNull());
+  Window window;
+  window.form->show();
+  if (!QTest::qWaitForWindowExposed(window.form.get())) state.SkipWithError("window not exposed");
+  window.SetFields(kLargestRun);
+  window.CalculateFromButton();
+  window.form->PageControl1->setCurrentWidget(chart ? window.form->TabSheet2
+                                                    : window.form->TabSheet1);
+  for (auto _ : state) benchmark::DoNotOptimize(window.form->grab().isNull());
 }
 
 BENCHMARK_CAPTURE(CoreAlone, largest_run, &kLargestRun)->Unit(benchmark::kMillisecond);

@@ -19,8 +19,8 @@ class LineBreakNormaliser {
   // Ignored once a NUL has been seen.
   void Feed(std::string_view bytes);
   // A NUL has been seen: nothing further can change the text.
-  bool Stopped() const { return stopped_; }
-  const std::string& Text() const { return text_; }
+  bool stopped() const { return stopped_; }
+  const std::string& text() const { return text_; }
   std::string TakeText() { return std::move(text_); }
 
  private:

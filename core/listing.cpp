@@ -21,20 +21,20 @@ void Listings::AddDataLine(const std::string& line) {
   data.push_back(line);
 }
 
-std::vector<std::string> HeaderLines(const RunState& s, const std::string& unitText, char sep) {
+std::vector<std::string> HeaderLines(const RunState& state, const std::string& unitText, char sep) {
   const auto param = [&](const char* label, double value, const char* unit) {
     return std::string(label) + " " + NumberText(value, sep) + " " + unit;
   };
   return {
       text::kTitleLine,
-      param(text::kLabelEt, s.ActivationEnergy, "[ eV ]"),
-      param(text::kLabelNu, s.EscapeFrequency, "[ Hz ]"),
-      param(text::kLabelNt, s.TrapDensity, "[ cm-2 ]"),
-      param(text::kLabelTo, s.StartTemp, "[ K ]"),
-      param(text::kLabelTe, s.EndTemp, "[ K ]"),
-      param(text::kLabelBeta, s.HeatingRate, "[ K/min ]"),
-      param(text::kLabelS, s.ElectrodeArea, "[ mm2 ]"),
-      std::string(text::kLabelPrecision) + " " + NumberText(s.IntegStep, sep),
+      param(text::kLabelEt, state.ActivationEnergy, "[ eV ]"),
+      param(text::kLabelNu, state.EscapeFrequency, "[ Hz ]"),
+      param(text::kLabelNt, state.TrapDensity, "[ cm-2 ]"),
+      param(text::kLabelTo, state.StartTemp, "[ K ]"),
+      param(text::kLabelTe, state.EndTemp, "[ K ]"),
+      param(text::kLabelBeta, state.HeatingRate, "[ K/min ]"),
+      param(text::kLabelS, state.ElectrodeArea, "[ mm2 ]"),
+      std::string(text::kLabelPrecision) + " " + NumberText(state.IntegStep, sep),
       "",
       "",
       std::string(text::kColumnHeader) + unitText,
@@ -45,11 +45,11 @@ std::string DataLine(double temperature, double current, char sep) {
   return " " + NumberText(temperature, sep) + "        " + NumberText(current, sep);
 }
 
-std::vector<std::string> FooterLines(const RunState& s, const std::string& unitText, char sep) {
+std::vector<std::string> FooterLines(const RunState& state, const std::string& unitText, char sep) {
   return {
       "",
-      std::string(text::kLabelPeakTemp) + " " + NumberText(s.PeakTemp, sep) + " [ K ]",
-      std::string(text::kLabelPeakCurrent) + " " + NumberText(s.PeakCurrent, sep) + " " +
+      std::string(text::kLabelPeakTemp) + " " + NumberText(state.PeakTemp, sep) + " [ K ]",
+      std::string(text::kLabelPeakCurrent) + " " + NumberText(state.PeakCurrent, sep) + " " +
           unitText,
   };
 }

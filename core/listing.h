@@ -23,9 +23,9 @@ struct Listings {
 };
 
 // The twelve header lines (display form).
-std::vector<std::string> HeaderLines(const RunState& s, const std::string& unitText, char sep);
+std::vector<std::string> HeaderLines(const RunState& state, const std::string& unitText, char sep);
 std::string DataLine(double temperature, double current, char sep);
 // The three footer lines (display form).
-std::vector<std::string> FooterLines(const RunState& s, const std::string& unitText, char sep);
+std::vector<std::string> FooterLines(const RunState& state, const std::string& unitText, char sep);
 
 }  // namespace tsc

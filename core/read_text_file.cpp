@@ -72,7 +72,7 @@ Listing DisplayListing(std::string_view fileBytes) {
 Listing ReadTextFile(const std::string& path) {
   // O_NONBLOCK so that opening a pipe without a writer does not wait.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) throw FOpenError(path);
+  if (!fd.Valid()) throw FOpenError(path);
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw FOpenError(path);
   struct stat st {};
@@ -85,13 +85,13 @@ Listing ReadTextFile(const std::string& path) {
   // size, and a file over the limit is refused after reading just past it.
   LineBreakNormaliser normaliser;
   std::vector<char> chunk(kReadChunkBytes);
-  while (!normaliser.Stopped()) {
+  while (!normaliser.stopped()) {
     const ssize_t got = ::read(fd.get(), chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw FOpenError(path);
     if (got == 0) break;
     normaliser.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
-    if (normaliser.Text().size() > kMaxDisplayTextBytes) throw InvalidOperationError();
+    if (normaliser.text().size() > kMaxDisplayTextBytes) throw InvalidOperationError();
   }
   fd.Close();
   chunk = {};

@@ -89,7 +89,7 @@ mode_t CurrentUmask() {
 void SyncFolder(const std::string& folder) {
   // Makes the rename itself durable; the new content is complete either way.
   Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid()) ::fsync(fd.get());
+  if (fd.Valid()) ::fsync(fd.get());
 }
 
 bool IsPermissionError(int error) { return error == EACCES || error == EPERM; }
@@ -118,7 +118,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, WriteFunction 
     }
     // Renaming over a file we may not write would bypass its protection.
     Fd probe(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    if (!probe.valid()) throw FCreateError(path);
+    if (!probe.Valid()) throw FCreateError(path);
   }
 
   const std::string folder = FolderOf(target);
@@ -126,7 +126,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, WriteFunction 
   const std::string name = NameOf(target).substr(0, 240);
   std::string tempPath = JoinPath(folder, "." + name + ".XXXXXX");
   Fd fd(::mkostemp(tempPath.data(), O_CLOEXEC));
-  if (!fd.valid()) {
+  if (!fd.Valid()) {
     if (IsPermissionError(errno)) {
       WriteInPlace(path, target, bytes, write);
       return;

@@ -34,9 +34,9 @@ Binade BinadeOf(double x) {
 // parity, and an even value is the one a tie holds back; the binade's low
 // end is a power of two and so even. A step as wide as the binade leaves it
 // at once, and then its size is all that counts.
-double MoveInBinade(const Binade& b, double step) {
-  if (step >= b.high - b.low) return step;
-  return Accumulate(b.low, step) - b.low;
+double MoveInBinade(const Binade& binade, double step) {
+  if (step >= binade.high - binade.low) return step;
+  return Accumulate(binade.low, step) - binade.low;
 }
 
 }  // namespace
@@ -52,32 +52,32 @@ long double AccumulatedValues(double from, double to, double step) {
     low = step;
   }
   while (low <= to) {
-    const Binade b = BinadeOf(low);
-    const double move = MoveInBinade(b, step);
+    const Binade binade = BinadeOf(low);
+    const double move = MoveInBinade(binade, step);
     if (!(move > 0)) return kNever;
     // Values taken in [low, min(high, to)]: after the first, each moves by
     // `move`, except that the step from an odd entry value may fall one gap
     // short on a tie.
-    const long double width = static_cast<long double>(std::min(b.high, to)) - low;
-    values += std::floor((width + b.gap) / move) + 1;
-    low = b.high;
+    const long double width = static_cast<long double>(std::min(binade.high, to)) - low;
+    values += std::floor((width + binade.gap) / move) + 1;
+    low = binade.high;
   }
   return values;
 }
 
-RunSteps CountRunSteps(const RunState& s) {
+RunSteps CountRunSteps(const RunState& state) {
   RunSteps steps;
-  steps.integrationPasses = AccumulatedValues(s.StartTemp, s.EndTemp, s.IntegStep);
-  steps.listedTemperatures = AccumulatedValues(s.StartTemp, s.EndTemp, s.TempStep);
-  steps.sweepPositions = AccumulatedValues(0, std::trunc(s.EndTemp), s.TempStep);
+  steps.integrationPasses = AccumulatedValues(state.StartTemp, state.EndTemp, state.IntegStep);
+  steps.listedTemperatures = AccumulatedValues(state.StartTemp, state.EndTemp, state.TempStep);
+  steps.sweepPositions = AccumulatedValues(0, std::trunc(state.EndTemp), state.TempStep);
   return steps;
 }
 
-std::optional<std::string> CheckRunLimits(const RunState& s) {
-  if (!(s.IntegStep > 0)) return std::string(text::kIntegStepNotPositive);
-  if (!(s.TempStep > 0)) return std::string(text::kTempStepNotPositive);
-  if (!(s.EndTemp < kMaxEndTemp + 1.0)) return std::string(text::kEndTempTooLarge);
-  const RunSteps steps = CountRunSteps(s);
+std::optional<std::string> CheckRunLimits(const RunState& state) {
+  if (!(state.IntegStep > 0)) return std::string(text::kIntegStepNotPositive);
+  if (!(state.TempStep > 0)) return std::string(text::kTempStepNotPositive);
+  if (!(state.EndTemp < kMaxEndTemp + 1.0)) return std::string(text::kEndTempTooLarge);
+  const RunSteps steps = CountRunSteps(state);
   if (std::isinf(steps.integrationPasses)) return std::string(text::kIntegStepAbsorbed);
   if (std::isinf(steps.listedTemperatures) || std::isinf(steps.sweepPositions)) {
     return std::string(text::kTempStepAbsorbed);

@@ -57,43 +57,43 @@ long double ExpWithLimits(double a, ExpOverflowReporter& reporter) {
 
 double Accumulate(double value, double step) { return StoreDouble(Add(step, value)); }
 
-long double BoltzmannFactor(const RunState& s, double x, ExpOverflowReporter& reporter) {
-  const long double product = Mul(s.Boltzmann, x);
-  const long double quotient = Div(-static_cast<long double>(s.ActivationEnergyJ), product);
+long double BoltzmannFactor(const RunState& state, double x, ExpOverflowReporter& reporter) {
+  const long double product = Mul(state.Boltzmann, x);
+  const long double quotient = Div(-static_cast<long double>(state.ActivationEnergyJ), product);
   return ExpWithLimits(StoreDouble(quotient), reporter);
 }
 
-void IntegrationStep(RunState& s, ExpOverflowReporter& reporter) {
-  const long double f = BoltzmannFactor(s, s.IntegTemp, reporter);
-  s.IntegSum = StoreDouble(Add(Mul(f, s.IntegStep), s.IntegSum));
-  s.IntegTemp = Accumulate(s.IntegTemp, s.IntegStep);
+void IntegrationStep(RunState& state, ExpOverflowReporter& reporter) {
+  const long double f = BoltzmannFactor(state, state.IntegTemp, reporter);
+  state.IntegSum = StoreDouble(Add(Mul(f, state.IntegStep), state.IntegSum));
+  state.IntegTemp = Accumulate(state.IntegTemp, state.IntegStep);
 }
 
-void EndTerm(RunState& s, ExpOverflowReporter& reporter) {
-  const double fStart = StoreDouble(BoltzmannFactor(s, s.StartTemp, reporter));
-  const long double fEnd = BoltzmannFactor(s, s.Temperature, reporter);
+void EndTerm(RunState& state, ExpOverflowReporter& reporter) {
+  const double fStart = StoreDouble(BoltzmannFactor(state, state.StartTemp, reporter));
+  const long double fEnd = BoltzmannFactor(state, state.Temperature, reporter);
   const long double sum = Add(fEnd, fStart);
-  const long double halfStep = Mul(s.IntegStep, 0.5L);
-  s.Integral = StoreDouble(Add(Mul(sum, halfStep), s.IntegSum));
+  const long double halfStep = Mul(state.IntegStep, 0.5L);
+  state.Integral = StoreDouble(Add(Mul(sum, halfStep), state.IntegSum));
 }
 
-void CurrentAndPeak(RunState& s, double unitFactor, ExpOverflowReporter& reporter) {
-  const long double t1 =
-      Div(-static_cast<long double>(s.ActivationEnergyJ), Mul(s.Boltzmann, s.Temperature));
-  const long double b = Mul(kOneSixtieth, s.HeatingRate);
-  const long double r = Div(s.EscapeFrequency, b);
-  const double a = StoreDouble(Sub(t1, Mul(r, s.Integral)));
+void CurrentAndPeak(RunState& state, double unitFactor, ExpOverflowReporter& reporter) {
+  const long double t1 = Div(-static_cast<long double>(state.ActivationEnergyJ),
+                             Mul(state.Boltzmann, state.Temperature));
+  const long double b = Mul(kOneSixtieth, state.HeatingRate);
+  const long double r = Div(state.EscapeFrequency, b);
+  const double a = StoreDouble(Sub(t1, Mul(r, state.Integral)));
   const long double e = ExpWithLimits(a, reporter);
-  const long double prefactor =
-      Mul(Mul(Mul(Mul(s.TrapDensity, kPerSquareCentimetre), -static_cast<long double>(s.ElectronCharge)),
-              s.EscapeFrequency),
-          Mul(s.ElectrodeArea, kPerSquareMillimetre));
-  s.Current = StoreDouble(Mul(e, prefactor));
-  s.Current = StoreDouble(Mul(s.Current, unitFactor));
+  const long double prefactor = Mul(Mul(Mul(Mul(state.TrapDensity, kPerSquareCentimetre),
+                                            -static_cast<long double>(state.ElectronCharge)),
+                                        state.EscapeFrequency),
+                                    Mul(state.ElectrodeArea, kPerSquareMillimetre));
+  state.Current = StoreDouble(Mul(e, prefactor));
+  state.Current = StoreDouble(Mul(state.Current, unitFactor));
   // Strict: the first of equal largest currents keeps the peak.
-  if (s.PeakCurrent < s.Current) {
-    s.PeakCurrent = s.Current;
-    s.PeakTemp = s.Temperature;
+  if (state.PeakCurrent < state.Current) {
+    state.PeakCurrent = state.Current;
+    state.PeakTemp = state.Temperature;
   }
 }
 

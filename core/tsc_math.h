@@ -30,16 +30,16 @@ double Accumulate(double value, double step);
 long double ExpWithLimits(double a, ExpOverflowReporter& reporter);
 
 // f(x) = exp(-Et / (k x)); the quotient rounded to double as the argument.
-long double BoltzmannFactor(const RunState& s, double x, ExpOverflowReporter& reporter);
+long double BoltzmannFactor(const RunState& state, double x, ExpOverflowReporter& reporter);
 
 // One pass of the integration loop: IntegSum and IntegTemp advanced.
-void IntegrationStep(RunState& s, ExpOverflowReporter& reporter);
+void IntegrationStep(RunState& state, ExpOverflowReporter& reporter);
 
 // The end term: Integral from IntegSum and f at StartTemp and Temperature.
-void EndTerm(RunState& s, ExpOverflowReporter& reporter);
+void EndTerm(RunState& state, ExpOverflowReporter& reporter);
 
 // Current at Temperature from Integral, in amperes then scaled by unitFactor;
 // then the peak update.
-void CurrentAndPeak(RunState& s, double unitFactor, ExpOverflowReporter& reporter);
+void CurrentAndPeak(RunState& state, double unitFactor, ExpOverflowReporter& reporter);
 
 }  // namespace tsc

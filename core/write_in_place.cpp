@@ -61,7 +61,7 @@ class OldContent {
   OldContent(const std::string& target, const struct stat& opened, std::size_t newSize)
       : size_(opened.st_size) {
     Fd reader(OpenSameFileForReading(target, opened));
-    if (!reader.valid()) return;
+    if (!reader.Valid()) return;
     bytes_.resize(std::min(static_cast<std::size_t>(size_), newSize));
     if (!ReadAt(reader.get(), bytes_.data(), bytes_.size(), 0)) throw WriteError();
     kept_ = true;
@@ -120,7 +120,7 @@ void WriteInPlace(const std::string& path, const std::string& target, std::strin
   // No O_TRUNC: the old content stays until the new one is complete.
   // O_NONBLOCK so that a pipe without a reader fails instead of waiting.
   Fd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
-  if (!fd.valid()) throw FCreateError(path);
+  if (!fd.Valid()) throw FCreateError(path);
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw FCreateError(path);
   struct stat st {};

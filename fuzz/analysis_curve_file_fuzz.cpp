@@ -32,14 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
     if (!curve.fromResultFile && (curve.heatingRateKPerMin || curve.currentUnit)) std::abort();
-  } catch (const tsc::analysis::CurveFileError& e) {
-    const std::string message = e.Message();
+  } catch (const tsc::analysis::CurveFileError& error) {
+    const std::string message = error.Message();
     if (message.empty() || !tsc::text::Utf8Characters(message)) std::abort();
     // Lines end at LF, CR or CR LF; a named line lies within the input.
     const std::size_t breaks =
         static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(),
                                                [](char c) { return c == '\n' || c == '\r'; }));
-    if (e.line() > breaks + 1) std::abort();
+    if (error.line() > breaks + 1) std::abort();
   }
   return 0;
 }

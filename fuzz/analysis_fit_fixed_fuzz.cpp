@@ -24,13 +24,14 @@ void Require(bool condition) {
 
 const tsc::analysis::fit::FitDescription& Curve() {
   static const tsc::analysis::fit::FitDescription curve = [] {
-    tsc::analysis::fit::FitDescription d;
+    tsc::analysis::fit::FitDescription description;
     for (double t = 350.0; t <= 520.0; t += 2.0) {
-      d.temperaturesK.push_back(t);
-      d.intensities.push_back(tsc::analysis::fit::PeakIntensity(t, 420.0, 600.0, 1.1, 1.3, 8.617e-5) +
-                              tsc::analysis::fit::PeakIntensity(t, 460.0, 1000.0, 1.4, 1.6, 8.617e-5));
+      description.temperaturesK.push_back(t);
+      description.intensities.push_back(
+          tsc::analysis::fit::PeakIntensity(t, 420.0, 600.0, 1.1, 1.3, 8.617e-5) +
+          tsc::analysis::fit::PeakIntensity(t, 460.0, 1000.0, 1.4, 1.6, 8.617e-5));
     }
-    return d;
+    return description;
   }();
   return curve;
 }
@@ -40,27 +41,27 @@ const tsc::analysis::fit::FitDescription& Curve() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tsc::analysis::fit;
   if (size < 1 || size > 4096) return 0;
-  FitDescription d = Curve();
-  d.order = static_cast<PeakOrder>(data[0] % 3);
-  d.peakCount = 1 + (data[0] >> 2) % 3;
-  d.maxIterations = 20;
-  d.maxModelValues = 2e5;
+  FitDescription description = Curve();
+  description.order = static_cast<PeakOrder>(data[0] % 3);
+  description.peakCount = 1 + (data[0] >> 2) % 3;
+  description.maxIterations = 20;
+  description.maxModelValues = 2e5;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (ReadFixedParameters(text, d.fixedParameters)) return 0;
-  const auto refusal = CheckFixedParameters(d);
-  const FitResult r = FitCurve(d);
+  if (ReadFixedParameters(text, description.fixedParameters)) return 0;
+  const auto refusal = CheckFixedParameters(description);
+  const FitResult result = FitCurve(description);
   if (refusal) {
-    Require(r.status == FitStatus::Refused && r.message == *refusal);
+    Require(result.status == FitStatus::kRefused && result.message == *refusal);
     return 0;
   }
-  if (!r.usable()) return 0;
-  for (const PeakFit& p : r.peaks) {
-    for (double v : {p.tmK, p.im, p.energyEv, p.order}) Require(std::isfinite(v));
-    for (const std::string& name : p.fixedParameters) {
-      if (name == "E") Require(!p.energySigmaEv);
-      if (name == "Tm") Require(!p.tmSigmaK);
-      if (name == "Im") Require(!p.imSigma);
-      if (name == "b") Require(!p.orderSigma);
+  if (!result.Usable()) return 0;
+  for (const PeakFit& peak : result.peaks) {
+    for (double v : {peak.tmK, peak.im, peak.energyEv, peak.order}) Require(std::isfinite(v));
+    for (const std::string& name : peak.fixedParameters) {
+      if (name == "E") Require(!peak.energySigmaEv);
+      if (name == "Tm") Require(!peak.tmSigmaK);
+      if (name == "Im") Require(!peak.imSigma);
+      if (name == "b") Require(!peak.orderSigma);
     }
   }
   return 0;

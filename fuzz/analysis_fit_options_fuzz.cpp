@@ -30,39 +30,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const tsc::Exception&) {
     return 0;
   }
-  FitDescription d;
-  d.temperaturesK = curve.temperaturesK;
-  d.intensities = curve.signal;
-  d.peakCount = a & 0x0F;  // 0 (refused) to 15
+  FitDescription description;
+  description.temperaturesK = curve.temperaturesK;
+  description.intensities = curve.signal;
+  description.peakCount = a & 0x0F;  // 0 (refused) to 15
   // Every model: the four bits above the peak count, taken modulo their number.
-  d.order = static_cast<PeakOrder>((a >> 4) % 7);
-  d.background = static_cast<BackgroundKind>((a >> 6) % 3);
-  d.starts = 1 + (b & 0x01);
-  if (b & 0x02) d.heatingRateKPerS = 1.0;
-  if (b & 0x04) d.tscScale = TscScale{1e-12, 0.5};
+  description.order = static_cast<PeakOrder>((a >> 4) % 7);
+  description.background = static_cast<BackgroundKind>((a >> 6) % 3);
+  description.starts = 1 + (b & 0x01);
+  if (b & 0x02) description.heatingRateKPerS = 1.0;
+  if (b & 0x04) description.tscScale = TscScale{1e-12, 0.5};
   if (b & 0x08 && !curve.temperaturesK.empty()) {
     // Start temperatures spread over the curve instead of found ones.
     const double lo = curve.temperaturesK.front(), hi = curve.temperaturesK.back();
     const int n = 1 + ((b >> 4) & 0x07);
-    for (int k = 0; k < n; ++k) d.startPeakTemperaturesK.push_back(lo + (hi - lo) * (k + 0.5) / n);
+    for (int k = 0; k < n; ++k)
+      description.startPeakTemperaturesK.push_back(lo + (hi - lo) * (k + 0.5) / n);
   }
   // Bounded work per input.
-  d.maxIterations = 30;
-  d.maxModelValues = 2e6;
+  description.maxIterations = 30;
+  description.maxModelValues = 2e6;
 
-  const FitResult r = FitCurve(d);
-  if (r.message.empty()) std::abort();
-  if (!r.usable()) return 0;
-  for (double v : {r.fomPercent, r.r2, r.reducedChi2}) RequireFinite(v);
-  for (const PeakFit& p : r.peaks) {
-    for (double v : {p.tmK, p.im, p.energyEv, p.order, p.area, p.share}) RequireFinite(v);
-    for (const auto& v : {p.tmSigmaK, p.imSigma, p.energySigmaEv, p.orderSigma, p.frequencyPerS,
-                          p.frequencySigmaPerS, p.chargeC, p.trapDensityPerCm2, p.modelParameter,
-                          p.modelParameterSigma}) {
+  const FitResult result = FitCurve(description);
+  if (result.message.empty()) std::abort();
+  if (!result.Usable()) return 0;
+  for (double v : {result.fomPercent, result.r2, result.reducedChi2}) RequireFinite(v);
+  for (const PeakFit& peak : result.peaks) {
+    for (double v : {peak.tmK, peak.im, peak.energyEv, peak.order, peak.area, peak.share})
+      RequireFinite(v);
+    for (const auto& v : {peak.tmSigmaK, peak.imSigma, peak.energySigmaEv, peak.orderSigma,
+                          peak.frequencyPerS, peak.frequencySigmaPerS, peak.chargeC,
+                          peak.trapDensityPerCm2, peak.modelParameter, peak.modelParameterSigma}) {
       if (v) RequireFinite(*v);
     }
   }
-  for (double v : r.curves.fit) RequireFinite(v);
-  for (double v : r.curves.residual) RequireFinite(v);
+  for (double v : result.curves.fit) RequireFinite(v);
+  for (double v : result.curves.residual) RequireFinite(v);
   return 0;
 }

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   args.push_back("-o");
   args.push_back("out.txt");
   std::vector<char*> argv = {const_cast<char*>("tsc-cli")};
-  for (std::string& a : args) argv.push_back(a.data());
+  for (std::string& arg : args) argv.push_back(arg.data());
   const int code = tsc::cli::RunCalculator(static_cast<int>(argv.size()), argv.data());
   Require(code == 0 || code == 1 || code == 2);
   ::unlink("out.txt");

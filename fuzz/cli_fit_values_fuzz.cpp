@@ -49,13 +49,13 @@ void CheckTemperatures(const std::string& text) {
   std::vector<double> kelvin;
   try {
     kelvin = tsc::cli::PeakTemperaturesK(text, false);
-  } catch (const tsc::Exception& e) {
-    RequireJapanese(e.Message());
+  } catch (const tsc::Exception& error) {
+    RequireJapanese(error.Message());
     try {
       tsc::cli::PeakTemperaturesK(text, true);
       std::abort();  // the scale changes no item's reading
     } catch (const tsc::Exception& celsius) {
-      Require(celsius.Message() == e.Message());
+      Require(celsius.Message() == error.Message());
     }
     return;
   }
@@ -71,21 +71,21 @@ void CheckRange(const std::string& text, bool celsius) {
   try {
     const tsc::analysis::TemperatureRange range = tsc::cli::RangeK(text, celsius);
     Require(std::isfinite(range.lowK) && std::isfinite(range.highK) && range.lowK < range.highK);
-  } catch (const tsc::Exception& e) {
-    RequireJapanese(e.Message());
+  } catch (const tsc::Exception& error) {
+    RequireJapanese(error.Message());
   }
 }
 
 const FitDescription& TwoPeaks() {
   static const FitDescription curve = [] {
-    FitDescription d;
+    FitDescription description;
     for (double t = 350.0; t <= 520.0; t += 2.0) {
-      d.temperaturesK.push_back(t);
-      d.intensities.push_back(std::exp(-(t - 420.0) * (t - 420.0) / 300.0) +
-                              0.6 * std::exp(-(t - 465.0) * (t - 465.0) / 250.0));
+      description.temperaturesK.push_back(t);
+      description.intensities.push_back(std::exp(-(t - 420.0) * (t - 420.0) / 300.0) +
+                                        0.6 * std::exp(-(t - 465.0) * (t - 465.0) / 250.0));
     }
-    d.peakCount = 2;
-    return d;
+    description.peakCount = 2;
+    return description;
   }();
   return curve;
 }
@@ -96,9 +96,9 @@ void CheckFixed(const std::string& text) {
   std::vector<tsc::analysis::fit::FixedParameter> fixed;
   try {
     fixed = tsc::cli::FixedParameters(items);
-  } catch (const tsc::cli::WordedUsageError& e) {
-    RequireJapanese(e.what());
-    Require(tsc::cli::UsageErrorText(e) == std::string(e.what()) + "\n");
+  } catch (const tsc::cli::WordedUsageError& error) {
+    RequireJapanese(error.what());
+    Require(tsc::cli::UsageErrorText(error) == std::string(error.what()) + "\n");
     return;
   }
   Require(fixed.size() == items.size() + static_cast<std::size_t>(
@@ -106,10 +106,11 @@ void CheckFixed(const std::string& text) {
   for (const auto& p : fixed) Require(!p.name.empty() && p.peak >= 0 && std::isfinite(p.value));
   // Every model, named by its place in the list of models.
   for (int model = 0; model < 7; ++model) {
-    FitDescription d = TwoPeaks();
-    d.order = static_cast<decltype(d.order)>(model);
-    d.fixedParameters = fixed;
-    if (const auto refusal = tsc::analysis::fit::CheckFixedParameters(d)) RequireJapanese(*refusal);
+    FitDescription description = TwoPeaks();
+    description.order = static_cast<decltype(description.order)>(model);
+    description.fixedParameters = fixed;
+    if (const auto refusal = tsc::analysis::fit::CheckFixedParameters(description))
+      RequireJapanese(*refusal);
   }
 }
 

@@ -42,9 +42,9 @@ void Check(std::uint8_t which, const std::string& text) {
         Require(std::isfinite(v));
       }
       using analysis::PeakOrder;
-      const PeakOrder expected = trap.kineticOrderB == 1.0   ? PeakOrder::First
-                                 : trap.kineticOrderB == 2.0 ? PeakOrder::Second
-                                                             : PeakOrder::General;
+      const PeakOrder expected = trap.kineticOrderB == 1.0   ? PeakOrder::kFirst
+                                 : trap.kineticOrderB == 2.0 ? PeakOrder::kSecond
+                                                             : PeakOrder::kGeneral;
       Require(trap.order == expected);
       break;
     }
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   try {
     Check(data[0], text);
-  } catch (const tsc::Exception& e) {
-    Require(std::string(e.what()).size() > 0);
+  } catch (const tsc::Exception& error) {
+    Require(std::string(error.what()).size() > 0);
   }
   return 0;
 }

@@ -64,13 +64,13 @@ double NumberAfter(const std::vector<std::string>& args, const std::string& opti
 bool TooSlowToFuzz(const std::vector<std::string>& args) {
   std::size_t traps = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--trap") ++traps;
-    if (a == "--starts") return true;
+    const std::string& arg = args[i];
+    if (arg == "--trap") ++traps;
+    if (arg == "--starts") return true;
     // Monte Carlo errors refit the curve once per replica: ten are enough
     // to reach every path of the report.
-    if (a == "--uncertainty" && i + 1 < args.size() && args[i + 1] != "mc=10") return true;
-    if (a.starts_with("--uncertainty=") && a != "--uncertainty=mc=10") return true;
+    if (arg == "--uncertainty" && i + 1 < args.size() && args[i + 1] != "mc=10") return true;
+    if (arg.starts_with("--uncertainty=") && arg != "--uncertainty=mc=10") return true;
   }
   if (args.empty() || args.front() != "model") return false;
   const double t0 = NumberAfter(args, "--t0", 200), te = NumberAfter(args, "--te", 400);
@@ -129,12 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!tsc::cli::IsSubcommand(args.front())) return 0;
 
   std::vector<const char*> argv = {"tsc-cli"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
   const tsc::cli::SubcommandRun run =
       tsc::cli::RunSubcommandCaptured(static_cast<int>(argv.size()), argv.data());
 
   bool json = false;
-  for (const std::string& a : args) json = json || a == "--json";
+  for (const std::string& arg : args) json = json || arg == "--json";
   // Help also comes from -h inside a cluster of short options ("-hx").
   const bool help = run.output.find("Usage: tsc-cli") != std::string::npos;
   if (std::getenv("TSC_FUZZ_SHOW")) {  // for reading what the corpus does

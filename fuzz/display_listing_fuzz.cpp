@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tsc::LineBreakNormaliser normaliser;
   normaliser.Feed(bytes.substr(0, cut));
   normaliser.Feed(bytes.substr(cut));
-  if (normaliser.Text() != tsc::NormaliseLineBreaks(bytes)) std::abort();
+  if (normaliser.text() != tsc::NormaliseLineBreaks(bytes)) std::abort();
 
   const auto lines = Display(bytes);
   if (lines) {

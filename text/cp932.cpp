@@ -60,11 +60,11 @@ bool InRange(unsigned char c, unsigned char low, unsigned char high) {
   return c >= low && c <= high;
 }
 
-// Length of the well-formed UTF-8 character at the start of `s`, or of its
+// Length of the well-formed UTF-8 character at the start of `text`, or of its
 // longest well-formed beginning (at least 1), so that one broken character
 // gives one "?" however many of its bytes are there.
-std::size_t Utf8CharacterLength(std::string_view s) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+std::size_t Utf8CharacterLength(std::string_view text) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = at(0);
   std::size_t length = 1;
   unsigned char secondLow = 0x80;
@@ -83,7 +83,7 @@ std::size_t Utf8CharacterLength(std::string_view s) {
     return 1;
   }
   std::size_t i = 1;
-  for (; i < length && i < s.size(); ++i) {
+  for (; i < length && i < text.size(); ++i) {
     const unsigned char low = i == 1 ? secondLow : 0x80;
     const unsigned char high = i == 1 ? secondHigh : 0xBF;
     if (!InRange(at(i), low, high)) break;

@@ -17,7 +17,7 @@ QString ExceptionBoxCaption() {
 
 void ShowExceptionBox(Dialogs& dialogs, const std::string& message) {
   dialogs.MessageBox(nullptr, ExceptionBoxCaption(),
-                     QString::fromStdString(tsc::ExceptionBoxText(message)), BoxIcon::Error);
+                     QString::fromStdString(tsc::ExceptionBoxText(message)), BoxIcon::kError);
 }
 
 bool RunGuarded(Dialogs& dialogs, const std::function<void()>& command) {
@@ -25,10 +25,10 @@ bool RunGuarded(Dialogs& dialogs, const std::function<void()>& command) {
   try {
     command();
     return true;
-  } catch (const tsc::Exception& e) {
-    ShowExceptionBox(dialogs, e.Message());
-  } catch (const std::exception& e) {
-    ShowExceptionBox(dialogs, e.what());
+  } catch (const tsc::Exception& error) {
+    ShowExceptionBox(dialogs, error.Message());
+  } catch (const std::exception& error) {
+    ShowExceptionBox(dialogs, error.what());
   } catch (...) {
     ShowExceptionBox(dialogs, text::kUnknownException);
   }

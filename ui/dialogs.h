@@ -10,7 +10,7 @@ class QWidget;
 
 namespace tsc::ui {
 
-enum class BoxIcon { None, Warning, Error };
+enum class BoxIcon { kNone, kWarning, kError };
 
 // Settings and memory of one file dialog (SaveDialog1, OpenDialog1).
 struct FileDialogState {
@@ -20,7 +20,7 @@ struct FileDialogState {
   QString fileName;         // full path confirmed last; empty at first
 };
 
-enum class FileDialogKind { Open, Save };
+enum class FileDialogKind { kOpen, kSave };
 
 class Dialogs {
  public:

@@ -11,11 +11,11 @@ namespace {
 
 QMessageBox::Icon ToQt(BoxIcon icon) {
   switch (icon) {
-    case BoxIcon::Warning:
+    case BoxIcon::kWarning:
       return QMessageBox::Warning;
-    case BoxIcon::Error:
+    case BoxIcon::kError:
       return QMessageBox::Critical;
-    case BoxIcon::None:
+    case BoxIcon::kNone:
       break;
   }
   return QMessageBox::NoIcon;
@@ -81,7 +81,7 @@ QStringList Confirmed(QFileDialog& dialog, FileDialogState& state, const QString
 bool QtDialogs::ExecuteFileDialog(QWidget* owner, FileDialogKind kind, FileDialogState& state) {
   QFileDialog dialog(owner);
   const QStringList filters = QtNameFilters(state.filter);
-  dialog.setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave
+  dialog.setAcceptMode(kind == FileDialogKind::kSave ? QFileDialog::AcceptSave
                                                     : QFileDialog::AcceptOpen);
   // The file step reports missing files and folders itself, and Save
   // replaces without asking.

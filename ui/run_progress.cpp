@@ -28,9 +28,9 @@ RunProgress::RunProgress(QList<QProgressBar*> bars) {
 }
 
 RunProgress::~RunProgress() {
-  for (const Saved& s : saved_) {
-    s.bar->setRange(s.minimum, s.maximum);
-    s.bar->setValue(0);
+  for (const Saved& saved : saved_) {
+    saved.bar->setRange(saved.minimum, saved.maximum);
+    saved.bar->setValue(0);
   }
 }
 
@@ -39,9 +39,9 @@ void RunProgress::Report(const tsc::RunState& state) {
   QElapsedTimer spent;
   spent.start();
   const int position = RunProgressPosition(state);
-  for (const Saved& s : saved_) {
-    if (s.bar->minimum() != 0 || s.bar->maximum() != kSteps) s.bar->setRange(0, kSteps);
-    s.bar->setValue(position);
+  for (const Saved& saved : saved_) {
+    if (saved.bar->minimum() != 0 || saved.bar->maximum() != kSteps) saved.bar->setRange(0, kSteps);
+    saved.bar->setValue(position);
   }
   // Paint and window-system events only: no handler can start while the
   // run is under way, and the run's state stays its own.

@@ -39,7 +39,7 @@ class WindowRunHost : public tsc::RunHost {
   void ShowWarning(const std::string& message) override {
     showSoFar_();
     dialogs_.MessageBox(owner_, QString::fromUtf8(text::kWarningCaption),
-                        QString::fromStdString(message), BoxIcon::Warning);
+                        QString::fromStdString(message), BoxIcon::kWarning);
   }
 
   // The run reports an overflowing exponential once, however many there are.
@@ -47,7 +47,7 @@ class WindowRunHost : public tsc::RunHost {
     showSoFar_();
     // Captioned with the program file's name, owned by no window.
     dialogs_.MessageBox(nullptr, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                        QString::fromUtf8(text::kExpOverflow), BoxIcon::Error);
+                        QString::fromUtf8(text::kExpOverflow), BoxIcon::kError);
   }
 
  private:

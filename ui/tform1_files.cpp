@@ -18,13 +18,13 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 
 void TForm1::SaveResult() {
   // The dialogs belong to the application, not to this window.
-  if (!dialogs_.ExecuteFileDialog(nullptr, FileDialogKind::Save, SaveDialog1)) return;
+  if (!dialogs_.ExecuteFileDialog(nullptr, FileDialogKind::kSave, SaveDialog1)) return;
   FileName = SaveDialog1.fileName;
   tsc::WriteResultFile(LocalPath(FileName), Listings.data);
 }
 
 void TForm1::OpenText() {
-  if (!dialogs_.ExecuteFileDialog(nullptr, FileDialogKind::Open, OpenDialog1)) return;
+  if (!dialogs_.ExecuteFileDialog(nullptr, FileDialogKind::kOpen, OpenDialog1)) return;
   FileName = OpenDialog1.fileName;
   // A file that cannot be read leaves the display listing as it was.
   Listings.display = tsc::ReadTextFile(LocalPath(FileName));

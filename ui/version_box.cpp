@@ -10,7 +10,7 @@ namespace tsc::ui {
 
 void ShowVersionBox(QWidget* owner, Dialogs& dialogs) {
   dialogs.MessageBox(owner, QString::fromUtf8(text::kVersionBoxCaption),
-                     QString::fromStdString(text::VersionBoxText()), BoxIcon::None);
+                     QString::fromStdString(text::VersionBoxText()), BoxIcon::kNone);
 }
 
 }  // namespace tsc::ui

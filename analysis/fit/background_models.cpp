@@ -18,10 +18,10 @@ std::unique_ptr<CurveTerm> MakeExponential(double, double lastK) {
 const std::vector<BackgroundModel>& Table() {
   static const std::vector<BackgroundModel> table = [] {
     std::vector<BackgroundModel> rows;
-    rows.push_back({BackgroundKind::None, text::kFitBackgroundNone, {}, &MakeNone});
-    rows.push_back({BackgroundKind::Linear, text::kFitBackgroundLinear,
+    rows.push_back({BackgroundKind::kNone, text::kFitBackgroundNone, {}, &MakeNone});
+    rows.push_back({BackgroundKind::kLinear, text::kFitBackgroundLinear,
                     {text::kFitParamOffset, text::kFitParamSlope}, &MakeLinear});
-    rows.push_back({BackgroundKind::Exponential, text::kFitBackgroundExponential,
+    rows.push_back({BackgroundKind::kExponential, text::kFitBackgroundExponential,
                     {text::kFitParamOffset, text::kFitParamExpHeight, text::kFitParamExpScale},
                     &MakeExponential});
     return rows;

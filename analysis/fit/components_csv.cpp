@@ -8,20 +8,21 @@
 namespace tsc::analysis::fit {
 
 std::string ComponentsCsv(const FitResult& fit) {
-  const FitCurves& c = fit.curves;
-  const bool withBackground = fit.background != BackgroundKind::None;
+  const FitCurves& curves = fit.curves;
+  const bool withBackground = fit.background != BackgroundKind::kNone;
   std::string csv = "T_K,data,fit";
-  for (std::size_t p = 0; p < c.peaks.size(); ++p) csv += ",peak" + std::to_string(p + 1);
+  for (std::size_t p = 0; p < curves.peaks.size(); ++p) csv += ",peak" + std::to_string(p + 1);
   if (withBackground) csv += ",background";
   csv += ",residual\n";
   const auto cell = [](const std::vector<double>& column, std::size_t i) {
     return i < column.size() ? ExactText(column[i]) : std::string();
   };
-  for (std::size_t i = 0; i < c.temperaturesK.size(); ++i) {
-    csv += ExactText(c.temperaturesK[i]) + "," + cell(c.data, i) + "," + cell(c.fit, i);
-    for (const auto& peak : c.peaks) csv += "," + cell(peak, i);
-    if (withBackground) csv += "," + cell(c.background, i);
-    csv += "," + cell(c.residual, i) + "\n";
+  for (std::size_t i = 0; i < curves.temperaturesK.size(); ++i) {
+    csv +=
+        ExactText(curves.temperaturesK[i]) + "," + cell(curves.data, i) + "," + cell(curves.fit, i);
+    for (const auto& peak : curves.peaks) csv += "," + cell(peak, i);
+    if (withBackground) csv += "," + cell(curves.background, i);
+    csv += "," + cell(curves.residual, i) + "\n";
   }
   return csv;
 }

@@ -118,40 +118,40 @@ struct DistributionPeak {
   template <typename T>
   DistributionCurve<T> Prepare(const T* p) const {
     using std::log;
-    DistributionCurve<T> c;
-    c.gaussian = kGaussian;
-    c.kelvinPerEv = 1.0 / boltzmannEvPerK;
-    c.energyEv = ValueOf(p[2]);
-    c.widthEv = ValueOf(p[3]);
-    c.energyOverK = p[2] / boltzmannEvPerK;
-    c.widthOverK = p[3] / boltzmannEvPerK;
-    c.im = p[1];
+    DistributionCurve<T> curve;
+    curve.gaussian = kGaussian;
+    curve.kelvinPerEv = 1.0 / boltzmannEvPerK;
+    curve.energyEv = ValueOf(p[2]);
+    curve.widthEv = ValueOf(p[3]);
+    curve.energyOverK = p[2] / boltzmannEvPerK;
+    curve.widthOverK = p[3] / boltzmannEvPerK;
+    curve.im = p[1];
     const double tm = ValueOf(p[0]);
     const DistributionRoot root =
-        SolveDistributionFactor(kGaussian, tm, c.energyEv, c.widthEv, c.kelvinPerEv);
-    c.lnFactorValue = root.lnFactor;
+        SolveDistributionFactor(kGaussian, tm, curve.energyEv, curve.widthEv, curve.kelvinPerEv);
+    curve.lnFactorValue = root.lnFactor;
     // The peak condition in the scalar type at the root: Σ release·(a/Tm² −
     // s′e^(−a/Tm)) / Σ release.
     const detail::DepthPieces pieces =
-        PiecesAt(kGaussian, c.energyEv, c.widthEv, root.lnFactor, c.kelvinPerEv, tm);
+        PiecesAt(kGaussian, curve.energyEv, curve.widthEv, root.lnFactor, curve.kelvinPerEv, tm);
     const T lnFactor0(root.lnFactor);
     const T& tmT = p[0];
     const T sum = SumOverPieces<T>(pieces.cuts, [&](double z) {
-      return DepthRelease(pieces, z, c.energyOverK, c.widthOverK, lnFactor0, tmT);
+      return DepthRelease(pieces, z, curve.energyOverK, curve.widthOverK, lnFactor0, tmT);
     });
     const T slope = SumOverPieces<T>(pieces.cuts, [&](double z) {
       using std::exp;
-      const T a = c.energyOverK + c.widthOverK * z;
-      return DepthRelease(pieces, z, c.energyOverK, c.widthOverK, lnFactor0, tmT) *
+      const T a = curve.energyOverK + curve.widthOverK * z;
+      return DepthRelease(pieces, z, curve.energyOverK, curve.widthOverK, lnFactor0, tmT) *
              (a / (tmT * tmT) - exp(lnFactor0 - a / tmT));
     });
     const T condition = slope / sum;
-    c.lnFactor = lnFactor0 - condition / root.conditionSlope;
+    curve.lnFactor = lnFactor0 - condition / root.conditionSlope;
     const T peakSum = SumOverPieces<T>(pieces.cuts, [&](double z) {
-      return DepthRelease(pieces, z, c.energyOverK, c.widthOverK, c.lnFactor, tmT);
+      return DepthRelease(pieces, z, curve.energyOverK, curve.widthOverK, curve.lnFactor, tmT);
     });
-    c.lnPeakRelease = T(pieces.shift) + log(peakSum);
-    return c;
+    curve.lnPeakRelease = T(pieces.shift) + log(peakSum);
+    return curve;
   }
 
   // Every trap empties: the area is β·n0 and Im = n0·β·release(Tm).

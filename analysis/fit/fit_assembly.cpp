@@ -36,30 +36,30 @@ bool AtBound(double value, double bound, double span) {
   return std::fabs(value - bound) <= 1e-5 * span;
 }
 
-void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
+void FillPeaks(const FitDescription& description, const Setup& setup, const Parameters& params,
                const std::vector<std::vector<double>>* covariances, double variance,
-               const Held& fixed, FitResult& r) {
-  const int P = s.peakTerm->parameterCount();
-  const double k = d.boltzmannEvPerK;
-  const std::vector<std::size_t> orderByTm = OrderByTm(p.peaks, TmOfBlock);
+               const Held& fixed, FitResult& result) {
+  const int P = setup.peakTerm->parameterCount();
+  const double k = description.boltzmannEvPerK;
+  const std::vector<std::size_t> orderByTm = OrderByTm(params.peaks, TmOfBlock);
   double totalArea = 0.0;
   for (std::size_t idx : orderByTm) {
-    const std::vector<double>& block = p.peaks[idx];
+    const std::vector<double>& block = params.peaks[idx];
     const std::vector<int>& held = fixed[idx];
     const auto isFixed = [&](int i) { return std::find(held.begin(), held.end(), i) != held.end(); };
     PeakFit peak;
-    for (int i : held) peak.fixedParameters.push_back(FixableName(i, d.order));
+    for (int i : held) peak.fixedParameters.push_back(FixableName(i, description.order));
     peak.tmK = block[kTm];
-    peak.im = block[kIm] * s.scale;
+    peak.im = block[kIm] * setup.scale;
     peak.energyEv = block[kEnergy];
-    peak.orderFree = !s.peakModel->fixedOrder && s.peakModel->fourthIsOrder;
-    if (s.peakModel->fixedOrder) peak.order = *s.peakModel->fixedOrder;
+    peak.orderFree = !setup.peakModel->fixedOrder && setup.peakModel->fourthIsOrder;
+    if (setup.peakModel->fixedOrder) peak.order = *setup.peakModel->fixedOrder;
     if (peak.orderFree) peak.order = block[kOrder];
-    if (!s.peakModel->fixedOrder && !s.peakModel->fourthIsOrder) {
+    if (!setup.peakModel->fixedOrder && !setup.peakModel->fourthIsOrder) {
       peak.modelParameter = block[kOrder];
     }
-    const double area = std::exp(s.peakModel->logArea(block.data(), k));
-    peak.area = std::isfinite(area) ? area * s.scale : 0.0;
+    const double area = std::exp(setup.peakModel->logArea(block.data(), k));
+    peak.area = std::isfinite(area) ? area * setup.scale : 0.0;
     totalArea += peak.area;
 
     std::vector<double> cov;
@@ -72,16 +72,16 @@ void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
         return std::sqrt(v);
       };
       peak.tmSigmaK = sigma(kTm);
-      if (const auto im = sigma(kIm)) peak.imSigma = *im * s.scale;
+      if (const auto im = sigma(kIm)) peak.imSigma = *im * setup.scale;
       peak.energySigmaEv = sigma(kEnergy);
       if (peak.orderFree) peak.orderSigma = sigma(kOrder);
       if (peak.modelParameter) peak.modelParameterSigma = sigma(kOrder);
     }
-    if (d.heatingRateKPerS) {
+    if (description.heatingRateKPerS) {
       using Jet = PeakJet;
       Jet j[4];
       for (int i = 0; i < 4; ++i) j[i] = Jet(i < P ? block[static_cast<std::size_t>(i)] : peak.order, i);
-      const Jet lnS = s.peakModel->logFrequencyFactor(j, *d.heatingRateKPerS, k);
+      const Jet lnS = setup.peakModel->logFrequencyFactor(j, *description.heatingRateKPerS, k);
       const double sValue = std::exp(lnS.a);
       if (!(std::isfinite(sValue) && sValue > 0.0)) {
         peak.frequencyOutOfRange = true;
@@ -97,9 +97,12 @@ void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
         }
       }
     }
-    if (d.heatingRateKPerS && d.tscScale && d.tscScale->electrodeAreaCm2 > 0.0) {
-      const double charge = peak.area * d.tscScale->amperePerUnit / *d.heatingRateKPerS;
-      const double density = charge / (d.elementaryChargeC * d.tscScale->electrodeAreaCm2);
+    if (description.heatingRateKPerS && description.tscScale &&
+        description.tscScale->electrodeAreaCm2 > 0.0) {
+      const double charge =
+          peak.area * description.tscScale->amperePerUnit / *description.heatingRateKPerS;
+      const double density =
+          charge / (description.elementaryChargeC * description.tscScale->electrodeAreaCm2);
       if (std::isfinite(charge) && std::isfinite(density)) {
         peak.chargeC = charge;
         peak.trapDensityPerCm2 = density;
@@ -107,30 +110,31 @@ void FillPeaks(const FitDescription& d, const Setup& s, const Parameters& p,
     }
     // A general-order peak that settles at b = 1 is a first-order peak, not
     // a peak held back by its bound; the other bounds are marked.
-    for (const Bound& b : PeakBounds(s)) {
-      if (isFixed(b.index)) continue;
-      const double v = block[static_cast<std::size_t>(b.index)];
-      const double span = b.high - b.low;
-      const bool low = AtBound(v, b.low, span) && b.index != kOrder && b.index != kIm;
-      if (low || AtBound(v, b.high, span)) {
-        peak.atBound.push_back(s.peakModel->parameterNames[static_cast<std::size_t>(b.index)]);
+    for (const Bound& bound : PeakBounds(setup)) {
+      if (isFixed(bound.index)) continue;
+      const double v = block[static_cast<std::size_t>(bound.index)];
+      const double span = bound.high - bound.low;
+      const bool low = AtBound(v, bound.low, span) && bound.index != kOrder && bound.index != kIm;
+      if (low || AtBound(v, bound.high, span)) {
+        peak.atBound.push_back(
+            setup.peakModel->parameterNames[static_cast<std::size_t>(bound.index)]);
       }
     }
-    r.peaks.push_back(peak);
+    result.peaks.push_back(peak);
   }
-  for (std::size_t i = 0; i < r.peaks.size(); ++i) {
-    PeakFit& peak = r.peaks[i];
+  for (std::size_t i = 0; i < result.peaks.size(); ++i) {
+    PeakFit& peak = result.peaks[i];
     peak.share = totalArea > 0.0 ? peak.area / totalArea : 0.0;
     // Below a thousandth of the total a peak carries nothing the data can show.
     peak.vanished = peak.share < 1e-3;
     const std::string number = std::to_string(i + 1);
     for (const std::string& name : peak.atBound) {
-      r.warnings.push_back(fmt::format(text::kFitPeakAtBound, number, Num(peak.tmK), name));
+      result.warnings.push_back(fmt::format(text::kFitPeakAtBound, number, Num(peak.tmK), name));
     }
     if (peak.vanished)
-      r.warnings.push_back(fmt::format(text::kFitPeakVanished, number, Num(peak.tmK)));
+      result.warnings.push_back(fmt::format(text::kFitPeakVanished, number, Num(peak.tmK)));
     if (peak.frequencyOutOfRange) {
-      r.warnings.push_back(fmt::format(text::kFitFrequencyOutOfRange, number, Num(peak.tmK)));
+      result.warnings.push_back(fmt::format(text::kFitFrequencyOutOfRange, number, Num(peak.tmK)));
     }
   }
 }
@@ -142,81 +146,83 @@ struct Covariances {
   std::vector<double> background;
 };
 
-std::optional<Covariances> CovariancesAt(const Setup& s, const Parameters& p, const Held& fixed) {
+std::optional<Covariances> CovariancesAt(const Setup& setup, const Parameters& params,
+                                         const Held& fixed) {
   std::vector<TermAt> terms;
-  for (const auto& peak : p.peaks) terms.push_back({s.peakTerm.get(), peak.data()});
-  if (s.backgroundTerm) terms.push_back({s.backgroundTerm.get(), p.background.data()});
+  for (const auto& peak : params.peaks) terms.push_back({setup.peakTerm.get(), peak.data()});
+  if (setup.backgroundTerm) terms.push_back({setup.backgroundTerm.get(), params.background.data()});
   std::vector<double> rowFactors;
-  if (s.shape.active()) {
-    const std::vector<double> model = ModelScaled(s, p);
+  if (setup.shape.active()) {
+    const std::vector<double> model = ModelScaled(setup, params);
     for (std::size_t i = 0; i < model.size(); ++i) {
-      const double w = s.shape.weights.empty() ? 1.0 : s.shape.weights[i];
-      rowFactors.push_back(w * ShapedSlope(s.shape, w * (model[i] - s.scaled[i])));
+      const double w = setup.shape.weights.empty() ? 1.0 : setup.shape.weights[i];
+      rowFactors.push_back(w * ShapedSlope(setup.shape, w * (model[i] - setup.scaled[i])));
     }
   }
-  const auto covariance = UnscaledCovariance(terms, s.temperaturesK,
-                                             AnyHeld(fixed) ? &fixed : nullptr,
-                                             s.shape.active() ? &rowFactors : nullptr);
+  const auto covariance =
+      UnscaledCovariance(terms, setup.temperaturesK, AnyHeld(fixed) ? &fixed : nullptr,
+                         setup.shape.active() ? &rowFactors : nullptr);
   if (!covariance) return std::nullopt;
-  Covariances c;
+  Covariances covariances;
   {
-    const Eigen::Index P = s.peakTerm->parameterCount();
+    const Eigen::Index P = setup.peakTerm->parameterCount();
     Eigen::Index at = 0;
-    for (std::size_t k = 0; k < p.peaks.size(); ++k, at += P) {
+    for (std::size_t k = 0; k < params.peaks.size(); ++k, at += P) {
       const Eigen::MatrixXd block = covariance->block(at, at, P, P);
-      c.peaks.emplace_back(block.data(), block.data() + P * P);  // symmetric: order moot
+      covariances.peaks.emplace_back(block.data(), block.data() + P * P);  // symmetric: order moot
     }
-    const Eigen::Index B = static_cast<Eigen::Index>(p.background.size());
+    const Eigen::Index B = static_cast<Eigen::Index>(params.background.size());
     if (B > 0) {
       const Eigen::MatrixXd block = covariance->block(at, at, B, B);
-      c.background.assign(block.data(), block.data() + B * B);
+      covariances.background.assign(block.data(), block.data() + B * B);
     }
   }
-  return c;
+  return covariances;
 }
 
 // The data, fit, peaks, background and residual in the curve's own units,
 // the figures of merit and the information criteria.
-void FillCurvesAndFigures(const Setup& s, const Parameters& p, double cost, int parameterCount,
-                          FitResult& r) {
-  const int pointCount = static_cast<int>(s.data.size());
-  FitCurves& c = r.curves;
-  c.temperaturesK = s.temperaturesK;
-  c.data = s.data;
-  c.fit.assign(s.data.size(), 0.0);
-  c.background.assign(s.data.size(), 0.0);
-  const std::vector<std::size_t> orderByTm = OrderByTm(p.peaks, TmOfBlock);
+void FillCurvesAndFigures(const Setup& setup, const Parameters& params, double cost,
+                          int parameterCount, FitResult& result) {
+  const int pointCount = static_cast<int>(setup.data.size());
+  FitCurves& curves = result.curves;
+  curves.temperaturesK = setup.temperaturesK;
+  curves.data = setup.data;
+  curves.fit.assign(setup.data.size(), 0.0);
+  curves.background.assign(setup.data.size(), 0.0);
+  const std::vector<std::size_t> orderByTm = OrderByTm(params.peaks, TmOfBlock);
   for (std::size_t idx : orderByTm) {
-    c.peaks.push_back(TermValues(*s.peakTerm, p.peaks[idx].data(), s));
-    for (std::size_t i = 0; i < c.fit.size(); ++i) c.fit[i] += c.peaks.back()[i];
+    curves.peaks.push_back(TermValues(*setup.peakTerm, params.peaks[idx].data(), setup));
+    for (std::size_t i = 0; i < curves.fit.size(); ++i) curves.fit[i] += curves.peaks.back()[i];
   }
-  if (s.backgroundTerm) {
-    c.background = TermValues(*s.backgroundTerm, p.background.data(), s);
-    for (std::size_t i = 0; i < c.fit.size(); ++i) c.fit[i] += c.background[i];
+  if (setup.backgroundTerm) {
+    curves.background = TermValues(*setup.backgroundTerm, params.background.data(), setup);
+    for (std::size_t i = 0; i < curves.fit.size(); ++i) curves.fit[i] += curves.background[i];
   }
-  const ResidualSums sums = SumResiduals(s.data, c.fit, s.scaled, s.scale, c.residual);
-  r.fomPercent = sums.FomPercent();
-  r.r2 = 1.0 - sums.squared / sums.total;
-  r.reducedChi2 = sums.squared / (pointCount - parameterCount) * s.scale * s.scale;
+  const ResidualSums sums =
+      SumResiduals(setup.data, curves.fit, setup.scaled, setup.scale, curves.residual);
+  result.fomPercent = sums.FomPercent();
+  result.r2 = 1.0 - sums.squared / sums.total;
+  result.reducedChi2 = sums.squared / (pointCount - parameterCount) * setup.scale * setup.scale;
   // In the curve's units: ln Σ(y − ŷ)² = ln Σ(scaled residual)² + 2 ln scale.
-  const double bicScaled = Bic(s, cost, parameterCount);
-  const double shift = 2.0 * pointCount * std::log(s.scale);
-  r.bic = bicScaled + shift;
-  r.aic = bicScaled - parameterCount * std::log(static_cast<double>(pointCount)) +
-          2.0 * parameterCount + shift;
-  for (PeakCountTrial& trial : r.peakCountTrials) trial.bic += shift;
+  const double bicScaled = Bic(setup, cost, parameterCount);
+  const double shift = 2.0 * pointCount * std::log(setup.scale);
+  result.bic = bicScaled + shift;
+  result.aic = bicScaled - parameterCount * std::log(static_cast<double>(pointCount)) +
+               2.0 * parameterCount + shift;
+  for (PeakCountTrial& trial : result.peakCountTrials) trial.bic += shift;
 }
 
 }  // namespace
 
-std::vector<PeakStartValues> StartValuesOf(const Setup& s, const Parameters& start) {
+std::vector<PeakStartValues> StartValuesOf(const Setup& setup, const Parameters& start) {
   std::vector<PeakStartValues> values;
   for (std::size_t k : OrderByTm(start.peaks, TmOfBlock)) {
     const std::vector<double>& block = start.peaks[k];
-    PeakStartValues value{block[kTm], block[kIm] * s.scale, block[kEnergy], 1.0, std::nullopt};
-    if (s.peakModel->fixedOrder) value.order = *s.peakModel->fixedOrder;
-    if (s.peakModel->fourthIsOrder) value.order = block[kOrder];
-    if (!s.peakModel->fixedOrder && !s.peakModel->fourthIsOrder) {
+    PeakStartValues value{block[kTm], block[kIm] * setup.scale, block[kEnergy], 1.0, std::nullopt};
+    if (setup.peakModel->fixedOrder) value.order = *setup.peakModel->fixedOrder;
+    if (setup.peakModel->fourthIsOrder) value.order = block[kOrder];
+    if (!setup.peakModel->fixedOrder && !setup.peakModel->fourthIsOrder) {
       value.modelParameter = block[kOrder];
     }
     values.push_back(value);
@@ -224,70 +230,72 @@ std::vector<PeakStartValues> StartValuesOf(const Setup& s, const Parameters& sta
   return values;
 }
 
-void AssembleResult(const FitDescription& d, Setup& s, const Solves& solves, const Fitted& best,
-                    int startsTried, FitResult& r) {
-  const int pointCount = static_cast<int>(s.data.size());
-  s.peakCount = static_cast<int>(best.p.peaks.size());
+void AssembleResult(const FitDescription& description, Setup& setup, const Solves& solves,
+                    const Fitted& best, int startsTried, FitResult& result) {
+  const int pointCount = static_cast<int>(setup.data.size());
+  setup.peakCount = static_cast<int>(best.p.peaks.size());
   Parameters bestHeld = best.p;
-  const Held fixed = ApplyFixed(s, bestHeld);  // the values are those already held
+  const Held fixed = ApplyFixed(setup, bestHeld);  // the values are those already held
   int fixedCount = 0;
   for (const auto& h : fixed) fixedCount += static_cast<int>(h.size());
-  const int parameterCount = ParameterCount(s) - fixedCount;
-  r.parameterCount = parameterCount;
-  r.startsTried = startsTried;
-  r.residualEvaluations = solves.residualEvaluations();
-  r.jacobianEvaluations = solves.jacobianEvaluations();
-  r.modelValues = solves.modelValues();
+  const int parameterCount = ParameterCount(setup) - fixedCount;
+  result.parameterCount = parameterCount;
+  result.startsTried = startsTried;
+  result.residualEvaluations = solves.residualEvaluations();
+  result.jacobianEvaluations = solves.jacobianEvaluations();
+  result.modelValues = solves.modelValues();
   if (solves.Cancelled()) {
-    r.status = FitStatus::Failed;
-    r.message = text::kFitCancelled;
+    result.status = FitStatus::kFailed;
+    result.message = text::kFitCancelled;
     return;
   }
   if (!best.o.usable) {
-    r.status = FitStatus::Failed;
-    r.message = solves.OverBudget()
-                    ? fmt::format(text::kFitWorkLimitNoResult, Num(d.maxModelValues))
-                    : std::string(text::kFitFailed);
+    result.status = FitStatus::kFailed;
+    result.message = solves.OverBudget()
+                         ? fmt::format(text::kFitWorkLimitNoResult, Num(description.maxModelValues))
+                         : std::string(text::kFitFailed);
     return;
   }
-  for (PeakCountTrial& trial : r.peakCountTrials) trial.chosen = trial.peaks == s.peakCount;
-  r.iterations = best.o.iterations;
+  for (PeakCountTrial& trial : result.peakCountTrials)
+    trial.chosen = trial.peaks == setup.peakCount;
+  result.iterations = best.o.iterations;
   if (best.o.converged) {
-    r.status = FitStatus::Converged;
-    r.message = text::kFitConverged;
+    result.status = FitStatus::kConverged;
+    result.message = text::kFitConverged;
   } else {
-    r.status = FitStatus::NotConverged;
-    r.message = solves.OverBudget() ? fmt::format(text::kFitWorkLimit, Num(d.maxModelValues))
-                                    : std::string(text::kFitNotConverged);
+    result.status = FitStatus::kNotConverged;
+    result.message = solves.OverBudget()
+                         ? fmt::format(text::kFitWorkLimit, Num(description.maxModelValues))
+                         : std::string(text::kFitNotConverged);
   }
-  const Parameters& p = best.p;
-  r.startPeaks = StartValuesOf(s, best.start);
+  const Parameters& params = best.p;
+  result.startPeaks = StartValuesOf(setup, best.start);
 
   // Covariance at the best fit, scaled by the residual variance.
   double variance = 2.0 * best.o.cost / (pointCount - parameterCount);
-  if (d.weighting == Weighting::Poisson) {
-    const double dof = PoissonEffectivePoints(ModelScaled(s, p), 1.0) - parameterCount;
+  if (description.weighting == Weighting::kPoisson) {
+    const double dof = PoissonEffectivePoints(ModelScaled(setup, params), 1.0) - parameterCount;
     if (dof > 0.0) variance = 2.0 * best.o.cost / dof;
   }
-  const std::optional<Covariances> cov = CovariancesAt(s, p, fixed);
+  const std::optional<Covariances> cov = CovariancesAt(setup, params, fixed);
   const bool haveCov = cov.has_value();
-  if (!haveCov) r.warnings.push_back(text::kFitNoCovariance);
-  FillPeaks(d, s, p, haveCov ? &cov->peaks : nullptr, variance, fixed, r);
+  if (!haveCov) result.warnings.push_back(text::kFitNoCovariance);
+  FillPeaks(description, setup, params, haveCov ? &cov->peaks : nullptr, variance, fixed, result);
 
   // Background parameters in the curve's units (the exponential's scale in K).
-  for (std::size_t i = 0; i < p.background.size(); ++i) {
-    const bool isScale = s.backgroundModel->kind == BackgroundKind::Exponential && i == 2;
-    const double unit = isScale ? 1.0 : s.scale;
-    r.backgroundParameters.push_back(p.background[i] * unit);
+  for (std::size_t i = 0; i < params.background.size(); ++i) {
+    const bool isScale = setup.backgroundModel->kind == BackgroundKind::kExponential && i == 2;
+    const double unit = isScale ? 1.0 : setup.scale;
+    result.backgroundParameters.push_back(params.background[i] * unit);
     std::optional<double> sigma;
     if (haveCov) {
-      const double v = cov->background[i * p.background.size() + i] * variance;
+      const double v = cov->background[i * params.background.size() + i] * variance;
       if (v >= 0.0 && std::isfinite(v)) sigma = std::sqrt(v) * unit;
     }
-    r.backgroundSigmas.push_back(sigma);
+    result.backgroundSigmas.push_back(sigma);
   }
 
-  FillCurvesAndFigures(s, p, best.o.cost, parameterCount, r);
+  FillCurvesAndFigures(setup, params, best.o.cost, parameterCount, result);
 }
 
 }  // namespace tsc::analysis::fit::detail

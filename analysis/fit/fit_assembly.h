@@ -12,11 +12,11 @@
 namespace tsc::analysis::fit::detail {
 
 // A start's peaks in the curve's units, in order of Tm.
-std::vector<PeakStartValues> StartValuesOf(const Setup& s, const Parameters& start);
+std::vector<PeakStartValues> StartValuesOf(const Setup& setup, const Parameters& start);
 
-// Fills `r` (whose order, background, point count and count trials are set)
+// Fills `result` (whose order, background, point count and count trials are set)
 // from the best fit; a cancelled or unusable search gives a failure.
-void AssembleResult(const FitDescription& d, Setup& s, const Solves& solves, const Fitted& best,
-                    int startsTried, FitResult& r);
+void AssembleResult(const FitDescription& description, Setup& setup, const Solves& solves,
+                    const Fitted& best, int startsTried, FitResult& result);
 
 }  // namespace tsc::analysis::fit::detail

@@ -14,14 +14,14 @@ std::optional<Eigen::MatrixXd> UnscaledCovariance(const std::vector<TermAt>& ter
                                                   const std::vector<double>* rowFactors) {
   const Eigen::Index n = static_cast<Eigen::Index>(temperaturesK.size());
   Eigen::Index p = 0;
-  for (const TermAt& t : terms) p += t.term->parameterCount();
+  for (const TermAt& term : terms) p += term.term->parameterCount();
   Eigen::MatrixXd jacobian(n, p);
   std::vector<double> values(temperaturesK.size());
   Eigen::Index column = 0;
-  for (const TermAt& t : terms) {
-    const int k = t.term->parameterCount();
+  for (const TermAt& term : terms) {
+    const int k = term.term->parameterCount();
     std::vector<double> slopes(temperaturesK.size() * static_cast<std::size_t>(k));
-    if (!t.term->Evaluate(t.parameters, temperaturesK, values.data(), slopes.data())) {
+    if (!term.term->Evaluate(term.parameters, temperaturesK, values.data(), slopes.data())) {
       return std::nullopt;
     }
     for (Eigen::Index i = 0; i < n; ++i) {

@@ -17,53 +17,54 @@ namespace tsc::analysis::fit {
 
 using namespace detail;
 
-std::optional<std::string> CheckFixedParameters(const FitDescription& d) {
-  if (d.fixedParameters.empty()) return std::nullopt;
+std::optional<std::string> CheckFixedParameters(const FitDescription& description) {
+  if (description.fixedParameters.empty()) return std::nullopt;
   // What the fit refuses for another reason it refuses itself, in its words.
-  FitDescription without = d;
+  FitDescription without = description;
   without.fixedParameters.clear();
   Setup plain;
   if (Prepare(without, plain)) return std::nullopt;
-  Setup s;
-  return Prepare(d, s);
+  Setup setup;
+  return Prepare(description, setup);
 }
-FitResult FitCurve(const FitDescription& d) {
+FitResult FitCurve(const FitDescription& description) {
   const auto started = std::chrono::steady_clock::now();
   const std::clock_t cpuStarted = std::clock();
-  const auto stamp = [&](FitResult& r) {
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    r.cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
+  const auto stamp = [&](FitResult& result) {
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    result.cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
   };
-  Setup s;
-  if (auto refusal = Prepare(d, s)) return RefusedFit<FitResult>(*refusal);
-  const std::vector<double>& handStarts = d.startPeakTemperaturesK;
-  const bool exact = !d.exactStartPeaks.empty();
-  const bool choose = handStarts.empty() && !exact && d.choosePeakCount;
-  const int pointCount = static_cast<int>(s.data.size());
+  Setup setup;
+  if (auto refusal = Prepare(description, setup)) return RefusedFit<FitResult>(*refusal);
+  const std::vector<double>& handStarts = description.startPeakTemperaturesK;
+  const bool exact = !description.exactStartPeaks.empty();
+  const bool choose = handStarts.empty() && !exact && description.choosePeakCount;
+  const int pointCount = static_cast<int>(setup.data.size());
   if (choose) {
     // As many peaks as the points can carry, at least one.
-    while (s.peakCount > 1 && ParameterCount(s) >= pointCount) --s.peakCount;
+    while (setup.peakCount > 1 && ParameterCount(setup) >= pointCount) --setup.peakCount;
   }
-  if (pointCount <= ParameterCount(s)) {
+  if (pointCount <= ParameterCount(setup)) {
     return RefusedFit<FitResult>(fmt::format(text::kFitTooFewPoints, std::to_string(pointCount),
-                                             std::to_string(ParameterCount(s))));
+                                             std::to_string(ParameterCount(setup))));
   }
   for (double tm : handStarts) {
-    if (!std::isfinite(tm) || tm < s.temperaturesK.front() || tm > s.temperaturesK.back()) {
+    if (!std::isfinite(tm) || tm < setup.temperaturesK.front() || tm > setup.temperaturesK.back()) {
       return RefusedFit<FitResult>(fmt::format(text::kFitStartOutside, Num(tm),
-                                               Num(s.temperaturesK.front()),
-                                               Num(s.temperaturesK.back())));
+                                               Num(setup.temperaturesK.front()),
+                                               Num(setup.temperaturesK.back())));
     }
   }
-  FitResult r;
-  r.order = d.order;
-  r.background = d.background;
-  r.pointCount = pointCount;
-  Solves solves(s, d);
-  const Search search = SearchPeaks(d, s, solves, r.peakCountTrials);
-  AssembleResult(d, s, solves, search.best, search.startsTried, r);
-  stamp(r);
-  return r;
+  FitResult result;
+  result.order = description.order;
+  result.background = description.background;
+  result.pointCount = pointCount;
+  Solves solves(setup, description);
+  const Search search = SearchPeaks(description, setup, solves, result.peakCountTrials);
+  AssembleResult(description, setup, solves, search.best, search.startsTried, result);
+  stamp(result);
+  return result;
 }
 
 }  // namespace tsc::analysis::fit

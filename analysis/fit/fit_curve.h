@@ -5,10 +5,10 @@
 //   FitDescription d;
 //   d.temperaturesK = ...; d.intensities = ...;
 //   d.peakCount = 5;                      // or d.startPeakTemperaturesK = {417, 457, ...}
-//   d.order = PeakOrder::General;
+//   d.order = PeakOrder::kGeneral;
 //   d.heatingRateKPerS = 1.0;
 //   FitResult r = FitCurve(d);
-//   if (!r.usable()) show(r.message);     // refusals and failures are statuses, not throws
+//   if (!r.Usable()) show(r.message);     // refusals and failures are statuses, not throws
 //
 // Never throws for bad input; all numbers in a usable result are finite.
 #pragma once

@@ -15,7 +15,7 @@
 namespace tsc::analysis::fit {
 
 using analysis::PeakOrder;
-enum class BackgroundKind { None, Linear, Exponential };
+enum class BackgroundKind { kNone, kLinear, kExponential };
 
 inline constexpr int kMaxPeaks = 15;
 
@@ -43,8 +43,8 @@ struct FitDescription {
   // each lowers the BIC and none vanishes or sits within a peak of another.
   bool choosePeakCount = false;
 
-  PeakOrder order = PeakOrder::General;
-  BackgroundKind background = BackgroundKind::None;
+  PeakOrder order = PeakOrder::kGeneral;
+  BackgroundKind background = BackgroundKind::kNone;
   // Total number of starts; more than one adds perturbed starts and keeps
   // the best fit.
   int starts = 1;
@@ -66,8 +66,8 @@ struct FitDescription {
   // Parameters held fixed (their values inside the bounds the fit keeps;
   // they count in no information criterion and get no standard error).
   std::vector<FixedParameter> fixedParameters;
-  Weighting weighting = Weighting::None;
-  LossKind loss = LossKind::Linear;
+  Weighting weighting = Weighting::kNone;
+  LossKind loss = LossKind::kLinear;
   // Scale of a robust loss in standard deviations of the (weighted) noise,
   // estimated robustly from second differences; 0 takes the loss's default.
   double lossScaleSigmas = 0.0;

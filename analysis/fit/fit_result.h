@@ -13,10 +13,10 @@
 namespace tsc::analysis::fit {
 
 enum class FitStatus {
-  Converged,     // the solver met its tolerances
-  NotConverged,  // stopped at the iteration or work limit; values usable with care
-  Failed,        // the solver gave up; no values
-  Refused,       // the description cannot be fitted; message says why
+  kConverged,     // the solver met its tolerances
+  kNotConverged,  // stopped at the iteration or work limit; values usable with care
+  kFailed,        // the solver gave up; no values
+  kRefused,       // the description cannot be fitted; message says why
 };
 
 struct PeakFit {
@@ -84,11 +84,11 @@ struct PeakCountTrial {
 
 // How a fit ended, as every kind of fit reports it.
 struct FitOutcome {
-  FitStatus status = FitStatus::Refused;
+  FitStatus status = FitStatus::kRefused;
   std::string message;                // Japanese status or refusal
   std::vector<std::string> warnings;  // Japanese marks: bounds, vanished peaks, no errors
-  bool usable() const {
-    return status == FitStatus::Converged || status == FitStatus::NotConverged;
+  bool Usable() const {
+    return status == FitStatus::kConverged || status == FitStatus::kNotConverged;
   }
 
   // Information criteria of Gaussian residuals of unknown variance,
@@ -106,7 +106,7 @@ struct FitOutcome {
 template <class Result>
 Result RefusedFit(std::string message) {
   Result result;
-  result.status = FitStatus::Refused;
+  result.status = FitStatus::kRefused;
   result.message = std::move(message);
   return result;
 }
@@ -122,8 +122,8 @@ struct FitResult : FitOutcome {
   double seconds = 0.0;     // wall time, for information only
   double cpuSeconds = 0.0;  // processor time of the fit (it runs on one thread)
 
-  PeakOrder order = PeakOrder::General;
-  BackgroundKind background = BackgroundKind::None;
+  PeakOrder order = PeakOrder::kGeneral;
+  BackgroundKind background = BackgroundKind::kNone;
   std::vector<double> backgroundParameters;  // see BackgroundModel for their meaning
   std::vector<std::optional<double>> backgroundSigmas;
   std::vector<PeakFit> peaks;  // sorted by Tm

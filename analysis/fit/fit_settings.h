@@ -18,14 +18,14 @@ struct FixedParameter {
 };
 
 enum class Weighting {
-  None,     // every point counts alike
-  Poisson,  // residual / √max(y, floor): counts whose variance is their mean
+  kNone,     // every point counts alike
+  kPoisson,  // residual / √max(y, floor): counts whose variance is their mean
 };
 
 enum class LossKind {
-  Linear,  // least squares
-  Huber,   // quadratic within the scale, linear beyond
-  Cauchy,  // logarithmic beyond the scale: outliers barely count
+  kLinear,  // least squares
+  kHuber,   // quadratic within the scale, linear beyond
+  kCauchy,  // logarithmic beyond the scale: outliers barely count
 };
 
 // Default scales of the robust losses in noise standard deviations (95 %

@@ -42,13 +42,13 @@ std::vector<Bound> PeakBounds(const Setup& s) {
 
 std::vector<Bound> BackgroundBounds(const Setup& s) {
   switch (s.backgroundModel->kind) {
-    case BackgroundKind::Linear:
+    case BackgroundKind::kLinear:
       return {{0, -kMaxHeight, kMaxHeight}};
-    case BackgroundKind::Exponential:
+    case BackgroundKind::kExponential:
       return {{0, -kMaxHeight, kMaxHeight},
               {1, 0.0, kMaxHeight},
               {2, kMinBackgroundScaleK, kMaxBackgroundScaleK}};
-    case BackgroundKind::None:
+    case BackgroundKind::kNone:
       break;
   }
   return {};
@@ -147,13 +147,13 @@ Parameters FirstStart(const Setup& s, const std::vector<StartPeak>& starts) {
   const double first = s.scaled.front();
   const double last = s.scaled.back();
   switch (s.backgroundModel->kind) {
-    case BackgroundKind::Linear:
+    case BackgroundKind::kLinear:
       p.background = {std::min(first, last), 0.0};
       break;
-    case BackgroundKind::Exponential:
+    case BackgroundKind::kExponential:
       p.background = {first, std::max(last - first, 0.01), 30.0};
       break;
-    case BackgroundKind::None:
+    case BackgroundKind::kNone:
       break;
   }
   if (!p.background.empty()) ClampInside(BackgroundBounds(s), p.background);
@@ -338,14 +338,14 @@ std::optional<std::string> Prepare(const FitDescription& d, Setup& s) {
     s.fixed.push_back({f.peak - 1, *index, f.value / unit});
   }
 
-  if (d.weighting == Weighting::Poisson) s.shape.weights = PoissonWeights(s.scaled, 1.0);
+  if (d.weighting == Weighting::kPoisson) s.shape.weights = PoissonWeights(s.scaled, 1.0);
   s.shape.loss = d.loss;
   if (!(d.lossScaleSigmas >= 0.0 && d.lossScaleSigmas <= 1e6)) {
     return fmt::format(text::kFitBadOption, "lossScaleSigmas");
   }
-  if (d.loss != LossKind::Linear) {
+  if (d.loss != LossKind::kLinear) {
     const double sigmas = d.lossScaleSigmas > 0.0 ? d.lossScaleSigmas
-                          : d.loss == LossKind::Huber ? kHuberScaleSigmas
+                          : d.loss == LossKind::kHuber ? kHuberScaleSigmas
                                                       : kCauchyScaleSigmas;
     // A noise-free curve has no noise to scale by: a millionth of the top.
     s.shape.scale = std::max(sigmas * RobustNoiseSigma(s.scaled, s.shape.weights), 1e-6);
@@ -363,7 +363,7 @@ Parameters ExactStart(const Setup& s, const FitDescription& d) {
   }
   if (d.exactStartBackground.size() == p.background.size() && !p.background.empty()) {
     for (std::size_t i = 0; i < p.background.size(); ++i) {
-      const bool isScale = s.backgroundModel->kind == BackgroundKind::Exponential && i == 2;
+      const bool isScale = s.backgroundModel->kind == BackgroundKind::kExponential && i == 2;
       p.background[i] = d.exactStartBackground[i] / (isScale ? 1.0 : s.scale);
     }
     ClampInside(BackgroundBounds(s), p.background);

@@ -25,58 +25,58 @@ const std::vector<FixableParameter>& Fixable() {
       {"Tm", kTm, {}},
       {"Im", kIm, {}},
       {"E", kEnergy, {}},
-      {"b", kOrder, {PeakOrder::General}},
-      {"R", kOrder, {PeakOrder::Otor}},
-      {"alpha", kOrder, {PeakOrder::MixedOrder}},
-      {"E_width", kOrder, {PeakOrder::GaussianDepths, PeakOrder::ExponentialDepths}},
+      {"b", kOrder, {PeakOrder::kGeneral}},
+      {"R", kOrder, {PeakOrder::kOtor}},
+      {"alpha", kOrder, {PeakOrder::kMixedOrder}},
+      {"E_width", kOrder, {PeakOrder::kGaussianDepths, PeakOrder::kExponentialDepths}},
   };
   return table;
 }
 
-bool Applies(const FixableParameter& p, PeakOrder order) {
-  if (p.orders.empty()) return true;
-  for (PeakOrder o : p.orders) {
-    if (o == order) return true;
+bool Applies(const FixableParameter& parameter, PeakOrder order) {
+  if (parameter.orders.empty()) return true;
+  for (PeakOrder listed : parameter.orders) {
+    if (listed == order) return true;
   }
   return false;
 }
 
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
 }
 
 template <typename Number>
-bool ReadWhole(std::string_view s, Number& value) {
-  s = Trimmed(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-  return error == std::errc() && end == s.data() + s.size();
+bool ReadWhole(std::string_view text, Number& value) {
+  text = Trimmed(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
 }
 
 }  // namespace
 
 std::optional<int> FixableIndex(std::string_view name, PeakOrder order) {
-  for (const FixableParameter& p : Fixable()) {
-    if (name == p.name && Applies(p, order)) return p.index;
+  for (const FixableParameter& parameter : Fixable()) {
+    if (name == parameter.name && Applies(parameter, order)) return parameter.index;
   }
   return std::nullopt;
 }
 
 std::string FixableNames(PeakOrder order) {
   std::string names;
-  for (const FixableParameter& p : Fixable()) {
-    if (!Applies(p, order)) continue;
-    names += (names.empty() ? "" : ", ") + std::string(p.name);
+  for (const FixableParameter& parameter : Fixable()) {
+    if (!Applies(parameter, order)) continue;
+    names += (names.empty() ? "" : ", ") + std::string(parameter.name);
   }
   return names;
 }
 
 std::string FixableName(int index, PeakOrder order) {
-  for (const FixableParameter& p : Fixable()) {
-    if (p.index == index && Applies(p, order)) return p.name;
+  for (const FixableParameter& parameter : Fixable()) {
+    if (parameter.index == index && Applies(parameter, order)) return parameter.name;
   }
   return std::to_string(index);
 }

@@ -43,15 +43,15 @@ std::string Num(double v) {
 // solved for ln Tm by Newton steps kept inside a bracket that bisection
 // narrows; nothing when no Tm in 1 K – 1e5 K fits.
 template <typename Condition>
-std::optional<double> SolvePeakTemperature(const Condition& f, double energyEv, double logS,
+std::optional<double> SolvePeakTemperature(const Condition& condition, double energyEv, double logS,
                                            double k) {
   double low = 0.0, high = std::log(1e5);
-  const double fLow = f(low).first, fHigh = f(high).first;
+  const double fLow = condition(low).first, fHigh = condition(high).first;
   if (!(fLow > 0.0 && fHigh < 0.0)) return std::nullopt;
   // The first-order condition without the slowly varying logarithm, as a start.
   double x = std::clamp(std::log(energyEv / (k * std::max(logS, 1.0))), low, high);
   for (int i = 0; i < 100; ++i) {
-    const auto [value, slope] = f(x);
+    const auto [value, slope] = condition(x);
     if (!std::isfinite(value)) return std::nullopt;
     if (value > 0.0) low = x; else high = x;
     double next = slope < 0.0 ? x - value / slope : 0.5 * (low + high);
@@ -237,67 +237,70 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
-  if (d.curves.size() < 2 || d.curves.size() > static_cast<std::size_t>(kMaxGlobalCurves)) {
+GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
+  if (description.curves.size() < 2 ||
+      description.curves.size() > static_cast<std::size_t>(kMaxGlobalCurves)) {
     return Refuse(text::kFitGlobalNeedsFiles);
   }
   // The distributions of depths cost a quadrature per value: refused, as
   // their start fits alone take long.
-  if (d.order == PeakOrder::GaussianDepths || d.order == PeakOrder::ExponentialDepths) {
+  if (description.order == PeakOrder::kGaussianDepths ||
+      description.order == PeakOrder::kExponentialDepths) {
     return Refuse(text::kFitGlobalOrder);
   }
   // R or α shared in b's place, its Tm from the model's own peak condition.
-  const bool ownParameter = d.order == PeakOrder::Otor || d.order == PeakOrder::MixedOrder;
-  const PeakModel* model = ownParameter ? &PeakModelFor(d.order) : nullptr;
-  if (!ownParameter && d.order != PeakOrder::First && d.order != PeakOrder::Second &&
-      d.order != PeakOrder::General) {
+  const bool ownParameter =
+      description.order == PeakOrder::kOtor || description.order == PeakOrder::kMixedOrder;
+  const PeakModel* model = ownParameter ? &PeakModelFor(description.order) : nullptr;
+  if (!ownParameter && description.order != PeakOrder::kFirst &&
+      description.order != PeakOrder::kSecond && description.order != PeakOrder::kGeneral) {
     return Refuse(text::kFitGlobalOrder);
   }
-  const double k = d.boltzmannEvPerK;
+  const double k = description.boltzmannEvPerK;
   const std::optional<double> fixedOrder =
-      d.order == PeakOrder::First    ? std::optional<double>(1.0)
-      : d.order == PeakOrder::Second ? std::optional<double>(2.0)
-                                     : std::nullopt;
+      description.order == PeakOrder::kFirst    ? std::optional<double>(1.0)
+      : description.order == PeakOrder::kSecond ? std::optional<double>(2.0)
+                                                : std::nullopt;
   const int sharedSize = fixedOrder ? 2 : 3;
 
   // Each curve alone first: its peaks give the start of the shared ones.
   double used = 0.0;
   std::vector<FitResult> alone;
   std::vector<Curve> curves;
-  for (std::size_t c = 0; c < d.curves.size(); ++c) {
-    const GlobalCurve& g = d.curves[c];
+  for (std::size_t c = 0; c < description.curves.size(); ++c) {
+    const GlobalCurve& globalCurve = description.curves[c];
     const std::string number = std::to_string(c + 1);
-    if (!(std::isfinite(g.heatingRateKPerS) && g.heatingRateKPerS > 1e-30 &&
-          g.heatingRateKPerS < 1e30)) {
+    if (!(std::isfinite(globalCurve.heatingRateKPerS) && globalCurve.heatingRateKPerS > 1e-30 &&
+          globalCurve.heatingRateKPerS < 1e30)) {
       return Refuse(fmt::format(text::kFitGlobalNoRate, number));
     }
     FitDescription one;
-    one.temperaturesK = g.temperaturesK;
-    one.intensities = g.intensities;
-    one.order = d.order;
-    one.heatingRateKPerS = g.heatingRateKPerS;
+    one.temperaturesK = globalCurve.temperaturesK;
+    one.intensities = globalCurve.intensities;
+    one.order = description.order;
+    one.heatingRateKPerS = globalCurve.heatingRateKPerS;
     one.boltzmannEvPerK = k;
-    one.startPeakTemperaturesK = d.startPeakTemperaturesK;
-    if (d.startPeakTemperaturesK.empty()) one.peakCount = d.peakCount;
-    one.maxIterations = d.maxIterations;
-    one.maxModelValues = std::max(d.maxModelValues - used, 1.0);
-    one.cancelRequested = d.cancelRequested;
-    FitResult r = FitCurve(one);
-    used += r.modelValues;
-    if (!r.usable()) {
-      return Refuse(fmt::format(text::kFitGlobalCurveFailed, number, r.message));
+    one.startPeakTemperaturesK = description.startPeakTemperaturesK;
+    if (description.startPeakTemperaturesK.empty()) one.peakCount = description.peakCount;
+    one.maxIterations = description.maxIterations;
+    one.maxModelValues = std::max(description.maxModelValues - used, 1.0);
+    one.cancelRequested = description.cancelRequested;
+    FitResult result = FitCurve(one);
+    used += result.modelValues;
+    if (!result.Usable()) {
+      return Refuse(fmt::format(text::kFitGlobalCurveFailed, number, result.message));
     }
-    if (!alone.empty() && r.peaks.size() != alone.front().peaks.size()) {
+    if (!alone.empty() && result.peaks.size() != alone.front().peaks.size()) {
       return Refuse(
-          fmt::format(text::kFitGlobalPeakCounts, number, std::to_string(r.peaks.size())));
+          fmt::format(text::kFitGlobalPeakCounts, number, std::to_string(result.peaks.size())));
     }
     Curve curve;
-    curve.temperaturesK = r.curves.temperaturesK;
-    curve.scale = *std::max_element(r.curves.data.begin(), r.curves.data.end());
-    for (double y : r.curves.data) curve.scaled.push_back(y / curve.scale);
-    curve.rate = g.heatingRateKPerS;
+    curve.temperaturesK = result.curves.temperaturesK;
+    curve.scale = *std::max_element(result.curves.data.begin(), result.curves.data.end());
+    for (double y : result.curves.data) curve.scaled.push_back(y / curve.scale);
+    curve.rate = globalCurve.heatingRateKPerS;
     curves.push_back(std::move(curve));
-    alone.push_back(std::move(r));
+    alone.push_back(std::move(result));
   }
 
   const std::size_t peaks = alone.front().peaks.size();
@@ -306,11 +309,11 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
                                                         std::vector<std::vector<double>>(peaks));
   for (std::size_t p = 0; p < peaks; ++p) {
     std::vector<double> energies, logS, orders;
-    for (const FitResult& r : alone) {
-      energies.push_back(r.peaks[p].energyEv);
-      if (r.peaks[p].frequencyPerS) logS.push_back(std::log(*r.peaks[p].frequencyPerS));
-      orders.push_back(model ? r.peaks[p].modelParameter.value_or(model->fourthStart)
-                             : r.peaks[p].order);
+    for (const FitResult& result : alone) {
+      energies.push_back(result.peaks[p].energyEv);
+      if (result.peaks[p].frequencyPerS) logS.push_back(std::log(*result.peaks[p].frequencyPerS));
+      orders.push_back(model ? result.peaks[p].modelParameter.value_or(model->fourthStart)
+                             : result.peaks[p].order);
     }
     shared[p] = {std::clamp(Median(energies), kMinEnergyEv, kMaxEnergyEv),
                  std::clamp(logS.empty() ? 30.0 : Median(logS), kMinLogS, kMaxLogS)};
@@ -351,31 +354,33 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
                                      model ? model->fourthHigh : kMaxOrderB);
     }
   }
-  const double budget = std::max(d.maxModelValues - used, 1.0);
-  WorkLimit limit(d.cancelRequested.get(), &modelValues, budget);
-  const ceres::Solver::Options options = FitSolverOptions(d.maxIterations, ceres::DENSE_QR, &limit);
+  const double budget = std::max(description.maxModelValues - used, 1.0);
+  WorkLimit limit(description.cancelRequested.get(), &modelValues, budget);
+  const ceres::Solver::Options options =
+      FitSolverOptions(description.maxIterations, ceres::DENSE_QR, &limit);
   ceres::Solver::Summary summary;
   ceres::Solve(options, &problem, &summary);
 
-  GlobalFitResult r;
-  r.iterations = static_cast<int>(summary.iterations.size()) - 1;
-  r.modelValues = used + modelValues;
+  GlobalFitResult result;
+  result.iterations = static_cast<int>(summary.iterations.size()) - 1;
+  result.modelValues = used + modelValues;
   if (limit.Cancelled()) return Refuse(text::kFitCancelled);
   if (!summary.IsSolutionUsable() || !std::isfinite(summary.final_cost)) {
-    r.status = FitStatus::Failed;
-    r.message = text::kFitFailed;
-    return r;
+    result.status = FitStatus::kFailed;
+    result.message = text::kFitFailed;
+    return result;
   }
   if (summary.termination_type == ceres::CONVERGENCE) {
-    r.status = FitStatus::Converged;
-    r.message = text::kFitConverged;
+    result.status = FitStatus::kConverged;
+    result.message = text::kFitConverged;
   } else {
-    r.status = FitStatus::NotConverged;
-    r.message = modelValues >= budget ? fmt::format(text::kFitWorkLimit, Num(d.maxModelValues))
-                                      : std::string(text::kFitNotConverged);
+    result.status = FitStatus::kNotConverged;
+    result.message = modelValues >= budget
+                         ? fmt::format(text::kFitWorkLimit, Num(description.maxModelValues))
+                         : std::string(text::kFitNotConverged);
   }
-  for (const Curve& c : curves) r.pointCount += static_cast<int>(c.scaled.size());
-  r.parameterCount = static_cast<int>(peaks) * (sharedSize + static_cast<int>(curves.size()));
+  for (const Curve& curve : curves) result.pointCount += static_cast<int>(curve.scaled.size());
+  result.parameterCount = static_cast<int>(peaks) * (sharedSize + static_cast<int>(curves.size()));
 
   // Covariance of all parameters from the Jacobian at the solution, in the
   // order of the problem's blocks.
@@ -389,7 +394,7 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
   double cost = 0.0;
   ceres::CRSMatrix crs;
   std::optional<Eigen::MatrixXd> covariance;
-  const int dof = r.pointCount - r.parameterCount;
+  const int dof = result.pointCount - result.parameterCount;
   if (dof > 0 && problem.Evaluate(evaluate, &cost, nullptr, nullptr, &crs)) {
     Eigen::MatrixXd jacobian = Eigen::MatrixXd::Zero(crs.num_rows, crs.num_cols);
     for (int row = 0; row < crs.num_rows; ++row) {
@@ -401,7 +406,7 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
     covariance = CovarianceOfJacobian(jacobian);
     if (covariance) *covariance *= 2.0 * cost / dof;
   }
-  if (!covariance) r.warnings.push_back(text::kFitNoCovariance);
+  if (!covariance) result.warnings.push_back(text::kFitNoCovariance);
   const auto sigmaAt = [&](Eigen::Index i) -> std::optional<double> {
     if (!covariance) return std::nullopt;
     const double v = (*covariance)(i, i);
@@ -424,25 +429,25 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
   const Eigen::Index S = sharedSize;
   for (std::size_t p : byTm) {
     const Eigen::Index at = static_cast<Eigen::Index>(p) * S;
-    GlobalPeak g;
-    g.energyEv = shared[p][kSharedEnergy];
-    g.energySigmaEv = sigmaAt(at + kSharedEnergy);
-    g.frequencyPerS = std::exp(shared[p][kSharedLogS]);
-    g.log10Frequency = shared[p][kSharedLogS] / std::log(10.0);
+    GlobalPeak peak;
+    peak.energyEv = shared[p][kSharedEnergy];
+    peak.energySigmaEv = sigmaAt(at + kSharedEnergy);
+    peak.frequencyPerS = std::exp(shared[p][kSharedLogS]);
+    peak.log10Frequency = shared[p][kSharedLogS] / std::log(10.0);
     if (const auto lnSigma = sigmaAt(at + kSharedLogS)) {
-      g.frequencySigmaPerS = g.frequencyPerS * *lnSigma;
-      g.log10FrequencySigma = *lnSigma / std::log(10.0);
+      peak.frequencySigmaPerS = peak.frequencyPerS * *lnSigma;
+      peak.log10FrequencySigma = *lnSigma / std::log(10.0);
     }
     if (model) {
-      g.order = model->startOrder;
-      g.modelParameter = shared[p][kSharedOrder];
-      g.modelParameterSigma = sigmaAt(at + kSharedOrder);
+      peak.order = model->startOrder;
+      peak.modelParameter = shared[p][kSharedOrder];
+      peak.modelParameterSigma = sigmaAt(at + kSharedOrder);
     } else {
-      g.orderFree = !fixedOrder;
-      g.order = fixedOrder ? *fixedOrder : shared[p][kSharedOrder];
-      if (!fixedOrder) g.orderSigma = sigmaAt(at + kSharedOrder);
+      peak.orderFree = !fixedOrder;
+      peak.order = fixedOrder ? *fixedOrder : shared[p][kSharedOrder];
+      if (!fixedOrder) peak.orderSigma = sigmaAt(at + kSharedOrder);
     }
-    r.peaks.push_back(g);
+    result.peaks.push_back(peak);
   }
 
   double ssrAll = 0.0;
@@ -512,13 +517,13 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& d) {
     fit.fomPercent = sums.FomPercent();
     fit.r2 = sums.total > 0.0 ? 1.0 - sums.squared / sums.total : 0.0;
     fit.reducedChi2 = sums.squared / static_cast<double>(n) * curve.scale * curve.scale;
-    r.curves.push_back(std::move(fit));
+    result.curves.push_back(std::move(fit));
   }
-  const double n = r.pointCount;
+  const double n = result.pointCount;
   const double logLike = n * std::log(std::max(ssrAll, n * 1e-30) / n);
-  r.aic = logLike + 2.0 * r.parameterCount;
-  r.bic = logLike + r.parameterCount * std::log(n);
-  return r;
+  result.aic = logLike + 2.0 * result.parameterCount;
+  result.bic = logLike + result.parameterCount * std::log(n);
+  return result;
 }
 
 }  // namespace tsc::analysis::fit

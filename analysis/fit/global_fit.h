@@ -34,7 +34,7 @@ struct GlobalFitDescription {
   // highest the peak search finds in each.
   std::vector<double> startPeakTemperaturesK;
   int peakCount = 1;
-  PeakOrder order = PeakOrder::First;  // first, second, general, OTOR or mixed
+  PeakOrder order = PeakOrder::kFirst;  // first, second, general, OTOR or mixed
   double boltzmannEvPerK = kCodata2018.BoltzmannEvPerK();
   int maxIterations = 500;
   // For the whole fit, the curves' own start fits included; counted, not timed.

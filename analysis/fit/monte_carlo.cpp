@@ -64,30 +64,30 @@ bool Has(const std::vector<std::string>& names, const char* name) {
 
 }  // namespace
 
-MonteCarloResult MonteCarloErrors(const FitDescription& d, const FitResult& fit,
+MonteCarloResult MonteCarloErrors(const FitDescription& description, const FitResult& fit,
                                   const MonteCarloSettings& settings) {
   MonteCarloResult result;
   result.requested = std::clamp(settings.replicas, 0, kMaxMonteCarloReplicas);
-  const FitCurves& c = fit.curves;
-  const std::size_t n = c.temperaturesK.size();
+  const FitCurves& curves = fit.curves;
+  const std::size_t n = curves.temperaturesK.size();
   const int dof = fit.pointCount - fit.parameterCount;
-  if (!fit.usable() || fit.peaks.empty() || n == 0 || dof <= 0) return result;
+  if (!fit.Usable() || fit.peaks.empty() || n == 0 || dof <= 0) return result;
 
   // The noise: σ² at each point, constant or, with Poisson weights, in
   // proportion to the fitted curve (floored as the weights are).
-  const double top = *std::max_element(c.data.begin(), c.data.end());
+  const double top = *std::max_element(curves.data.begin(), curves.data.end());
   const double floor = kPoissonFloorShare * top;
-  const bool poisson = d.weighting == Weighting::Poisson;
+  const bool poisson = description.weighting == Weighting::kPoisson;
   std::vector<double> variance(n);
-  if (d.loss != LossKind::Linear) {
+  if (description.loss != LossKind::kLinear) {
     // Outliers are what a robust loss is for; they must not set the noise.
     std::vector<double> weights;
     if (poisson) {
-      for (double y : c.data) weights.push_back(std::sqrt(top / std::max(y, floor)));
+      for (double y : curves.data) weights.push_back(std::sqrt(top / std::max(y, floor)));
     }
-    const double sigma = RobustNoiseSigma(c.data, weights);
+    const double sigma = RobustNoiseSigma(curves.data, weights);
     for (std::size_t i = 0; i < n; ++i) {
-      variance[i] = sigma * sigma * (poisson ? std::max(c.fit[i], floor) / top : 1.0);
+      variance[i] = sigma * sigma * (poisson ? std::max(curves.fit[i], floor) / top : 1.0);
     }
   } else {
     // As the fit's own residual variance: with Poisson weights, points far
@@ -95,32 +95,32 @@ MonteCarloResult MonteCarloErrors(const FitDescription& d, const FitResult& fit,
     // proportion to the curve there.
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-      const double r = c.residual[i];
-      sum += poisson ? r * r / std::max(c.fit[i], floor) : r * r;
+      const double r = curves.residual[i];
+      sum += poisson ? r * r / std::max(curves.fit[i], floor) : r * r;
     }
     double points = static_cast<double>(n);
-    if (poisson) points = PoissonEffectivePoints(c.fit, top);
+    if (poisson) points = PoissonEffectivePoints(curves.fit, top);
     const double scale = points > fit.parameterCount ? sum / (points - fit.parameterCount)
                                                      : sum / dof;
     for (std::size_t i = 0; i < n; ++i) {
-      variance[i] = scale * (poisson ? std::max(c.fit[i], 0.0) : 1.0);
+      variance[i] = scale * (poisson ? std::max(curves.fit[i], 0.0) : 1.0);
     }
   }
 
-  FitDescription replica = d;
-  replica.temperaturesK = c.temperaturesK;
+  FitDescription replica = description;
+  replica.temperaturesK = curves.temperaturesK;
   replica.rangeLowK.reset();
   replica.rangeHighK.reset();
   replica.startPeakTemperaturesK.clear();
   replica.choosePeakCount = false;
   replica.starts = 1;
   replica.exactStartPeaks.clear();
-  for (const PeakFit& p : fit.peaks) {
-    std::vector<double> block = {p.tmK, p.im, p.energyEv};
-    if (p.modelParameter) {
-      block.push_back(*p.modelParameter);
-    } else if (p.orderFree) {
-      block.push_back(p.order);
+  for (const PeakFit& peak : fit.peaks) {
+    std::vector<double> block = {peak.tmK, peak.im, peak.energyEv};
+    if (peak.modelParameter) {
+      block.push_back(*peak.modelParameter);
+    } else if (peak.orderFree) {
+      block.push_back(peak.order);
     }
     replica.exactStartPeaks.push_back(block);
   }
@@ -132,7 +132,8 @@ MonteCarloResult MonteCarloErrors(const FitDescription& d, const FitResult& fit,
   Gaussian gaussian(settings.seed);
   double used = 0.0;
   for (int k = 0; k < result.requested; ++k) {
-    if (d.cancelRequested && d.cancelRequested->load(std::memory_order_relaxed)) {
+    if (description.cancelRequested &&
+        description.cancelRequested->load(std::memory_order_relaxed)) {
       result.cancelled = true;
       break;
     }
@@ -144,21 +145,21 @@ MonteCarloResult MonteCarloErrors(const FitDescription& d, const FitResult& fit,
     }
     replica.intensities.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-      replica.intensities[i] = c.fit[i] + std::sqrt(variance[i]) * gaussian();
+      replica.intensities[i] = curves.fit[i] + std::sqrt(variance[i]) * gaussian();
     }
-    replica.maxModelValues = std::min(d.maxModelValues, settings.maxModelValues - used);
-    const FitResult r = FitCurve(replica);
-    used += r.modelValues;
+    replica.maxModelValues = std::min(description.maxModelValues, settings.maxModelValues - used);
+    const FitResult fit = FitCurve(replica);
+    used += fit.modelValues;
     ++result.tried;
-    if (r.status != FitStatus::Converged || r.peaks.size() != peaks) continue;
+    if (fit.status != FitStatus::kConverged || fit.peaks.size() != peaks) continue;
     ++result.usable;
     for (std::size_t j = 0; j < peaks; ++j) {
-      const PeakFit& p = r.peaks[j];
-      values[j][0].push_back(p.tmK);
-      values[j][1].push_back(p.im);
-      values[j][2].push_back(p.energyEv);
-      values[j][3].push_back(p.modelParameter ? *p.modelParameter : p.order);
-      if (p.frequencyPerS) values[j][4].push_back(*p.frequencyPerS);
+      const PeakFit& peak = fit.peaks[j];
+      values[j][0].push_back(peak.tmK);
+      values[j][1].push_back(peak.im);
+      values[j][2].push_back(peak.energyEv);
+      values[j][3].push_back(peak.modelParameter ? *peak.modelParameter : peak.order);
+      if (peak.frequencyPerS) values[j][4].push_back(*peak.frequencyPerS);
     }
   }
   if (result.usable < kMinMonteCarloReplicas) {
@@ -169,38 +170,39 @@ MonteCarloResult MonteCarloErrors(const FitDescription& d, const FitResult& fit,
     return result;
   }
   for (std::size_t j = 0; j < peaks; ++j) {
-    const PeakFit& p = fit.peaks[j];
-    PeakMonteCarlo m;
+    const PeakFit& peak = fit.peaks[j];
+    PeakMonteCarlo monteCarlo;
     const auto judge = [&](const char* name, std::optional<McInterval>& slot, std::size_t index,
                            const std::optional<double>& sigma, bool logarithmic) {
-      if (Has(p.fixedParameters, name)) return;
+      if (Has(peak.fixedParameters, name)) return;
       if (values[j][index].size() < static_cast<std::size_t>(kMinMonteCarloReplicas)) return;
       slot = IntervalOf(values[j][index]);
       double half = 0.5 * (slot->high - slot->low);
       double linear = sigma ? 1.96 * *sigma : 0.0;
       if (logarithmic && sigma && slot->low > 0.0) {
         half = 0.5 * std::log(slot->high / slot->low);
-        linear = 1.96 * *sigma / *p.frequencyPerS;
+        linear = 1.96 * *sigma / *peak.frequencyPerS;
       }
       if (!(linear > 0.0) || half > 2.0 * linear || half < 0.5 * linear) {
-        m.disagreeing.push_back(name);
+        monteCarlo.disagreeing.push_back(name);
       }
     };
-    judge("Tm", m.tmK, 0, p.tmSigmaK, false);
-    judge("Im", m.im, 1, p.imSigma, false);
-    judge("E", m.energyEv, 2, p.energySigmaEv, false);
-    if (p.modelParameter) {
-      judge(PeakModelFor(fit.order).fourthKey, m.order, 3, p.modelParameterSigma, false);
-    } else if (p.orderFree) {
-      judge("b", m.order, 3, p.orderSigma, false);
+    judge("Tm", monteCarlo.tmK, 0, peak.tmSigmaK, false);
+    judge("Im", monteCarlo.im, 1, peak.imSigma, false);
+    judge("E", monteCarlo.energyEv, 2, peak.energySigmaEv, false);
+    if (peak.modelParameter) {
+      judge(PeakModelFor(fit.order).fourthKey, monteCarlo.order, 3, peak.modelParameterSigma,
+            false);
+    } else if (peak.orderFree) {
+      judge("b", monteCarlo.order, 3, peak.orderSigma, false);
     }
-    if (p.frequencyPerS && values[j][4].size() == values[j][0].size()) {
-      judge("s", m.frequencyPerS, 4, p.frequencySigmaPerS, true);
+    if (peak.frequencyPerS && values[j][4].size() == values[j][0].size()) {
+      judge("s", monteCarlo.frequencyPerS, 4, peak.frequencySigmaPerS, true);
     }
-    for (const std::string& name : m.disagreeing) {
+    for (const std::string& name : monteCarlo.disagreeing) {
       result.warnings.push_back(fmt::format(text::kFitMcDisagrees, std::to_string(j + 1), name));
     }
-    result.peaks.push_back(m);
+    result.peaks.push_back(monteCarlo);
   }
   return result;
 }

@@ -42,10 +42,10 @@ PeakModel Row(PeakOrder order, const char* name, const char* fourthName,
 const std::vector<PeakModel>& Table() {
   static const std::vector<PeakModel> table = [] {
     std::vector<PeakModel> rows;
-    rows.push_back(Row<FirstOrderPeak>(PeakOrder::First, text::kFitFirstOrder, nullptr, 1.0, 1.0));
+    rows.push_back(Row<FirstOrderPeak>(PeakOrder::kFirst, text::kFitFirstOrder, nullptr, 1.0, 1.0));
     rows.push_back(
-        Row<SecondOrderPeak>(PeakOrder::Second, text::kFitSecondOrder, nullptr, 2.0, 2.0));
-    PeakModel general = Row<GeneralOrderPeak>(PeakOrder::General, text::kFitGeneralOrder,
+        Row<SecondOrderPeak>(PeakOrder::kSecond, text::kFitSecondOrder, nullptr, 2.0, 2.0));
+    PeakModel general = Row<GeneralOrderPeak>(PeakOrder::kGeneral, text::kFitGeneralOrder,
                                               text::kFitParamOrder, std::nullopt, 1.2);
     general.fourthIsOrder = true;
     general.fourthLow = kMinOrder;
@@ -57,12 +57,12 @@ const std::vector<PeakModel>& Table() {
     // R and α start halfway between the orders they join; the start
     // values of Tm, Im and E are read as for b = 1.5.
     for (auto [model, name, parameter, make] :
-         {std::tuple{PeakOrder::Otor, text::kFitOtor, text::kFitParamRetrappingRatio,
+         {std::tuple{PeakOrder::kOtor, text::kFitOtor, text::kFitParamRetrappingRatio,
                      &Row<OtorPeak>},
-          std::tuple{PeakOrder::MixedOrder, text::kFitMixedOrder, text::kFitParamMixedAlpha,
+          std::tuple{PeakOrder::kMixedOrder, text::kFitMixedOrder, text::kFitParamMixedAlpha,
                      &Row<MixedOrderPeak>}}) {
       PeakModel row = make(model, name, parameter, std::nullopt, 1.5);
-      row.fourthKey = model == PeakOrder::Otor ? "R" : "alpha";
+      row.fourthKey = model == PeakOrder::kOtor ? "R" : "alpha";
       row.fourthLow = kModelParameterMargin;
       row.fourthHigh = 1.0 - kModelParameterMargin;
       row.fourthStart = 0.5;
@@ -73,8 +73,8 @@ const std::vector<PeakModel>& Table() {
     // σE starts small, a peak close to first order; its lower bound keeps
     // the depths' quadrature away from a zero width.
     for (auto [model, name, make] :
-         {std::tuple{PeakOrder::GaussianDepths, text::kFitGaussianDepths, &Row<GaussianDepthsPeak>},
-          std::tuple{PeakOrder::ExponentialDepths, text::kFitExponentialDepths,
+         {std::tuple{PeakOrder::kGaussianDepths, text::kFitGaussianDepths, &Row<GaussianDepthsPeak>},
+          std::tuple{PeakOrder::kExponentialDepths, text::kFitExponentialDepths,
                      &Row<ExponentialDepthsPeak>}}) {
       PeakModel row = make(model, name, text::kFitParamEnergyWidth, std::nullopt, 1.0);
       row.fourthKey = "E_width";

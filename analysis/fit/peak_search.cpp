@@ -330,7 +330,7 @@ Search SearchPeaks(const FitDescription& d, Setup& s, Solves& solves,
   // Weights from the data favour the points whose noise fell low (Neyman's
   // χ², biased); weights from the fitted curve do not. Two refits from the
   // solution with those.
-  for (int pass = 0; pass < 2 && d.weighting == Weighting::Poisson && best.o.usable &&
+  for (int pass = 0; pass < 2 && d.weighting == Weighting::kPoisson && best.o.usable &&
                      !solves.Stopped();
        ++pass) {
     s.shape.weights = PoissonWeights(ModelScaled(s, best.p), 1.0);

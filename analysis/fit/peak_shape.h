@@ -101,26 +101,26 @@ struct PeakCurve {
 // slopes (jets carry N slopes through every operation; this took 40 % of a
 // fit's instructions). The value equals the double curve's bit for bit.
 template <int N>
-void ValueAndSlopes(const PeakCurve<ceres::Jet<double, N>>& c, double tempK, double* value,
+void ValueAndSlopes(const PeakCurve<ceres::Jet<double, N>>& curve, double tempK, double* value,
                     double* slopes) {
-  const double x = c.energyOverK.a / tempK;
-  const double d = c.xm.a - x;
+  const double x = curve.energyOverK.a / tempK;
+  const double d = curve.xm.a - x;
   if (d > 500.0) {  // far above the peak: the rare logarithmic branch, in jets
-    const ceres::Jet<double, N> v = c(tempK);
+    const ceres::Jet<double, N> v = curve(tempK);
     *value = v.a;
     for (int j = 0; j < N; ++j) slopes[j] = v.v[j];
     return;
   }
   const double g = ScaledE2(x);
   const double e = std::exp(d);
-  const double a = tempK * g * e * c.inverseTmC.a;
+  const double a = tempK * g * e * curve.inverseTmC.a;
   if (a > 3.7e260) {
     *value = 0.0;
     for (int j = 0; j < N; ++j) slopes[j] = 0.0;
     return;
   }
-  const double eps = c.bMinus1.a;
-  const double b = c.order.a;
+  const double eps = curve.bMinus1.a;
+  const double b = curve.order.a;
   const double z = eps * a;
   double l, dlda, dldeps;  // L(a), ∂L/∂a, ∂L/∂(b − 1)
   if (std::fabs(z) < 1e-4) {
@@ -132,18 +132,18 @@ void ValueAndSlopes(const PeakCurve<ceres::Jet<double, N>>& c, double tempK, dou
     dldeps = (z / (1.0 + z) - log1pZ) / (eps * eps);
   }
   dlda = 1.0 / (1.0 + z);
-  const double tail = std::exp(-b * (l - c.lm.a));
-  *value = c.im.a * e * tail;
+  const double tail = std::exp(-b * (l - curve.lm.a));
+  *value = curve.im.a * e * tail;
   const double shape = e * tail;
   // g'(x)/g from g' = g − (1 − g)/x (temperature_integral.h).
   const double gSlope = (g - (1.0 - g) / x) / g;
   for (int j = 0; j < N; ++j) {
-    const double dx = c.energyOverK.v[j] / tempK;
-    const double dd = c.xm.v[j] - dx;
-    const double dLnA = gSlope * dx + dd - c.lnTmC.v[j];
-    const double dl = dlda * a * dLnA + dldeps * c.bMinus1.v[j];
-    const double dLnShape = dd - c.order.v[j] * (l - c.lm.a) - b * (dl - c.lm.v[j]);
-    slopes[j] = shape * (c.im.v[j] + c.im.a * dLnShape);
+    const double dx = curve.energyOverK.v[j] / tempK;
+    const double dd = curve.xm.v[j] - dx;
+    const double dLnA = gSlope * dx + dd - curve.lnTmC.v[j];
+    const double dl = dlda * a * dLnA + dldeps * curve.bMinus1.v[j];
+    const double dLnShape = dd - curve.order.v[j] * (l - curve.lm.a) - b * (dl - curve.lm.v[j]);
+    slopes[j] = shape * (curve.im.v[j] + curve.im.a * dLnShape);
   }
 }
 

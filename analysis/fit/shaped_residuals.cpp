@@ -38,11 +38,11 @@ double LossOf(const ResidualShape& shape, double r) {
   const double s = r * r;
   const double a2 = shape.scale * shape.scale;
   switch (shape.loss) {
-    case LossKind::Huber:
+    case LossKind::kHuber:
       return s <= a2 ? s : 2.0 * shape.scale * std::fabs(r) - a2;
-    case LossKind::Cauchy:
+    case LossKind::kCauchy:
       return a2 * std::log1p(s / a2);
-    case LossKind::Linear:
+    case LossKind::kLinear:
       break;
   }
   return s;
@@ -52,15 +52,15 @@ double ShapedSlope(const ResidualShape& shape, double r) {
   const double s = r * r;
   const double a2 = shape.scale * shape.scale;
   switch (shape.loss) {
-    case LossKind::Huber:
+    case LossKind::kHuber:
       // √(2a|r| − a²) has slope a/√(2a|r| − a²) beyond the scale.
       return s <= a2 ? 1.0 : shape.scale / std::sqrt(LossOf(shape, r));
-    case LossKind::Cauchy: {
+    case LossKind::kCauchy: {
       // ρ′(s)·|r|/√ρ(s), which tends to 1 as r → 0.
       if (s < 1e-12 * a2) return 1.0;
       return std::fabs(r) / ((1.0 + s / a2) * std::sqrt(LossOf(shape, r)));
     }
-    case LossKind::Linear:
+    case LossKind::kLinear:
       break;
   }
   return 1.0;
@@ -81,7 +81,7 @@ bool ShapedCost::Evaluate(double const* const* parameters, double* residuals,
     const double w = shape_.weights.empty() ? 1.0 : shape_.weights[i];
     const double r = w * residuals[i];
     double factor = w;
-    if (shape_.loss == LossKind::Linear) {
+    if (shape_.loss == LossKind::kLinear) {
       residuals[i] = r;
     } else {
       residuals[i] = std::copysign(std::sqrt(LossOf(shape_, r)), r);

@@ -18,9 +18,9 @@ namespace tsc::analysis::fit {
 
 struct ResidualShape {
   std::vector<double> weights;  // per point; empty: all 1
-  LossKind loss = LossKind::Linear;
+  LossKind loss = LossKind::kLinear;
   double scale = 1.0;  // of the loss, in units of the weighted residual
-  bool active() const { return !weights.empty() || loss != LossKind::Linear; }
+  bool active() const { return !weights.empty() || loss != LossKind::kLinear; }
 };
 
 // Poisson weights 1/√max(y, floor) of data whose top is `top`, normalised so

@@ -101,10 +101,11 @@ std::vector<PeakCandidate> FindPeakCandidates(const std::vector<double>& tempera
   const std::size_t near = static_cast<std::size_t>(2 * h + 1);
   const auto apart = [](std::size_t a, std::size_t b) { return a > b ? a - b : b - a; };
   std::vector<Candidate> all = maxima;
-  for (const Candidate& s : shoulders) {
-    const bool byMaximum = std::any_of(maxima.begin(), maxima.end(),
-                                       [&](const Candidate& m) { return apart(m.index, s.index) <= near; });
-    if (!byMaximum) all.push_back(s);
+  for (const Candidate& shoulder : shoulders) {
+    const bool byMaximum = std::any_of(maxima.begin(), maxima.end(), [&](const Candidate& m) {
+      return apart(m.index, shoulder.index) <= near;
+    });
+    if (!byMaximum) all.push_back(shoulder);
   }
   // True maxima first, then shoulders; each group highest first. A shoulder
   // is weaker evidence: a steep flank of a large peak can dip in curvature too.
@@ -115,12 +116,13 @@ std::vector<PeakCandidate> FindPeakCandidates(const std::vector<double>& tempera
   std::vector<PeakCandidate> kept;
   std::vector<std::size_t> keptIndex;
   for (std::size_t k = 0; k < all.size(); ++k) {
-    const Candidate& c = all[k];
-    const bool close = std::any_of(keptIndex.begin(), keptIndex.end(),
-                                   [&](std::size_t i) { return apart(i, c.index) <= near; });
+    const Candidate& candidate = all[k];
+    const bool close = std::any_of(keptIndex.begin(), keptIndex.end(), [&](std::size_t i) {
+      return apart(i, candidate.index) <= near;
+    });
     if (close) continue;
-    keptIndex.push_back(c.index);
-    kept.push_back({temperaturesK[c.index], c.height, k >= maxima.size()});
+    keptIndex.push_back(candidate.index);
+    kept.push_back({temperaturesK[candidate.index], candidate.height, k >= maxima.size()});
   }
   return kept;
 }
@@ -128,7 +130,8 @@ std::vector<PeakCandidate> FindPeakCandidates(const std::vector<double>& tempera
 std::vector<double> FindPeakTemperatures(const std::vector<double>& temperaturesK,
                                          const std::vector<double>& intensities) {
   std::vector<double> temps;
-  for (const PeakCandidate& c : FindPeakCandidates(temperaturesK, intensities)) temps.push_back(c.tmK);
+  for (const PeakCandidate& candidate : FindPeakCandidates(temperaturesK, intensities))
+    temps.push_back(candidate.tmK);
   return temps;
 }
 

@@ -169,8 +169,8 @@ struct OtorPeak : SolvedPeak<OtorPeak> {
   AtPeak<T> Solve(const T* p) const {
     using std::log;
     using std::log1p;
-    AtPeak<T> a;
-    OtorCurve<T>& curve = a.curve;
+    AtPeak<T> atPeak;
+    OtorCurve<T>& curve = atPeak.curve;
     const T gm = SetPeakScale(p, curve);
     const T xmGm = curve.xm * gm;
     const T r = p[3];
@@ -180,14 +180,14 @@ struct OtorPeak : SolvedPeak<OtorPeak> {
     const double slope =
         (1.0 + 2.0 * w0) / ((1.0 + w0) * (1.0 + w0)) -
         2.0 * d0 * w0 * w0 / ((1.0 + w0) * (1.0 + w0) * (1.0 + w0) * (1.0 + w0));
-    a.dm = T(d0) - OtorPeakCondition(T(d0), curve.c, xmGm) / slope;
-    a.wm = WrightOmega(curve.c + a.dm);
-    a.lnTmGm = log(p[0] * gm);
-    a.ratio = r;
-    curve.lnDmOverTmGm = log(a.dm) - a.lnTmGm;
-    curve.offset = a.dm - a.wm + log1p(a.wm);
+    atPeak.dm = T(d0) - OtorPeakCondition(T(d0), curve.c, xmGm) / slope;
+    atPeak.wm = WrightOmega(curve.c + atPeak.dm);
+    atPeak.lnTmGm = log(p[0] * gm);
+    atPeak.ratio = r;
+    curve.lnDmOverTmGm = log(atPeak.dm) - atPeak.lnTmGm;
+    curve.offset = atPeak.dm - atPeak.wm + log1p(atPeak.wm);
     curve.im = p[1];
-    return a;
+    return atPeak;
   }
 };
 
@@ -254,8 +254,8 @@ struct MixedOrderPeak : SolvedPeak<MixedOrderPeak> {
   template <typename T>
   AtPeak<T> Solve(const T* p) const {
     using std::log;
-    AtPeak<T> a;
-    MixedOrderCurve<T>& curve = a.curve;
+    AtPeak<T> atPeak;
+    MixedOrderCurve<T>& curve = atPeak.curve;
     const T gm = SetPeakScale(p, curve);
     const T xmGm = curve.xm * gm;
     curve.alpha = p[3];
@@ -265,12 +265,12 @@ struct MixedOrderPeak : SolvedPeak<MixedOrderPeak> {
     const double below = e + (1.0 - alpha);
     const double slope =
         (e + 1.0 + alpha) / below - g0 * 2.0 * alpha * (e + 1.0) / (below * below);
-    a.gm = T(g0) - MixedOrderPeakCondition(T(g0), curve.alpha, xmGm) / slope;
-    a.lnTmGm = log(p[0] * gm);
-    curve.lnGmOverTmGm = log(a.gm) - a.lnTmGm;
-    curve.offset = -a.gm + T(2.0) * detail::LogExpMinusAlpha(a.gm, curve.alpha, g0);
+    atPeak.gm = T(g0) - MixedOrderPeakCondition(T(g0), curve.alpha, xmGm) / slope;
+    atPeak.lnTmGm = log(p[0] * gm);
+    curve.lnGmOverTmGm = log(atPeak.gm) - atPeak.lnTmGm;
+    curve.offset = -atPeak.gm + T(2.0) * detail::LogExpMinusAlpha(atPeak.gm, curve.alpha, g0);
     curve.im = p[1];
-    return a;
+    return atPeak;
   }
 };
 

@@ -56,32 +56,32 @@ TEST_P(ChenRoundTrip, RecoversTheEnergy) {
   const SampledCurve curve = ModelCurve({trap}, 200, 650, 1);
   const PeakCharacteristics peak = AnalysePeak(curve.temperaturesK, curve.signal, {});
   ASSERT_TRUE(peak.status.ok) << peak.status.message;
-  const ChenResult r = ChenMethod(peak, 1.0, kCodata2018);
-  ASSERT_TRUE(r.status.ok) << r.status.message;
-  EXPECT_NEAR(r.energyTauEv, c.energyEv, 0.015 * c.energyEv);
-  EXPECT_NEAR(r.energyDeltaEv, c.energyEv, 0.04 * c.energyEv);
-  EXPECT_NEAR(r.energyOmegaEv, c.energyEv, 0.03 * c.energyEv);
-  ASSERT_TRUE(r.frequencyFactorPerS.has_value());
-  EXPECT_GT(*r.frequencyFactorPerS, c.factorPerS / 2);
-  EXPECT_LT(*r.frequencyFactorPerS, c.factorPerS * 2);
+  const ChenResult result = ChenMethod(peak, 1.0, kCodata2018);
+  ASSERT_TRUE(result.status.ok) << result.status.message;
+  EXPECT_NEAR(result.energyTauEv, c.energyEv, 0.015 * c.energyEv);
+  EXPECT_NEAR(result.energyDeltaEv, c.energyEv, 0.04 * c.energyEv);
+  EXPECT_NEAR(result.energyOmegaEv, c.energyEv, 0.03 * c.energyEv);
+  ASSERT_TRUE(result.frequencyFactorPerS.has_value());
+  EXPECT_GT(*result.frequencyFactorPerS, c.factorPerS / 2);
+  EXPECT_LT(*result.frequencyFactorPerS, c.factorPerS * 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChenRoundTrip,
-    testing::Values(ChenCase{"FirstOrder", PeakOrder::First, 1, 1.0, 1e12},
-                    ChenCase{"FirstOrderShallow", PeakOrder::First, 1, 0.6, 1e8},
-                    ChenCase{"FirstOrderDeep", PeakOrder::First, 1, 1.5, 1e14},
-                    ChenCase{"SecondOrder", PeakOrder::Second, 2, 1.0, 1e12},
-                    ChenCase{"GeneralOrder", PeakOrder::General, 1.5, 1.0, 1e12}),
+    testing::Values(ChenCase{"FirstOrder", PeakOrder::kFirst, 1, 1.0, 1e12},
+                    ChenCase{"FirstOrderShallow", PeakOrder::kFirst, 1, 0.6, 1e8},
+                    ChenCase{"FirstOrderDeep", PeakOrder::kFirst, 1, 1.5, 1e14},
+                    ChenCase{"SecondOrder", PeakOrder::kSecond, 2, 1.0, 1e12},
+                    ChenCase{"GeneralOrder", PeakOrder::kGeneral, 1.5, 1.0, 1e12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The calculator's run of the default set (0.8 eV, h = 0.05, every 1 K).
 TEST(ChenMethod, CalculatorsRunGivesItsEnergy) {
   const SampledCurve curve = test::CalculatorCurve();
   const PeakCharacteristics peak = AnalysePeak(curve.temperaturesK, curve.signal, {});
-  const ChenResult r = ChenMethod(peak, 2.0 / 60, kClassicConstants);
-  ASSERT_TRUE(r.status.ok) << r.status.message;
-  for (double e : {r.energyTauEv, r.energyDeltaEv, r.energyOmegaEv})
+  const ChenResult result = ChenMethod(peak, 2.0 / 60, kClassicConstants);
+  ASSERT_TRUE(result.status.ok) << result.status.message;
+  for (double e : {result.energyTauEv, result.energyDeltaEv, result.energyOmegaEv})
     EXPECT_NEAR(e, 0.8, 0.03 * 0.8);
 }
 
@@ -92,22 +92,22 @@ TEST(ChenMethod, Refglow001WithinTwoPercent) {
   const MeasuredCurve curve =
       ReadCurveFile(std::string(TSC_EXAMPLES_DIR) + "/glocanin/Refglow001.csv");
   const PeakCharacteristics peak = AnalysePeak(curve.temperaturesK, curve.signal, {});
-  const ChenResult r = ChenMethod(peak, 1.0, kCodata2018);
-  ASSERT_TRUE(r.status.ok) << r.status.message;
-  EXPECT_NEAR(r.energyTauEv, 1.188, 0.02 * 1.188);
-  EXPECT_NEAR(r.energyDeltaEv, 1.181, 0.02 * 1.181);
-  EXPECT_NEAR(r.energyOmegaEv, 1.196, 0.02 * 1.196);
-  for (double e : {r.energyTauEv, r.energyDeltaEv, r.energyOmegaEv})
+  const ChenResult result = ChenMethod(peak, 1.0, kCodata2018);
+  ASSERT_TRUE(result.status.ok) << result.status.message;
+  EXPECT_NEAR(result.energyTauEv, 1.188, 0.02 * 1.188);
+  EXPECT_NEAR(result.energyDeltaEv, 1.181, 0.02 * 1.181);
+  EXPECT_NEAR(result.energyOmegaEv, 1.196, 0.02 * 1.196);
+  for (double e : {result.energyTauEv, result.energyDeltaEv, result.energyOmegaEv})
     EXPECT_NEAR(e, 1.182, 0.02 * 1.182);
-  EXPECT_EQ(r.kineticOrderB, 1);
+  EXPECT_EQ(result.kineticOrderB, 1);
 }
 
 TEST(ChenMethod, NeedsAPeak) {
   PeakCharacteristics failed;
   failed.status = AnalysisStatus::Failed("x");
-  const ChenResult r = ChenMethod(failed, 1.0, kCodata2018);
-  EXPECT_FALSE(r.status.ok);
-  EXPECT_EQ(r.status.message, text::kChenNeedsPeak);
+  const ChenResult result = ChenMethod(failed, 1.0, kCodata2018);
+  EXPECT_FALSE(result.status.ok);
+  EXPECT_EQ(result.status.message, text::kChenNeedsPeak);
 
   PeakCharacteristics zeroWidth;
   zeroWidth.status = AnalysisStatus::Ok();
@@ -127,18 +127,18 @@ TEST(ChenMethod, TooWidePeakIsAStatus) {
   wide.deltaK = 110;
   wide.omegaK = 260;
   wide.geometricFactor = wide.deltaK / wide.omegaK;
-  const ChenResult r = ChenMethod(wide, 1.0, kCodata2018);
-  EXPECT_FALSE(r.status.ok);
-  EXPECT_EQ(r.status.message, text::kChenEnergyNotPositive);
-  EXPECT_FALSE(r.frequencyFactorPerS.has_value());
+  const ChenResult result = ChenMethod(wide, 1.0, kCodata2018);
+  EXPECT_FALSE(result.status.ok);
+  EXPECT_EQ(result.status.message, text::kChenEnergyNotPositive);
+  EXPECT_FALSE(result.frequencyFactorPerS.has_value());
 }
 
 TEST(ChenMethod, NoFrequencyFactorWithoutHeatingRate) {
-  const SampledCurve curve = ModelCurve({{PeakOrder::First, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
+  const SampledCurve curve = ModelCurve({{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
   const PeakCharacteristics peak = AnalysePeak(curve.temperaturesK, curve.signal, {});
-  const ChenResult r = ChenMethod(peak, std::nullopt, kCodata2018);
-  EXPECT_TRUE(r.status.ok);
-  EXPECT_FALSE(r.frequencyFactorPerS.has_value());
+  const ChenResult result = ChenMethod(peak, std::nullopt, kCodata2018);
+  EXPECT_TRUE(result.status.ok);
+  EXPECT_FALSE(result.frequencyFactorPerS.has_value());
 }
 
 }  // namespace

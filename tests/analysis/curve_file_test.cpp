@@ -44,19 +44,19 @@ struct RefusalCase {
   CurveReadOptions options;
   std::string message;
   std::size_t line;
-  friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const RefusalCase& testCase, std::ostream* os) { *os << testCase.name; }
 };
 
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusalTest, NamesTheLineInJapanese) {
-  const RefusalCase& c = GetParam();
+  const RefusalCase& testCase = GetParam();
   try {
-    ParseCurve(c.bytes, c.options);
+    ParseCurve(testCase.bytes, testCase.options);
     FAIL() << "accepted";
-  } catch (const CurveFileError& e) {
-    EXPECT_EQ(e.Message(), c.message);
-    EXPECT_EQ(e.line(), c.line);
+  } catch (const CurveFileError& error) {
+    EXPECT_EQ(error.Message(), testCase.message);
+    EXPECT_EQ(error.line(), testCase.line);
   }
 }
 
@@ -123,16 +123,16 @@ struct FormCase {
   CurveReadOptions options;
   std::vector<double> temperaturesK;
   std::vector<double> signal;
-  friend void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const FormCase& testCase, std::ostream* os) { *os << testCase.name; }
 };
 
 class FormTest : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(FormTest, GivesThePoints) {
-  const FormCase& c = GetParam();
-  const MeasuredCurve curve = ParseCurve(c.bytes, c.options);
-  EXPECT_EQ(curve.temperaturesK, c.temperaturesK);
-  EXPECT_EQ(curve.signal, c.signal);
+  const FormCase& testCase = GetParam();
+  const MeasuredCurve curve = ParseCurve(testCase.bytes, testCase.options);
+  EXPECT_EQ(curve.temperaturesK, testCase.temperaturesK);
+  EXPECT_EQ(curve.signal, testCase.signal);
   EXPECT_FALSE(curve.fromResultFile);
   EXPECT_EQ(curve.firstOutOfOrderLine, 0u);
 }
@@ -215,38 +215,39 @@ struct ResultFileCase {
   const char* beta;
   char separator;
   double rateKPerMin;
-  friend void PrintTo(const ResultFileCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const ResultFileCase& testCase, std::ostream* os) { *os << testCase.name; }
 };
 
 class ResultFileTest : public ::testing::TestWithParam<ResultFileCase> {};
 
 TEST_P(ResultFileTest, SavedFileGivesPointsRateAndUnit) {
-  const ResultFileCase& c = GetParam();
-  const tsc::RunOutput out = CalculatorRun(c.unit, c.beta, c.separator);
+  const ResultFileCase& testCase = GetParam();
+  const tsc::RunOutput out = CalculatorRun(testCase.unit, testCase.beta, testCase.separator);
   ASSERT_TRUE(out.completed);
-  const fs::path path = fs::path(::testing::TempDir()) / (std::string(c.name) + "_result.txt");
+  const fs::path path =
+      fs::path(::testing::TempDir()) / (std::string(testCase.name) + "_result.txt");
   tsc::WriteResultFile(path.string(), out.listings.data);
 
   const MeasuredCurve curve = ReadCurveFile(path.string());
   EXPECT_TRUE(curve.fromResultFile);
   ASSERT_TRUE(curve.heatingRateKPerMin.has_value());
-  EXPECT_EQ(*curve.heatingRateKPerMin, c.rateKPerMin);
-  EXPECT_DOUBLE_EQ(*curve.HeatingRateKPerS(), c.rateKPerMin / 60);
+  EXPECT_EQ(*curve.heatingRateKPerMin, testCase.rateKPerMin);
+  EXPECT_DOUBLE_EQ(*curve.HeatingRateKPerS(), testCase.rateKPerMin / 60);
   ASSERT_TRUE(curve.currentUnit.has_value());
-  EXPECT_STREQ(curve.currentUnit->cliName, c.unit);
+  EXPECT_STREQ(curve.currentUnit->cliName, testCase.unit);
   ExpectCalculatorPoints(curve, out);
   fs::remove(path);
 }
 
 TEST_P(ResultFileTest, Utf8ListingWithLineFeedsReadsAlike) {
-  const ResultFileCase& c = GetParam();
-  const tsc::RunOutput out = CalculatorRun(c.unit, c.beta, c.separator);
+  const ResultFileCase& testCase = GetParam();
+  const tsc::RunOutput out = CalculatorRun(testCase.unit, testCase.beta, testCase.separator);
   std::string utf8;
   for (const auto& line : out.listings.data) utf8 += line + "\n";
   const MeasuredCurve curve = ParseCurve(utf8);
-  EXPECT_EQ(curve.heatingRateKPerMin, c.rateKPerMin);
+  EXPECT_EQ(curve.heatingRateKPerMin, testCase.rateKPerMin);
   ASSERT_TRUE(curve.currentUnit.has_value());
-  EXPECT_STREQ(curve.currentUnit->cliName, c.unit);
+  EXPECT_STREQ(curve.currentUnit->cliName, testCase.unit);
   ExpectCalculatorPoints(curve, out);
 }
 
@@ -302,14 +303,14 @@ TEST(Reader, FileErrorsNameThePath) {
   try {
     ReadCurveFile(missing.string());
     FAIL() << "read a missing file";
-  } catch (const tsc::EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "ファイル " + missing.string() + " は開けません");
+  } catch (const tsc::EFOpenError& error) {
+    EXPECT_EQ(error.Message(), "ファイル " + missing.string() + " は開けません");
   }
   try {
     ReadCurveFile(::testing::TempDir());
     FAIL() << "read a folder";
-  } catch (const tsc::EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "ファイル " + ::testing::TempDir() + " は開けません");
+  } catch (const tsc::EFOpenError& error) {
+    EXPECT_EQ(error.Message(), "ファイル " + ::testing::TempDir() + " は開けません");
   }
 
   const fs::path bad = fs::path(::testing::TempDir()) / "bad_curve.csv";
@@ -317,9 +318,9 @@ TEST(Reader, FileErrorsNameThePath) {
   try {
     ReadCurveFile(bad.string());
     FAIL() << "accepted";
-  } catch (const CurveFileError& e) {
-    EXPECT_EQ(e.Message(), bad.string() + ": 6 行目: 'x' は数値ではありません");
-    EXPECT_EQ(e.line(), 6u);
+  } catch (const CurveFileError& error) {
+    EXPECT_EQ(error.Message(), bad.string() + ": 6 行目: 'x' は数値ではありません");
+    EXPECT_EQ(error.line(), 6u);
   }
   fs::remove(bad);
 }
@@ -334,8 +335,8 @@ TEST(Reader, PipesAndDevicesAreRefused) {
     try {
       ReadCurveFile(path);
       ADD_FAILURE() << "read " << path;
-    } catch (const tsc::EFOpenError& e) {
-      EXPECT_EQ(e.Message(),
+    } catch (const tsc::EFOpenError& error) {
+      EXPECT_EQ(error.Message(),
                 path + " は通常のファイルではないため読めません（パイプや装置からは読めません）");
     }
   }
@@ -353,8 +354,9 @@ TEST(Reader, FileJustOverTheLimitIsRefusedWithoutParsing) {
   try {
     ReadCurveFile(big.string());
     FAIL() << "accepted";
-  } catch (const CurveFileError& e) {
-    EXPECT_EQ(e.Message(), big.string() + ": ファイルが大きすぎます（16777216 バイトまで読めます）");
+  } catch (const CurveFileError& error) {
+    EXPECT_EQ(error.Message(),
+              big.string() + ": ファイルが大きすぎます（16777216 バイトまで読めます）");
   }
   fs::remove(big);
 }

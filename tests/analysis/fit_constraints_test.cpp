@@ -23,18 +23,20 @@ struct TruePeak {
 // Two general-order peaks with Poisson noise, started a few kelvin off.
 FitDescription TwoPeaks(unsigned seed = 3) {
   const std::vector<TruePeak> peaks = {{420.0, 6e3, 1.1, 1.3}, {460.0, 1e4, 1.4, 1.6}};
-  FitDescription d;
+  FitDescription description;
   std::mt19937 random(seed);
   for (double t = 340.0; t <= 540.0; t += 1.0) {
     double y = 0.0;
-    for (const TruePeak& p : peaks) y += PeakIntensity(t, p.tmK, p.im, p.energyEv, p.order, kK);
-    d.temperaturesK.push_back(t);
-    d.intensities.push_back(static_cast<double>(std::poisson_distribution<long>(y)(random)));
+    for (const TruePeak& peak : peaks)
+      y += PeakIntensity(t, peak.tmK, peak.im, peak.energyEv, peak.order, kK);
+    description.temperaturesK.push_back(t);
+    description.intensities.push_back(
+        static_cast<double>(std::poisson_distribution<long>(y)(random)));
   }
-  d.order = PeakOrder::General;
-  d.heatingRateKPerS = 1.0;
-  d.startPeakTemperaturesK = {417.0, 463.0};
-  return d;
+  description.order = PeakOrder::kGeneral;
+  description.heatingRateKPerS = 1.0;
+  description.startPeakTemperaturesK = {417.0, 463.0};
+  return description;
 }
 
 std::vector<FixedParameter> Read(const std::string& text) {
@@ -44,20 +46,22 @@ std::vector<FixedParameter> Read(const std::string& text) {
   return fixed;
 }
 
-const PeakFit& Peak(const FitResult& r, int number) { return r.peaks[static_cast<std::size_t>(number - 1)]; }
+const PeakFit& Peak(const FitResult& result, int number) {
+  return result.peaks[static_cast<std::size_t>(number - 1)];
+}
 
 // The value of a named parameter of a fitted peak, and its standard error.
-std::pair<double, std::optional<double>> Value(const PeakFit& p, const std::string& name) {
-  if (name == "Tm") return {p.tmK, p.tmSigmaK};
-  if (name == "Im") return {p.im, p.imSigma};
-  if (name == "E") return {p.energyEv, p.energySigmaEv};
-  return {p.order, p.orderSigma};
+std::pair<double, std::optional<double>> Value(const PeakFit& peak, const std::string& name) {
+  if (name == "Tm") return {peak.tmK, peak.tmSigmaK};
+  if (name == "Im") return {peak.im, peak.imSigma};
+  if (name == "E") return {peak.energyEv, peak.energySigmaEv};
+  return {peak.order, peak.orderSigma};
 }
 
 TEST(FixedParameters, HoldTheirValuesWithoutErrorsAndCountOnlyFreeParameters) {
   const FitDescription base = TwoPeaks();
   const FitResult free = FitCurve(base);
-  ASSERT_TRUE(free.usable()) << free.message;
+  ASSERT_TRUE(free.Usable()) << free.message;
   ASSERT_EQ(free.parameterCount, 8);
 
   // Parameters held at the free fit's own values: the fit stays where it
@@ -70,28 +74,30 @@ TEST(FixedParameters, HoldTheirValuesWithoutErrorsAndCountOnlyFreeParameters) {
   const std::vector<std::vector<Held>> cases = {
       {{"E", 2}}, {{"b", 1}, {"b", 2}}, {{"E", 1}, {"b", 2}}, {{"Tm", 1}, {"Im", 1}}};
   for (const auto& held : cases) {
-    FitDescription d = base;
+    FitDescription description = base;
     std::string text;
-    for (const Held& h : held) {
-      d.fixedParameters.push_back({h.name, h.peak, Value(Peak(free, h.peak), h.name).first});
-      text += std::string(h.name) + "@" + std::to_string(h.peak) + " ";
+    for (const Held& fixed : held) {
+      description.fixedParameters.push_back(
+          {fixed.name, fixed.peak, Value(Peak(free, fixed.peak), fixed.name).first});
+      text += std::string(fixed.name) + "@" + std::to_string(fixed.peak) + " ";
     }
     SCOPED_TRACE(text);
-    const FitResult r = FitCurve(d);
-    ASSERT_TRUE(r.usable()) << r.message;
-    ASSERT_EQ(r.peaks.size(), 2u);
-    EXPECT_EQ(r.parameterCount, 8 - static_cast<int>(held.size()));
-    EXPECT_NEAR(r.aic, free.aic - 2.0 * static_cast<double>(held.size()), 0.01);
-    EXPECT_NEAR(r.bic - free.bic, -std::log(201.0) * static_cast<double>(held.size()), 0.01);
+    const FitResult result = FitCurve(description);
+    ASSERT_TRUE(result.Usable()) << result.message;
+    ASSERT_EQ(result.peaks.size(), 2u);
+    EXPECT_EQ(result.parameterCount, 8 - static_cast<int>(held.size()));
+    EXPECT_NEAR(result.aic, free.aic - 2.0 * static_cast<double>(held.size()), 0.01);
+    EXPECT_NEAR(result.bic - free.bic, -std::log(201.0) * static_cast<double>(held.size()), 0.01);
     for (int number : {1, 2}) {
-      const PeakFit& p = Peak(r, number);
+      const PeakFit& peak = Peak(result, number);
       for (const char* name : {"Tm", "Im", "E", "b"}) {
         bool isHeld = false;
-        for (const Held& h : held) isHeld = isHeld || (h.peak == number && h.name == std::string(name));
-        const bool marked = std::find(p.fixedParameters.begin(), p.fixedParameters.end(), name) !=
-                            p.fixedParameters.end();
+        for (const Held& fixed : held)
+          isHeld = isHeld || (fixed.peak == number && fixed.name == std::string(name));
+        const bool marked = std::find(peak.fixedParameters.begin(), peak.fixedParameters.end(),
+                                      name) != peak.fixedParameters.end();
         EXPECT_EQ(marked, isHeld) << name << number;
-        const auto [value, sigma] = Value(p, name);
+        const auto [value, sigma] = Value(peak, name);
         EXPECT_NEAR(value, Value(Peak(free, number), name).first,
                     1e-4 * std::fabs(value)) << name << number;
         // Only what is free has a standard error.
@@ -101,38 +107,38 @@ TEST(FixedParameters, HoldTheirValuesWithoutErrorsAndCountOnlyFreeParameters) {
   }
 
   // Without a peak number every peak holds the value, wherever it fits best.
-  FitDescription d = base;
-  d.fixedParameters = Read("b=1.45");
-  const FitResult r = FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
-  EXPECT_EQ(r.parameterCount, 6);
-  for (const PeakFit& p : r.peaks) {
-    EXPECT_EQ(p.order, 1.45);
-    EXPECT_FALSE(p.orderSigma);
-    EXPECT_TRUE(p.energySigmaEv);
+  FitDescription description = base;
+  description.fixedParameters = Read("b=1.45");
+  const FitResult result = FitCurve(description);
+  ASSERT_TRUE(result.Usable()) << result.message;
+  EXPECT_EQ(result.parameterCount, 6);
+  for (const PeakFit& peak : result.peaks) {
+    EXPECT_EQ(peak.order, 1.45);
+    EXPECT_FALSE(peak.orderSigma);
+    EXPECT_TRUE(peak.energySigmaEv);
   }
-  EXPECT_GT(r.aic, free.aic);  // the truth is b = 1.3 and 1.6
+  EXPECT_GT(result.aic, free.aic);  // the truth is b = 1.3 and 1.6
 }
 
 // The automatic peak count weighs each peak by its free parameters only:
 // the chosen trial's BIC is the fit's own.
 TEST(FixedParameters, AutomaticPeakCountCountsOnlyFreeParameters) {
-  FitDescription d = TwoPeaks();
-  d.startPeakTemperaturesK.clear();
-  d.choosePeakCount = true;
-  d.peakCount = 4;
-  d.fixedParameters = Read("b=1.45");
-  const FitResult r = FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
-  ASSERT_FALSE(r.peakCountTrials.empty());
+  FitDescription description = TwoPeaks();
+  description.startPeakTemperaturesK.clear();
+  description.choosePeakCount = true;
+  description.peakCount = 4;
+  description.fixedParameters = Read("b=1.45");
+  const FitResult result = FitCurve(description);
+  ASSERT_TRUE(result.Usable()) << result.message;
+  ASSERT_FALSE(result.peakCountTrials.empty());
   int chosen = 0;
-  for (const PeakCountTrial& trial : r.peakCountTrials) {
+  for (const PeakCountTrial& trial : result.peakCountTrials) {
     if (!trial.chosen) continue;
     ++chosen;
-    EXPECT_NEAR(trial.bic, r.bic, 1e-6 * std::fabs(r.bic));
+    EXPECT_NEAR(trial.bic, result.bic, 1e-6 * std::fabs(result.bic));
   }
   EXPECT_EQ(chosen, 1);
-  EXPECT_EQ(r.parameterCount, 3 * static_cast<int>(r.peaks.size()));
+  EXPECT_EQ(result.parameterCount, 3 * static_cast<int>(result.peaks.size()));
 }
 
 TEST(FixedParameters, BadNamesPeaksAndValuesAreRefusedWithAMessage) {
@@ -141,23 +147,22 @@ TEST(FixedParameters, BadNamesPeaksAndValuesAreRefusedWithAMessage) {
     PeakOrder order;
     const char* says;  // part of the message
   };
-  for (const Case& c : {Case{"Q=1", PeakOrder::General, "Tm, Im, E, b"},
-                        Case{"b=1", PeakOrder::First, "Tm, Im, E）"},
-                        Case{"E@3=1", PeakOrder::General, "1 から 2"},
-                        Case{"E=20", PeakOrder::General, "20"},
-                        Case{"b@1=0.5", PeakOrder::General, "0.5"},
-                        Case{"Tm@1=900", PeakOrder::General, "900"},
-                        Case{"E=1.2,E@2=1.3", PeakOrder::General, "2 度"}}) {
-    SCOPED_TRACE(c.fix);
-    FitDescription d = TwoPeaks();
-    d.order = c.order;
-    d.fixedParameters = Read(c.fix);
-    const auto refusal = CheckFixedParameters(d);
+  for (const Case& testCase :
+       {Case{"Q=1", PeakOrder::kGeneral, "Tm, Im, E, b"},
+        Case{"b=1", PeakOrder::kFirst, "Tm, Im, E）"},
+        Case{"E@3=1", PeakOrder::kGeneral, "1 から 2"}, Case{"E=20", PeakOrder::kGeneral, "20"},
+        Case{"b@1=0.5", PeakOrder::kGeneral, "0.5"}, Case{"Tm@1=900", PeakOrder::kGeneral, "900"},
+        Case{"E=1.2,E@2=1.3", PeakOrder::kGeneral, "2 度"}}) {
+    SCOPED_TRACE(testCase.fix);
+    FitDescription description = TwoPeaks();
+    description.order = testCase.order;
+    description.fixedParameters = Read(testCase.fix);
+    const auto refusal = CheckFixedParameters(description);
     ASSERT_TRUE(refusal);
-    EXPECT_NE(refusal->find(c.says), std::string::npos) << *refusal;
-    const FitResult r = FitCurve(d);
-    EXPECT_EQ(r.status, FitStatus::Refused);
-    EXPECT_EQ(r.message, *refusal);
+    EXPECT_NE(refusal->find(testCase.says), std::string::npos) << *refusal;
+    const FitResult result = FitCurve(description);
+    EXPECT_EQ(result.status, FitStatus::kRefused);
+    EXPECT_EQ(result.message, *refusal);
   }
   for (const char* text : {"E", "E=", "=1", "E@0=1", "E@x=1", "E=1.2.3", "E=inf", "b=1,"}) {
     std::vector<FixedParameter> fixed;
@@ -170,44 +175,44 @@ TEST(FixedParameters, BadNamesPeaksAndValuesAreRefusedWithAMessage) {
 // One first-order peak with Gaussian noise, and the same with a few large
 // spikes on its high-temperature side, which pull a least-squares E.
 FitDescription OutlierCurve(bool spikes) {
-  FitDescription d;
+  FitDescription description;
   std::mt19937 random(11);
   std::normal_distribution<double> noise(0.0, 50.0);
   for (double t = 380.0; t <= 520.0; t += 1.0) {
     double y = PeakIntensity(t, 450.0, 1e4, 1.2, 1.0, kK) + noise(random);
     if (spikes && (t == 466.0 || t == 470.0 || t == 474.0 || t == 478.0)) y += 3000.0;
-    d.temperaturesK.push_back(t);
-    d.intensities.push_back(y);
+    description.temperaturesK.push_back(t);
+    description.intensities.push_back(y);
   }
-  d.order = PeakOrder::First;
-  d.heatingRateKPerS = 1.0;
-  d.peakCount = 1;
-  return d;
+  description.order = PeakOrder::kFirst;
+  description.heatingRateKPerS = 1.0;
+  description.peakCount = 1;
+  return description;
 }
 
 TEST(RobustLoss, RecoversTheCleanEnergyDespiteOutliersWhereLeastSquaresDoesNot) {
   const FitResult clean = FitCurve(OutlierCurve(false));
-  ASSERT_TRUE(clean.usable()) << clean.message;
+  ASSERT_TRUE(clean.Usable()) << clean.message;
   struct Case {
     LossKind loss;
     Weighting weighting;
     bool recovers;
   };
-  for (const Case& c : {Case{LossKind::Linear, Weighting::None, false},
-                        Case{LossKind::Huber, Weighting::None, true},
-                        Case{LossKind::Cauchy, Weighting::None, true},
-                        Case{LossKind::Cauchy, Weighting::Poisson, true}}) {
-    SCOPED_TRACE(static_cast<int>(c.loss) * 10 + static_cast<int>(c.weighting));
-    FitDescription d = OutlierCurve(true);
-    d.loss = c.loss;
-    d.weighting = c.weighting;
-    const FitResult r = FitCurve(d);
-    ASSERT_TRUE(r.usable()) << r.message;
-    ASSERT_EQ(r.peaks.size(), 1u);
-    const double off = std::fabs(r.peaks[0].energyEv / clean.peaks[0].energyEv - 1.0);
-    if (c.recovers) {
+  for (const Case& testCase : {Case{LossKind::kLinear, Weighting::kNone, false},
+                               Case{LossKind::kHuber, Weighting::kNone, true},
+                               Case{LossKind::kCauchy, Weighting::kNone, true},
+                               Case{LossKind::kCauchy, Weighting::kPoisson, true}}) {
+    SCOPED_TRACE(static_cast<int>(testCase.loss) * 10 + static_cast<int>(testCase.weighting));
+    FitDescription description = OutlierCurve(true);
+    description.loss = testCase.loss;
+    description.weighting = testCase.weighting;
+    const FitResult result = FitCurve(description);
+    ASSERT_TRUE(result.Usable()) << result.message;
+    ASSERT_EQ(result.peaks.size(), 1u);
+    const double off = std::fabs(result.peaks[0].energyEv / clean.peaks[0].energyEv - 1.0);
+    if (testCase.recovers) {
       EXPECT_LT(off, 0.005);
-      ASSERT_TRUE(r.peaks[0].energySigmaEv);
+      ASSERT_TRUE(result.peaks[0].energySigmaEv);
     } else {
       EXPECT_GT(off, 0.02);
     }

@@ -25,30 +25,31 @@ constexpr double kK = 8.617333262e-5;
 
 // One first-order peak at 450 K on 300–600 K, 1 K apart.
 FitDescription OnePeak() {
-  FitDescription d;
+  FitDescription description;
   for (double t = 300.0; t <= 600.0; t += 1.0) {
-    d.temperaturesK.push_back(t);
-    d.intensities.push_back(PeakIntensity(t, 450.0, 1000.0, 1.2, 1.0, kK));
+    description.temperaturesK.push_back(t);
+    description.intensities.push_back(PeakIntensity(t, 450.0, 1000.0, 1.2, 1.0, kK));
   }
-  d.peakCount = 1;
-  d.heatingRateKPerS = 1.0;
-  return d;
+  description.peakCount = 1;
+  description.heatingRateKPerS = 1.0;
+  return description;
 }
 
-void ExpectAllFinite(const FitResult& r) {
-  for (double v : {r.fomPercent, r.r2, r.reducedChi2, r.seconds}) EXPECT_TRUE(std::isfinite(v));
-  for (const PeakFit& p : r.peaks) {
-    for (double v : {p.tmK, p.im, p.energyEv, p.order, p.area, p.share}) {
+void ExpectAllFinite(const FitResult& result) {
+  for (double v : {result.fomPercent, result.r2, result.reducedChi2, result.seconds})
+    EXPECT_TRUE(std::isfinite(v));
+  for (const PeakFit& peak : result.peaks) {
+    for (double v : {peak.tmK, peak.im, peak.energyEv, peak.order, peak.area, peak.share}) {
       EXPECT_TRUE(std::isfinite(v));
     }
-    for (const auto& v : {p.tmSigmaK, p.imSigma, p.energySigmaEv, p.orderSigma, p.frequencyPerS,
-                          p.frequencySigmaPerS}) {
+    for (const auto& v : {peak.tmSigmaK, peak.imSigma, peak.energySigmaEv, peak.orderSigma,
+                          peak.frequencyPerS, peak.frequencySigmaPerS}) {
       if (v) {
         EXPECT_TRUE(std::isfinite(*v));
       }
     }
   }
-  for (const auto& series : {r.curves.fit, r.curves.residual, r.curves.background}) {
+  for (const auto& series : {result.curves.fit, result.curves.residual, result.curves.background}) {
     for (double v : series) EXPECT_TRUE(std::isfinite(v));
   }
 }
@@ -62,13 +63,13 @@ struct RefusalCase {
 class FitRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(FitRefusalTest, RefusedWithItsMessage) {
-  FitDescription d = OnePeak();
-  GetParam().change(d);
-  const FitResult r = FitCurve(d);
-  EXPECT_EQ(r.status, FitStatus::Refused);
-  EXPECT_FALSE(r.usable());
-  EXPECT_EQ(r.message, GetParam().message);
-  EXPECT_TRUE(r.peaks.empty());
+  FitDescription description = OnePeak();
+  GetParam().change(description);
+  const FitResult result = FitCurve(description);
+  EXPECT_EQ(result.status, FitStatus::kRefused);
+  EXPECT_FALSE(result.Usable());
+  EXPECT_EQ(result.message, GetParam().message);
+  EXPECT_TRUE(result.peaks.empty());
 }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -83,24 +84,24 @@ INSTANTIATE_TEST_SUITE_P(
                     [](FitDescription& d) { d.intensities.assign(d.intensities.size(), 42.0); },
                     text::kFitFlatCurve},
         RefusalCase{"AllNegative",
-                    [](FitDescription& d) {
-                      for (double& y : d.intensities) y = -1.0 - y;
+                    [](FitDescription& description) {
+                      for (double& y : description.intensities) y = -1.0 - y;
                     },
                     text::kFitNegativeCurve},
         RefusalCase{"NegativeTscPolarity",
-                    [](FitDescription& d) {
-                      for (double& y : d.intensities) y *= -1e-12;
+                    [](FitDescription& description) {
+                      for (double& y : description.intensities) y *= -1e-12;
                     },
                     text::kFitNegativeCurve},
         RefusalCase{"HugeSignal",
-                    [](FitDescription& d) {
-                      for (double& y : d.intensities) y *= 1e300;
+                    [](FitDescription& description) {
+                      for (double& y : description.intensities) y *= 1e300;
                     },
                     text::kFitSignalTooLarge},
         // Its squares would underflow: a residual variance of 0 beside a FOM of percents.
         RefusalCase{"TinySignal",
-                    [](FitDescription& d) {
-                      for (double& y : d.intensities) y *= 1e-303;
+                    [](FitDescription& description) {
+                      for (double& y : description.intensities) y *= 1e-303;
                     },
                     text::kFitSignalTooSmall},
         RefusalCase{"DenormalHeatingRate", [](FitDescription& d) { d.heatingRateKPerS = 1e-320; },
@@ -112,21 +113,21 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SixteenPeaks", [](FitDescription& d) { d.peakCount = 16; },
                     fmt::format(text::kFitNoPeaks, "15")},
         RefusalCase{"MorePeaksThanPointsCarry",
-                    [](FitDescription& d) {
-                      d.rangeLowK = 440.0;
-                      d.rangeHighK = 460.0;
-                      d.peakCount = 6;  // 21 points, 24 parameters
+                    [](FitDescription& description) {
+                      description.rangeLowK = 440.0;
+                      description.rangeHighK = 460.0;
+                      description.peakCount = 6;  // 21 points, 24 parameters
                     },
                     fmt::format(text::kFitTooFewPoints, "21", "24")},
         RefusalCase{"StartOutsideTheCurve",
-                    [](FitDescription& d) {
-                      d.startPeakTemperaturesK = {450.0, 700.0};
+                    [](FitDescription& description) {
+                      description.startPeakTemperaturesK = {450.0, 700.0};
                     },
                     fmt::format(text::kFitStartOutside, "700", "300", "600")},
         RefusalCase{"RangeWithoutPoints",
-                    [](FitDescription& d) {
-                      d.rangeLowK = 700.0;
-                      d.rangeHighK = 800.0;
+                    [](FitDescription& description) {
+                      description.rangeLowK = 700.0;
+                      description.rangeHighK = 800.0;
                     },
                     fmt::format(text::kFitBadRange, "700", "800")},
         RefusalCase{"RangeInverted",
@@ -176,22 +177,22 @@ INSTANTIATE_TEST_SUITE_P(
                     [](FitDescription& d) { std::swap(d.temperaturesK[5], d.temperaturesK[6]); },
                     fmt::format(text::kFitNotIncreasing, "7")},
         RefusalCase{"TooFewPoints",
-                    [](FitDescription& d) {
-                      d.temperaturesK.resize(4);
-                      d.intensities.resize(4);
+                    [](FitDescription& description) {
+                      description.temperaturesK.resize(4);
+                      description.intensities.resize(4);
                     },
                     fmt::format(text::kFitTooFewPoints, "4", "-")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FitHardCases, IterationLimitGivesAMarkedUsableResult) {
-  FitDescription d = OnePeak();
-  d.startPeakTemperaturesK = {400.0};
-  d.maxIterations = 1;
-  const FitResult r = FitCurve(d);
-  EXPECT_EQ(r.status, FitStatus::NotConverged);
-  EXPECT_TRUE(r.usable());
-  EXPECT_EQ(r.message, text::kFitNotConverged);
-  ExpectAllFinite(r);
+  FitDescription description = OnePeak();
+  description.startPeakTemperaturesK = {400.0};
+  description.maxIterations = 1;
+  const FitResult result = FitCurve(description);
+  EXPECT_EQ(result.status, FitStatus::kNotConverged);
+  EXPECT_TRUE(result.Usable());
+  EXPECT_EQ(result.message, text::kFitNotConverged);
+  ExpectAllFinite(result);
 }
 
 // A cancel asked before the fit or while it runs ends it with the cancelled
@@ -199,147 +200,148 @@ TEST(FitHardCases, IterationLimitGivesAMarkedUsableResult) {
 TEST(FitHardCases, CancelStopsTheFit) {
   for (const bool before : {true, false}) {
     SCOPED_TRACE(before ? "before the fit" : "while it runs");
-    FitDescription d = OnePeak();
-    d.starts = 1000;
+    FitDescription description = OnePeak();
+    description.starts = 1000;
     auto flag = std::make_shared<std::atomic<bool>>(before);
-    d.cancelRequested = flag;
+    description.cancelRequested = flag;
     std::thread asker;
     if (!before) {
       // No wait before the store: wherever it lands among the thousand
       // starts, the fit must end cancelled and early.
       asker = std::thread([flag] { flag->store(true); });
     }
-    const FitResult r = FitCurve(d);
+    const FitResult result = FitCurve(description);
     if (asker.joinable()) asker.join();
-    EXPECT_EQ(r.status, FitStatus::Failed);
-    EXPECT_EQ(r.message, text::kFitCancelled);
-    EXPECT_LT(r.startsTried, d.starts);
+    EXPECT_EQ(result.status, FitStatus::kFailed);
+    EXPECT_EQ(result.message, text::kFitCancelled);
+    EXPECT_LT(result.startsTried, description.starts);
     if (before) {
-      EXPECT_EQ(r.startsTried, 0);
+      EXPECT_EQ(result.startsTried, 0);
     }
   }
 }
 
 TEST(FitHardCases, SurplusPeakVanishesOrIsMarked) {
-  FitDescription d = OnePeak();
-  d.order = PeakOrder::General;
-  d.startPeakTemperaturesK = {450.0, 560.0};
-  const FitResult r = FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
-  ExpectAllFinite(r);
-  EXPECT_LT(r.fomPercent, 0.1);
+  FitDescription description = OnePeak();
+  description.order = PeakOrder::kGeneral;
+  description.startPeakTemperaturesK = {450.0, 560.0};
+  const FitResult result = FitCurve(description);
+  ASSERT_TRUE(result.Usable()) << result.message;
+  ExpectAllFinite(result);
+  EXPECT_LT(result.fomPercent, 0.1);
   // The second peak has nothing to fit: it disappears, leaves the data's
   // range or merges with the first, and the result says so.
-  EXPECT_FALSE(r.warnings.empty());
+  EXPECT_FALSE(result.warnings.empty());
 }
 
 TEST(FitHardCases, ManyPeaksOnFewPointsStayFinite) {
-  FitDescription d = OnePeak();
-  d.order = PeakOrder::General;
-  d.background = BackgroundKind::Exponential;
-  d.rangeLowK = 400.0;
-  d.rangeHighK = 480.0;
-  d.startPeakTemperaturesK = {410, 420, 430, 440, 445, 450, 455, 460, 465, 470, 475, 478};
-  d.starts = 3;
-  const FitResult r = FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
-  ExpectAllFinite(r);
-  EXPECT_FALSE(r.warnings.empty());
+  FitDescription description = OnePeak();
+  description.order = PeakOrder::kGeneral;
+  description.background = BackgroundKind::kExponential;
+  description.rangeLowK = 400.0;
+  description.rangeHighK = 480.0;
+  description.startPeakTemperaturesK = {410, 420, 430, 440, 445, 450, 455, 460, 465, 470, 475, 478};
+  description.starts = 3;
+  const FitResult result = FitCurve(description);
+  ASSERT_TRUE(result.Usable()) << result.message;
+  ExpectAllFinite(result);
+  EXPECT_FALSE(result.warnings.empty());
 }
 
 // Noise without a peak: the fit runs, stays finite and says that its peaks
 // mean nothing (vanished, on a bound or without errors); the automatic
 // count keeps to one peak.
 TEST(FitHardCases, NoiseOnlyCurveIsFittedAndMarked) {
-  FitDescription d = OnePeak();
-  for (std::size_t i = 0; i < d.intensities.size(); ++i) {
-    d.intensities[i] = static_cast<double>(i * 7919 % 13) - 6.0;
+  FitDescription description = OnePeak();
+  for (std::size_t i = 0; i < description.intensities.size(); ++i) {
+    description.intensities[i] = static_cast<double>(i * 7919 % 13) - 6.0;
   }
-  d.background = BackgroundKind::Linear;
+  description.background = BackgroundKind::kLinear;
   for (const bool automatic : {false, true}) {
     SCOPED_TRACE(automatic ? "--peaks auto" : "three hand-started peaks");
-    FitDescription run = d;
+    FitDescription run = description;
     if (automatic) {
       run.choosePeakCount = true;
     } else {
       run.startPeakTemperaturesK = {350.0, 450.0, 550.0};
     }
-    const FitResult r = FitCurve(run);
-    ASSERT_TRUE(r.usable()) << r.message;
-    ExpectAllFinite(r);
-    EXPECT_EQ(r.peaks.size(), automatic ? 1u : 3u);
+    const FitResult result = FitCurve(run);
+    ASSERT_TRUE(result.Usable()) << result.message;
+    ExpectAllFinite(result);
+    EXPECT_EQ(result.peaks.size(), automatic ? 1u : 3u);
     if (!automatic) {
-      EXPECT_FALSE(r.warnings.empty());
+      EXPECT_FALSE(result.warnings.empty());
     }
     // The noise's spread, not a peak's: R² near 0.
-    EXPECT_LT(r.r2, 0.2);
+    EXPECT_LT(result.r2, 0.2);
   }
 }
 
 // The same description gives the same result to the last bit, on one
 // machine or another: nothing is timed, nothing runs on another thread.
 TEST(FitHardCases, RepeatedFitsAreIdentical) {
-  FitDescription d = OnePeak();
-  for (std::size_t i = 0; i < d.intensities.size(); ++i) {
-    d.intensities[i] += PeakIntensity(d.temperaturesK[i], 500.0, 600.0, 1.6, 1.0, kK) +
-                        static_cast<double>(i * 7919 % 13);
+  FitDescription description = OnePeak();
+  for (std::size_t i = 0; i < description.intensities.size(); ++i) {
+    description.intensities[i] +=
+        PeakIntensity(description.temperaturesK[i], 500.0, 600.0, 1.6, 1.0, kK) +
+        static_cast<double>(i * 7919 % 13);
   }
-  d.order = PeakOrder::General;
-  d.choosePeakCount = true;
-  d.starts = 3;
-  const FitResult a = FitCurve(d);
-  const FitResult b = FitCurve(d);
-  ASSERT_TRUE(a.usable()) << a.message;
-  ASSERT_EQ(a.peaks.size(), b.peaks.size());
-  EXPECT_EQ(a.fomPercent, b.fomPercent);
-  EXPECT_EQ(a.bic, b.bic);
-  EXPECT_EQ(a.residualEvaluations, b.residualEvaluations);
-  EXPECT_EQ(a.curves.fit, b.curves.fit);
-  for (std::size_t k = 0; k < a.peaks.size(); ++k) {
-    EXPECT_EQ(a.peaks[k].tmK, b.peaks[k].tmK);
-    EXPECT_EQ(a.peaks[k].energyEv, b.peaks[k].energyEv);
-    EXPECT_EQ(a.peaks[k].order, b.peaks[k].order);
+  description.order = PeakOrder::kGeneral;
+  description.choosePeakCount = true;
+  description.starts = 3;
+  const FitResult result = FitCurve(description);
+  const FitResult fit = FitCurve(description);
+  ASSERT_TRUE(result.Usable()) << result.message;
+  ASSERT_EQ(result.peaks.size(), fit.peaks.size());
+  EXPECT_EQ(result.fomPercent, fit.fomPercent);
+  EXPECT_EQ(result.bic, fit.bic);
+  EXPECT_EQ(result.residualEvaluations, fit.residualEvaluations);
+  EXPECT_EQ(result.curves.fit, fit.curves.fit);
+  for (std::size_t k = 0; k < result.peaks.size(); ++k) {
+    EXPECT_EQ(result.peaks[k].tmK, fit.peaks[k].tmK);
+    EXPECT_EQ(result.peaks[k].energyEv, fit.peaks[k].energyEv);
+    EXPECT_EQ(result.peaks[k].order, fit.peaks[k].order);
   }
 }
 
 // A fit that uses up its work stops and says so, with values to use with care.
 TEST(FitHardCases, WorkLimitIsReportedAsReached) {
-  FitDescription d = OnePeak();
-  d.startPeakTemperaturesK = {400.0};
-  d.maxModelValues = 3000.0;  // about ten evaluations of the 301 points
-  const FitResult r = FitCurve(d);
-  EXPECT_EQ(r.status, FitStatus::NotConverged);
-  EXPECT_TRUE(r.usable());
-  EXPECT_EQ(r.message, fmt::format(text::kFitWorkLimit, "3000"));
-  EXPECT_GE(r.modelValues, 3000.0);
-  ExpectAllFinite(r);
+  FitDescription description = OnePeak();
+  description.startPeakTemperaturesK = {400.0};
+  description.maxModelValues = 3000.0;  // about ten evaluations of the 301 points
+  const FitResult result = FitCurve(description);
+  EXPECT_EQ(result.status, FitStatus::kNotConverged);
+  EXPECT_TRUE(result.Usable());
+  EXPECT_EQ(result.message, fmt::format(text::kFitWorkLimit, "3000"));
+  EXPECT_GE(result.modelValues, 3000.0);
+  ExpectAllFinite(result);
 }
 
 // A frequency factor beyond a double is said, not dropped.
 TEST(FitHardCases, FrequencyFactorBeyondADoubleIsMarked) {
-  FitDescription d = OnePeak();
-  d.heatingRateKPerS = 1e30;
-  const FitResult r = FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
-  ASSERT_EQ(r.peaks.size(), 1u);
+  FitDescription description = OnePeak();
+  description.heatingRateKPerS = 1e30;
+  const FitResult result = FitCurve(description);
+  ASSERT_TRUE(result.Usable()) << result.message;
+  ASSERT_EQ(result.peaks.size(), 1u);
   // 1.2 eV at 450 K with 1e30 K/s: s = 1e30·e^31/… is still a double.
-  EXPECT_TRUE(r.peaks[0].frequencyPerS);
+  EXPECT_TRUE(result.peaks[0].frequencyPerS);
   FitDescription sharp;
   for (double t = 40.0; t <= 60.0; t += 0.05) {
     sharp.temperaturesK.push_back(t);
     sharp.intensities.push_back(PeakIntensity(t, 50.0, 1.0, 7.0, 1.0, kK));
   }
   sharp.peakCount = 1;
-  sharp.order = PeakOrder::First;
+  sharp.order = PeakOrder::kFirst;
   sharp.heatingRateKPerS = 1.0;
-  const FitResult s = FitCurve(sharp);
-  ASSERT_TRUE(s.usable()) << s.message;
-  ASSERT_EQ(s.peaks.size(), 1u);
-  EXPECT_FALSE(s.peaks[0].frequencyPerS);  // E/kTm = 1600: s = e^1600
-  EXPECT_TRUE(s.peaks[0].frequencyOutOfRange);
-  EXPECT_NE(std::find(s.warnings.begin(), s.warnings.end(),
+  const FitResult sharpResult = FitCurve(sharp);
+  ASSERT_TRUE(sharpResult.Usable()) << sharpResult.message;
+  ASSERT_EQ(sharpResult.peaks.size(), 1u);
+  EXPECT_FALSE(sharpResult.peaks[0].frequencyPerS);  // E/kTm = 1600: s = e^1600
+  EXPECT_TRUE(sharpResult.peaks[0].frequencyOutOfRange);
+  EXPECT_NE(std::find(sharpResult.warnings.begin(), sharpResult.warnings.end(),
                       fmt::format(text::kFitFrequencyOutOfRange, "1", "50")),
-            s.warnings.end());
+            sharpResult.warnings.end());
 }
 
 }  // namespace

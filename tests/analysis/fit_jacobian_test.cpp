@@ -29,22 +29,22 @@ struct JacobianCase {
   std::vector<double> parameters;
 };
 
-std::unique_ptr<CurveTerm> First() { return PeakModelFor(PeakOrder::First).makeTerm(kK); }
-std::unique_ptr<CurveTerm> Second() { return PeakModelFor(PeakOrder::Second).makeTerm(kK); }
-std::unique_ptr<CurveTerm> General() { return PeakModelFor(PeakOrder::General).makeTerm(kK); }
-std::unique_ptr<CurveTerm> Otor() { return PeakModelFor(PeakOrder::Otor).makeTerm(kK); }
-std::unique_ptr<CurveTerm> Mixed() { return PeakModelFor(PeakOrder::MixedOrder).makeTerm(kK); }
+std::unique_ptr<CurveTerm> First() { return PeakModelFor(PeakOrder::kFirst).makeTerm(kK); }
+std::unique_ptr<CurveTerm> Second() { return PeakModelFor(PeakOrder::kSecond).makeTerm(kK); }
+std::unique_ptr<CurveTerm> General() { return PeakModelFor(PeakOrder::kGeneral).makeTerm(kK); }
+std::unique_ptr<CurveTerm> Otor() { return PeakModelFor(PeakOrder::kOtor).makeTerm(kK); }
+std::unique_ptr<CurveTerm> Mixed() { return PeakModelFor(PeakOrder::kMixedOrder).makeTerm(kK); }
 std::unique_ptr<CurveTerm> Gaussian() {
-  return PeakModelFor(PeakOrder::GaussianDepths).makeTerm(kK);
+  return PeakModelFor(PeakOrder::kGaussianDepths).makeTerm(kK);
 }
 std::unique_ptr<CurveTerm> Exponential() {
-  return PeakModelFor(PeakOrder::ExponentialDepths).makeTerm(kK);
+  return PeakModelFor(PeakOrder::kExponentialDepths).makeTerm(kK);
 }
 std::unique_ptr<CurveTerm> Linear() {
-  return BackgroundModelFor(BackgroundKind::Linear).makeTerm(300.0, 600.0);
+  return BackgroundModelFor(BackgroundKind::kLinear).makeTerm(300.0, 600.0);
 }
 std::unique_ptr<CurveTerm> ExponentialBackground() {
-  return BackgroundModelFor(BackgroundKind::Exponential).makeTerm(300.0, 600.0);
+  return BackgroundModelFor(BackgroundKind::kExponential).makeTerm(300.0, 600.0);
 }
 
 class FitJacobianTest : public ::testing::TestWithParam<JacobianCase> {};

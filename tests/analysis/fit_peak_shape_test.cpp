@@ -58,55 +58,62 @@ class PeakShapeTest : public ::testing::TestWithParam<ShapeCase> {};
 
 // I(T) from s, n0 = area/β and the May–Partridge (b > 1) or Randall–Wilkins
 // (b = 1) formula with the temperature integral T·E2(E/kT) from Boost.
-long double Textbook(const ShapeCase& c, double beta, long double tempK) {
-  const double s = std::exp(LogFrequencyFactor(c.tmK, c.energyEv, c.order, beta, kK));
-  const double n0 = std::exp(LogPeakArea(c.tmK, 1.0, c.energyEv, c.order, kK)) / beta;
-  const long double x = c.energyEv / (kK * tempK);
+long double Textbook(const ShapeCase& testCase, double beta, long double tempK) {
+  const double s =
+      std::exp(LogFrequencyFactor(testCase.tmK, testCase.energyEv, testCase.order, beta, kK));
+  const double n0 =
+      std::exp(LogPeakArea(testCase.tmK, 1.0, testCase.energyEv, testCase.order, kK)) / beta;
+  const long double x = testCase.energyEv / (kK * tempK);
   const long double integral = tempK * boost::math::expint(2, x);
-  if (c.order == 1.0) return n0 * s * std::exp(-x - s / beta * integral);
-  const long double b = c.order;
+  if (testCase.order == 1.0) return n0 * s * std::exp(-x - s / beta * integral);
+  const long double b = testCase.order;
   return n0 * s * std::exp(-x) * std::pow(1 + (b - 1) * s / beta * integral, -b / (b - 1));
 }
 
 TEST_P(PeakShapeTest, AgreesWithTheTextbookFormWithItsSAndArea) {
-  const ShapeCase c = GetParam();
+  const ShapeCase testCase = GetParam();
   const double beta = 2.0;
   for (double offset : {-40.0, -15.0, -3.0, 0.0, 4.0, 12.0, 30.0}) {
-    const double t = c.tmK + offset;
-    const double fit = PeakIntensity(t, c.tmK, 1.0, c.energyEv, c.order, kK);
-    const double textbook = static_cast<double>(Textbook(c, beta, t));
+    const double t = testCase.tmK + offset;
+    const double fit = PeakIntensity(t, testCase.tmK, 1.0, testCase.energyEv, testCase.order, kK);
+    const double textbook = static_cast<double>(Textbook(testCase, beta, t));
     EXPECT_NEAR(fit, textbook, 1e-9 * textbook + 1e-300) << "T = " << t;
   }
 }
 
 TEST_P(PeakShapeTest, MaximumIsImAtTm) {
-  const ShapeCase c = GetParam();
-  EXPECT_NEAR(PeakIntensity(c.tmK, c.tmK, 3.5, c.energyEv, c.order, kK), 3.5, 1e-13);
+  const ShapeCase testCase = GetParam();
+  EXPECT_NEAR(PeakIntensity(testCase.tmK, testCase.tmK, 3.5, testCase.energyEv, testCase.order, kK),
+              3.5, 1e-13);
   // dI/dT = 0 at Tm (central difference; the curve's scale is 1).
   const auto slopeAt = [&](double dt) {
-    const double v1 = PeakIntensity(c.tmK + dt, c.tmK, 1.0, c.energyEv, c.order, kK);
-    const double v0 = PeakIntensity(c.tmK - dt, c.tmK, 1.0, c.energyEv, c.order, kK);
+    const double v1 =
+        PeakIntensity(testCase.tmK + dt, testCase.tmK, 1.0, testCase.energyEv, testCase.order, kK);
+    const double v0 =
+        PeakIntensity(testCase.tmK - dt, testCase.tmK, 1.0, testCase.energyEv, testCase.order, kK);
     return (v1 - v0) / (2 * dt);
   };
   EXPECT_NEAR(slopeAt(1e-3), 0.0, 1e-7);
-  EXPECT_GT(PeakIntensity(c.tmK, c.tmK, 1.0, c.energyEv, c.order, kK),
-            PeakIntensity(c.tmK + 0.5, c.tmK, 1.0, c.energyEv, c.order, kK));
+  EXPECT_GT(
+      PeakIntensity(testCase.tmK, testCase.tmK, 1.0, testCase.energyEv, testCase.order, kK),
+      PeakIntensity(testCase.tmK + 0.5, testCase.tmK, 1.0, testCase.energyEv, testCase.order, kK));
 }
 
 TEST_P(PeakShapeTest, AreaIsTheIntegralOfTheCurve) {
-  const ShapeCase c = GetParam();
+  const ShapeCase testCase = GetParam();
   // Simpson over a range that holds all but a negligible tail (second-order
   // tails are long: go far up).
-  const double lo = 0.5 * c.tmK, hi = 3.0 * c.tmK;
+  const double lo = 0.5 * testCase.tmK, hi = 3.0 * testCase.tmK;
   const int n = 60000;
   const double h = (hi - lo) / n;
   double sum = 0.0;
   for (int i = 0; i <= n; ++i) {
     const double w = (i == 0 || i == n) ? 1 : (i % 2 ? 4 : 2);
-    sum += w * PeakIntensity(lo + i * h, c.tmK, 1.0, c.energyEv, c.order, kK);
+    sum += w * PeakIntensity(lo + i * h, testCase.tmK, 1.0, testCase.energyEv, testCase.order, kK);
   }
-  const double area = std::exp(LogPeakArea(c.tmK, 1.0, c.energyEv, c.order, kK));
-  EXPECT_NEAR(sum * h / 3.0, area, (c.order > 1.5 ? 2e-3 : 1e-6) * area);
+  const double area =
+      std::exp(LogPeakArea(testCase.tmK, 1.0, testCase.energyEv, testCase.order, kK));
+  EXPECT_NEAR(sum * h / 3.0, area, (testCase.order > 1.5 ? 2e-3 : 1e-6) * area);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, PeakShapeTest,

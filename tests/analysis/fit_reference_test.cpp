@@ -14,27 +14,27 @@ namespace {
 
 FitDescription FromFile(const std::string& name) {
   const MeasuredCurve curve = ReadCurveFile(std::string(TSC_EXAMPLES_DIR) + "/glocanin/" + name);
-  FitDescription d;
-  d.temperaturesK = curve.temperaturesK;
-  d.intensities = curve.signal;
-  d.heatingRateKPerS = 1.0;
-  return d;
+  FitDescription description;
+  description.temperaturesK = curve.temperaturesK;
+  description.intensities = curve.signal;
+  description.heatingRateKPerS = 1.0;
+  return description;
 }
 
 TEST(FitReference, Refglow001OneFirstOrderPeak) {
-  FitDescription d = FromFile("Refglow001.csv");
-  d.order = PeakOrder::First;
-  d.peakCount = 1;
-  const FitResult r = FitCurve(d);
-  ASSERT_EQ(r.status, FitStatus::Converged) << r.message;
-  ASSERT_EQ(r.peaks.size(), 1u);
-  EXPECT_NEAR(r.peaks[0].energyEv, 1.182, 0.002);
-  EXPECT_NEAR(r.peaks[0].tmK, 490.5, 0.5);
-  ASSERT_TRUE(r.peaks[0].frequencyPerS);
-  EXPECT_NEAR(std::log10(*r.peaks[0].frequencyPerS), std::log10(8.0e10), 0.05);
-  EXPECT_LT(r.fomPercent, 0.1);
-  EXPECT_DOUBLE_EQ(r.peaks[0].share, 1.0);
-  EXPECT_TRUE(r.warnings.empty());
+  FitDescription description = FromFile("Refglow001.csv");
+  description.order = PeakOrder::kFirst;
+  description.peakCount = 1;
+  const FitResult result = FitCurve(description);
+  ASSERT_EQ(result.status, FitStatus::kConverged) << result.message;
+  ASSERT_EQ(result.peaks.size(), 1u);
+  EXPECT_NEAR(result.peaks[0].energyEv, 1.182, 0.002);
+  EXPECT_NEAR(result.peaks[0].tmK, 490.5, 0.5);
+  ASSERT_TRUE(result.peaks[0].frequencyPerS);
+  EXPECT_NEAR(std::log10(*result.peaks[0].frequencyPerS), std::log10(8.0e10), 0.05);
+  EXPECT_LT(result.fomPercent, 0.1);
+  EXPECT_DOUBLE_EQ(result.peaks[0].share, 1.0);
+  EXPECT_TRUE(result.warnings.empty());
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ struct ModelCase {
 constexpr double kRate = 1.0;
 constexpr double kDensity = 2e6;  // a top of about 1e4 counts per kelvin
 
-ModelTrapLevel TrapOf(const ModelCase& c) {
-  return {c.model, c.energyEv, c.factorPerS, kDensity, c.parameter};
+ModelTrapLevel TrapOf(const ModelCase& testCase) {
+  return {testCase.model, testCase.energyEv, testCase.factorPerS, kDensity, testCase.parameter};
 }
 
 std::vector<double> Temperatures() {
@@ -46,14 +46,14 @@ std::vector<double> Temperatures() {
 class FitTrapModelTest : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(FitTrapModelTest, PeakFormIsTheForwardModel) {
-  const ModelCase& c = GetParam();
-  const ModelTrapLevel trap = TrapOf(c);
+  const ModelCase& testCase = GetParam();
+  const ModelTrapLevel trap = TrapOf(testCase);
   const HeatingProgramme heating{0.0, kRate};
   const ModelPeak peak = ModelPeakOf(trap, heating, kC);
   ASSERT_TRUE(peak.status.ok) << peak.status.message;
-  const PeakModel& model = PeakModelFor(c.order);
-  const double block[] = {peak.peakTemperatureK, peak.peakReleasePerCm2PerS, c.energyEv,
-                          c.parameter};
+  const PeakModel& model = PeakModelFor(testCase.order);
+  const double block[] = {peak.peakTemperatureK, peak.peakReleasePerCm2PerS, testCase.energyEv,
+                          testCase.parameter};
   const std::vector<double> temps = Temperatures();
   const std::vector<double> forward = ModelGlowCurve({&trap, 1}, heating, temps, kC);
   std::vector<double> values(temps.size());
@@ -67,18 +67,18 @@ TEST_P(FitTrapModelTest, PeakFormIsTheForwardModel) {
   PeakJet jets[4];
   for (int j = 0; j < 4; ++j) jets[j] = PeakJet(block[j], j);
   EXPECT_NEAR(model.logFrequencyFactor(jets, kRate, kC.BoltzmannEvPerK()).a,
-              std::log(c.factorPerS), 1e-6);
+              std::log(testCase.factorPerS), 1e-6);
 }
 
-FitDescription Describe(const ModelCase& c, unsigned seed) {
-  const ModelTrapLevel trap = TrapOf(c);
+FitDescription Describe(const ModelCase& testCase, unsigned seed) {
+  const ModelTrapLevel trap = TrapOf(testCase);
   const HeatingProgramme heating{0.0, kRate};
-  FitDescription d;
-  d.temperaturesK = Temperatures();
-  d.intensities = ModelGlowCurve({&trap, 1}, heating, d.temperaturesK, kC);
-  if (c.poisson) {
+  FitDescription description;
+  description.temperaturesK = Temperatures();
+  description.intensities = ModelGlowCurve({&trap, 1}, heating, description.temperaturesK, kC);
+  if (testCase.poisson) {
     std::mt19937 random(seed);
-    for (double& y : d.intensities) {
+    for (double& y : description.intensities) {
       y = static_cast<double>(std::poisson_distribution<long>(y)(random));
     }
     // The peak's own region (above a few per cent of its top), as one fits
@@ -86,26 +86,26 @@ FitDescription Describe(const ModelCase& c, unsigned seed) {
     // unweighted residual variance is far below the variance at the top and
     // the errors come out about twice too small (standard deviations of
     // (E − truth)/σ of 1.5 to 2.6 over 40 seeds; here 0.9 to 1.4).
-    d.rangeLowK = 330.0;
-    d.rangeHighK = 450.0;
+    description.rangeLowK = 330.0;
+    description.rangeHighK = 450.0;
   }
-  d.order = c.order;
-  d.peakCount = 1;
-  d.heatingRateKPerS = kRate;
-  return d;
+  description.order = testCase.order;
+  description.peakCount = 1;
+  description.heatingRateKPerS = kRate;
+  return description;
 }
 
 TEST_P(FitTrapModelTest, FitRecoversTheParameters) {
-  const ModelCase& c = GetParam();
-  const FitResult r = FitCurve(Describe(c, 0));
-  ASSERT_EQ(r.status, FitStatus::Converged) << r.message;
-  ASSERT_EQ(r.peaks.size(), 1u);
-  const PeakFit& fit = r.peaks.front();
+  const ModelCase& testCase = GetParam();
+  const FitResult result = FitCurve(Describe(testCase, 0));
+  ASSERT_EQ(result.status, FitStatus::kConverged) << result.message;
+  ASSERT_EQ(result.peaks.size(), 1u);
+  const PeakFit& fit = result.peaks.front();
   ASSERT_TRUE(fit.modelParameter && fit.frequencyPerS);
-  EXPECT_NEAR(fit.energyEv, c.energyEv, 2e-3 * c.energyEv);
-  EXPECT_NEAR(*fit.modelParameter, c.parameter, 1e-2 * c.parameter);
-  EXPECT_NEAR(std::log10(*fit.frequencyPerS), std::log10(c.factorPerS), 0.05);
-  EXPECT_LT(r.fomPercent, 0.01);
+  EXPECT_NEAR(fit.energyEv, testCase.energyEv, 2e-3 * testCase.energyEv);
+  EXPECT_NEAR(*fit.modelParameter, testCase.parameter, 1e-2 * testCase.parameter);
+  EXPECT_NEAR(std::log10(*fit.frequencyPerS), std::log10(testCase.factorPerS), 0.05);
+  EXPECT_LT(result.fomPercent, 0.01);
 }
 
 // One noisy curve lands outside its 95 % interval one time in twenty, so
@@ -115,25 +115,27 @@ TEST_P(FitTrapModelTest, FitRecoversTheParameters) {
 class FitTrapModelNoiseTest : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(FitTrapModelNoiseTest, FitIntervalsCoverTheTruth) {
-  const ModelCase& c = GetParam();
+  const ModelCase& testCase = GetParam();
   constexpr int kReplicas = 40;
   int energyIn = 0, parameterIn = 0, factorIn = 0;
   double energyZ = 0.0;
   for (unsigned seed = 1; seed <= kReplicas; ++seed) {
-    const FitResult r = FitCurve(Describe(c, seed));
-    ASSERT_TRUE(r.usable()) << "seed " << seed << ": " << r.message;
-    ASSERT_EQ(r.peaks.size(), 1u);
-    const PeakFit& fit = r.peaks.front();
+    const FitResult result = FitCurve(Describe(testCase, seed));
+    ASSERT_TRUE(result.Usable()) << "seed " << seed << ": " << result.message;
+    ASSERT_EQ(result.peaks.size(), 1u);
+    const PeakFit& fit = result.peaks.front();
     ASSERT_TRUE(fit.energySigmaEv && fit.modelParameter && fit.modelParameterSigma &&
                 fit.frequencyPerS && fit.frequencySigmaPerS)
         << "seed " << seed;
     // The errors mean something: E to a few per cent at most.
-    EXPECT_LT(*fit.energySigmaEv, 0.05 * c.energyEv) << "seed " << seed;
-    const double z = (fit.energyEv - c.energyEv) / *fit.energySigmaEv;
+    EXPECT_LT(*fit.energySigmaEv, 0.05 * testCase.energyEv) << "seed " << seed;
+    const double z = (fit.energyEv - testCase.energyEv) / *fit.energySigmaEv;
     energyZ += z / kReplicas;
     energyIn += std::fabs(z) <= 1.96;
-    parameterIn += std::fabs(*fit.modelParameter - c.parameter) <= 1.96 * *fit.modelParameterSigma;
-    factorIn += std::fabs(*fit.frequencyPerS - c.factorPerS) <= 1.96 * *fit.frequencySigmaPerS;
+    parameterIn +=
+        std::fabs(*fit.modelParameter - testCase.parameter) <= 1.96 * *fit.modelParameterSigma;
+    factorIn +=
+        std::fabs(*fit.frequencyPerS - testCase.factorPerS) <= 1.96 * *fit.frequencySigmaPerS;
   }
   EXPECT_GE(energyIn, 30);
   EXPECT_GE(parameterIn, 30);
@@ -145,43 +147,44 @@ TEST_P(FitTrapModelNoiseTest, FitIntervalsCoverTheTruth) {
 // the work limit counts it so: a budget of five evaluations stops the fit
 // after about five, not after hundreds.
 TEST(FitTrapModelCost, DistributionValuesCountAtTheirCost) {
-  const ModelCase c{"Gaussian005", PeakOrder::GaussianDepths, TrapModel::kGaussianDepths, 1.0,
-                    1e12, 0.05, false};
-  FitDescription d = Describe(c, 0);
-  const double evaluation = 150.0 * static_cast<double>(d.temperaturesK.size());
-  d.maxModelValues = 5 * evaluation;
-  const FitResult r = FitCurve(d);
-  EXPECT_EQ(r.status, FitStatus::NotConverged) << r.message;
-  EXPECT_GE(r.modelValues, d.maxModelValues);
-  EXPECT_LE(r.modelValues, 8 * evaluation);
+  const ModelCase testCase{
+      "Gaussian005", PeakOrder::kGaussianDepths, TrapModel::kGaussianDepths, 1.0, 1e12, 0.05,
+      false};
+  FitDescription description = Describe(testCase, 0);
+  const double evaluation = 150.0 * static_cast<double>(description.temperaturesK.size());
+  description.maxModelValues = 5 * evaluation;
+  const FitResult result = FitCurve(description);
+  EXPECT_EQ(result.status, FitStatus::kNotConverged) << result.message;
+  EXPECT_GE(result.modelValues, description.maxModelValues);
+  EXPECT_LE(result.modelValues, 8 * evaluation);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Models, FitTrapModelTest,
     ::testing::Values(
-        ModelCase{"OtorR01", PeakOrder::Otor, TrapModel::kOtor, 1.0, 1e12, 0.1, false},
-        ModelCase{"OtorR05", PeakOrder::Otor, TrapModel::kOtor, 1.2, 1e13, 0.5, false},
-        ModelCase{"OtorR09", PeakOrder::Otor, TrapModel::kOtor, 1.0, 1e12, 0.9, false},
-        ModelCase{"MixedAlpha03", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.3,
+        ModelCase{"OtorR01", PeakOrder::kOtor, TrapModel::kOtor, 1.0, 1e12, 0.1, false},
+        ModelCase{"OtorR05", PeakOrder::kOtor, TrapModel::kOtor, 1.2, 1e13, 0.5, false},
+        ModelCase{"OtorR09", PeakOrder::kOtor, TrapModel::kOtor, 1.0, 1e12, 0.9, false},
+        ModelCase{"MixedAlpha03", PeakOrder::kMixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.3,
                   false},
-        ModelCase{"MixedAlpha07", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 1.2, 1e13, 0.7,
+        ModelCase{"MixedAlpha07", PeakOrder::kMixedOrder, TrapModel::kMixedOrder, 1.2, 1e13, 0.7,
                   false},
-        ModelCase{"Gaussian005", PeakOrder::GaussianDepths, TrapModel::kGaussianDepths, 1.0, 1e12,
+        ModelCase{"Gaussian005", PeakOrder::kGaussianDepths, TrapModel::kGaussianDepths, 1.0, 1e12,
                   0.05, false},
-        ModelCase{"Exponential005", PeakOrder::ExponentialDepths, TrapModel::kExponentialDepths,
+        ModelCase{"Exponential005", PeakOrder::kExponentialDepths, TrapModel::kExponentialDepths,
                   1.0, 1e12, 0.05, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Models, FitTrapModelNoiseTest,
     ::testing::Values(
-        ModelCase{"OtorR01", PeakOrder::Otor, TrapModel::kOtor, 1.0, 1e12, 0.1, true},
-        ModelCase{"OtorR09", PeakOrder::Otor, TrapModel::kOtor, 1.0, 1e12, 0.9, true},
-        ModelCase{"MixedAlpha03", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.3,
+        ModelCase{"OtorR01", PeakOrder::kOtor, TrapModel::kOtor, 1.0, 1e12, 0.1, true},
+        ModelCase{"OtorR09", PeakOrder::kOtor, TrapModel::kOtor, 1.0, 1e12, 0.9, true},
+        ModelCase{"MixedAlpha03", PeakOrder::kMixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.3,
                   true},
-        ModelCase{"MixedAlpha07", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.7,
+        ModelCase{"MixedAlpha07", PeakOrder::kMixedOrder, TrapModel::kMixedOrder, 1.0, 1e12, 0.7,
                   true},
-        ModelCase{"Gaussian005", PeakOrder::GaussianDepths, TrapModel::kGaussianDepths, 1.0, 1e12,
+        ModelCase{"Gaussian005", PeakOrder::kGaussianDepths, TrapModel::kGaussianDepths, 1.0, 1e12,
                   0.05, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -22,40 +22,40 @@ namespace {
 // One first-order trap, E = 1.0 eV and s = 1e12 1/s, from the forward model
 // at `rates`, with Gaussian noise of 1 % of each curve's top.
 GlobalFitDescription OneTrap(const std::vector<double>& rates, unsigned seed = 17) {
-  const TrapLevel trap{PeakOrder::First, 1.0, 1e12, 1, 1e6};
-  GlobalFitDescription d;
+  const TrapLevel trap{PeakOrder::kFirst, 1.0, 1e12, 1, 1e6};
+  GlobalFitDescription description;
   std::mt19937 random(seed);
   std::normal_distribution<double> normal(0.0, 1.0);
   for (double beta : rates) {
-    test::SampledCurve c = test::ModelCurve({trap}, 300.0, 460.0, 1.0, beta);
-    const double top = *std::max_element(c.signal.begin(), c.signal.end());
-    for (double& y : c.signal) y += 0.01 * top * normal(random);
-    d.curves.push_back({c.temperaturesK, c.signal, beta});
+    test::SampledCurve curve = test::ModelCurve({trap}, 300.0, 460.0, 1.0, beta);
+    const double top = *std::max_element(curve.signal.begin(), curve.signal.end());
+    for (double& y : curve.signal) y += 0.01 * top * normal(random);
+    description.curves.push_back({curve.temperaturesK, curve.signal, beta});
   }
-  d.order = PeakOrder::First;
-  d.boltzmannEvPerK = kCodata2018.BoltzmannEvPerK();
-  return d;
+  description.order = PeakOrder::kFirst;
+  description.boltzmannEvPerK = kCodata2018.BoltzmannEvPerK();
+  return description;
 }
 
 TEST(GlobalFit, SharedEnergyAndFrequencyOfFourRatesAgreeWithTheHeatingRateMethod) {
-  const GlobalFitDescription d = OneTrap({1.0, 2.0, 3.0, 4.0});
-  const GlobalFitResult r = GlobalFit(d);
-  ASSERT_EQ(r.status, FitStatus::Converged) << r.message;
-  ASSERT_EQ(r.peaks.size(), 1u);
-  ASSERT_EQ(r.curves.size(), 4u);
-  const GlobalPeak& p = r.peaks[0];
+  const GlobalFitDescription description = OneTrap({1.0, 2.0, 3.0, 4.0});
+  const GlobalFitResult result = GlobalFit(description);
+  ASSERT_EQ(result.status, FitStatus::kConverged) << result.message;
+  ASSERT_EQ(result.peaks.size(), 1u);
+  ASSERT_EQ(result.curves.size(), 4u);
+  const GlobalPeak& p = result.peaks[0];
   EXPECT_NEAR(p.energyEv, 1.0, 0.01);
   EXPECT_NEAR(p.log10Frequency, 12.0, 0.1);
   ASSERT_TRUE(p.energySigmaEv && p.log10FrequencySigma);
   EXPECT_NEAR(p.energyEv, 1.0, 3.0 * *p.energySigmaEv);
   EXPECT_NEAR(p.log10Frequency, 12.0, 3.0 * *p.log10FrequencySigma);
-  EXPECT_EQ(r.parameterCount, 2 + 4);
+  EXPECT_EQ(result.parameterCount, 2 + 4);
 
   // Each curve's Tm follows from the shared E and s and its own rate: the
   // model's own peak temperature.
   std::vector<PeakAtRate> peaks;
-  for (const GlobalCurveFit& c : r.curves) {
-    const ModelPeak truth = ModelPeakOf({PeakOrder::First, 1.0, 1e12, 1, 1e6},
+  for (const GlobalCurveFit& c : result.curves) {
+    const ModelPeak truth = ModelPeakOf({PeakOrder::kFirst, 1.0, 1e12, 1, 1e6},
                                         {0.0, c.heatingRateKPerS}, kCodata2018);
     ASSERT_EQ(c.peaks.size(), 1u);
     EXPECT_NEAR(c.peaks[0].tmK, truth.peakTemperatureK, 0.3) << c.heatingRateKPerS;
@@ -66,10 +66,10 @@ TEST(GlobalFit, SharedEnergyAndFrequencyOfFourRatesAgreeWithTheHeatingRateMethod
     FitDescription one;
     one.temperaturesK = c.curves.temperaturesK;
     one.intensities = c.curves.data;
-    one.order = PeakOrder::First;
+    one.order = PeakOrder::kFirst;
     one.peakCount = 1;
     const FitResult alone = FitCurve(one);
-    ASSERT_TRUE(alone.usable());
+    ASSERT_TRUE(alone.Usable());
     peaks.push_back({c.heatingRateKPerS, alone.peaks[0].tmK});
   }
   const HeatingRateResult method = HeatingRateMethod(peaks, kCodata2018);
@@ -95,23 +95,23 @@ TEST(GlobalFit, SharesTheOrderOfSecondAndGeneralOrderPeaks) {
     PeakOrder modelOrder;
     double b;
   };
-  for (const Case& c : {Case{PeakOrder::Second, PeakOrder::Second, 2.0},
-                        Case{PeakOrder::General, PeakOrder::General, 1.5}}) {
-    SCOPED_TRACE(c.b);
-    const TrapLevel trap{c.modelOrder, 1.0, 1e12, c.b, 1e10};
-    GlobalFitDescription d;
+  for (const Case& testCase : {Case{PeakOrder::kSecond, PeakOrder::kSecond, 2.0},
+                               Case{PeakOrder::kGeneral, PeakOrder::kGeneral, 1.5}}) {
+    SCOPED_TRACE(testCase.b);
+    const TrapLevel trap{testCase.modelOrder, 1.0, 1e12, testCase.b, 1e10};
+    GlobalFitDescription description;
     for (double beta : {1.0, 2.0, 4.0}) {
       const test::SampledCurve curve = test::ModelCurve({trap}, 300.0, 500.0, 0.5, beta);
-      d.curves.push_back({curve.temperaturesK, curve.signal, beta});
+      description.curves.push_back({curve.temperaturesK, curve.signal, beta});
     }
-    d.order = c.fitOrder;
-    const GlobalFitResult r = GlobalFit(d);
-    ASSERT_TRUE(r.usable()) << r.message;
-    ASSERT_EQ(r.peaks.size(), 1u);
-    EXPECT_NEAR(r.peaks[0].energyEv, 1.0, 1e-3);
-    EXPECT_NEAR(r.peaks[0].log10Frequency, 12.0, 0.01);
-    EXPECT_NEAR(r.peaks[0].order, c.b, 1e-3);
-    EXPECT_EQ(r.peaks[0].orderFree, c.fitOrder == PeakOrder::General);
+    description.order = testCase.fitOrder;
+    const GlobalFitResult result = GlobalFit(description);
+    ASSERT_TRUE(result.Usable()) << result.message;
+    ASSERT_EQ(result.peaks.size(), 1u);
+    EXPECT_NEAR(result.peaks[0].energyEv, 1.0, 1e-3);
+    EXPECT_NEAR(result.peaks[0].log10Frequency, 12.0, 0.01);
+    EXPECT_NEAR(result.peaks[0].order, testCase.b, 1e-3);
+    EXPECT_EQ(result.peaks[0].orderFree, testCase.fitOrder == PeakOrder::kGeneral);
   }
 }
 
@@ -126,36 +126,37 @@ TEST(GlobalFit, SharesTheModelParameterOfOtorAndMixedOrderPeaks) {
     double parameter;
     const char* key;
   };
-  for (const Case& c : {Case{"OTOR R=0.3", PeakOrder::Otor, TrapModel::kOtor, 0.3, "R"},
-                        Case{"mixed alpha=0.5", PeakOrder::MixedOrder, TrapModel::kMixedOrder, 0.5,
-                             "alpha"}}) {
-    SCOPED_TRACE(c.name);
-    const ModelTrapLevel trap{c.model, 1.0, 1e12, 2e6, c.parameter};
+  for (const Case& testCase :
+       {Case{"OTOR R=0.3", PeakOrder::kOtor, TrapModel::kOtor, 0.3, "R"},
+        Case{"mixed alpha=0.5", PeakOrder::kMixedOrder, TrapModel::kMixedOrder, 0.5, "alpha"}}) {
+    SCOPED_TRACE(testCase.name);
+    const ModelTrapLevel trap{testCase.model, 1.0, 1e12, 2e6, testCase.parameter};
     std::vector<double> temps;
     for (double t = 250.0; t <= 550.0; t += 1.0) temps.push_back(t);
-    GlobalFitDescription d;
+    GlobalFitDescription description;
     std::vector<double> tms;
     for (double beta : {1.0, 2.0, 3.0, 4.0}) {
       const HeatingProgramme heating{0.0, beta};
-      d.curves.push_back({temps, ModelGlowCurve({&trap, 1}, heating, temps, kCodata2018), beta});
+      description.curves.push_back(
+          {temps, ModelGlowCurve({&trap, 1}, heating, temps, kCodata2018), beta});
       tms.push_back(ModelPeakOf(trap, heating, kCodata2018).peakTemperatureK);
     }
-    d.order = c.fitOrder;
-    const GlobalFitResult r = GlobalFit(d);
-    ASSERT_TRUE(r.usable()) << r.message;
-    ASSERT_EQ(r.peaks.size(), 1u);
-    EXPECT_NEAR(r.peaks[0].energyEv, 1.0, 2e-3);
-    EXPECT_NEAR(r.peaks[0].log10Frequency, 12.0, 0.02);
-    ASSERT_TRUE(r.peaks[0].modelParameter);
-    EXPECT_NEAR(*r.peaks[0].modelParameter, c.parameter, 0.01 * c.parameter);
-    EXPECT_TRUE(r.peaks[0].modelParameterSigma);
-    EXPECT_FALSE(r.peaks[0].orderFree);
-    EXPECT_STREQ(PeakModelFor(c.fitOrder).fourthKey, c.key);
-    ASSERT_EQ(r.curves.size(), tms.size());
+    description.order = testCase.fitOrder;
+    const GlobalFitResult result = GlobalFit(description);
+    ASSERT_TRUE(result.Usable()) << result.message;
+    ASSERT_EQ(result.peaks.size(), 1u);
+    EXPECT_NEAR(result.peaks[0].energyEv, 1.0, 2e-3);
+    EXPECT_NEAR(result.peaks[0].log10Frequency, 12.0, 0.02);
+    ASSERT_TRUE(result.peaks[0].modelParameter);
+    EXPECT_NEAR(*result.peaks[0].modelParameter, testCase.parameter, 0.01 * testCase.parameter);
+    EXPECT_TRUE(result.peaks[0].modelParameterSigma);
+    EXPECT_FALSE(result.peaks[0].orderFree);
+    EXPECT_STREQ(PeakModelFor(testCase.fitOrder).fourthKey, testCase.key);
+    ASSERT_EQ(result.curves.size(), tms.size());
     for (std::size_t i = 0; i < tms.size(); ++i) {
-      ASSERT_EQ(r.curves[i].peaks.size(), 1u);
-      EXPECT_NEAR(r.curves[i].peaks[0].tmK, tms[i], 0.05);
-      EXPECT_GT(r.curves[i].r2, 0.9999);
+      ASSERT_EQ(result.curves[i].peaks.size(), 1u);
+      EXPECT_NEAR(result.curves[i].peaks[0].tmK, tms[i], 0.05);
+      EXPECT_GT(result.curves[i].r2, 0.9999);
     }
   }
 }
@@ -163,7 +164,7 @@ TEST(GlobalFit, SharesTheModelParameterOfOtorAndMixedOrderPeaks) {
 TEST(GlobalFit, RefusesWhatItCannotTieTogether) {
   struct Case {
     const char* name;
-    GlobalFitDescription d;
+    GlobalFitDescription description;
   };
   GlobalFitDescription single = OneTrap({1.0});
   GlobalFitDescription noRate = OneTrap({1.0, 2.0});
@@ -171,12 +172,12 @@ TEST(GlobalFit, RefusesWhatItCannotTieTogether) {
   GlobalFitDescription flat = OneTrap({1.0, 2.0});
   std::fill(flat.curves[1].intensities.begin(), flat.curves[1].intensities.end(), 1.0);
   GlobalFitDescription depths = OneTrap({1.0, 2.0});
-  depths.order = PeakOrder::GaussianDepths;
-  for (const Case& c : {Case{"one curve", single}, Case{"no rate", noRate},
-                        Case{"flat curve", flat}, Case{"distribution of depths", depths}}) {
-    const GlobalFitResult r = GlobalFit(c.d);
-    EXPECT_EQ(r.status, FitStatus::Refused) << c.name;
-    EXPECT_FALSE(r.message.empty()) << c.name;
+  depths.order = PeakOrder::kGaussianDepths;
+  for (const Case& testCase : {Case{"one curve", single}, Case{"no rate", noRate},
+                               Case{"flat curve", flat}, Case{"distribution of depths", depths}}) {
+    const GlobalFitResult result = GlobalFit(testCase.description);
+    EXPECT_EQ(result.status, FitStatus::kRefused) << testCase.name;
+    EXPECT_FALSE(result.message.empty()) << testCase.name;
   }
 }
 

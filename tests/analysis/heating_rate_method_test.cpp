@@ -24,40 +24,40 @@ const double kRatesKPerS[] = {0.1, 0.5, 1, 5};
 // With the models' exact peak temperatures the first-order line is exact:
 // E and s come back to rounding, with standard errors near zero.
 TEST(HeatingRateMethod, ExactPeaksOfFourRatesGiveEAndS) {
-  const TrapLevel trap{PeakOrder::First, 1.1, 3e11, 1, 1e10};
+  const TrapLevel trap{PeakOrder::kFirst, 1.1, 3e11, 1, 1e10};
   std::vector<PeakAtRate> peaks;
   for (double beta : kRatesKPerS)
     peaks.push_back({beta, ModelPeakOf(trap, {0, beta}, kCodata2018).peakTemperatureK});
-  const HeatingRateResult r = HeatingRateMethod(peaks, kCodata2018);
-  ASSERT_TRUE(r.status.ok) << r.status.message;
-  EXPECT_NEAR(r.activationEnergyEv, 1.1, 1e-9);
-  EXPECT_NEAR(r.frequencyFactorPerS, 3e11, 1e-6 * 3e11);
-  ASSERT_TRUE(r.activationEnergyErrorEv && r.frequencyFactorErrorPerS);
-  EXPECT_LT(*r.activationEnergyErrorEv, 1e-9);
-  EXPECT_LT(*r.frequencyFactorErrorPerS, 1e-6 * 3e11);
-  EXPECT_EQ(r.curveCount, 4u);
+  const HeatingRateResult result = HeatingRateMethod(peaks, kCodata2018);
+  ASSERT_TRUE(result.status.ok) << result.status.message;
+  EXPECT_NEAR(result.activationEnergyEv, 1.1, 1e-9);
+  EXPECT_NEAR(result.frequencyFactorPerS, 3e11, 1e-6 * 3e11);
+  ASSERT_TRUE(result.activationEnergyErrorEv && result.frequencyFactorErrorPerS);
+  EXPECT_LT(*result.activationEnergyErrorEv, 1e-9);
+  EXPECT_LT(*result.frequencyFactorErrorPerS, 1e-6 * 3e11);
+  EXPECT_EQ(result.curveCount, 4u);
 }
 
 // Curves sampled every kelvin at four rates, each peak read by the local
 // fit: E within 1 % and s within a factor of 1.5.
 TEST(HeatingRateMethod, SampledCurvesOfFourRates) {
-  const TrapLevel trap{PeakOrder::First, 1.0, 1e12, 1, 1e10};
+  const TrapLevel trap{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
   std::vector<PeakAtRate> peaks;
   for (double beta : kRatesKPerS) {
-    const test::SampledCurve c = test::ModelCurve({trap}, 250, 550, 1, beta);
-    const PeakCharacteristics p = AnalysePeak(c.temperaturesK, c.signal, {});
-    ASSERT_TRUE(p.status.ok);
-    peaks.push_back({beta, p.peakTemperatureK});
+    const test::SampledCurve curve = test::ModelCurve({trap}, 250, 550, 1, beta);
+    const PeakCharacteristics peak = AnalysePeak(curve.temperaturesK, curve.signal, {});
+    ASSERT_TRUE(peak.status.ok);
+    peaks.push_back({beta, peak.peakTemperatureK});
   }
-  const HeatingRateResult r = HeatingRateMethod(peaks, kCodata2018);
-  ASSERT_TRUE(r.status.ok) << r.status.message;
-  EXPECT_NEAR(r.activationEnergyEv, 1.0, 0.01);
-  EXPECT_GT(r.frequencyFactorPerS, 1e12 / 1.5);
-  EXPECT_LT(r.frequencyFactorPerS, 1e12 * 1.5);
+  const HeatingRateResult result = HeatingRateMethod(peaks, kCodata2018);
+  ASSERT_TRUE(result.status.ok) << result.status.message;
+  EXPECT_NEAR(result.activationEnergyEv, 1.0, 0.01);
+  EXPECT_GT(result.frequencyFactorPerS, 1e12 / 1.5);
+  EXPECT_LT(result.frequencyFactorPerS, 1e12 * 1.5);
   // The errors reflect how far the four points stray from the line.
-  ASSERT_TRUE(r.activationEnergyErrorEv);
-  EXPECT_GT(*r.activationEnergyErrorEv, 0);
-  EXPECT_LT(*r.activationEnergyErrorEv, 0.01);
+  ASSERT_TRUE(result.activationEnergyErrorEv);
+  EXPECT_GT(*result.activationEnergyErrorEv, 0);
+  EXPECT_LT(*result.activationEnergyErrorEv, 0.01);
 }
 
 // The standard errors follow the scatter: one peak moved by a kelvin gives
@@ -65,7 +65,7 @@ TEST(HeatingRateMethod, SampledCurvesOfFourRates) {
 // line fit itself is checked against NIST's certified data), and moving it
 // twice as far doubles the error.
 TEST(HeatingRateMethod, ErrorsFollowTheScatter) {
-  const TrapLevel trap{PeakOrder::First, 1.0, 1e12, 1, 1e10};
+  const TrapLevel trap{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
   const auto movedBy = [&](double kelvin) {
     std::vector<PeakAtRate> peaks;
     for (double beta : kRatesKPerS)
@@ -74,9 +74,9 @@ TEST(HeatingRateMethod, ErrorsFollowTheScatter) {
     return peaks;
   };
   const std::vector<PeakAtRate> peaks = movedBy(1);
-  const HeatingRateResult r = HeatingRateMethod(peaks, kCodata2018);
-  ASSERT_TRUE(r.status.ok) << r.status.message;
-  ASSERT_TRUE(r.activationEnergyErrorEv && r.frequencyFactorErrorPerS);
+  const HeatingRateResult result = HeatingRateMethod(peaks, kCodata2018);
+  ASSERT_TRUE(result.status.ok) << result.status.message;
+  ASSERT_TRUE(result.activationEnergyErrorEv && result.frequencyFactorErrorPerS);
 
   std::vector<double> x, y;
   for (const auto& p : peaks) {
@@ -85,14 +85,14 @@ TEST(HeatingRateMethod, ErrorsFollowTheScatter) {
   }
   const LineFit line = FitLine(x, y);
   const double k = kCodata2018.BoltzmannEvPerK();
-  EXPECT_NEAR(r.activationEnergyEv, line.slope * k, 1e-12);
-  EXPECT_NEAR(*r.activationEnergyErrorEv, line.slopeError * k, 1e-12);
-  EXPECT_GT(*r.activationEnergyErrorEv, 0.005);
-  EXPECT_GT(*r.frequencyFactorErrorPerS, 0.1 * r.frequencyFactorPerS);
+  EXPECT_NEAR(result.activationEnergyEv, line.slope * k, 1e-12);
+  EXPECT_NEAR(*result.activationEnergyErrorEv, line.slopeError * k, 1e-12);
+  EXPECT_GT(*result.activationEnergyErrorEv, 0.005);
+  EXPECT_GT(*result.frequencyFactorErrorPerS, 0.1 * result.frequencyFactorPerS);
 
   const HeatingRateResult twice = HeatingRateMethod(movedBy(2), kCodata2018);
   ASSERT_TRUE(twice.status.ok && twice.activationEnergyErrorEv);
-  EXPECT_NEAR(*twice.activationEnergyErrorEv / *r.activationEnergyErrorEv, 2, 0.1);
+  EXPECT_NEAR(*twice.activationEnergyErrorEv / *result.activationEnergyErrorEv, 2, 0.1);
 }
 
 // Standard errors need three distinct points: through two the line passes
@@ -109,26 +109,26 @@ class HeatingRateErrors : public testing::TestWithParam<ErrorsCase> {};
 
 TEST_P(HeatingRateErrors, OnlyFromThreeDistinctPoints) {
   const ErrorsCase& c = GetParam();
-  const TrapLevel trap{PeakOrder::First, 1.0, 1e12, 1, 1e10};
+  const TrapLevel trap{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
   std::vector<PeakAtRate> peaks;
   for (double beta : c.ratesKPerS) {
     // Tm rounded as a sampled curve would give it, so the points scatter.
     const double tm = std::round(ModelPeakOf(trap, {0, beta}, kCodata2018).peakTemperatureK * 10) / 10;
     peaks.push_back({beta, tm});
   }
-  const HeatingRateResult r = HeatingRateMethod(peaks, kCodata2018);
-  ASSERT_TRUE(r.status.ok) << r.status.message;
-  EXPECT_NEAR(r.activationEnergyEv, 1.0, 0.02);
-  EXPECT_EQ(r.curveCount, c.ratesKPerS.size());
-  EXPECT_EQ(r.distinctPointCount, c.distinct);
-  EXPECT_EQ(r.activationEnergyErrorEv.has_value(), c.errors);
-  EXPECT_EQ(r.frequencyFactorErrorPerS.has_value(), c.errors);
+  const HeatingRateResult result = HeatingRateMethod(peaks, kCodata2018);
+  ASSERT_TRUE(result.status.ok) << result.status.message;
+  EXPECT_NEAR(result.activationEnergyEv, 1.0, 0.02);
+  EXPECT_EQ(result.curveCount, c.ratesKPerS.size());
+  EXPECT_EQ(result.distinctPointCount, c.distinct);
+  EXPECT_EQ(result.activationEnergyErrorEv.has_value(), c.errors);
+  EXPECT_EQ(result.frequencyFactorErrorPerS.has_value(), c.errors);
   if (c.errors) {
-    EXPECT_GT(*r.activationEnergyErrorEv, 0);
-    EXPECT_FALSE(r.noErrorsReason.has_value());
+    EXPECT_GT(*result.activationEnergyErrorEv, 0);
+    EXPECT_FALSE(result.noErrorsReason.has_value());
   } else {
     const std::string reason = fmt::format(text::kRateErrorsNeedThree, c.distinct);
-    EXPECT_EQ(r.noErrorsReason, std::optional<std::string>(reason));
+    EXPECT_EQ(result.noErrorsReason, std::optional<std::string>(reason));
   }
 }
 
@@ -150,9 +150,9 @@ struct RateRefusal {
 class HeatingRateRefusals : public testing::TestWithParam<RateRefusal> {};
 
 TEST_P(HeatingRateRefusals, StatusWithMessage) {
-  const HeatingRateResult r = HeatingRateMethod(GetParam().peaks, kCodata2018);
-  EXPECT_FALSE(r.status.ok);
-  EXPECT_EQ(r.status.message, GetParam().message);
+  const HeatingRateResult result = HeatingRateMethod(GetParam().peaks, kCodata2018);
+  EXPECT_FALSE(result.status.ok);
+  EXPECT_EQ(result.status.message, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -33,14 +33,14 @@ TEST_P(InitialRiseRoundTrip, RecoversTheEnergy) {
   const RiseCase& c = GetParam();
   const SampledCurve curve =
       ModelCurve({{c.order, c.energyEv, c.factorPerS, c.b, 1e10}}, 200, 650, c.stepK);
-  const InitialRiseResult r = InitialRise(curve.temperaturesK, curve.signal, {});
-  ASSERT_TRUE(r.status.ok) << r.status.message;
-  EXPECT_NEAR(r.activationEnergyEv, c.energyEv, 0.01 * c.energyEv);
-  EXPECT_GE(r.pointCount, 4u);
+  const InitialRiseResult result = InitialRise(curve.temperaturesK, curve.signal, {});
+  ASSERT_TRUE(result.status.ok) << result.status.message;
+  EXPECT_NEAR(result.activationEnergyEv, c.energyEv, 0.01 * c.energyEv);
+  EXPECT_GE(result.pointCount, 4u);
   // The fit ends below a tenth of the highest sample.
   const double top = *std::max_element(curve.signal.begin(), curve.signal.end());
   const auto last =
-      std::find(curve.temperaturesK.begin(), curve.temperaturesK.end(), r.highTemperatureK) -
+      std::find(curve.temperaturesK.begin(), curve.temperaturesK.end(), result.highTemperatureK) -
       curve.temperaturesK.begin();
   EXPECT_LE(curve.signal[last], 0.1 * top);
   EXPECT_GT(curve.signal[last + 1], 0.1 * top);
@@ -48,50 +48,50 @@ TEST_P(InitialRiseRoundTrip, RecoversTheEnergy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InitialRiseRoundTrip,
-    testing::Values(RiseCase{"FirstOrder", PeakOrder::First, 1, 1.0, 1e12, 1},
-                    RiseCase{"FirstOrderCoarse", PeakOrder::First, 1, 1.0, 1e12, 4},
-                    RiseCase{"FirstOrderShallow", PeakOrder::First, 1, 0.5, 1e7, 1},
-                    RiseCase{"SecondOrder", PeakOrder::Second, 2, 1.2, 1e12, 1},
-                    RiseCase{"GeneralOrder", PeakOrder::General, 1.4, 0.9, 1e10, 0.5}),
+    testing::Values(RiseCase{"FirstOrder", PeakOrder::kFirst, 1, 1.0, 1e12, 1},
+                    RiseCase{"FirstOrderCoarse", PeakOrder::kFirst, 1, 1.0, 1e12, 4},
+                    RiseCase{"FirstOrderShallow", PeakOrder::kFirst, 1, 0.5, 1e7, 1},
+                    RiseCase{"SecondOrder", PeakOrder::kSecond, 2, 1.2, 1e12, 1},
+                    RiseCase{"GeneralOrder", PeakOrder::kGeneral, 1.4, 0.9, 1e10, 0.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InitialRise, CalculatorsRunGivesItsEnergy) {
   const SampledCurve curve = test::CalculatorCurve();
   InitialRiseOptions options;
   options.constants = kClassicConstants;
-  const InitialRiseResult r = InitialRise(curve.temperaturesK, curve.signal, options);
-  ASSERT_TRUE(r.status.ok) << r.status.message;
-  EXPECT_NEAR(r.activationEnergyEv, 0.8, 0.01 * 0.8);
+  const InitialRiseResult result = InitialRise(curve.temperaturesK, curve.signal, options);
+  ASSERT_TRUE(result.status.ok) << result.status.message;
+  EXPECT_NEAR(result.activationEnergyEv, 0.8, 0.01 * 0.8);
 }
 
 TEST(InitialRise, Refglow001) {
   const MeasuredCurve curve =
       ReadCurveFile(std::string(TSC_EXAMPLES_DIR) + "/glocanin/Refglow001.csv");
-  const InitialRiseResult r = InitialRise(curve.temperaturesK, curve.signal, {});
-  ASSERT_TRUE(r.status.ok) << r.status.message;
+  const InitialRiseResult result = InitialRise(curve.temperaturesK, curve.signal, {});
+  ASSERT_TRUE(result.status.ok) << result.status.message;
   // Read here: 1.1810 +- 0.0002 eV from 106 points, 335 to 440 K.
-  EXPECT_NEAR(r.activationEnergyEv, 1.182, 0.01 * 1.182);
-  EXPECT_LT(r.standardErrorEv, 0.005);
+  EXPECT_NEAR(result.activationEnergyEv, 1.182, 0.01 * 1.182);
+  EXPECT_LT(result.standardErrorEv, 0.005);
 }
 
 // A range takes exactly its points; the fraction then plays no part.
 TEST(InitialRise, RangeTakesItsPoints) {
-  const SampledCurve curve = ModelCurve({{PeakOrder::First, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
+  const SampledCurve curve = ModelCurve({{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
   InitialRiseOptions options;
   options.rangeK = TemperatureRange{300.5, 320};
   options.fractionOfPeak = 5;  // ignored with a range
-  const InitialRiseResult r = InitialRise(curve.temperaturesK, curve.signal, options);
-  ASSERT_TRUE(r.status.ok) << r.status.message;
-  EXPECT_EQ(r.pointCount, 20u);
-  EXPECT_EQ(r.lowTemperatureK, 301);
-  EXPECT_EQ(r.highTemperatureK, 320);
-  EXPECT_NEAR(r.activationEnergyEv, 1.0, 0.005);
+  const InitialRiseResult result = InitialRise(curve.temperaturesK, curve.signal, options);
+  ASSERT_TRUE(result.status.ok) << result.status.message;
+  EXPECT_EQ(result.pointCount, 20u);
+  EXPECT_EQ(result.lowTemperatureK, 301);
+  EXPECT_EQ(result.highTemperatureK, 320);
+  EXPECT_NEAR(result.activationEnergyEv, 1.0, 0.005);
 }
 
 // Noise around zero before the rise: the fit starts above it, not in it,
 // where ln I would follow the noise instead of the trap.
 TEST(InitialRise, StartsAboveTheNoise) {
-  SampledCurve curve = ModelCurve({{PeakOrder::First, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
+  SampledCurve curve = ModelCurve({{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
   const double top = *std::max_element(curve.signal.begin(), curve.signal.end());
   const double noise = 2e-4 * top;
   std::uint32_t state = 12345;
@@ -99,13 +99,13 @@ TEST(InitialRise, StartsAboveTheNoise) {
     state = state * 1664525u + 1013904223u;  // a fixed sequence, same on every run
     y += noise * ((state >> 8) / double(1u << 24) - 0.5) * 2;
   }
-  const InitialRiseResult r = InitialRise(curve.temperaturesK, curve.signal, {});
-  ASSERT_TRUE(r.status.ok) << r.status.message;
+  const InitialRiseResult result = InitialRise(curve.temperaturesK, curve.signal, {});
+  ASSERT_TRUE(result.status.ok) << result.status.message;
   const auto first =
-      std::find(curve.temperaturesK.begin(), curve.temperaturesK.end(), r.lowTemperatureK) -
+      std::find(curve.temperaturesK.begin(), curve.temperaturesK.end(), result.lowTemperatureK) -
       curve.temperaturesK.begin();
   EXPECT_GT(curve.signal[first], noise);
-  EXPECT_NEAR(r.activationEnergyEv, 1.0, 0.05);
+  EXPECT_NEAR(result.activationEnergyEv, 1.0, 0.05);
 }
 
 struct RiseRefusal {
@@ -117,22 +117,23 @@ struct RiseRefusal {
 class InitialRiseRefusals : public testing::TestWithParam<RiseRefusal> {};
 
 TEST_P(InitialRiseRefusals, StatusWithMessage) {
-  const SampledCurve curve = ModelCurve({{PeakOrder::First, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
-  const InitialRiseResult r = InitialRise(curve.temperaturesK, curve.signal, GetParam().options);
-  EXPECT_FALSE(r.status.ok);
-  EXPECT_EQ(r.status.message, GetParam().message);
+  const SampledCurve curve = ModelCurve({{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
+  const InitialRiseResult result =
+      InitialRise(curve.temperaturesK, curve.signal, GetParam().options);
+  EXPECT_FALSE(result.status.ok);
+  EXPECT_EQ(result.status.message, GetParam().message);
 }
 
 InitialRiseOptions Fraction(double f) {
-  InitialRiseOptions o;
-  o.fractionOfPeak = f;
-  return o;
+  InitialRiseOptions options;
+  options.fractionOfPeak = f;
+  return options;
 }
 
 InitialRiseOptions Range(double low, double high) {
-  InitialRiseOptions o;
-  o.rangeK = TemperatureRange{low, high};
-  return o;
+  InitialRiseOptions options;
+  options.rangeK = TemperatureRange{low, high};
+  return options;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,13 +163,14 @@ TEST(InitialRise, RefusesABadCurve) {
 // Points at or below zero inside a range cannot enter ln I; they are left out
 // and the count says how many remained.
 TEST(InitialRise, RangeSkipsPointsWithoutSignal) {
-  SampledCurve curve = ModelCurve({{PeakOrder::First, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
+  SampledCurve curve = ModelCurve({{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10}}, 250, 500, 1);
   for (std::size_t i = 0; i < curve.temperaturesK.size(); ++i)
     if (curve.temperaturesK[i] == 305 || curve.temperaturesK[i] == 310) curve.signal[i] = 0;
-  const InitialRiseResult r = InitialRise(curve.temperaturesK, curve.signal, Range(300.5, 320));
-  ASSERT_TRUE(r.status.ok);
-  EXPECT_EQ(r.pointCount, 18u);
-  EXPECT_NEAR(r.activationEnergyEv, 1.0, 0.005);
+  const InitialRiseResult result =
+      InitialRise(curve.temperaturesK, curve.signal, Range(300.5, 320));
+  ASSERT_TRUE(result.status.ok);
+  EXPECT_EQ(result.pointCount, 18u);
+  EXPECT_NEAR(result.activationEnergyEv, 1.0, 0.005);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ namespace tsc::analysis {
 namespace {
 
 // E/k in kelvin for an energy in eV.
-double EnergyOverK(double energyEv, const PhysicalConstants& c = kCodata2018) {
-  return energyEv * c.joulePerElectronVolt / c.boltzmannJPerK;
+double EnergyOverK(double energyEv, const PhysicalConstants& constants = kCodata2018) {
+  return energyEv * constants.joulePerElectronVolt / constants.boltzmannJPerK;
 }
 
 TrapLevel Trap(PeakOrder order, double energyEv, double factorPerS, double b = 1) {
@@ -84,7 +84,7 @@ TEST_P(ModelPeakCondition, PeakAndHalfPointsOfTheCurve) {
   EXPECT_NEAR(release(peak.highHalfTemperatureK), half, 1e-9 * half);
   EXPECT_LT(peak.lowHalfTemperatureK, tm);
   EXPECT_GT(peak.highHalfTemperatureK, tm);
-  if (c.order == PeakOrder::First) {
+  if (c.order == PeakOrder::kFirst) {
     const double a = EnergyOverK(c.energyEv);
     const double lhs = c.betaKPerS * a / (tm * tm);
     EXPECT_NEAR(lhs, c.factorPerS * std::exp(-a / tm), 1e-12 * lhs);
@@ -94,19 +94,19 @@ TEST_P(ModelPeakCondition, PeakAndHalfPointsOfTheCurve) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModelPeakCondition,
     testing::Values(
-        PeakCase{"FirstOrder", PeakOrder::First, 1, 1.0, 1e12, 1, 0},
-        PeakCase{"FirstOrderSlowDeep", PeakOrder::First, 1, 1.6, 1e13, 0.05, 0},
-        PeakCase{"FirstOrderFastShallow", PeakOrder::First, 1, 0.4, 1e8, 10, 0},
-        PeakCase{"FirstOrderFromStart", PeakOrder::First, 1, 0.8, 1e8, 2.0 / 60, 200},
-        PeakCase{"SecondOrder", PeakOrder::Second, 2, 1.0, 1e12, 1, 0},
-        PeakCase{"SecondOrderFromStart", PeakOrder::Second, 2, 0.8, 1e8, 1, 250},
-        PeakCase{"GeneralOrderNearOne", PeakOrder::General, 1.05, 1.2, 1e11, 1, 0},
-        PeakCase{"GeneralOrderMiddle", PeakOrder::General, 1.5, 1.0, 1e12, 1, 0},
-        PeakCase{"GeneralOrderAboveTwo", PeakOrder::General, 2.5, 0.9, 1e10, 0.2, 0}),
+        PeakCase{"FirstOrder", PeakOrder::kFirst, 1, 1.0, 1e12, 1, 0},
+        PeakCase{"FirstOrderSlowDeep", PeakOrder::kFirst, 1, 1.6, 1e13, 0.05, 0},
+        PeakCase{"FirstOrderFastShallow", PeakOrder::kFirst, 1, 0.4, 1e8, 10, 0},
+        PeakCase{"FirstOrderFromStart", PeakOrder::kFirst, 1, 0.8, 1e8, 2.0 / 60, 200},
+        PeakCase{"SecondOrder", PeakOrder::kSecond, 2, 1.0, 1e12, 1, 0},
+        PeakCase{"SecondOrderFromStart", PeakOrder::kSecond, 2, 0.8, 1e8, 1, 250},
+        PeakCase{"GeneralOrderNearOne", PeakOrder::kGeneral, 1.05, 1.2, 1e11, 1, 0},
+        PeakCase{"GeneralOrderMiddle", PeakOrder::kGeneral, 1.5, 1.0, 1e12, 1, 0},
+        PeakCase{"GeneralOrderAboveTwo", PeakOrder::kGeneral, 2.5, 0.9, 1e10, 0.2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModelPeak, OneElectronvoltAtOneKelvinPerSecondPeaksAt384_56) {
-  const ModelPeak peak = ModelPeakOf(Trap(PeakOrder::First, 1.0, 1e12), {0, 1}, kCodata2018);
+  const ModelPeak peak = ModelPeakOf(Trap(PeakOrder::kFirst, 1.0, 1e12), {0, 1}, kCodata2018);
   ASSERT_TRUE(peak.status.ok);
   EXPECT_NEAR(peak.peakTemperatureK, 384.56, 0.005);
 }
@@ -122,22 +122,23 @@ class GeometricFactor : public testing::TestWithParam<ShapeCase> {};
 // First-order peaks lean to the low side (mu_g about 0.42), second-order
 // peaks are nearly symmetric (about 0.52).
 TEST_P(GeometricFactor, OfTheModelPeak) {
-  const ShapeCase& c = GetParam();
-  const ModelPeak p =
-      ModelPeakOf(Trap(c.order, c.energyEv, c.factorPerS, c.b), {0, 1}, kCodata2018);
-  ASSERT_TRUE(p.status.ok);
-  const double mu = (p.highHalfTemperatureK - p.peakTemperatureK) /
-                    (p.highHalfTemperatureK - p.lowHalfTemperatureK);
-  EXPECT_NEAR(mu, c.expectedMu, 0.01) << c.name;
+  const ShapeCase& testCase = GetParam();
+  const ModelPeak peak =
+      ModelPeakOf(Trap(testCase.order, testCase.energyEv, testCase.factorPerS, testCase.b), {0, 1},
+                  kCodata2018);
+  ASSERT_TRUE(peak.status.ok);
+  const double mu = (peak.highHalfTemperatureK - peak.peakTemperatureK) /
+                    (peak.highHalfTemperatureK - peak.lowHalfTemperatureK);
+  EXPECT_NEAR(mu, testCase.expectedMu, 0.01) << testCase.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GeometricFactor,
-    testing::Values(ShapeCase{"FirstOrder", PeakOrder::First, 1, 1.0, 1e12, 0.42},
-                    ShapeCase{"FirstOrderDeep", PeakOrder::First, 1.5, 1.5, 1e14, 0.42},
-                    ShapeCase{"SecondOrder", PeakOrder::Second, 2, 1.0, 1e12, 0.52},
-                    ShapeCase{"SecondOrderShallow", PeakOrder::Second, 2, 0.6, 1e8, 0.52},
-                    ShapeCase{"GeneralOrderOneAndAHalf", PeakOrder::General, 1.5, 1.0, 1e12,
+    testing::Values(ShapeCase{"FirstOrder", PeakOrder::kFirst, 1, 1.0, 1e12, 0.42},
+                    ShapeCase{"FirstOrderDeep", PeakOrder::kFirst, 1.5, 1.5, 1e14, 0.42},
+                    ShapeCase{"SecondOrder", PeakOrder::kSecond, 2, 1.0, 1e12, 0.52},
+                    ShapeCase{"SecondOrderShallow", PeakOrder::kSecond, 2, 0.6, 1e8, 0.52},
+                    ShapeCase{"GeneralOrderOneAndAHalf", PeakOrder::kGeneral, 1.5, 1.0, 1e12,
                               0.48}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -156,25 +157,25 @@ TEST(GeneralOrder, TendsToTheNamedOrders) {
     double b;
   };
   for (const Limit& limit :
-       {Limit{PeakOrder::Second, 2 - 1e-7}, Limit{PeakOrder::Second, 2 + 1e-7},
-        Limit{PeakOrder::First, 1 + 1e-7}}) {
+       {Limit{PeakOrder::kSecond, 2 - 1e-7}, Limit{PeakOrder::kSecond, 2 + 1e-7},
+        Limit{PeakOrder::kFirst, 1 + 1e-7}}) {
     const std::vector<double> named = curve(Trap(limit.named, 1.0, 1e12));
-    const std::vector<double> general = curve(Trap(PeakOrder::General, 1.0, 1e12, limit.b));
+    const std::vector<double> general = curve(Trap(PeakOrder::kGeneral, 1.0, 1e12, limit.b));
     const double peak = *std::max_element(named.begin(), named.end());
     for (std::size_t i = 0; i < t.size(); ++i)
       EXPECT_NEAR(general[i], named[i], 1e-5 * peak) << "b = " << limit.b << " at " << t[i] << " K";
   }
   // Away from the limit the curves differ plainly.
-  const std::vector<double> second = curve(Trap(PeakOrder::Second, 1.0, 1e12));
-  const std::vector<double> middle = curve(Trap(PeakOrder::General, 1.0, 1e12, 1.5));
+  const std::vector<double> second = curve(Trap(PeakOrder::kSecond, 1.0, 1e12));
+  const std::vector<double> middle = curve(Trap(PeakOrder::kGeneral, 1.0, 1e12, 1.5));
   EXPECT_GT(std::abs(middle[70] - second[70]), 0.01 * second[70]);
 }
 
 // Several traps: the sum of their curves, each from its own peak.
 TEST(GlowCurve, SumsTheTraps) {
   const std::vector<double> t = {300, 350, 380, 400, 450};
-  const TrapLevel low = Trap(PeakOrder::First, 0.9, 1e11);
-  const TrapLevel high = Trap(PeakOrder::Second, 1.3, 1e13);
+  const TrapLevel low = Trap(PeakOrder::kFirst, 0.9, 1e11);
+  const TrapLevel high = Trap(PeakOrder::kSecond, 1.3, 1e13);
   const TrapLevel both[] = {low, high};
   const TrapLevel lowOnly[] = {low};
   const TrapLevel highOnly[] = {high};
@@ -186,7 +187,7 @@ TEST(GlowCurve, SumsTheTraps) {
 
 // Nothing is released before the heating starts.
 TEST(GlowCurve, ZeroBelowTheStart) {
-  const TrapLevel traps[] = {Trap(PeakOrder::First, 0.5, 1e10)};
+  const TrapLevel traps[] = {Trap(PeakOrder::kFirst, 0.5, 1e10)};
   const std::vector<double> t = {0, 100, 199.9, 200};
   const auto y = GlowCurve(traps, {200, 1}, t, kCodata2018);
   EXPECT_EQ(y[0], 0.0);
@@ -217,7 +218,7 @@ TEST(TscCurrent, FirstOrderModelAgreesWithTheCalculatorsRun) {
   ASSERT_TRUE(out.completed);
 
   // The default set: 0.8 eV, 1e8 Hz, 10e12 cm-2, 200 to 400 K, 2 K/min, 1 mm2.
-  const TrapLevel traps[] = {{PeakOrder::First, 0.8, 1e8, 1, 10e12}};
+  const TrapLevel traps[] = {{PeakOrder::kFirst, 0.8, 1e8, 1, 10e12}};
   std::vector<double> t, calculator;
   for (const auto& [temperature, current] : out.points) {
     t.push_back(temperature);
@@ -244,24 +245,24 @@ struct RefusalCase {
 class ModelRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(ModelRefusal, NamesTheParameter) {
-  const RefusalCase& c = GetParam();
-  std::optional<std::string> message = CheckTrapLevel(c.trap);
-  if (!message) message = CheckHeatingProgramme(c.heating);
+  const RefusalCase& testCase = GetParam();
+  std::optional<std::string> message = CheckTrapLevel(testCase.trap);
+  if (!message) message = CheckHeatingProgramme(testCase.heating);
   ASSERT_TRUE(message.has_value());
-  EXPECT_EQ(*message, c.message);
+  EXPECT_EQ(*message, testCase.message);
   const double t[] = {300.0};
-  const TrapLevel traps[] = {c.trap};
-  EXPECT_THROW(GlowCurve(traps, c.heating, t, kCodata2018), std::invalid_argument);
-  EXPECT_THROW(ModelPeakOf(c.trap, c.heating, kCodata2018), std::invalid_argument);
+  const TrapLevel traps[] = {testCase.trap};
+  EXPECT_THROW(GlowCurve(traps, testCase.heating, t, kCodata2018), std::invalid_argument);
+  EXPECT_THROW(ModelPeakOf(testCase.trap, testCase.heating, kCodata2018), std::invalid_argument);
 }
 
 const double kNaN = std::nan("");
-const TrapLevel kGood{PeakOrder::First, 1.0, 1e12, 1, 1e10};
+const TrapLevel kGood{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
 
 TrapLevel With(void (*change)(TrapLevel&)) {
-  TrapLevel t = kGood;
-  change(t);
-  return t;
+  TrapLevel level = kGood;
+  change(level);
+  return level;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,15 +288,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 {0, 1},
                                 text::kModelDensityNotPositive},
                     RefusalCase{"GeneralOrderOne",
-                                With([](TrapLevel& t) {
-                                  t.order = PeakOrder::General;
-                                  t.kineticOrderB = 1;
+                                With([](TrapLevel& level) {
+                                  level.order = PeakOrder::kGeneral;
+                                  level.kineticOrderB = 1;
                                 }),
                                 {0, 1},
                                 text::kModelOrderNotAboveOne},
                     // The other models have their own trap (trap_models.h).
                     RefusalCase{"OtorIsNoKineticOrder",
-                                With([](TrapLevel& t) { t.order = PeakOrder::Otor; }),
+                                With([](TrapLevel& t) { t.order = PeakOrder::kOtor; }),
                                 {0, 1},
                                 text::kModelNotKineticOrder},
                     RefusalCase{"NegativeStart", kGood, {-1, 1}, text::kModelStartNegative},
@@ -306,10 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A start above the peak leaves the curve falling from its first point: no
 // peak to describe, said rather than a wrong number.
 TEST(ModelPeak, StartAboveThePeakIsAStatus) {
-  for (PeakOrder order : {PeakOrder::First, PeakOrder::Second}) {
-    const ModelPeak p = ModelPeakOf(Trap(order, 0.5, 1e12), {300, 1}, kCodata2018);
-    EXPECT_FALSE(p.status.ok);
-    EXPECT_EQ(p.status.message, text::kModelPeakBelowStart);
+  for (PeakOrder order : {PeakOrder::kFirst, PeakOrder::kSecond}) {
+    const ModelPeak peak = ModelPeakOf(Trap(order, 0.5, 1e12), {300, 1}, kCodata2018);
+    EXPECT_FALSE(peak.status.ok);
+    EXPECT_EQ(peak.status.message, text::kModelPeakBelowStart);
   }
 }
 
@@ -333,17 +334,17 @@ TEST(ModelPeak, ExtremeParametersEndInAPeakOrAStatus) {
   const std::vector<double> t = {1e-300, 1, 300, 1e6, 1e300};
   for (const Extreme& x : extremes) {
     for (PeakOrder order :
-         {PeakOrder::First, PeakOrder::Second, PeakOrder::General}) {
+         {PeakOrder::kFirst, PeakOrder::kSecond, PeakOrder::kGeneral}) {
       const TrapLevel trap{order, x.energyEv, x.factorPerS, x.b, x.densityPerCm2};
       const HeatingProgramme heating{x.startK, x.betaKPerS};
-      ModelPeak p;
-      ASSERT_NO_THROW(p = ModelPeakOf(trap, heating, kCodata2018)) << x.name;
-      if (p.status.ok) {
-        EXPECT_TRUE(std::isfinite(p.peakReleasePerCm2PerS)) << x.name;
-        EXPECT_LT(p.lowHalfTemperatureK, p.peakTemperatureK) << x.name;
-        EXPECT_LT(p.peakTemperatureK, p.highHalfTemperatureK) << x.name;
+      ModelPeak peak;
+      ASSERT_NO_THROW(peak = ModelPeakOf(trap, heating, kCodata2018)) << x.name;
+      if (peak.status.ok) {
+        EXPECT_TRUE(std::isfinite(peak.peakReleasePerCm2PerS)) << x.name;
+        EXPECT_LT(peak.lowHalfTemperatureK, peak.peakTemperatureK) << x.name;
+        EXPECT_LT(peak.peakTemperatureK, peak.highHalfTemperatureK) << x.name;
       } else {
-        EXPECT_FALSE(p.status.message.empty()) << x.name;
+        EXPECT_FALSE(peak.status.message.empty()) << x.name;
       }
       const TrapLevel traps[] = {trap};
       for (double y : GlowCurve(traps, heating, t, kCodata2018))
@@ -356,7 +357,7 @@ TEST(ModelPeak, ExtremeParametersEndInAPeakOrAStatus) {
 // range: the current is refused with a message instead of written as INF;
 // the same trap with a usual area passes.
 TEST(TscCurrent, OverflowIsNamed) {
-  const TrapLevel traps[] = {{PeakOrder::First, 0.8, 1e8, 1, 1e300}};
+  const TrapLevel traps[] = {{PeakOrder::kFirst, 0.8, 1e8, 1, 1e300}};
   const HeatingProgramme heating{200, 2.0 / 60};
   const std::vector<double> t = {200, 300, 378, 400};
   const std::vector<double> huge = TscCurrentCurveA(traps, heating, 1e300, t, kCodata2018);

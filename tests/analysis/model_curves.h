@@ -22,10 +22,10 @@ struct SampledCurve {
 // heating starting at fromK.
 inline SampledCurve ModelCurve(std::vector<TrapLevel> traps, double fromK, double toK,
                                double stepK, double heatingRateKPerS = 1) {
-  SampledCurve c;
-  for (int i = 0; fromK + i * stepK <= toK; ++i) c.temperaturesK.push_back(fromK + i * stepK);
-  c.signal = GlowCurve(traps, {fromK, heatingRateKPerS}, c.temperaturesK, kCodata2018);
-  return c;
+  SampledCurve curve;
+  for (int i = 0; fromK + i * stepK <= toK; ++i) curve.temperaturesK.push_back(fromK + i * stepK);
+  curve.signal = GlowCurve(traps, {fromK, heatingRateKPerS}, curve.temperaturesK, kCodata2018);
+  return curve;
 }
 
 // The calculator's run of the default set with the integration precision
@@ -44,17 +44,17 @@ inline SampledCurve CalculatorCurve(const char* integStep = "0.05", const char* 
   RunState state;
   RunOutput out;
   Calculate(state, CurrentUnit{}, fields, '.', host, out);
-  SampledCurve c;
+  SampledCurve curve;
   for (const auto& [t, current] : out.points) {
-    c.temperaturesK.push_back(t);
-    c.signal.push_back(current);
+    curve.temperaturesK.push_back(t);
+    curve.signal.push_back(current);
   }
-  return c;
+  return curve;
 }
 
 // The default set as a model trap: 0.8 eV, 1e8 Hz, 10e12 cm-2, from 200 K at
 // 2 K/min, 1 mm2.
-inline constexpr TrapLevel kCalculatorDefaultTrap{PeakOrder::First, 0.8, 1e8, 1, 10e12};
+inline constexpr TrapLevel kCalculatorDefaultTrap{PeakOrder::kFirst, 0.8, 1e8, 1, 10e12};
 inline constexpr HeatingProgramme kCalculatorDefaultHeating{200, 2.0 / 60};
 
 }  // namespace tsc::analysis::test

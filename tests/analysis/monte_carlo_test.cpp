@@ -17,17 +17,17 @@ namespace {
 constexpr double kK = 8.617333262e-5;
 
 FitDescription OnePeak() {
-  FitDescription d;
+  FitDescription description;
   std::mt19937 random(5);
   std::normal_distribution<double> noise(0.0, 40.0);
   for (double t = 380.0; t <= 520.0; t += 1.0) {
-    d.temperaturesK.push_back(t);
-    d.intensities.push_back(PeakIntensity(t, 450.0, 1e4, 1.2, 1.4, kK) + noise(random));
+    description.temperaturesK.push_back(t);
+    description.intensities.push_back(PeakIntensity(t, 450.0, 1e4, 1.2, 1.4, kK) + noise(random));
   }
-  d.order = PeakOrder::General;
-  d.heatingRateKPerS = 1.0;
-  d.peakCount = 1;
-  return d;
+  description.order = PeakOrder::kGeneral;
+  description.heatingRateKPerS = 1.0;
+  description.peakCount = 1;
+  return description;
 }
 
 MonteCarloSettings Replicas(int n, std::uint64_t seed = 1) {
@@ -38,25 +38,27 @@ MonteCarloSettings Replicas(int n, std::uint64_t seed = 1) {
 }
 
 TEST(MonteCarlo, IntervalsAreRepeatableAndMatchTheLinearErrorsOfAWellPosedFit) {
-  const FitDescription d = OnePeak();
-  const FitResult fit = FitCurve(d);
-  ASSERT_TRUE(fit.usable()) << fit.message;
-  const MonteCarloResult a = MonteCarloErrors(d, fit, Replicas(60));
+  const FitDescription description = OnePeak();
+  const FitResult fit = FitCurve(description);
+  ASSERT_TRUE(fit.Usable()) << fit.message;
+  const MonteCarloResult a = MonteCarloErrors(description, fit, Replicas(60));
   EXPECT_EQ(a.requested, 60);
   EXPECT_EQ(a.usable, 60);
   ASSERT_EQ(a.peaks.size(), 1u);
-  const PeakFit& p = fit.peaks[0];
-  const PeakMonteCarlo& m = a.peaks[0];
-  ASSERT_TRUE(m.tmK && m.im && m.energyEv && m.order && m.frequencyPerS);
+  const PeakFit& peak = fit.peaks[0];
+  const PeakMonteCarlo& monteCarlo = a.peaks[0];
+  ASSERT_TRUE(monteCarlo.tmK && monteCarlo.im && monteCarlo.energyEv && monteCarlo.order &&
+              monteCarlo.frequencyPerS);
   struct Row {
     const char* name;
     McInterval interval;
     double value;
     double sigma;
   };
-  for (const Row& row : {Row{"Tm", *m.tmK, p.tmK, *p.tmSigmaK}, Row{"Im", *m.im, p.im, *p.imSigma},
-                         Row{"E", *m.energyEv, p.energyEv, *p.energySigmaEv},
-                         Row{"b", *m.order, p.order, *p.orderSigma}}) {
+  for (const Row& row : {Row{"Tm", *monteCarlo.tmK, peak.tmK, *peak.tmSigmaK},
+                         Row{"Im", *monteCarlo.im, peak.im, *peak.imSigma},
+                         Row{"E", *monteCarlo.energyEv, peak.energyEv, *peak.energySigmaEv},
+                         Row{"b", *monteCarlo.order, peak.order, *peak.orderSigma}}) {
     SCOPED_TRACE(row.name);
     EXPECT_LT(row.interval.low, row.interval.median);
     EXPECT_LT(row.interval.median, row.interval.high);
@@ -66,24 +68,24 @@ TEST(MonteCarlo, IntervalsAreRepeatableAndMatchTheLinearErrorsOfAWellPosedFit) {
     EXPECT_GT(half, 0.5 * 1.96 * row.sigma);
     EXPECT_LT(half, 2.0 * 1.96 * row.sigma);
   }
-  EXPECT_TRUE(m.disagreeing.empty());
+  EXPECT_TRUE(monteCarlo.disagreeing.empty());
 
   // The same seed gives the same intervals; another gives others.
-  const MonteCarloResult again = MonteCarloErrors(d, fit, Replicas(60));
+  const MonteCarloResult again = MonteCarloErrors(description, fit, Replicas(60));
   ASSERT_EQ(again.peaks.size(), 1u);
-  EXPECT_EQ(again.peaks[0].energyEv->low, m.energyEv->low);
-  EXPECT_EQ(again.peaks[0].energyEv->high, m.energyEv->high);
-  const MonteCarloResult other = MonteCarloErrors(d, fit, Replicas(60, 2));
+  EXPECT_EQ(again.peaks[0].energyEv->low, monteCarlo.energyEv->low);
+  EXPECT_EQ(again.peaks[0].energyEv->high, monteCarlo.energyEv->high);
+  const MonteCarloResult other = MonteCarloErrors(description, fit, Replicas(60, 2));
   ASSERT_EQ(other.peaks.size(), 1u);
-  EXPECT_NE(other.peaks[0].energyEv->low, m.energyEv->low);
+  EXPECT_NE(other.peaks[0].energyEv->low, monteCarlo.energyEv->low);
 }
 
 TEST(MonteCarlo, FixedParametersGetNoIntervalAndTheWorkLimitStopsIt) {
-  FitDescription d = OnePeak();
-  d.fixedParameters = {{"b", 0, 1.4}};
-  const FitResult fit = FitCurve(d);
-  ASSERT_TRUE(fit.usable()) << fit.message;
-  const MonteCarloResult held = MonteCarloErrors(d, fit, Replicas(20));
+  FitDescription description = OnePeak();
+  description.fixedParameters = {{"b", 0, 1.4}};
+  const FitResult fit = FitCurve(description);
+  ASSERT_TRUE(fit.Usable()) << fit.message;
+  const MonteCarloResult held = MonteCarloErrors(description, fit, Replicas(20));
   ASSERT_EQ(held.peaks.size(), 1u);
   EXPECT_FALSE(held.peaks[0].order);
   EXPECT_TRUE(held.peaks[0].energyEv);
@@ -92,7 +94,7 @@ TEST(MonteCarlo, FixedParametersGetNoIntervalAndTheWorkLimitStopsIt) {
   // interval from so few.
   MonteCarloSettings small = Replicas(kMaxMonteCarloReplicas);
   small.maxModelValues = 5.0 * fit.modelValues;
-  const MonteCarloResult stopped = MonteCarloErrors(d, fit, small);
+  const MonteCarloResult stopped = MonteCarloErrors(description, fit, small);
   EXPECT_TRUE(stopped.workLimit);
   EXPECT_LT(stopped.tried, 50);
   EXPECT_TRUE(stopped.peaks.empty());

@@ -31,50 +31,50 @@ class PeakRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 // A model curve sampled every step gives back the model's own Tm, T1, T2
 // within a tenth of the step, and Im within 0.2 %.
 TEST_P(PeakRoundTrip, RecoversTheModelsPeak) {
-  const RoundTripCase& c = GetParam();
-  const TrapLevel trap{c.order, 1.0, 1e12, c.b, 1e10};
-  const SampledCurve curve = ModelCurve({trap}, 250, 500, c.stepK);
+  const RoundTripCase& testCase = GetParam();
+  const TrapLevel trap{testCase.order, 1.0, 1e12, testCase.b, 1e10};
+  const SampledCurve curve = ModelCurve({trap}, 250, 500, testCase.stepK);
   const ModelPeak truth = ModelPeakOf(trap, {250, 1}, kCodata2018);
-  const PeakCharacteristics p = AnalysePeak(curve.temperaturesK, curve.signal, {});
-  ASSERT_TRUE(p.status.ok) << p.status.message;
-  const double tolerance = 0.1 * c.stepK;
-  EXPECT_NEAR(p.peakTemperatureK, truth.peakTemperatureK, tolerance);
-  EXPECT_NEAR(p.lowHalfTemperatureK, truth.lowHalfTemperatureK, tolerance);
-  EXPECT_NEAR(p.highHalfTemperatureK, truth.highHalfTemperatureK, tolerance);
-  EXPECT_NEAR(p.peakSignal, truth.peakReleasePerCm2PerS, 2e-3 * truth.peakReleasePerCm2PerS);
+  const PeakCharacteristics peak = AnalysePeak(curve.temperaturesK, curve.signal, {});
+  ASSERT_TRUE(peak.status.ok) << peak.status.message;
+  const double tolerance = 0.1 * testCase.stepK;
+  EXPECT_NEAR(peak.peakTemperatureK, truth.peakTemperatureK, tolerance);
+  EXPECT_NEAR(peak.lowHalfTemperatureK, truth.lowHalfTemperatureK, tolerance);
+  EXPECT_NEAR(peak.highHalfTemperatureK, truth.highHalfTemperatureK, tolerance);
+  EXPECT_NEAR(peak.peakSignal, truth.peakReleasePerCm2PerS, 2e-3 * truth.peakReleasePerCm2PerS);
   // The widths and the shape factor against the model's: each width takes
   // the errors of two temperatures, and mu_g = delta / omega those of both.
   const double tau = truth.peakTemperatureK - truth.lowHalfTemperatureK;
   const double delta = truth.highHalfTemperatureK - truth.peakTemperatureK;
   const double omega = truth.highHalfTemperatureK - truth.lowHalfTemperatureK;
-  EXPECT_NEAR(p.tauK, tau, 2 * tolerance);
-  EXPECT_NEAR(p.deltaK, delta, 2 * tolerance);
-  EXPECT_NEAR(p.omegaK, omega, 2 * tolerance);
-  EXPECT_NEAR(p.geometricFactor, delta / omega, 2 * tolerance * (1 + delta / omega) / omega);
+  EXPECT_NEAR(peak.tauK, tau, 2 * tolerance);
+  EXPECT_NEAR(peak.deltaK, delta, 2 * tolerance);
+  EXPECT_NEAR(peak.omegaK, omega, 2 * tolerance);
+  EXPECT_NEAR(peak.geometricFactor, delta / omega, 2 * tolerance * (1 + delta / omega) / omega);
   // Nearly all of the trap empties between 250 and 500 K.
-  EXPECT_NEAR(p.areaSignalK, trap.trapDensityPerCm2 * 1.0, 0.01 * trap.trapDensityPerCm2);
+  EXPECT_NEAR(peak.areaSignalK, trap.trapDensityPerCm2 * 1.0, 0.01 * trap.trapDensityPerCm2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeakRoundTrip,
-    testing::Values(RoundTripCase{"FirstOrderStep1", PeakOrder::First, 1, 1},
-                    RoundTripCase{"FirstOrderStep2", PeakOrder::First, 1, 2},
-                    RoundTripCase{"FirstOrderStep5", PeakOrder::First, 1, 5},
-                    RoundTripCase{"SecondOrderStep1", PeakOrder::Second, 2, 1},
-                    RoundTripCase{"SecondOrderStep5", PeakOrder::Second, 2, 5},
-                    RoundTripCase{"GeneralOrderStep1", PeakOrder::General, 1.5, 1},
-                    RoundTripCase{"GeneralOrderStep2", PeakOrder::General, 1.5, 2}),
+    testing::Values(RoundTripCase{"FirstOrderStep1", PeakOrder::kFirst, 1, 1},
+                    RoundTripCase{"FirstOrderStep2", PeakOrder::kFirst, 1, 2},
+                    RoundTripCase{"FirstOrderStep5", PeakOrder::kFirst, 1, 5},
+                    RoundTripCase{"SecondOrderStep1", PeakOrder::kSecond, 2, 1},
+                    RoundTripCase{"SecondOrderStep5", PeakOrder::kSecond, 2, 5},
+                    RoundTripCase{"GeneralOrderStep1", PeakOrder::kGeneral, 1.5, 1},
+                    RoundTripCase{"GeneralOrderStep2", PeakOrder::kGeneral, 1.5, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The top comes from a fit, not from the highest sample: a peak that falls
 // between two samples is found between them.
 TEST(PeakCharacteristics, TopLiesBetweenSamples) {
-  const TrapLevel trap{PeakOrder::First, 1.0, 1e12, 1, 1e10};
+  const TrapLevel trap{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
   const double tm = ModelPeakOf(trap, {250, 1}, kCodata2018).peakTemperatureK;  // 384.56
   const SampledCurve curve = ModelCurve({trap}, 250, 500, 1);
-  const PeakCharacteristics p = AnalysePeak(curve.temperaturesK, curve.signal, {});
-  EXPECT_NE(p.peakTemperatureK, std::round(tm));
-  EXPECT_NEAR(p.peakTemperatureK, tm, 0.02);
+  const PeakCharacteristics peak = AnalysePeak(curve.temperaturesK, curve.signal, {});
+  EXPECT_NE(peak.peakTemperatureK, std::round(tm));
+  EXPECT_NEAR(peak.peakTemperatureK, tm, 0.02);
 }
 
 // The calculator's own run (default set, h = 0.05, every 1 K) read back: its
@@ -83,19 +83,19 @@ TEST(PeakCharacteristics, CalculatorsRunGivesTheModelsPeak) {
   const SampledCurve curve = test::CalculatorCurve();
   const ModelPeak truth =
       ModelPeakOf(test::kCalculatorDefaultTrap, test::kCalculatorDefaultHeating, kClassicConstants);
-  const PeakCharacteristics p = AnalysePeak(curve.temperaturesK, curve.signal, {});
-  ASSERT_TRUE(p.status.ok) << p.status.message;
-  EXPECT_NEAR(p.peakTemperatureK, truth.peakTemperatureK, 0.1);
-  EXPECT_NEAR(p.lowHalfTemperatureK, truth.lowHalfTemperatureK, 0.1);
-  EXPECT_NEAR(p.highHalfTemperatureK, truth.highHalfTemperatureK, 0.1);
-  EXPECT_EQ(p.order, OrderSuggestion::kFirst);
+  const PeakCharacteristics peak = AnalysePeak(curve.temperaturesK, curve.signal, {});
+  ASSERT_TRUE(peak.status.ok) << peak.status.message;
+  EXPECT_NEAR(peak.peakTemperatureK, truth.peakTemperatureK, 0.1);
+  EXPECT_NEAR(peak.lowHalfTemperatureK, truth.lowHalfTemperatureK, 0.1);
+  EXPECT_NEAR(peak.highHalfTemperatureK, truth.highHalfTemperatureK, 0.1);
+  EXPECT_EQ(peak.order, OrderSuggestion::kFirst);
 }
 
 // One peak of two, picked by its range, with a sloping background under the
 // whole curve: the same characteristics as the lone peak on no background.
 TEST(PeakCharacteristics, RangeAndLinearBackgroundIsolateOnePeak) {
-  const TrapLevel low{PeakOrder::First, 0.6, 1e9, 1, 3e10};    // Tm 290 K, the taller
-  const TrapLevel high{PeakOrder::First, 1.2, 1e12, 1, 1e10};  // Tm 457 K
+  const TrapLevel low{PeakOrder::kFirst, 0.6, 1e9, 1, 3e10};    // Tm 290 K, the taller
+  const TrapLevel high{PeakOrder::kFirst, 1.2, 1e12, 1, 1e10};  // Tm 457 K
   SampledCurve both = ModelCurve({low, high}, 250, 600, 1);
   const SampledCurve alone = ModelCurve({high}, 250, 600, 1);
   const double highPeak = *std::max_element(alone.signal.begin(), alone.signal.end());
@@ -132,7 +132,7 @@ TEST(PeakCharacteristics, RangeAndLinearBackgroundIsolateOnePeak) {
 // The area of a TSC curve in pA gives back the charge q*S*Nt it carried and
 // the trap density.
 TEST(PeakCharacteristics, ChargeAndTrapDensityOfATscCurve) {
-  const TrapLevel trap{PeakOrder::First, 0.8, 1e8, 1, 10e12};
+  const TrapLevel trap{PeakOrder::kFirst, 0.8, 1e8, 1, 10e12};
   const double beta = 2.0 / 60, areaMm2 = 1.5;
   std::vector<double> t;
   for (double x = 200; x <= 450; x += 0.5) t.push_back(x);
@@ -144,12 +144,12 @@ TEST(PeakCharacteristics, ChargeAndTrapDensityOfATscCurve) {
   options.heatingRateKPerS = beta;
   options.electrodeAreaMm2 = areaMm2;
   options.currentUnitFactor = 1e12;
-  const PeakCharacteristics p = AnalysePeak(t, current, options);
-  ASSERT_TRUE(p.status.ok);
+  const PeakCharacteristics peak = AnalysePeak(t, current, options);
+  ASSERT_TRUE(peak.status.ok);
   const double charge = kCodata2018.elementaryChargeC * trap.trapDensityPerCm2 * areaMm2 * 0.01;
-  ASSERT_TRUE(p.chargeC && p.trapDensityPerCm2);
-  EXPECT_NEAR(*p.chargeC, charge, 1e-3 * charge);
-  EXPECT_NEAR(*p.trapDensityPerCm2, trap.trapDensityPerCm2, 1e-3 * trap.trapDensityPerCm2);
+  ASSERT_TRUE(peak.chargeC && peak.trapDensityPerCm2);
+  EXPECT_NEAR(*peak.chargeC, charge, 1e-3 * charge);
+  EXPECT_NEAR(*peak.trapDensityPerCm2, trap.trapDensityPerCm2, 1e-3 * trap.trapDensityPerCm2);
 
   options.electrodeAreaMm2.reset();
   const PeakCharacteristics noArea = AnalysePeak(t, current, options);
@@ -162,12 +162,12 @@ TEST(PeakCharacteristics, ChargeAndTrapDensityOfATscCurve) {
 TEST(PeakCharacteristics, Refglow001IsAFirstOrderPeak) {
   const MeasuredCurve curve =
       ReadCurveFile(std::string(TSC_EXAMPLES_DIR) + "/glocanin/Refglow001.csv");
-  const PeakCharacteristics p = AnalysePeak(curve.temperaturesK, curve.signal, {});
-  ASSERT_TRUE(p.status.ok) << p.status.message;
+  const PeakCharacteristics peak = AnalysePeak(curve.temperaturesK, curve.signal, {});
+  ASSERT_TRUE(peak.status.ok) << peak.status.message;
   // Published Tm 490.5 K; read here 490.51, T1 466.68, T2 507.65, mu_g 0.418.
-  EXPECT_NEAR(p.peakTemperatureK, 490.5, 0.1);
-  EXPECT_NEAR(p.geometricFactor, 0.42, 0.005);
-  EXPECT_EQ(p.order, OrderSuggestion::kFirst);
+  EXPECT_NEAR(peak.peakTemperatureK, 490.5, 0.1);
+  EXPECT_NEAR(peak.geometricFactor, 0.42, 0.005);
+  EXPECT_EQ(peak.order, OrderSuggestion::kFirst);
 }
 
 struct OrderCase {
@@ -206,16 +206,16 @@ TEST(PeakCharacteristics, ExtremeSignalsGiveFiniteNumbersOrAStatus) {
     for (bool background : {false, true}) {
       PeakOptions options;
       options.subtractLinearBackground = background;
-      const PeakCharacteristics p = AnalysePeak(t, y, options);
-      if (!p.status.ok) {
-        EXPECT_FALSE(p.status.message.empty());
+      const PeakCharacteristics peak = AnalysePeak(t, y, options);
+      if (!peak.status.ok) {
+        EXPECT_FALSE(peak.status.message.empty());
         continue;
       }
-      for (double v : {p.peakTemperatureK, p.peakSignal, p.lowHalfTemperatureK,
-                       p.highHalfTemperatureK, p.geometricFactor, p.areaSignalK})
+      for (double v : {peak.peakTemperatureK, peak.peakSignal, peak.lowHalfTemperatureK,
+                       peak.highHalfTemperatureK, peak.geometricFactor, peak.areaSignalK})
         EXPECT_TRUE(std::isfinite(v)) << y[20];
-      EXPECT_LE(p.lowHalfTemperatureK, p.peakTemperatureK);
-      EXPECT_LE(p.peakTemperatureK, p.highHalfTemperatureK);
+      EXPECT_LE(peak.lowHalfTemperatureK, peak.peakTemperatureK);
+      EXPECT_LE(peak.peakTemperatureK, peak.highHalfTemperatureK);
     }
   }
 }
@@ -239,9 +239,9 @@ TEST(PeakCharacteristics, NarrowPeakIsReadAndASecondPeakWarned) {
   for (std::size_t second : {std::size_t{5}, std::size_t{35}}) {
     std::vector<double> twin = narrow;
     twin[second] = 0.6;
-    const PeakCharacteristics p = AnalysePeak(t, twin, {});
-    ASSERT_TRUE(p.status.ok) << p.status.message;
-    EXPECT_EQ(p.warnings, std::vector<std::string>{text::kPeakNotAlone}) << second;
+    const PeakCharacteristics peak = AnalysePeak(t, twin, {});
+    ASSERT_TRUE(peak.status.ok) << peak.status.message;
+    EXPECT_EQ(peak.warnings, std::vector<std::string>{text::kPeakNotAlone}) << second;
   }
 }
 
@@ -336,9 +336,9 @@ class PeakRefusals : public testing::TestWithParam<PeakRefusal> {};
 
 TEST_P(PeakRefusals, StatusWithMessage) {
   const PeakRefusal& c = GetParam();
-  const PeakCharacteristics p = AnalysePeak(c.t, c.y, c.options);
-  EXPECT_FALSE(p.status.ok);
-  EXPECT_EQ(p.status.message, c.message);
+  const PeakCharacteristics peak = AnalysePeak(c.t, c.y, c.options);
+  EXPECT_FALSE(peak.status.ok);
+  EXPECT_EQ(peak.status.message, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PeakRefusals, testing::ValuesIn(PeakRefusalCases()),

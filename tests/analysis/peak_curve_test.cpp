@@ -56,16 +56,16 @@ TEST(PeakCurve, PointsWithinBounds) {
 // A small fit by hand: the peak is cut where it falls below 1 % of its top
 // (a second bump beyond the cut stays out), and the data's noise stays.
 TEST(PeakCurve, FittedPeakKeepsTheNoiseWithinItsOwnSpan) {
-  fit::FitCurves c;
-  c.temperaturesK = {300, 301, 302, 303, 304, 305, 306, 307};
-  c.peaks = {{0.005, 0.02, 0.5, 1.0, 0.4, 0.009, 0.5, 0.5},
-             {0.1, 0.1, 0.1, 0.1, 0.2, 0.3, 0.2, 0.1}};
-  c.background = {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
-  for (std::size_t i = 0; i < c.temperaturesK.size(); ++i) {
-    c.fit.push_back(c.peaks[0][i] + c.peaks[1][i] + c.background[i]);
-    c.data.push_back(c.fit[i] + (i % 2 ? 0.03 : -0.02));
+  fit::FitCurves curves;
+  curves.temperaturesK = {300, 301, 302, 303, 304, 305, 306, 307};
+  curves.peaks = {{0.005, 0.02, 0.5, 1.0, 0.4, 0.009, 0.5, 0.5},
+                  {0.1, 0.1, 0.1, 0.1, 0.2, 0.3, 0.2, 0.1}};
+  curves.background = {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
+  for (std::size_t i = 0; i < curves.temperaturesK.size(); ++i) {
+    curves.fit.push_back(curves.peaks[0][i] + curves.peaks[1][i] + curves.background[i]);
+    curves.data.push_back(curves.fit[i] + (i % 2 ? 0.03 : -0.02));
   }
-  const PeakCurve first = FittedPeakCurve(c, 0);
+  const PeakCurve first = FittedPeakCurve(curves, 0);
   EXPECT_EQ(first.temperaturesK, (std::vector<double>{301, 302, 303, 304}));
   ASSERT_EQ(first.signal.size(), 4u);
   EXPECT_NEAR(first.signal[0], 0.02 + 0.03, 1e-12);
@@ -73,9 +73,9 @@ TEST(PeakCurve, FittedPeakKeepsTheNoiseWithinItsOwnSpan) {
   EXPECT_NEAR(first.signal[2], 1.0 + 0.03, 1e-12);
   EXPECT_NEAR(first.signal[3], 0.4 - 0.02, 1e-12);
   // A peak the fit does not have: nothing, and the points within the bounds.
-  EXPECT_TRUE(FittedPeakCurve(c, 2).temperaturesK.empty());
+  EXPECT_TRUE(FittedPeakCurve(curves, 2).temperaturesK.empty());
   fit::FitResult result;
-  result.curves = c;
+  result.curves = curves;
   const std::vector<double> t = {300, 310, 320}, y = {1, 2, 3};
   for (int peak : {-1, 2}) {
     EXPECT_EQ(CurveOfPeak(t, y, &result, peak, 305.0, std::nullopt).temperaturesK,
@@ -98,20 +98,20 @@ TEST(PeakCurve, FittedPeaksGiveChenTheirOwnShape) {
     double tmK, im, energyEv;
   };
   const Truth truths[] = {{420, 1.0, 1.0}, {460, 0.8, 1.2}};
-  fit::FitDescription d;
+  fit::FitDescription description;
   for (double t = 350; t <= 500; t += 0.5) {
     double y = 0.05 + 0.0004 * (t - 350);
     for (const Truth& p : truths) y += fit::PeakIntensity(t, p.tmK, p.im, p.energyEv, 1.0, k);
-    d.temperaturesK.push_back(t);
-    d.intensities.push_back(y);
+    description.temperaturesK.push_back(t);
+    description.intensities.push_back(y);
   }
-  d.order = fit::PeakOrder::First;
-  d.background = fit::BackgroundKind::Linear;
-  d.heatingRateKPerS = 1.0;
-  d.startPeakTemperaturesK = {418, 462};
-  const fit::FitResult r = fit::FitCurve(d);
-  ASSERT_TRUE(r.usable()) << r.message;
-  ASSERT_EQ(r.peaks.size(), 2u);
+  description.order = fit::PeakOrder::kFirst;
+  description.background = fit::BackgroundKind::kLinear;
+  description.heatingRateKPerS = 1.0;
+  description.startPeakTemperaturesK = {418, 462};
+  const fit::FitResult result = fit::FitCurve(description);
+  ASSERT_TRUE(result.Usable()) << result.message;
+  ASSERT_EQ(result.peaks.size(), 2u);
 
   const auto chenMeanEv = [](const PeakCurve& curve,
                              bool lessLine = false) -> std::optional<double> {
@@ -124,12 +124,13 @@ TEST(PeakCurve, FittedPeaksGiveChenTheirOwnShape) {
     return chen.meanEnergyEv;
   };
   for (std::size_t p = 0; p < 2; ++p) {
-    const std::optional<double> energy = chenMeanEv(FittedPeakCurve(r.curves, p));
+    const std::optional<double> energy = chenMeanEv(FittedPeakCurve(result.curves, p));
     ASSERT_TRUE(energy) << "peak " << p + 1;
     EXPECT_NEAR(*energy / truths[p].energyEv, 1.0, 0.015) << "peak " << p + 1;
   }
-  const std::optional<double> ranged =
-      chenMeanEv(PointsWithinBounds(d.temperaturesK, d.intensities, 440.0, std::nullopt), true);
+  const std::optional<double> ranged = chenMeanEv(
+      PointsWithinBounds(description.temperaturesK, description.intensities, 440.0, std::nullopt),
+      true);
   ASSERT_TRUE(ranged);
   EXPECT_GT(std::fabs(*ranged / truths[1].energyEv - 1.0), 0.2) << *ranged;
 }

@@ -34,7 +34,7 @@ SavedAnalysis Read(const std::string& json) {
 // A file as the window wrote it before the format moved here (integral
 // numbers without a decimal point, a null for an absent value).
 TEST(SavedAnalysis, FileWrittenByTheFormerWriterOpens) {
-  const SavedAnalysis a = Read(R"({
+  const SavedAnalysis saved = Read(R"({
     "automaticPeaks": false,
     "background": "linear",
     "curve": {
@@ -68,33 +68,33 @@ TEST(SavedAnalysis, FileWrittenByTheFormerWriterOpens) {
     "version": 1
 }
 )");
-  EXPECT_EQ(a.curveName, "Refglow001.csv");
-  EXPECT_EQ(a.curvePath, "/data/Refglow001.csv");
-  EXPECT_EQ(a.curveSha256, "ab12");
-  EXPECT_TRUE(a.temperaturesK.empty());
-  EXPECT_EQ(a.heatingRate, "1,5");
-  EXPECT_TRUE(a.rateInKPerS);
-  EXPECT_EQ(a.rangeLowK, "350");
-  EXPECT_EQ(a.rangeHighK, "");
-  EXPECT_EQ(a.riseLowK, "380");
-  EXPECT_EQ(a.riseHighK, "400");
-  EXPECT_EQ(a.order, fit::PeakOrder::Otor);
-  EXPECT_EQ(a.background, fit::BackgroundKind::Linear);
-  EXPECT_TRUE(a.invertSign);
-  EXPECT_TRUE(a.logIntensity);
-  EXPECT_EQ(a.peakCount, 2);
-  EXPECT_FALSE(a.automaticPeaks);
-  EXPECT_EQ(a.startPeaksK, (std::vector<double>{432.5, 500}));
-  EXPECT_EQ(a.peakColours, (std::vector<int>{3, 0}));
-  ASSERT_TRUE(a.results);
-  EXPECT_EQ(a.results->status, "fit Ω µ");
-  EXPECT_EQ(a.results->fomPercent, 1.25);
-  EXPECT_EQ(a.results->reducedChi2, 2e-3);
-  ASSERT_EQ(a.results->peaks.size(), 1u);
-  EXPECT_EQ(a.results->peaks[0].tmK, 432.5);
-  EXPECT_EQ(a.results->peaks[0].area, 12.0);
-  EXPECT_FALSE(a.results->peaks[0].energySigmaEv);
-  EXPECT_EQ(a.results->peaks[0].frequencyPerS, 1e12);
+  EXPECT_EQ(saved.curveName, "Refglow001.csv");
+  EXPECT_EQ(saved.curvePath, "/data/Refglow001.csv");
+  EXPECT_EQ(saved.curveSha256, "ab12");
+  EXPECT_TRUE(saved.temperaturesK.empty());
+  EXPECT_EQ(saved.heatingRate, "1,5");
+  EXPECT_TRUE(saved.rateInKPerS);
+  EXPECT_EQ(saved.rangeLowK, "350");
+  EXPECT_EQ(saved.rangeHighK, "");
+  EXPECT_EQ(saved.riseLowK, "380");
+  EXPECT_EQ(saved.riseHighK, "400");
+  EXPECT_EQ(saved.order, fit::PeakOrder::kOtor);
+  EXPECT_EQ(saved.background, fit::BackgroundKind::kLinear);
+  EXPECT_TRUE(saved.invertSign);
+  EXPECT_TRUE(saved.logIntensity);
+  EXPECT_EQ(saved.peakCount, 2);
+  EXPECT_FALSE(saved.automaticPeaks);
+  EXPECT_EQ(saved.startPeaksK, (std::vector<double>{432.5, 500}));
+  EXPECT_EQ(saved.peakColours, (std::vector<int>{3, 0}));
+  ASSERT_TRUE(saved.results);
+  EXPECT_EQ(saved.results->status, "fit Ω µ");
+  EXPECT_EQ(saved.results->fomPercent, 1.25);
+  EXPECT_EQ(saved.results->reducedChi2, 2e-3);
+  ASSERT_EQ(saved.results->peaks.size(), 1u);
+  EXPECT_EQ(saved.results->peaks[0].tmK, 432.5);
+  EXPECT_EQ(saved.results->peaks[0].area, 12.0);
+  EXPECT_FALSE(saved.results->peaks[0].energySigmaEv);
+  EXPECT_EQ(saved.results->peaks[0].frequencyPerS, 1e12);
 }
 
 // Written and read again: the same, to the last bit of every number.
@@ -106,8 +106,8 @@ TEST(SavedAnalysis, RoundTripKeepsEveryValue) {
   run.heatingRateKPerMin = 0.3;
   run.heatingRate = "0.3";
   run.rangeLowK = "abc\n\"x\"";
-  run.order = fit::PeakOrder::ExponentialDepths;
-  run.background = fit::BackgroundKind::Exponential;
+  run.order = fit::PeakOrder::kExponentialDepths;
+  run.background = fit::BackgroundKind::kExponential;
   run.peakCount = 0;
   run.automaticPeaks = true;
   run.startPeaksK = {300.1, 301.5};
@@ -127,13 +127,13 @@ TEST(SavedAnalysis, RoundTripKeepsEveryValue) {
   file.results.reset();
   file.peakCount.reset();
 
-  for (const SavedAnalysis& a : {run, file}) {
-    const SavedAnalysis again = Read(SavedAnalysisJson(a));
-    EXPECT_EQ(again, a) << SavedAnalysisJson(a);
+  for (const SavedAnalysis& saved : {run, file}) {
+    const SavedAnalysis again = Read(SavedAnalysisJson(saved));
+    EXPECT_EQ(again, saved) << SavedAnalysisJson(saved);
     // Bit for bit, which == does not see for -0.0.
-    ASSERT_EQ(again.signal.size(), a.signal.size());
-    for (std::size_t i = 0; i < a.signal.size(); ++i)
-      EXPECT_EQ(std::signbit(again.signal[i]), std::signbit(a.signal[i]));
+    ASSERT_EQ(again.signal.size(), saved.signal.size());
+    for (std::size_t i = 0; i < saved.signal.size(); ++i)
+      EXPECT_EQ(std::signbit(again.signal[i]), std::signbit(saved.signal[i]));
   }
 }
 
@@ -198,8 +198,8 @@ TEST(SavedAnalysis, OddValuesReadAsBefore) {
       "heatingRate": 1.5, "rateUnit": "K/h", "invertSign": "true", "logIntensity": 1,
       "startPeaksK": [300, "310", null], "peakColours": [1.5, 4e9, -2, "3", 6.0],
       "results": null})");
-  EXPECT_EQ(odd.order, fit::PeakOrder::General);
-  EXPECT_EQ(odd.background, fit::BackgroundKind::None);
+  EXPECT_EQ(odd.order, fit::PeakOrder::kGeneral);
+  EXPECT_EQ(odd.background, fit::BackgroundKind::kNone);
   EXPECT_FALSE(odd.peakCount);
   EXPECT_EQ(odd.heatingRate, "");
   EXPECT_FALSE(odd.rateInKPerS);
@@ -223,17 +223,17 @@ TEST(SavedAnalysis, OddValuesReadAsBefore) {
 
 TEST(SavedAnalysis, StartPeaksKeepToTheOpenedCurve) {
   const std::vector<double> curve = {300, 350, 400};
-  SavedAnalysis a;
-  a.startPeaksK = {299.9, 300, 450, std::nan(""), 400, 320};
-  a.peakColours = {9, 8};
-  const auto kept = StartPeaksWithin(a, curve);
+  SavedAnalysis saved;
+  saved.startPeaksK = {299.9, 300, 450, std::nan(""), 400, 320};
+  saved.peakColours = {9, 8};
+  const auto kept = StartPeaksWithin(saved, curve);
   EXPECT_EQ(kept.temperaturesK, (std::vector<double>{300, 400, 320}));
   // The colour goes by the kept peak's index; past the saved ones, the index.
   EXPECT_EQ(kept.colours, (std::vector<int>{9, 8, 2}));
-  EXPECT_TRUE(StartPeaksWithin(a, {}).temperaturesK.empty());
+  EXPECT_TRUE(StartPeaksWithin(saved, {}).temperaturesK.empty());
 
-  a.startPeaksK.assign(fit::kMaxPeaks + 3, 350.0);
-  EXPECT_EQ(StartPeaksWithin(a, curve).temperaturesK.size(),
+  saved.startPeaksK.assign(fit::kMaxPeaks + 3, 350.0);
+  EXPECT_EQ(StartPeaksWithin(saved, curve).temperaturesK.size(),
             static_cast<std::size_t>(fit::kMaxPeaks));
 }
 

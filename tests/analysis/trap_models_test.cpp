@@ -37,9 +37,10 @@ class TrapModelRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 // trapped at the start is released once (integral of rate dT / beta = 1),
 // which checks each model's prefactor and a distribution's weights.
 TEST_P(TrapModelRoundTrip, PeakMatchesCurveAndCarriersAreConserved) {
-  const RoundTripCase& c = GetParam();
-  const ModelTrapLevel trap{c.model, c.energyEv, c.factorPerS, 1e10, c.parameter};
-  const HeatingProgramme heating{c.startK, c.betaKPerS};
+  const RoundTripCase& testCase = GetParam();
+  const ModelTrapLevel trap{testCase.model, testCase.energyEv, testCase.factorPerS, 1e10,
+                            testCase.parameter};
+  const HeatingProgramme heating{testCase.startK, testCase.betaKPerS};
   const ModelPeak peak = ModelPeakOf(trap, heating, kC);
   ASSERT_TRUE(peak.status.ok) << peak.status.message;
   const double tm = peak.peakTemperatureK;
@@ -52,7 +53,7 @@ TEST_P(TrapModelRoundTrip, PeakMatchesCurveAndCarriersAreConserved) {
   }
   const double y0 = rate(best - h), y1 = rate(best), y2 = rate(best + h);
   const double sampledTm = best + h / 2 * (y0 - y2) / (y0 - 2 * y1 + y2);
-  EXPECT_NEAR(tm, sampledTm, 1e-5) << c.name;
+  EXPECT_NEAR(tm, sampledTm, 1e-5) << testCase.name;
   RecordProperty("tm_minus_curve_maximum_K", Figure(tm - sampledTm));
   EXPECT_NEAR(peak.peakReleasePerCm2PerS, 1e10 * rate(sampledTm), 1e-9 * peak.peakReleasePerCm2PerS);
 
@@ -63,9 +64,9 @@ TEST_P(TrapModelRoundTrip, PeakMatchesCurveAndCarriersAreConserved) {
   EXPECT_NEAR(rate(peak.highHalfTemperatureK), halfRate, 1e-9 * halfRate);
 
   const double released = boost::math::quadrature::gauss_kronrod<double, 31>::integrate(
-                              rate, c.startK, 5 * tm, 12, 1e-11) /
-                          c.betaKPerS;
-  EXPECT_NEAR(released, 1.0, 1e-6) << c.name;
+                              rate, testCase.startK, 5 * tm, 12, 1e-11) /
+                          testCase.betaKPerS;
+  EXPECT_NEAR(released, 1.0, 1e-6) << testCase.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,12 +101,12 @@ class TrapModelLimit : public testing::TestWithParam<LimitCase> {};
 
 // Each model's ends are the classic orders with the same E and s.
 TEST_P(TrapModelLimit, CurveEqualsTheClassicOrder) {
-  const LimitCase& c = GetParam();
+  const LimitCase& testCase = GetParam();
   const HeatingProgramme heating{250, 1};
   std::vector<double> temperatures;
   for (double t = 250; t <= 600; t += 0.5) temperatures.push_back(t);
-  const std::vector<ModelTrapLevel> traps{c.trap};
-  const std::vector<TrapLevel> references{c.reference};
+  const std::vector<ModelTrapLevel> traps{testCase.trap};
+  const std::vector<TrapLevel> references{testCase.reference};
   const std::vector<double> got = ModelGlowCurve(traps, heating, temperatures, kC);
   const std::vector<double> want = GlowCurve(references, heating, temperatures, kC);
   double peak = 0;
@@ -114,12 +115,12 @@ TEST_P(TrapModelLimit, CurveEqualsTheClassicOrder) {
   for (std::size_t i = 0; i < want.size(); ++i) {
     if (want[i] > 1e-6 * peak) worst = std::max(worst, std::abs(got[i] / want[i] - 1));
   }
-  EXPECT_LE(worst, c.tolerance) << c.name;
+  EXPECT_LE(worst, testCase.tolerance) << testCase.name;
   RecordProperty("largest_relative_difference", Figure(worst));
 }
 
-constexpr TrapLevel kFirst{PeakOrder::First, 1.0, 1e12, 1, 1e10};
-constexpr TrapLevel kSecond{PeakOrder::Second, 1.0, 1e12, 2, 1e10};
+constexpr TrapLevel kFirst{PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
+constexpr TrapLevel kSecond{PeakOrder::kSecond, 1.0, 1e12, 2, 1e10};
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, TrapModelLimit,

@@ -34,8 +34,8 @@ TEST_P(WholeNumberTest, ReadsOrRefuses) {
   try {
     WholeNumber("--peaks", c.text);
     ADD_FAILURE() << "accepted " << c.text;
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "--peaks の値 '" + c.text + "' は整数でなければなりません");
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "--peaks の値 '" + c.text + "' は整数でなければなりません");
   }
 }
 
@@ -74,9 +74,9 @@ TEST_P(PeakTemperaturesTest, ReadsEveryItemOrRefusesTheList) {
   try {
     PeakTemperaturesK(c.list, c.celsius);
     ADD_FAILURE() << "accepted " << c.list;
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "ピーク温度 '" + std::string(c.quoted) +
-                               "' が読めません（数をコンマで区切って下さい、例 417,457,484）");
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "ピーク温度 '" + std::string(c.quoted) +
+                                   "' が読めません（数をコンマで区切って下さい、例 417,457,484）");
   }
 }
 

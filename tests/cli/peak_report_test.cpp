@@ -15,7 +15,7 @@ namespace tsc::cli {
 namespace {
 
 TEST(PeakRows, TscCurrentOfOneTrap) {
-  const analysis::TrapLevel trap{analysis::PeakOrder::First, 1.0, 1e12, 1, 1e10};
+  const analysis::TrapLevel trap{analysis::PeakOrder::kFirst, 1.0, 1e12, 1, 1e10};
   std::vector<double> t;
   for (double k = 300; k <= 480; k += 0.5) t.push_back(k);
   const std::vector<double> current =
@@ -26,17 +26,17 @@ TEST(PeakRows, TscCurrentOfOneTrap) {
   ResultReport bare;
   ASSERT_FALSE(AddPeakRows(t, current, options, "A", bare));
   std::vector<std::string> keys;
-  for (const auto& item : bare.Json().items()) keys.push_back(item.key());
+  for (const auto& item : bare.json().items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"Tm", "Im", "T1", "T2", "tau", "delta", "omega",
                                             "mu_g", "order", "E_tau", "E_delta", "E_omega", "E",
                                             "s", "area"}));
-  EXPECT_NEAR(bare.Json()["E"].get<double>(), 1.0, 0.01);
-  EXPECT_EQ(bare.Json()["order"], "first");
+  EXPECT_NEAR(bare.json()["E"].get<double>(), 1.0, 0.01);
+  EXPECT_EQ(bare.json()["order"], "first");
 
   options.electrodeAreaMm2 = 1.0;
   ResultReport withArea;
   ASSERT_FALSE(AddPeakRows(t, current, options, "A", withArea));
-  EXPECT_NEAR(withArea.Json()["Nt"].get<double>() / 1e10, 1.0, 0.01);
+  EXPECT_NEAR(withArea.json()["Nt"].get<double>() / 1e10, 1.0, 0.01);
   const std::string table = withArea.Text(false);
   EXPECT_NE(table.find("\nNt "), std::string::npos) << table;
   EXPECT_NE(table.find("\npoints "), std::string::npos) << table;

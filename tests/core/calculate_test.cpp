@@ -19,19 +19,19 @@ using namespace tsc;
 using namespace tsc::test;
 
 TEST(Calculate, DefaultRunListsTheCurveAndItsPeak) {
-  RunResult r;
-  RunCalculate(r, Fields());
-  ASSERT_TRUE(r.out.completed);
-  const auto& display = r.out.listings.display;
-  const auto& data = r.out.listings.data;
+  RunResult result;
+  RunCalculate(result, Fields());
+  ASSERT_TRUE(result.out.completed);
+  const auto& display = result.out.listings.display;
+  const auto& data = result.out.listings.data;
   ASSERT_EQ(display.size(), 216u);
-  ASSERT_EQ(r.out.points.size(), 201u);
-  EXPECT_EQ(r.out.points.front().first, 200);
-  EXPECT_EQ(r.out.points.back().first, 400);
-  EXPECT_NEAR(r.out.points.front().second, 1.107e-20, 0.001e-20);
-  EXPECT_NEAR(r.out.points.back().second, 2.517e-12, 0.001e-12);
-  EXPECT_EQ(r.state.PeakTemp, 378);
-  EXPECT_NEAR(r.state.PeakCurrent, 1.372e-11, 0.001e-11);
+  ASSERT_EQ(result.out.points.size(), 201u);
+  EXPECT_EQ(result.out.points.front().first, 200);
+  EXPECT_EQ(result.out.points.back().first, 400);
+  EXPECT_NEAR(result.out.points.front().second, 1.107e-20, 0.001e-20);
+  EXPECT_NEAR(result.out.points.back().second, 2.517e-12, 0.001e-12);
+  EXPECT_EQ(result.state.PeakTemp, 378);
+  EXPECT_NEAR(result.state.PeakCurrent, 1.372e-11, 0.001e-11);
 
   const std::vector<std::string> header = {
       "入力したパラメータ",
@@ -52,7 +52,7 @@ TEST(Calculate, DefaultRunListsTheCurveAndItsPeak) {
     EXPECT_EQ(data[i], header[i].empty() ? "" : "%" + header[i]) << "line " << i + 1;
   }
   for (std::size_t i = 12; i < 213; ++i) {
-    const auto& [t, current] = r.out.points[i - 12];
+    const auto& [t, current] = result.out.points[i - 12];
     const std::string line = " " + NumberText(t) + "        " + NumberText(current);
     EXPECT_EQ(display[i], line);
     EXPECT_EQ(data[i], line);
@@ -61,39 +61,41 @@ TEST(Calculate, DefaultRunListsTheCurveAndItsPeak) {
   EXPECT_EQ(data[213], "");
   EXPECT_EQ(display[214], "　・ピーク温度 Tpeak = 378 [ K ]");
   EXPECT_EQ(data[214], "%　・ピーク温度 Tpeak = 378 [ K ]");
-  EXPECT_EQ(display[215], "　・ピーク電流 Ipeak = " + NumberText(r.state.PeakCurrent) + " [ A ]");
+  EXPECT_EQ(display[215],
+            "　・ピーク電流 Ipeak = " + NumberText(result.state.PeakCurrent) + " [ A ]");
   EXPECT_EQ(data[215], "%" + display[215]);
 
-  EXPECT_EQ(r.out.sweep.minimum, 0);
-  EXPECT_EQ(r.out.sweep.maximum, 400);
-  EXPECT_EQ(r.out.sweep.position, 400);
-  EXPECT_EQ(r.out.sweep.positionsSet, 401);
-  EXPECT_TRUE(r.host.warnings.empty());
-  EXPECT_EQ(r.host.expOverflows, 0);
+  EXPECT_EQ(result.out.sweep.minimum, 0);
+  EXPECT_EQ(result.out.sweep.maximum, 400);
+  EXPECT_EQ(result.out.sweep.position, 400);
+  EXPECT_EQ(result.out.sweep.positionsSet, 401);
+  EXPECT_TRUE(result.host.warnings.empty());
+  EXPECT_EQ(result.host.expOverflows, 0);
 }
 
 // The sample points accumulated from 200 by 0.05 reach 201.00000000000023
 // after twenty steps, so the integral for 201 K has 20 terms, not 21.
 TEST(Calculate, IntegralUsesOnlyAccumulatedSamplesNotAboveTemperature) {
-  RunResult r;
-  RunCalculate(r, Fields({{kTe, "201"}}));
-  ASSERT_TRUE(r.out.completed);
-  EXPECT_EQ(r.state.IntegTemp, 201.00000000000023);
+  RunResult result;
+  RunCalculate(result, Fields({{kTe, "201"}}));
+  ASSERT_TRUE(result.out.completed);
+  EXPECT_EQ(result.state.IntegTemp, 201.00000000000023);
   double sample = 200;
   for (int i = 0; i < 20; ++i) sample = static_cast<double>(0.05L + sample);
   EXPECT_EQ(sample, 201.00000000000023);
 }
 
 TEST(Calculate, StartEqualToEndIntegratesOnePass) {
-  RunResult r;
-  RunCalculate(r, Fields({{kT0, "300"}, {kTe, "300"}}));
-  ASSERT_EQ(r.out.points.size(), 1u);
+  RunResult result;
+  RunCalculate(result, Fields({{kT0, "300"}, {kTe, "300"}}));
+  ASSERT_EQ(result.out.points.size(), 1u);
   RecordingHost host;
-  const long double f = BoltzmannFactor(r.state, 300, host);
+  const long double f = BoltzmannFactor(result.state, 300, host);
   const double sum = static_cast<double>(f * 0.05L);
   const double expected = static_cast<double>((f + static_cast<double>(f)) * (0.05L * 0.5L) + sum);
-  EXPECT_EQ(r.state.Integral, expected);
-  EXPECT_NEAR(r.state.Integral, 2 * static_cast<double>(f) * 0.05, 1e-12 * r.state.Integral);
+  EXPECT_EQ(result.state.Integral, expected);
+  EXPECT_NEAR(result.state.Integral, 2 * static_cast<double>(f) * 0.05,
+              1e-12 * result.state.Integral);
 }
 
 struct ListedCase {
@@ -102,18 +104,18 @@ struct ListedCase {
   std::size_t points;
   double first;
   double last;
-  friend void PrintTo(const ListedCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const ListedCase& testCase, std::ostream* os) { *os << testCase.name; }
 };
 
 class ListedTemperatures : public ::testing::TestWithParam<ListedCase> {};
 
 TEST_P(ListedTemperatures, AccumulatesTheIntervalWhileNotAboveEnd) {
-  RunResult r;
-  RunCalculate(r, GetParam().fields);
-  ASSERT_TRUE(r.out.completed);
-  ASSERT_EQ(r.out.points.size(), GetParam().points);
-  EXPECT_EQ(r.out.points.front().first, GetParam().first);
-  EXPECT_EQ(r.out.points.back().first, GetParam().last);
+  RunResult result;
+  RunCalculate(result, GetParam().fields);
+  ASSERT_TRUE(result.out.completed);
+  ASSERT_EQ(result.out.points.size(), GetParam().points);
+  EXPECT_EQ(result.out.points.front().first, GetParam().first);
+  EXPECT_EQ(result.out.points.back().first, GetParam().last);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,13 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Calculate, IntervalOfOneTenthDriftsAsAccumulated) {
-  RunResult r;
-  RunCalculate(r, Fields({{kInterval, "0.1"}}));
-  ASSERT_TRUE(r.out.completed);
-  EXPECT_EQ(r.out.points[100].first, 209.99999999999943);
-  EXPECT_EQ(r.out.listings.display[12 + 100].substr(0, 17), " 209.999999999999");
-  EXPECT_EQ(r.out.listings.display[12 + 1999].substr(0, 16), " 399.90000000003");
-  EXPECT_EQ(r.state.Temperature, 400.00000000002956);
+  RunResult result;
+  RunCalculate(result, Fields({{kInterval, "0.1"}}));
+  ASSERT_TRUE(result.out.completed);
+  EXPECT_EQ(result.out.points[100].first, 209.99999999999943);
+  EXPECT_EQ(result.out.listings.display[12 + 100].substr(0, 17), " 209.999999999999");
+  EXPECT_EQ(result.out.listings.display[12 + 1999].substr(0, 16), " 399.90000000003");
+  EXPECT_EQ(result.state.Temperature, 400.00000000002956);
 }
 
 TEST(Calculate, UnitScalesEveryCurrentAfterRounding) {
@@ -158,38 +160,38 @@ TEST(Calculate, UnitScalesEveryCurrentAfterRounding) {
 }
 
 TEST(Calculate, LargeActivationEnergyGivesZeroCurrentsAndZeroPeak) {
-  RunResult r;
-  RunCalculate(r, Fields({{kEt, "30"}}));
-  ASSERT_TRUE(r.out.completed);
-  for (const auto& point : r.out.points) EXPECT_EQ(point.second, 0);
-  EXPECT_EQ(r.state.PeakTemp, 0);
-  EXPECT_EQ(r.state.PeakCurrent, 0);
-  EXPECT_EQ(r.out.listings.display[12], " 200        0");
+  RunResult result;
+  RunCalculate(result, Fields({{kEt, "30"}}));
+  ASSERT_TRUE(result.out.completed);
+  for (const auto& point : result.out.points) EXPECT_EQ(point.second, 0);
+  EXPECT_EQ(result.state.PeakTemp, 0);
+  EXPECT_EQ(result.state.PeakCurrent, 0);
+  EXPECT_EQ(result.out.listings.display[12], " 200        0");
 }
 
 TEST(Calculate, NegativeActivationEnergyReportsExpOverflowOncePerRun) {
-  RunResult r;
-  RunCalculate(r, Fields({{kEt, "-30"}}));
-  EXPECT_EQ(r.host.expOverflows, 1);
+  RunResult result;
+  RunCalculate(result, Fields({{kEt, "-30"}}));
+  EXPECT_EQ(result.host.expOverflows, 1);
   // Each run reports again.
-  RunCalculate(r, Fields({{kEt, "-30"}}));
-  EXPECT_EQ(r.host.expOverflows, 2);
+  RunCalculate(result, Fields({{kEt, "-30"}}));
+  EXPECT_EQ(result.host.expOverflows, 2);
 }
 
 // How each kind of early end leaves the output.
 TEST(Calculate, FieldThatDoesNotConvertLeavesListingsEmpty) {
-  RunResult r;
-  r.out.listings.AddDataLine("old");
-  r.out.points.emplace_back(1, 1);
+  RunResult result;
+  result.out.listings.AddDataLine("old");
+  result.out.points.emplace_back(1, 1);
   try {
-    RunCalculate(r, Fields({{kNt, "x"}}));
+    RunCalculate(result, Fields({{kNt, "x"}}));
     FAIL() << "no error";
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "'x' は浮動小数点数ではありません");
+  } catch (const EConvertError& error) {
+    EXPECT_EQ(error.Message(), "'x' は浮動小数点数ではありません");
   }
-  EXPECT_TRUE(r.out.listings.display.empty());
-  EXPECT_TRUE(r.out.listings.data.empty());
-  EXPECT_TRUE(r.out.points.empty());
+  EXPECT_TRUE(result.out.listings.display.empty());
+  EXPECT_TRUE(result.out.listings.data.empty());
+  EXPECT_TRUE(result.out.points.empty());
 }
 
 struct FailedCheckCase {
@@ -202,14 +204,14 @@ struct FailedCheckCase {
 class FailedCheck : public ::testing::TestWithParam<FailedCheckCase> {};
 
 TEST_P(FailedCheck, ShowsItsWarningAfterTheHeader) {
-  RunResult r;
-  RunCalculate(r, GetParam().fields);
-  EXPECT_FALSE(r.out.completed);
-  ASSERT_EQ(r.host.warnings.size(), 1u);
-  EXPECT_EQ(r.host.warnings[0], GetParam().message);
-  EXPECT_EQ(r.out.listings.display.size(), 12u);
-  EXPECT_EQ(r.out.listings.data.size(), 12u);
-  EXPECT_TRUE(r.out.points.empty());
+  RunResult result;
+  RunCalculate(result, GetParam().fields);
+  EXPECT_FALSE(result.out.completed);
+  ASSERT_EQ(result.host.warnings.size(), 1u);
+  EXPECT_EQ(result.host.warnings[0], GetParam().message);
+  EXPECT_EQ(result.out.listings.display.size(), 12u);
+  EXPECT_EQ(result.out.listings.data.size(), 12u);
+  EXPECT_TRUE(result.out.points.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,18 +241,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Calculate, LimitsAcceptTheLargestRunsInside) {
-  RunState s;
-  s.StartTemp = 1;
-  s.EndTemp = 100.99;
-  s.IntegStep = 1e-6;  // 9.999e7 samples
-  s.TempStep = 0.001;  // 99990 listed temperatures
-  EXPECT_EQ(CheckRunLimits(s), std::nullopt);
-  s.StartTemp = 2147483646;
-  s.EndTemp = 2147483647.9;
-  s.TempStep = 30;  // the sweep from 0 takes about 7e7 steps
-  EXPECT_EQ(CheckRunLimits(s), std::nullopt);
-  s.TempStep = 20;
-  EXPECT_EQ(CheckRunLimits(s), text::kTooManySweepSteps);
+  RunState state;
+  state.StartTemp = 1;
+  state.EndTemp = 100.99;
+  state.IntegStep = 1e-6;  // 9.999e7 samples
+  state.TempStep = 0.001;  // 99990 listed temperatures
+  EXPECT_EQ(CheckRunLimits(state), std::nullopt);
+  state.StartTemp = 2147483646;
+  state.EndTemp = 2147483647.9;
+  state.TempStep = 30;  // the sweep from 0 takes about 7e7 steps
+  EXPECT_EQ(CheckRunLimits(state), std::nullopt);
+  state.TempStep = 20;
+  EXPECT_EQ(CheckRunLimits(state), text::kTooManySweepSteps);
 }
 
 struct FloatErrorCase {
@@ -263,16 +265,16 @@ struct FloatErrorCase {
 class FloatError : public ::testing::TestWithParam<FloatErrorCase> {};
 
 TEST_P(FloatError, EndsTheRunBeforeTheFirstDataLine) {
-  RunResult r;
+  RunResult result;
   try {
-    RunCalculate(r, GetParam().fields);
+    RunCalculate(result, GetParam().fields);
     FAIL() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), GetParam().message);
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), GetParam().message);
   }
-  EXPECT_FALSE(r.out.completed);
-  EXPECT_EQ(r.out.listings.display.size(), 12u);
-  EXPECT_TRUE(r.out.points.empty());
+  EXPECT_FALSE(result.out.completed);
+  EXPECT_EQ(result.out.listings.display.size(), 12u);
+  EXPECT_TRUE(result.out.points.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -295,23 +297,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Calculate, ErrorInTheLoopKeepsCompletedLines) {
   // Currents grow past the double range part way: the lines before stay.
-  RunResult r;
-  EXPECT_THROW(RunCalculate(r, Fields({{kNt, "1e300"}, {kArea, "1e33"}})), EOverflow);
-  EXPECT_FALSE(r.out.completed);
-  EXPECT_GT(r.out.points.size(), 10u);
-  EXPECT_LT(r.out.points.size(), 201u);
-  EXPECT_EQ(r.out.listings.display.size(), 12u + r.out.points.size());
-  EXPECT_EQ(r.out.listings.data.size(), 12u + r.out.points.size());
+  RunResult result;
+  EXPECT_THROW(RunCalculate(result, Fields({{kNt, "1e300"}, {kArea, "1e33"}})), EOverflow);
+  EXPECT_FALSE(result.out.completed);
+  EXPECT_GT(result.out.points.size(), 10u);
+  EXPECT_LT(result.out.points.size(), 201u);
+  EXPECT_EQ(result.out.listings.display.size(), 12u + result.out.points.size());
+  EXPECT_EQ(result.out.listings.data.size(), 12u + result.out.points.size());
 }
 
 TEST(Calculate, CommaSeparatorReadsAndWritesNumbers) {
-  RunResult r;
+  RunResult result;
   auto fields = Fields({{kStep, "0,05"}, {kEt, "0,8"}});
-  RunCalculate(r, fields, {}, ',');
-  ASSERT_TRUE(r.out.completed);
-  EXPECT_EQ(r.out.listings.display[1], "　・活性化エネルギー Et = 0,8 [ eV ]");
-  EXPECT_EQ(r.out.listings.display[8], "　・積分精度 = 0,05");
-  EXPECT_THROW(RunCalculate(r, Fields(), {}, ','), EConvertError);  // "0.05" is refused
+  RunCalculate(result, fields, {}, ',');
+  ASSERT_TRUE(result.out.completed);
+  EXPECT_EQ(result.out.listings.display[1], "　・活性化エネルギー Et = 0,8 [ eV ]");
+  EXPECT_EQ(result.out.listings.display[8], "　・積分精度 = 0,05");
+  EXPECT_THROW(RunCalculate(result, Fields(), {}, ','), EConvertError);  // "0.05" is refused
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ struct Case {
   const char* name;
   std::string input;
   std::string expected;
-  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const Case& testCase, std::ostream* os) { *os << testCase.name; }
 };
 
 class EncodeFallbackTest : public ::testing::TestWithParam<Case> {};

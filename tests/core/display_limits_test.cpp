@@ -44,8 +44,8 @@ TEST_P(DisplayLimitTest, AcceptsUpToTheLimitOnly) {
     try {
       tsc::DisplayListing(bytes);
       ADD_FAILURE() << "no exception";
-    } catch (const tsc::EInvalidOperation& e) {
-      EXPECT_EQ(e.Message(), "文字列の大きさが メモ の制限を越えました");
+    } catch (const tsc::EInvalidOperation& error) {
+      EXPECT_EQ(error.Message(), "文字列の大きさが メモ の制限を越えました");
     }
   } else {
     const tsc::Listing lines = tsc::DisplayListing(bytes);
@@ -111,16 +111,16 @@ TEST(DisplayLimits, EdgeTextsStayWithinTheOtherLimits) {
 // accepts, with long numbers in both columns.
 TEST(DisplayLimits, LargestRunsResultFileOpensWhole) {
   using namespace tsc::test;
-  RunResult r;
-  RunCalculate(r, Fields({{kT0, "200.000000000001"},
-                          {kTe, "400"},
-                          {kStep, "1"},
-                          {kInterval, "0.002"}}));
-  ASSERT_TRUE(r.out.completed);
-  const tsc::Listing& data = r.out.listings.data;
+  RunResult result;
+  RunCalculate(
+      result,
+      Fields({{kT0, "200.000000000001"}, {kTe, "400"}, {kStep, "1"}, {kInterval, "0.002"}}));
+  ASSERT_TRUE(result.out.completed);
+  const tsc::Listing& data = result.out.listings.data;
   ASSERT_GE(data.size(), 100000u);
   EXPECT_EQ(tsc::DisplayListing(tsc::ListingBytes(data)), data);
-  EXPECT_EQ(tsc::DisplayListing(tsc::ListingBytes(r.out.listings.display)), r.out.listings.display);
+  EXPECT_EQ(tsc::DisplayListing(tsc::ListingBytes(result.out.listings.display)),
+            result.out.listings.display);
 }
 
 }  // namespace

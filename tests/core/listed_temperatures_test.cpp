@@ -27,15 +27,18 @@ struct ListedCase {
 class ListedTemperaturesTest : public testing::TestWithParam<ListedCase> {};
 
 TEST_P(ListedTemperaturesTest, AreTheRunsListedTemperatures) {
-  const ListedCase& c = GetParam();
+  const ListedCase& testCase = GetParam();
   test::RunResult run;
-  test::RunCalculate(run, test::Fields({{test::kT0, c.t0}, {test::kTe, c.te},
-                                        {test::kInterval, c.interval}, {test::kStep, "0.5"}}));
+  test::RunCalculate(run, test::Fields({{test::kT0, testCase.t0},
+                                        {test::kTe, testCase.te},
+                                        {test::kInterval, testCase.interval},
+                                        {test::kStep, "0.5"}}));
   ASSERT_TRUE(run.out.completed);
   std::vector<double> expected;
   for (const auto& [temperature, current] : run.out.points) expected.push_back(temperature);
   const auto field = [](const char* text) { return StoreDouble(NumberFromText(text, '.')); };
-  EXPECT_EQ(ListedTemperatures(field(c.t0), field(c.te), field(c.interval)), expected);
+  EXPECT_EQ(ListedTemperatures(field(testCase.t0), field(testCase.te), field(testCase.interval)),
+            expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, ListedTemperaturesTest,
@@ -51,8 +54,8 @@ TEST(ListedTemperaturesRefusal, TooManyAndAbsorbedStepsAreRefused) {
   const auto message = [](double from, double to, double step) {
     try {
       ListedTemperatures(from, to, step);
-    } catch (const Exception& e) {
-      return e.Message();
+    } catch (const Exception& error) {
+      return error.Message();
     }
     return std::string("accepted");
   };

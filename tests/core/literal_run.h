@@ -12,20 +12,20 @@
 
 namespace tsc::test {
 
-inline std::vector<std::pair<double, double>> LiteralRun(RunState& s, double unitFactor,
+inline std::vector<std::pair<double, double>> LiteralRun(RunState& state, double unitFactor,
                                                          ExpOverflowReporter& reporter) {
   std::vector<std::pair<double, double>> points;
-  s.PeakCurrent = 0;
-  s.PeakTemp = 0;
-  s.Temperature = s.StartTemp;
-  while (s.Temperature <= s.EndTemp) {
-    s.IntegSum = 0;
-    s.IntegTemp = s.StartTemp;
-    while (s.IntegTemp <= s.Temperature) IntegrationStep(s, reporter);
-    EndTerm(s, reporter);
-    CurrentAndPeak(s, unitFactor, reporter);
-    points.emplace_back(s.Temperature, s.Current);
-    s.Temperature = StoreDouble(Add(s.TempStep, s.Temperature));
+  state.PeakCurrent = 0;
+  state.PeakTemp = 0;
+  state.Temperature = state.StartTemp;
+  while (state.Temperature <= state.EndTemp) {
+    state.IntegSum = 0;
+    state.IntegTemp = state.StartTemp;
+    while (state.IntegTemp <= state.Temperature) IntegrationStep(state, reporter);
+    EndTerm(state, reporter);
+    CurrentAndPeak(state, unitFactor, reporter);
+    points.emplace_back(state.Temperature, state.Current);
+    state.Temperature = StoreDouble(Add(state.TempStep, state.Temperature));
   }
   return points;
 }

@@ -53,8 +53,8 @@ TEST_P(Refused, WithConversionErrorQuotingTheWholeText) {
   try {
     NumberFromText(text, '.');
     FAIL() << "accepted '" << text << "'";
-  } catch (const tsc::EConvertError& e) {
-    EXPECT_EQ(e.Message(), "'" + text + "' は浮動小数点数ではありません");
+  } catch (const tsc::EConvertError& error) {
+    EXPECT_EQ(error.Message(), "'" + text + "' は浮動小数点数ではありません");
   }
 }
 

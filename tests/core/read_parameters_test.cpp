@@ -15,63 +15,65 @@ using namespace tsc;
 using namespace tsc::test;
 
 TEST(ReadParameters, StoresEveryFieldAndTheConstants) {
-  RunState s;
-  ReadParameters(s, Fields(), '.');
-  EXPECT_EQ(s.ActivationEnergy, 0.8);
-  EXPECT_EQ(s.ActivationEnergyJ, static_cast<double>(static_cast<long double>(0.8) * 1.602e-19));
-  EXPECT_EQ(s.EscapeFrequency, 1e8);
-  EXPECT_EQ(s.TrapDensity, 1e13);
-  EXPECT_EQ(s.StartTemp, 200);
-  EXPECT_EQ(s.EndTemp, 400);
-  EXPECT_EQ(s.HeatingRate, 2);
-  EXPECT_EQ(s.ElectrodeArea, 1);
-  EXPECT_EQ(s.IntegStep, 0.05);
-  EXPECT_EQ(s.TempStep, 1);
-  EXPECT_EQ(s.Boltzmann, 1.3804e-23);
-  EXPECT_EQ(s.ElectronCharge, -1.602e-19);
-  EXPECT_EQ(s.Temperature, 0);  // run members untouched
+  RunState state;
+  ReadParameters(state, Fields(), '.');
+  EXPECT_EQ(state.ActivationEnergy, 0.8);
+  EXPECT_EQ(state.ActivationEnergyJ,
+            static_cast<double>(static_cast<long double>(0.8) * 1.602e-19));
+  EXPECT_EQ(state.EscapeFrequency, 1e8);
+  EXPECT_EQ(state.TrapDensity, 1e13);
+  EXPECT_EQ(state.StartTemp, 200);
+  EXPECT_EQ(state.EndTemp, 400);
+  EXPECT_EQ(state.HeatingRate, 2);
+  EXPECT_EQ(state.ElectrodeArea, 1);
+  EXPECT_EQ(state.IntegStep, 0.05);
+  EXPECT_EQ(state.TempStep, 1);
+  EXPECT_EQ(state.Boltzmann, 1.3804e-23);
+  EXPECT_EQ(state.ElectronCharge, -1.602e-19);
+  EXPECT_EQ(state.Temperature, 0);  // run members untouched
 }
 
 // A failing field keeps what was stored before it and nothing after it.
 TEST(ReadParameters, FailureLeavesEarlierFieldsStored) {
-  RunState s;
-  s.TrapDensity = 7;
-  s.IntegStep = 9;
+  RunState state;
+  state.TrapDensity = 7;
+  state.IntegStep = 9;
   try {
-    ReadParameters(s, Fields({{kNt, "x"}}), '.');
+    ReadParameters(state, Fields({{kNt, "x"}}), '.');
     FAIL();
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "'x' は浮動小数点数ではありません");
+  } catch (const EConvertError& error) {
+    EXPECT_EQ(error.Message(), "'x' は浮動小数点数ではありません");
   }
-  EXPECT_EQ(s.ActivationEnergy, 0.8);
-  EXPECT_EQ(s.ActivationEnergyJ, static_cast<double>(static_cast<long double>(0.8) * 1.602e-19));
-  EXPECT_EQ(s.EscapeFrequency, 1e8);
-  EXPECT_EQ(s.TrapDensity, 7);
-  EXPECT_EQ(s.IntegStep, 9);
-  EXPECT_EQ(s.Boltzmann, 0);
-  EXPECT_EQ(s.ElectronCharge, 0);
+  EXPECT_EQ(state.ActivationEnergy, 0.8);
+  EXPECT_EQ(state.ActivationEnergyJ,
+            static_cast<double>(static_cast<long double>(0.8) * 1.602e-19));
+  EXPECT_EQ(state.EscapeFrequency, 1e8);
+  EXPECT_EQ(state.TrapDensity, 7);
+  EXPECT_EQ(state.IntegStep, 9);
+  EXPECT_EQ(state.Boltzmann, 0);
+  EXPECT_EQ(state.ElectronCharge, 0);
 }
 
 TEST(ReadParameters, OverflowingFieldIsNotWritten) {
-  RunState s;
-  s.EndTemp = 5;
-  EXPECT_THROW(ReadParameters(s, Fields({{kTe, "1e400"}}), '.'), EOverflow);
-  EXPECT_EQ(s.StartTemp, 200);
-  EXPECT_EQ(s.EndTemp, 5);
+  RunState state;
+  state.EndTemp = 5;
+  EXPECT_THROW(ReadParameters(state, Fields({{kTe, "1e400"}}), '.'), EOverflow);
+  EXPECT_EQ(state.StartTemp, 200);
+  EXPECT_EQ(state.EndTemp, 5);
 }
 
 TEST(ReadParameters, AllFieldsAreReadBeforeAnyCheck) {
-  RunState s;
-  EXPECT_THROW(ReadParameters(s, Fields({{kT0, "-1"}, {kTe, "abc"}}), '.'), EConvertError);
+  RunState state;
+  EXPECT_THROW(ReadParameters(state, Fields({{kT0, "-1"}, {kTe, "abc"}}), '.'), EConvertError);
 }
 
 TEST(ReadParameters, EmptiedSettingFieldIsQuotedEmpty) {
-  RunState s;
+  RunState state;
   try {
-    ReadParameters(s, Fields({{kStep, ""}}), '.');
+    ReadParameters(state, Fields({{kStep, ""}}), '.');
     FAIL();
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "'' は浮動小数点数ではありません");
+  } catch (const EConvertError& error) {
+    EXPECT_EQ(error.Message(), "'' は浮動小数点数ではありません");
   }
 }
 
@@ -84,10 +86,10 @@ struct CheckCase {
 class TemperatureChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(TemperatureChecks, FirstFailingCheckGivesItsMessage) {
-  RunState s;
-  s.StartTemp = GetParam().start;
-  s.EndTemp = GetParam().end;
-  const auto result = CheckTemperatures(s);
+  RunState state;
+  state.StartTemp = GetParam().start;
+  state.EndTemp = GetParam().end;
+  const auto result = CheckTemperatures(state);
   if (GetParam().message == nullptr) {
     EXPECT_FALSE(result.has_value());
   } else {

@@ -38,7 +38,7 @@ struct Case {
   const char* name;
   std::string input;
   std::string expected;
-  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const Case& testCase, std::ostream* os) { *os << testCase.name; }
 };
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
@@ -219,8 +219,8 @@ TEST_F(FileTest, ReadOfMissingFileOrFolderNamesThePath) {
     try {
       tsc::ReadTextFile(path);
       ADD_FAILURE() << "no exception for " << path;
-    } catch (const tsc::EFOpenError& e) {
-      EXPECT_EQ(e.Message(), OpenMessage(path));
+    } catch (const tsc::EFOpenError& error) {
+      EXPECT_EQ(error.Message(), OpenMessage(path));
     }
   }
 }
@@ -233,8 +233,8 @@ TEST_F(FileTest, ReadOfUnreadableFileFails) {
   try {
     tsc::ReadTextFile(path);
     ADD_FAILURE() << "no exception";
-  } catch (const tsc::EFOpenError& e) {
-    EXPECT_EQ(e.Message(), OpenMessage(path));
+  } catch (const tsc::EFOpenError& error) {
+    EXPECT_EQ(error.Message(), OpenMessage(path));
   }
 }
 
@@ -256,8 +256,8 @@ TEST_F(FileTest, ReadEnforcesSizeLimit) {
   try {
     tsc::ReadTextFile(path);
     ADD_FAILURE() << "no exception";
-  } catch (const tsc::EInvalidOperation& e) {
-    EXPECT_EQ(e.Message(), "文字列の大きさが メモ の制限を越えました");
+  } catch (const tsc::EInvalidOperation& error) {
+    EXPECT_EQ(error.Message(), "文字列の大きさが メモ の制限を越えました");
   }
 }
 
@@ -401,8 +401,8 @@ TEST_F(FileTest, WriteThatCannotCreateNamesThePath) {
     try {
       tsc::WriteResultFile(path, {"a"});
       ADD_FAILURE() << "no exception for " << path;
-    } catch (const tsc::EFCreateError& e) {
-      EXPECT_EQ(e.Message(), CreateMessage(path));
+    } catch (const tsc::EFCreateError& error) {
+      EXPECT_EQ(error.Message(), CreateMessage(path));
     }
   }
   EXPECT_EQ(Get(Path("file.txt")), "keep");
@@ -417,8 +417,8 @@ TEST_F(FileTest, WriteToReadOnlyFileFailsAndKeepsIt) {
   try {
     tsc::WriteResultFile(path, {"a"});
     ADD_FAILURE() << "no exception";
-  } catch (const tsc::EFCreateError& e) {
-    EXPECT_EQ(e.Message(), CreateMessage(path));
+  } catch (const tsc::EFCreateError& error) {
+    EXPECT_EQ(error.Message(), CreateMessage(path));
   }
   EXPECT_EQ(Get(path), "keep");
   EXPECT_EQ(Entries(dir_), std::set<std::string>{"result.txt"});
@@ -431,8 +431,8 @@ TEST_F(FileTest, WriteIntoReadOnlyFolderFails) {
   try {
     tsc::WriteResultFile(path, {"a"});
     ADD_FAILURE() << "no exception";
-  } catch (const tsc::EFCreateError& e) {
-    EXPECT_EQ(e.Message(), CreateMessage(path));
+  } catch (const tsc::EFCreateError& error) {
+    EXPECT_EQ(error.Message(), CreateMessage(path));
   }
 }
 
@@ -453,8 +453,8 @@ TEST_F(FileTest, WriteToFullDeviceIsWriteError) {
   try {
     tsc::WriteResultFile("/dev/full", {"a"});
     ADD_FAILURE() << "no exception";
-  } catch (const tsc::EWriteError& e) {
-    EXPECT_EQ(e.Message(), "ストリームへの書き込みエラー");
+  } catch (const tsc::EWriteError& error) {
+    EXPECT_EQ(error.Message(), "ストリームへの書き込みエラー");
   }
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
@@ -510,8 +510,8 @@ TEST_P(FailingWriteTest, KeepsOldFileAndLeavesNoTemporary) {
   try {
     tsc::WriteResultFile(path, {std::string(1000, 'n'), "more"}, GetParam());
     ADD_FAILURE() << "no exception";
-  } catch (const tsc::EWriteError& e) {
-    EXPECT_EQ(e.Message(), "ストリームへの書き込みエラー");
+  } catch (const tsc::EWriteError& error) {
+    EXPECT_EQ(error.Message(), "ストリームへの書き込みエラー");
   }
   EXPECT_EQ(Get(path), "old content\r\n");
   EXPECT_EQ(Entries(dir_), std::set<std::string>{"result.txt"});

@@ -40,8 +40,9 @@ struct RunResult {
   RecordingHost host;
 };
 
-inline void RunCalculate(RunResult& r, const FieldTexts& fields, CurrentUnit unit = {}, char sep = '.') {
-  Calculate(r.state, unit, fields, sep, r.host, r.out);
+inline void RunCalculate(RunResult& result, const FieldTexts& fields, CurrentUnit unit = {},
+                         char sep = '.') {
+  Calculate(result.state, unit, fields, sep, result.host, result.out);
 }
 
 }  // namespace tsc::test

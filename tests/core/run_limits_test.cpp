@@ -87,7 +87,7 @@ struct LimitCase {
   const char* name;
   double startTemp, endTemp, integStep, tempStep;
   std::optional<std::string> message;
-  friend void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const LimitCase& testCase, std::ostream* os) { *os << testCase.name; }
 };
 
 class RunLimits : public ::testing::TestWithParam<LimitCase> {};
@@ -96,12 +96,12 @@ class RunLimits : public ::testing::TestWithParam<LimitCase> {};
 // the stored sum at all, and how many additions the range takes.
 TEST_P(RunLimits, AreDecidedByTheStoredSum) {
   const auto& c = GetParam();
-  RunState s;
-  s.StartTemp = c.startTemp;
-  s.EndTemp = c.endTemp;
-  s.IntegStep = c.integStep;
-  s.TempStep = c.tempStep;
-  EXPECT_EQ(CheckRunLimits(s), c.message);
+  RunState state;
+  state.StartTemp = c.startTemp;
+  state.EndTemp = c.endTemp;
+  state.IntegStep = c.integStep;
+  state.TempStep = c.tempStep;
+  EXPECT_EQ(CheckRunLimits(state), c.message);
 }
 
 const std::string kIntegAbsorbed = text::kIntegStepAbsorbed;
@@ -163,14 +163,14 @@ struct StalledRunCase {
 class StalledRun : public ::testing::TestWithParam<StalledRunCase> {};
 
 TEST_P(StalledRun, IsRefusedWithTheAbsorbedStepMessage) {
-  RunResult r;
+  RunResult result;
   RunCounts counts;
-  CalculateCounted(r.state, {}, GetParam().fields, '.', r.host, r.out, counts);
-  EXPECT_FALSE(r.out.completed);
-  ASSERT_EQ(r.host.warnings.size(), 1u);
-  EXPECT_EQ(r.host.warnings[0], GetParam().message);
-  EXPECT_EQ(r.out.listings.data.size(), 12u);
-  EXPECT_TRUE(r.out.points.empty());
+  CalculateCounted(result.state, {}, GetParam().fields, '.', result.host, result.out, counts);
+  EXPECT_FALSE(result.out.completed);
+  ASSERT_EQ(result.host.warnings.size(), 1u);
+  EXPECT_EQ(result.host.warnings[0], GetParam().message);
+  EXPECT_EQ(result.out.listings.data.size(), 12u);
+  EXPECT_TRUE(result.out.points.empty());
   EXPECT_EQ(counts.integrationPasses, 0);
 }
 

@@ -16,15 +16,15 @@ struct Utf8Case {
   const char* name;
   std::string bytes;
   std::optional<std::size_t> characters;  // nothing: not UTF-8
-  friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const Utf8Case& testCase, std::ostream* os) { *os << testCase.name; }
 };
 
 class Utf8Test : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Test, CountsWellFormedAndRefusesTheRest) {
-  const Utf8Case& c = GetParam();
-  EXPECT_EQ(tsc::text::Utf8Characters(c.bytes), c.characters);
-  EXPECT_EQ(tsc::text::IsUtf8(c.bytes), c.characters.has_value());
+  const Utf8Case& testCase = GetParam();
+  EXPECT_EQ(tsc::text::Utf8Characters(testCase.bytes), testCase.characters);
+  EXPECT_EQ(tsc::text::IsUtf8(testCase.bytes), testCase.characters.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -50,8 +50,8 @@ bool InChild(const std::function<bool()>& body) {
     bool run = false;
     try {
       run = body();
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "exception: " << e.what();
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "exception: " << error.what();
       run = true;
     }
     std::fflush(nullptr);
@@ -114,21 +114,21 @@ struct FailureCase {
   tsc::WriteFunction write;
   std::size_t oldLines;
   int newLines;
-  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const FailureCase& testCase, std::ostream* os) { *os << testCase.name; }
 };
 
 class InPlaceFailureTest : public InPlaceWriteTest,
                            public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(InPlaceFailureTest, KeepsOldFile) {
-  const FailureCase& c = GetParam();
-  const std::string old = tsc::ListingBytes(Lines("old", static_cast<int>(c.oldLines)));
+  const FailureCase& testCase = GetParam();
+  const std::string old = tsc::ListingBytes(Lines("old", static_cast<int>(testCase.oldLines)));
   PutTarget(old);
   const ino_t inode = Inode(Target());
   InChild([&] {
     BecomeUnprivileged();
     gWriteCalls = 0;
-    EXPECT_THROW(tsc::WriteResultFile(Target(), Lines("new", c.newLines), c.write),
+    EXPECT_THROW(tsc::WriteResultFile(Target(), Lines("new", testCase.newLines), testCase.write),
                  tsc::EWriteError);
     return true;
   });
@@ -297,8 +297,8 @@ TEST_F(InPlaceWriteTest, SimultaneousWritersLeaveOneWholeListing) {
           } else {
             tsc::WriteResultFile(Target(), listings[static_cast<std::size_t>(w)]);
           }
-        } catch (const std::exception& e) {
-          std::fprintf(stderr, "writer %d: %s\n", w, e.what());
+        } catch (const std::exception& error) {
+          std::fprintf(stderr, "writer %d: %s\n", w, error.what());
           code = 1;
         }
         ::_exit(code);

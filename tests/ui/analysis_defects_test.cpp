@@ -40,27 +40,29 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A fit in no time: one Gaussian per start, where the start is.
-tsc::analysis::fit::FitResult FakeFitOfStarts(const tsc::analysis::fit::FitDescription& d) {
+tsc::analysis::fit::FitResult FakeFitOfStarts(
+    const tsc::analysis::fit::FitDescription& description) {
   namespace fit = tsc::analysis::fit;
-  fit::FitResult r;
-  r.status = fit::FitStatus::Converged;
-  r.message = "収束しました";
-  r.curves.temperaturesK = d.temperaturesK;
-  r.curves.data = d.intensities;
-  r.curves.fit = d.intensities;
-  r.curves.residual.assign(d.temperaturesK.size(), 0.0);
-  r.curves.background.assign(d.temperaturesK.size(), 0.0);
-  for (double tm : d.startPeakTemperaturesK) {
-    fit::PeakFit p;
-    p.tmK = tm;
-    p.im = 1;
-    p.energyEv = 1;
-    r.peaks.push_back(p);
+  fit::FitResult result;
+  result.status = fit::FitStatus::kConverged;
+  result.message = "収束しました";
+  result.curves.temperaturesK = description.temperaturesK;
+  result.curves.data = description.intensities;
+  result.curves.fit = description.intensities;
+  result.curves.residual.assign(description.temperaturesK.size(), 0.0);
+  result.curves.background.assign(description.temperaturesK.size(), 0.0);
+  for (double tm : description.startPeakTemperaturesK) {
+    fit::PeakFit peak;
+    peak.tmK = tm;
+    peak.im = 1;
+    peak.energyEv = 1;
+    result.peaks.push_back(peak);
     std::vector<double> shape;
-    for (double t : d.temperaturesK) shape.push_back(std::exp(-0.5 * std::pow((t - tm) / 8, 2)));
-    r.curves.peaks.push_back(shape);
+    for (double t : description.temperaturesK)
+      shape.push_back(std::exp(-0.5 * std::pow((t - tm) / 8, 2)));
+    result.curves.peaks.push_back(shape);
   }
-  return r;
+  return result;
 }
 
 }  // namespace
@@ -75,75 +77,75 @@ class AnalysisDefectsTest : public QObject {
   // ピークを全て削除: the residual axis went back to ±1.1 under the tiny tick
   // step of the fit and the window froze building tens of millions of ticks.
   void clearingPeaksAfterAFitKeepsTicksFew() {
-    AnalysisWindowFixture w;
-    w.form->N4->trigger();
-    w.CalculateFromMenu();
-    w.menu->analyseRunAction->trigger();
-    QVERIFY(QTest::qWaitForWindowActive(w.Analysis()));
-    TickWatch watch(w.Analysis());
-    w.Tab()->orderChoice->setCurrentIndex(0);
-    QTest::keyClick(w.Analysis(), Qt::Key_F4);
-    QTRY_VERIFY(!w.Tab()->StartPeaks().empty() && !w.Tab()->Busy());
+    AnalysisWindowFixture window;
+    window.form->N4->trigger();
+    window.CalculateFromMenu();
+    window.menu->analyseRunAction->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(window.Analysis()));
+    TickWatch watch(window.Analysis());
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    QTest::keyClick(window.Analysis(), Qt::Key_F4);
+    QTRY_VERIFY(!window.Tab()->startPeaks().empty() && !window.Tab()->Busy());
     // A key clicks its button after a short animation: wait for the fit's end.
-    QSignalSpy fitted(w.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
-    QTest::keyClick(w.Analysis(), Qt::Key_F5);
+    QSignalSpy fitted(window.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
+    QTest::keyClick(window.Analysis(), Qt::Key_F5);
     QTRY_COMPARE_WITH_TIMEOUT(fitted.count(), 1, 60000);
-    QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->statusLabel->text()));
-    const double fittedK = w.Tab()->CurrentFit()->peaks.at(0).tmK;
+    QVERIFY2(window.Tab()->CurrentFit(), qPrintable(window.Tab()->statusLabel->text()));
+    const double fittedK = window.Tab()->CurrentFit()->peaks.at(0).tmK;
     QElapsedTimer clock;
     clock.start();
-    w.Tab()->clearPeaksButton->click();
+    window.Tab()->clearPeaksButton->click();
     QCoreApplication::processEvents();
     // Generous: the freeze never ended; a working window needs milliseconds.
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(watch.Most() <= TickWatch::kMostTicks, qPrintable(QString::number(watch.Most())));
+    QVERIFY2(watch.most() <= TickWatch::kMostTicks, qPrintable(QString::number(watch.most())));
     // The other ways out of a fit: another curve, another choice.
-    w.Tab()->AddPeak(fittedK);
-    QVERIFY(w.FitAndWait());
-    w.Tab()->orderChoice->setCurrentIndex(1);
-    QVERIFY(w.FitAndWait());
-    w.OpenThroughMenu(tsc::ui::testing::Glocanin("Refglow001.csv"));
-    QVERIFY2(watch.Most() <= TickWatch::kMostTicks, qPrintable(QString::number(watch.Most())));
+    window.Tab()->AddPeak(fittedK);
+    QVERIFY(window.FitAndWait());
+    window.Tab()->orderChoice->setCurrentIndex(1);
+    QVERIFY(window.FitAndWait());
+    window.OpenThroughMenu(tsc::ui::testing::Glocanin("Refglow001.csv"));
+    QVERIFY2(watch.most() <= TickWatch::kMostTicks, qPrintable(QString::number(watch.most())));
   }
 
   // F4 runs off the window's thread: the window answers while it runs, Esc
   // drops it, and a dropped search never places peaks.
   void peakSearchRunsOnAWorkerAndCancels() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
     std::atomic<bool> release{false};
     std::atomic<int> ended{0};
-    w.Tab()->UsePeakFinder([&](const std::vector<double>&, const std::vector<double>&) {
+    window.Tab()->UsePeakFinder([&](const std::vector<double>&, const std::vector<double>&) {
       while (!release.load()) std::this_thread::yield();
       ++ended;
       return std::vector<double>{450.0};
     });
-    w.Tab()->findPeaksButton->click();
-    QVERIFY(w.Tab()->Busy());
-    QVERIFY(w.Tab()->cancelButton->isEnabled());
-    QVERIFY(!w.Tab()->fitButton->isEnabled());
+    window.Tab()->findPeaksButton->click();
+    QVERIFY(window.Tab()->Busy());
+    QVERIFY(window.Tab()->cancelButton->isEnabled());
+    QVERIFY(!window.Tab()->fitButton->isEnabled());
     // The view still answers.
-    w.Tab()->plot->Main()->ZoomX(0.5, 450.0);
+    window.Tab()->plot->main()->ZoomX(0.5, 450.0);
     QCoreApplication::processEvents();
-    w.Tab()->cancelButton->click();
-    QVERIFY(!w.Tab()->Busy());
-    QCOMPARE(w.Tab()->statusLabel->text(), U("ピーク検出を中止しました"));
+    window.Tab()->cancelButton->click();
+    QVERIFY(!window.Tab()->Busy());
+    QCOMPARE(window.Tab()->statusLabel->text(), U("ピーク検出を中止しました"));
     release = true;
     QTRY_COMPARE(ended.load(), 1);
     QTest::qWait(0);
     QCoreApplication::processEvents();
-    QVERIFY(w.Tab()->StartPeaks().empty());
+    QVERIFY(window.Tab()->startPeaks().empty());
     // The next search reports.
-    w.Tab()->findPeaksButton->click();
-    QTRY_VERIFY(!w.Tab()->Busy());
-    QCOMPARE(w.Tab()->StartPeaks(), std::vector<double>{450.0});
+    window.Tab()->findPeaksButton->click();
+    QTRY_VERIFY(!window.Tab()->Busy());
+    QCOMPARE(window.Tab()->startPeaks(), std::vector<double>{450.0});
   }
 
   // 800 000 points: the chart holds about two points per pixel column, and
   // keeps the highest and lowest of each so no spike goes missing.
   void largeCurveIsDrawnDecimated() {
-    AnalysisWindowFixture w;
+    AnalysisWindowFixture window;
     tsc::analysis::MeasuredCurve curve;
     const std::size_t n = 800000;
     for (std::size_t i = 0; i < n; ++i) {
@@ -153,19 +155,20 @@ class AnalysisDefectsTest : public QObject {
                              (i % 2 ? 0.01 : -0.01));
     }
     curve.signal[n / 3] = 5.0;  // one spike
-    w.Analysis()->ShowCurve(curve, QStringLiteral("large"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    const tsc::ui::plot::Plot* chart = w.Tab()->plot->Main();
+    window.Analysis()->ShowCurve(curve, QStringLiteral("large"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    const tsc::ui::plot::Plot* chart = window.Tab()->plot->main();
     const auto count = [chart] { return chart->PointCount(CurvePlot::kData); };
     const auto bounded = [&] {
       return count() > 100 && count() <= 2 * static_cast<std::size_t>(chart->width()) + 8;
     };
     QTRY_VERIFY2(bounded(), qPrintable(QString::number(count())));
     double highest = 0;
-    for (const QPointF& p : chart->Points(CurvePlot::kData)) highest = std::max(highest, p.y());
-    QCOMPARE(highest, 5.0 * w.Tab()->plot->Scale().factor);
+    for (const QPointF& point : chart->Points(CurvePlot::kData))
+      highest = std::max(highest, point.y());
+    QCOMPARE(highest, 5.0 * window.Tab()->plot->scale().factor);
     // Zoomed in, the points are those of the view, still bounded.
-    w.Tab()->plot->Main()->ZoomX(0.01, 450.0);
+    window.Tab()->plot->main()->ZoomX(0.01, 450.0);
     QTRY_VERIFY(count() > 0 && chart->Points(CurvePlot::kData).at(0).x() > 440.0);
     QVERIFY(bounded());
   }
@@ -173,122 +176,122 @@ class AnalysisDefectsTest : public QObject {
   // Initial rise: the same data give the same answer before and after a
   // fit; the points used are marked; a typed range is obeyed.
   void initialRiseKeepsItsAnswerAndShowsItsPoints() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->AddPeak(490);
-    w.Tab()->initialRiseButton->click();
-    const QString before = w.Tab()->resultPanel->toPlainText();
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Tab()->AddPeak(490);
+    window.Tab()->initialRiseButton->click();
+    const QString before = window.Tab()->resultPanel->toPlainText();
     QVERIFY2(before.contains(U("±")), qPrintable(before));
-    const std::size_t used = w.Tab()->plot->Main()->PointCount(CurvePlot::kUsedPoints);
+    const std::size_t used = window.Tab()->plot->main()->PointCount(CurvePlot::kUsedPoints);
     QVERIFY(used >= 4);
     QVERIFY2(before.contains(QStringLiteral("%1 ").arg(used)), qPrintable(before));
-    w.Tab()->orderChoice->setCurrentIndex(0);
-    QVERIFY(w.FitAndWait());
-    QVERIFY(w.Tab()->CurrentFit());
-    w.Tab()->initialRiseButton->click();
-    const QString after = w.Tab()->resultPanel->toPlainText();
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.Tab()->CurrentFit());
+    window.Tab()->initialRiseButton->click();
+    const QString after = window.Tab()->resultPanel->toPlainText();
     const auto riseLines = [](const QString& panel) {
       return panel.mid(panel.indexOf(U("初期上昇法")));
     };
     QCOMPARE(riseLines(after), riseLines(before));
-    w.Tab()->riseLowEdit->setText(QStringLiteral("400"));
-    w.Tab()->riseHighEdit->setText(QStringLiteral("440"));
-    w.Tab()->initialRiseButton->click();
+    window.Tab()->riseLowEdit->setText(QStringLiteral("400"));
+    window.Tab()->riseHighEdit->setText(QStringLiteral("440"));
+    window.Tab()->initialRiseButton->click();
     std::size_t inRange = 0;
-    for (const QPointF& p : w.Tab()->plot->Main()->Points(CurvePlot::kData))
-      inRange += p.x() >= 400 && p.x() <= 440;
-    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kUsedPoints), inRange);
-    QVERIFY2(w.Tab()->resultPanel->toPlainText().contains(QStringLiteral("%1 ").arg(inRange)),
-             qPrintable(w.Tab()->resultPanel->toPlainText()));
+    for (const QPointF& point : window.Tab()->plot->main()->Points(CurvePlot::kData))
+      inRange += point.x() >= 400 && point.x() <= 440;
+    QCOMPARE(window.Tab()->plot->main()->PointCount(CurvePlot::kUsedPoints), inRange);
+    QVERIFY2(window.Tab()->resultPanel->toPlainText().contains(QStringLiteral("%1 ").arg(inRange)),
+             qPrintable(window.Tab()->resultPanel->toPlainText()));
   }
 
   // s follows the rate at once; without a rate it is "-" and the window
   // asks for the rate; a file without a rate clears the last one.
   void frequencyFollowsTheRate() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->orderChoice->setCurrentIndex(0);
-    w.Tab()->AddPeak(490);
-    w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
-    w.Tab()->rateUnitChoice->setCurrentIndex(1);  // K/s
-    QVERIFY(w.FitAndWait());
-    const double atOne = *w.Tab()->CurrentFit()->peaks.at(0).frequencyPerS;
-    const QString cellAtOne = w.Tab()->peakTable->item(0, PeakTable::kFrequency)->text();
-    w.Tab()->rateUnitChoice->setCurrentIndex(0);  // 1 K/min
-    w.Tab()->heatingRateEdit->setText(QStringLiteral("2"));
-    QVERIFY(w.Tab()->CurrentFit());
-    const double atTwoPerMin = *w.Tab()->CurrentFit()->peaks.at(0).frequencyPerS;
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    window.Tab()->AddPeak(490);
+    window.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+    window.Tab()->rateUnitChoice->setCurrentIndex(1);  // K/s
+    QVERIFY(window.FitAndWait());
+    const double atOne = *window.Tab()->CurrentFit()->peaks.at(0).frequencyPerS;
+    const QString cellAtOne = window.Tab()->peakTable->item(0, PeakTable::kFrequency)->text();
+    window.Tab()->rateUnitChoice->setCurrentIndex(0);  // 1 K/min
+    window.Tab()->heatingRateEdit->setText(QStringLiteral("2"));
+    QVERIFY(window.Tab()->CurrentFit());
+    const double atTwoPerMin = *window.Tab()->CurrentFit()->peaks.at(0).frequencyPerS;
     QVERIFY(std::abs(atTwoPerMin / (atOne * 2.0 / 60.0) - 1) < 1e-12);
-    QVERIFY(w.Tab()->peakTable->item(0, PeakTable::kFrequency)->text() != cellAtOne);
-    QVERIFY(w.Tab()->peakTable->CopyText().contains(
+    QVERIFY(window.Tab()->peakTable->item(0, PeakTable::kFrequency)->text() != cellAtOne);
+    QVERIFY(window.Tab()->peakTable->CopyText().contains(
         QString::fromStdString(tsc::analysis::ExactText(atTwoPerMin))));
-    w.Tab()->heatingRateEdit->clear();
-    QVERIFY(!w.Tab()->CurrentFit()->peaks.at(0).frequencyPerS);
-    QCOMPARE(w.Tab()->peakTable->item(0, PeakTable::kFrequency)->text(), QStringLiteral("-"));
-    QVERIFY(!w.Tab()->peakTable->item(0, PeakTable::kFrequency)->toolTip().isEmpty());
-    QVERIFY(w.Tab()->resultPanel->toPlainText().contains(U("昇温率が必要")));
-    QVERIFY(!w.Tab()->heatingRateEdit->placeholderText().isEmpty());
+    window.Tab()->heatingRateEdit->clear();
+    QVERIFY(!window.Tab()->CurrentFit()->peaks.at(0).frequencyPerS);
+    QCOMPARE(window.Tab()->peakTable->item(0, PeakTable::kFrequency)->text(), QStringLiteral("-"));
+    QVERIFY(!window.Tab()->peakTable->item(0, PeakTable::kFrequency)->toolTip().isEmpty());
+    QVERIFY(window.Tab()->resultPanel->toPlainText().contains(U("昇温率が必要")));
+    QVERIFY(!window.Tab()->heatingRateEdit->placeholderText().isEmpty());
     // A run's curve names its rate; a file after it names none.
-    w.form->N4->trigger();
-    w.CalculateFromMenu();
-    w.menu->analyseRunAction->trigger();
-    QCOMPARE(w.Tab()->heatingRateEdit->text(), QStringLiteral("2"));
-    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
-    QVERIFY(w.Tab()->heatingRateEdit->text().isEmpty());
+    window.form->N4->trigger();
+    window.CalculateFromMenu();
+    window.menu->analyseRunAction->trigger();
+    QCOMPARE(window.Tab()->heatingRateEdit->text(), QStringLiteral("2"));
+    window.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(window.Tab()->heatingRateEdit->text().isEmpty());
   }
 
   // A negative curve is named as such, F4 and F5 say so, and the sign can
   // be turned.
   void negativeCurveIsNamedAndCanBeInverted() {
-    AnalysisWindowFixture w;
+    AnalysisWindowFixture window;
     auto curve = tsc::analysis::ReadCurveFile(
         QFile::encodeName(Glocanin("Refglow001.csv")).toStdString());
     for (double& v : curve.signal) v = -v;
-    w.Analysis()->ShowCurve(curve, QStringLiteral("negative"));
-    QVERIFY(w.Tab()->statusLabel->text().contains(U("負")));
-    w.Tab()->findPeaksButton->click();
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QVERIFY(w.dialogs.boxes[0].text.contains(U("符号を反転")));
-    w.Tab()->AddPeak(490);
-    w.Tab()->fitButton->click();
-    QCOMPARE(w.dialogs.boxes.size(), 2);
-    QVERIFY(!w.Tab()->Busy());
-    w.Tab()->invertSignCheck->setChecked(true);
-    w.Tab()->findPeaksButton->click();
-    QTRY_VERIFY(!w.Tab()->Busy());
-    QVERIFY(!w.Tab()->StartPeaks().empty());
-    QCOMPARE(w.dialogs.boxes.size(), 2);
+    window.Analysis()->ShowCurve(curve, QStringLiteral("negative"));
+    QVERIFY(window.Tab()->statusLabel->text().contains(U("負")));
+    window.Tab()->findPeaksButton->click();
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QVERIFY(window.dialogs.boxes[0].text.contains(U("符号を反転")));
+    window.Tab()->AddPeak(490);
+    window.Tab()->fitButton->click();
+    QCOMPARE(window.dialogs.boxes.size(), 2);
+    QVERIFY(!window.Tab()->Busy());
+    window.Tab()->invertSignCheck->setChecked(true);
+    window.Tab()->findPeaksButton->click();
+    QTRY_VERIFY(!window.Tab()->Busy());
+    QVERIFY(!window.Tab()->startPeaks().empty());
+    QCOMPARE(window.dialogs.boxes.size(), 2);
   }
 
   // The residual chart's plot area has the main one's left and right edges.
   void residualPlotIsAligned() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->AddPeak(490);
-    QVERIFY(w.FitAndWait());
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Tab()->AddPeak(490);
+    QVERIFY(window.FitAndWait());
     const auto edges = [](const tsc::ui::plot::Plot* chart) {
       const QRectF area = chart->PlotArea();
       return std::pair(area.left(), area.right());
     };
-    CurvePlot* plot = w.Tab()->plot;
+    CurvePlot* plot = window.Tab()->plot;
     const auto aligned = [&] {
-      const auto [l0, r0] = edges(plot->Main());
-      const auto [l1, r1] = edges(plot->Residual());
+      const auto [l0, r0] = edges(plot->main());
+      const auto [l1, r1] = edges(plot->residual());
       return std::abs(l0 - l1) <= 1 && std::abs(r0 - r1) <= 1;
     };
     QTRY_VERIFY2(aligned(), qPrintable(QStringLiteral("%1 %2 / %3 %4")
-                                           .arg(edges(plot->Main()).first)
-                                           .arg(edges(plot->Main()).second)
-                                           .arg(edges(plot->Residual()).first)
-                                           .arg(edges(plot->Residual()).second)));
+                                           .arg(edges(plot->main()).first)
+                                           .arg(edges(plot->main()).second)
+                                           .arg(edges(plot->residual()).first)
+                                           .arg(edges(plot->residual()).second)));
     // Still after a resize that changes the label widths.
-    w.Analysis()->resize(w.Analysis()->width() + 200, w.Analysis()->height());
+    window.Analysis()->resize(window.Analysis()->width() + 200, window.Analysis()->height());
     QTRY_VERIFY(aligned());
     // And on the log axis, whose labels ("1e-05") are wider.
-    w.Tab()->logScaleCheck->setChecked(true);
+    window.Tab()->logScaleCheck->setChecked(true);
     QTRY_VERIFY(aligned());
   }
 
@@ -302,28 +305,28 @@ class AnalysisDefectsTest : public QObject {
                              std::abs(x.blue() - y.blue());
         QVERIFY2(distance >= 100, qPrintable(QStringLiteral("%1 %2").arg(a).arg(b)));
       }
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->AddPeak(400);
-    w.Tab()->AddPeak(500);
-    const std::vector<int> two = w.Tab()->PeakColours();
-    w.Tab()->AddPeak(350);  // before both
-    QCOMPARE(w.Tab()->PeakColours()[1], two[0]);
-    QCOMPARE(w.Tab()->PeakColours()[2], two[1]);
-    w.Tab()->UseFitFunction(FakeFitOfStarts);
-    for (int i = 3; i < 15; ++i) w.Tab()->AddPeak(310.0 + 12.0 * i);
-    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{15});
-    const std::vector<int> colours = w.Tab()->PeakColours();
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Tab()->AddPeak(400);
+    window.Tab()->AddPeak(500);
+    const std::vector<int> two = window.Tab()->peakColours();
+    window.Tab()->AddPeak(350);  // before both
+    QCOMPARE(window.Tab()->peakColours()[1], two[0]);
+    QCOMPARE(window.Tab()->peakColours()[2], two[1]);
+    window.Tab()->UseFitFunction(FakeFitOfStarts);
+    for (int i = 3; i < 15; ++i) window.Tab()->AddPeak(310.0 + 12.0 * i);
+    QCOMPARE(window.Tab()->startPeaks().size(), std::size_t{15});
+    const std::vector<int> colours = window.Tab()->peakColours();
     QCOMPARE(std::set<int>(colours.begin(), colours.end()).size(), std::size_t{15});
-    QVERIFY(w.FitAndWait());
-    QVERIFY(w.Tab()->CurrentFit());
-    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{15});
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.Tab()->CurrentFit());
+    QCOMPARE(window.Tab()->plot->peakSeries().size(), std::size_t{15});
     std::set<QRgb> drawn;
-    for (const QString& id : w.Tab()->plot->PeakSeries())
-      drawn.insert(w.Tab()->plot->Main()->SeriesColour(id).rgb());
+    for (const QString& id : window.Tab()->plot->peakSeries())
+      drawn.insert(window.Tab()->plot->main()->SeriesColour(id).rgb());
     QCOMPARE(drawn.size(), std::size_t{15});
-    const int named = w.Tab()->plot->Main()->LegendEntries();
+    const int named = window.Tab()->plot->main()->LegendEntries();
     QVERIFY2(named <= 3, qPrintable(QString::number(named)));
   }
 
@@ -331,12 +334,12 @@ class AnalysisDefectsTest : public QObject {
   // Japanese glyphs; the PNG has the chosen size and its title.
   void picturesRenderElsewhere() {
     QTemporaryDir dir;
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
     const QString svgPath = dir.filePath(QStringLiteral("chart.svg"));
-    w.dialogs.answers.push_back(svgPath);
-    w.Tab()->exportSvgButton->click();
+    window.dialogs.answers.push_back(svgPath);
+    window.Tab()->exportSvgButton->click();
     QFile svg(svgPath);
     QVERIFY(svg.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(svg.readAll());
@@ -355,10 +358,10 @@ class AnalysisDefectsTest : public QObject {
       QVERIFY(!QImage(dir.filePath(QStringLiteral("r.png"))).isNull());
     }
     const QString pngPath = dir.filePath(QStringLiteral("chart.png"));
-    w.Tab()->pngWidthSpin->setValue(1200);
-    w.Tab()->pngHeightSpin->setValue(900);
-    w.dialogs.answers.push_back(pngPath);
-    w.Tab()->exportPngButton->click();
+    window.Tab()->pngWidthSpin->setValue(1200);
+    window.Tab()->pngHeightSpin->setValue(900);
+    window.dialogs.answers.push_back(pngPath);
+    window.Tab()->exportPngButton->click();
     const QImage png(pngPath);
     QCOMPARE(png.size(), QSize(1200, 900));
     // The title line: dark pixels in the top band, well right of the start
@@ -372,57 +375,59 @@ class AnalysisDefectsTest : public QObject {
   // After another file the status is gone; after a fit the markers stand
   // where the fit put the peaks.
   void statusAndMarkersFollowTheWindow() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->orderChoice->setCurrentIndex(0);
-    w.Tab()->AddPeak(470);
-    QVERIFY(w.FitAndWait());
-    const double tm = w.Tab()->CurrentFit()->peaks.at(0).tmK;
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    window.Tab()->AddPeak(470);
+    QVERIFY(window.FitAndWait());
+    const double tm = window.Tab()->CurrentFit()->peaks.at(0).tmK;
     QVERIFY(std::abs(tm - 470) > 5);
-    QCOMPARE(w.Tab()->plot->MarkerSeries().size(), std::size_t{1});
-    QCOMPARE(w.Tab()->plot->Main()->Points(w.Tab()->plot->MarkerSeries()[0]).at(0).x(), tm);
-    QVERIFY(!w.Tab()->statusLabel->text().isEmpty());
-    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
-    QVERIFY(w.Tab()->statusLabel->text().isEmpty());
+    QCOMPARE(window.Tab()->plot->markerSeries().size(), std::size_t{1});
+    QCOMPARE(window.Tab()->plot->main()->Points(window.Tab()->plot->markerSeries()[0]).at(0).x(),
+             tm);
+    QVERIFY(!window.Tab()->statusLabel->text().isEmpty());
+    window.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(window.Tab()->statusLabel->text().isEmpty());
   }
 
   // Each message names its real cause.
   void messagesNameTheCause() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->UsePeakFinder([](const std::vector<double>&, const std::vector<double>&) {
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Tab()->UsePeakFinder([](const std::vector<double>&, const std::vector<double>&) {
       return std::vector<double>{};
     });
-    w.Tab()->findPeaksButton->click();
-    QTRY_VERIFY(!w.Tab()->Busy());
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QVERIFY2(w.dialogs.boxes[0].text.contains(U("見つかりませんでした")),
-             qPrintable(w.dialogs.boxes[0].text));
-    w.Tab()->AddPeak(490);
-    w.Tab()->rangeLowEdit->setText(QStringLiteral("600"));
-    w.Tab()->rangeHighEdit->setText(QStringLiteral("700"));
-    w.Tab()->fitButton->click();
-    QCOMPARE(w.dialogs.boxes.size(), 2);
-    QVERIFY2(w.dialogs.boxes[1].text.contains(U("データ点がありません")),
-             qPrintable(w.dialogs.boxes[1].text));
-    w.Tab()->rangeLowEdit->setText(QStringLiteral("300"));
-    w.Tab()->rangeHighEdit->setText(QStringLiteral("400"));
-    w.Tab()->fitButton->click();
-    QCOMPARE(w.dialogs.boxes.size(), 3);
-    QVERIFY2(w.dialogs.boxes[2].text.contains(U("ピークがありません")) &&
-                 w.dialogs.boxes[2].text.contains(QStringLiteral("300")),
-             qPrintable(w.dialogs.boxes[2].text));
+    window.Tab()->findPeaksButton->click();
+    QTRY_VERIFY(!window.Tab()->Busy());
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QVERIFY2(window.dialogs.boxes[0].text.contains(U("見つかりませんでした")),
+             qPrintable(window.dialogs.boxes[0].text));
+    window.Tab()->AddPeak(490);
+    window.Tab()->rangeLowEdit->setText(QStringLiteral("600"));
+    window.Tab()->rangeHighEdit->setText(QStringLiteral("700"));
+    window.Tab()->fitButton->click();
+    QCOMPARE(window.dialogs.boxes.size(), 2);
+    QVERIFY2(window.dialogs.boxes[1].text.contains(U("データ点がありません")),
+             qPrintable(window.dialogs.boxes[1].text));
+    window.Tab()->rangeLowEdit->setText(QStringLiteral("300"));
+    window.Tab()->rangeHighEdit->setText(QStringLiteral("400"));
+    window.Tab()->fitButton->click();
+    QCOMPARE(window.dialogs.boxes.size(), 3);
+    QVERIFY2(window.dialogs.boxes[2].text.contains(U("ピークがありません")) &&
+                 window.dialogs.boxes[2].text.contains(QStringLiteral("300")),
+             qPrintable(window.dialogs.boxes[2].text));
     QTemporaryDir dir;
     const QString binary = dir.filePath(QStringLiteral("picture.png"));
     QFile file(binary);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16));
     file.close();
-    w.OpenThroughMenu(binary);
-    QCOMPARE(w.dialogs.boxes.size(), 4);
-    QVERIFY2(w.dialogs.boxes[3].text.contains(U("バイナリ")), qPrintable(w.dialogs.boxes[3].text));
+    window.OpenThroughMenu(binary);
+    QCOMPARE(window.dialogs.boxes.size(), 4);
+    QVERIFY2(window.dialogs.boxes[3].text.contains(U("バイナリ")),
+             qPrintable(window.dialogs.boxes[3].text));
   }
 
   // Place and size survive a restart, stay on the screen, and the smallest
@@ -430,20 +435,20 @@ class AnalysisDefectsTest : public QObject {
   void geometryIsKeptAndFits() {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     {
-      AnalysisWindowFixture w;
-      w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-      QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-      QVERIFY(available.contains(w.Analysis()->frameGeometry()) ||
-              w.Analysis()->size() == w.Analysis()->minimumSize());
-      w.Analysis()->resize(w.Analysis()->minimumSize());
-      QTRY_COMPARE(w.Analysis()->size(), w.Analysis()->minimumSize());
-      PeakTable* table = w.Tab()->peakTable;
+      AnalysisWindowFixture window;
+      window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+      QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+      QVERIFY(available.contains(window.Analysis()->frameGeometry()) ||
+              window.Analysis()->size() == window.Analysis()->minimumSize());
+      window.Analysis()->resize(window.Analysis()->minimumSize());
+      QTRY_COMPARE(window.Analysis()->size(), window.Analysis()->minimumSize());
+      PeakTable* table = window.Tab()->peakTable;
       QVERIFY2(table->viewport()->height() >= 3 * table->verticalHeader()->defaultSectionSize(),
                qPrintable(QString::number(table->viewport()->height())));
-      QVERIFY(w.Tab()->chartHint->isVisible());
-      QVERIFY(w.Tab()->chartHint->height() >= w.Tab()->chartHint->sizeHint().height());
-      w.Analysis()->move(available.topLeft() + QPoint(30, 20));
-      w.Analysis()->close();
+      QVERIFY(window.Tab()->chartHint->isVisible());
+      QVERIFY(window.Tab()->chartHint->height() >= window.Tab()->chartHint->sizeHint().height());
+      window.Analysis()->move(available.topLeft() + QPoint(30, 20));
+      window.Analysis()->close();
     }
     AnalysisWindowFixture again(false);
     QCOMPARE(again.Analysis()->size(), again.Analysis()->minimumSize());
@@ -454,42 +459,42 @@ class AnalysisDefectsTest : public QObject {
   // A new fit keeps the last one on screen until it ends; Esc leaves it
   // there. A fit whose peak ends outside the data is not "converged".
   void refitKeepsThePreviousResult() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->orderChoice->setCurrentIndex(0);
-    w.Tab()->AddPeak(490);
-    QVERIFY(w.FitAndWait());
-    const double tm = w.Tab()->CurrentFit()->peaks.at(0).tmK;
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    window.Tab()->AddPeak(490);
+    QVERIFY(window.FitAndWait());
+    const double tm = window.Tab()->CurrentFit()->peaks.at(0).tmK;
     std::atomic<bool> release{false};
-    w.Tab()->UseFitFunction([&](const tsc::analysis::fit::FitDescription& d) {
+    window.Tab()->UseFitFunction([&](const tsc::analysis::fit::FitDescription& description) {
       while (!release.load()) std::this_thread::yield();
-      return tsc::analysis::fit::FitCurve(d);
+      return tsc::analysis::fit::FitCurve(description);
     });
-    w.Tab()->fitButton->click();
-    QVERIFY(w.Tab()->Busy());
-    QVERIFY(w.Tab()->CurrentFit());
-    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{1});
-    QVERIFY(QTest::qWaitForWindowActive(w.Analysis()));
-    QTest::keyClick(w.Analysis(), Qt::Key_Escape);
-    const bool cancelled = QTest::qWaitFor([&] { return !w.Tab()->Busy(); });
+    window.Tab()->fitButton->click();
+    QVERIFY(window.Tab()->Busy());
+    QVERIFY(window.Tab()->CurrentFit());
+    QCOMPARE(window.Tab()->plot->peakSeries().size(), std::size_t{1});
+    QVERIFY(QTest::qWaitForWindowActive(window.Analysis()));
+    QTest::keyClick(window.Analysis(), Qt::Key_Escape);
+    const bool cancelled = QTest::qWaitFor([&] { return !window.Tab()->Busy(); });
     release = true;
     QVERIFY(cancelled);
-    QVERIFY(w.Tab()->CurrentFit());
-    QCOMPARE(w.Tab()->CurrentFit()->peaks.at(0).tmK, tm);
-    QVERIFY(!w.Tab()->peakTable->item(0, PeakTable::kTm)->text().isEmpty());
-    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{1});
+    QVERIFY(window.Tab()->CurrentFit());
+    QCOMPARE(window.Tab()->CurrentFit()->peaks.at(0).tmK, tm);
+    QVERIFY(!window.Tab()->peakTable->item(0, PeakTable::kTm)->text().isEmpty());
+    QCOMPARE(window.Tab()->plot->peakSeries().size(), std::size_t{1});
     release = true;
     // A fit that puts its peak beyond the last point.
-    w.Tab()->UseFitFunction([](const tsc::analysis::fit::FitDescription& d) {
-      auto result = tsc::analysis::fit::FitCurve(d);
-      if (!result.peaks.empty()) result.peaks[0].tmK = d.temperaturesK.back() + 50;
+    window.Tab()->UseFitFunction([](const tsc::analysis::fit::FitDescription& description) {
+      auto result = tsc::analysis::fit::FitCurve(description);
+      if (!result.peaks.empty()) result.peaks[0].tmK = description.temperaturesK.back() + 50;
       return result;
     });
-    QVERIFY(w.FitAndWait());
-    QVERIFY2(w.Tab()->statusLabel->text().contains(U("範囲外")),
-             qPrintable(w.Tab()->statusLabel->text()));
-    QVERIFY(w.Tab()->statusLabel->text() != U("収束しました"));
+    QVERIFY(window.FitAndWait());
+    QVERIFY2(window.Tab()->statusLabel->text().contains(U("範囲外")),
+             qPrintable(window.Tab()->statusLabel->text()));
+    QVERIFY(window.Tab()->statusLabel->text() != U("収束しました"));
   }
   // At the default size the fitted table needs no horizontal scrolling, even
   // for the calculator's own curve, whose errors are tiny.
@@ -500,24 +505,24 @@ class AnalysisDefectsTest : public QObject {
   }
   void tableFitsTheDefaultWidth() {
     QFETCH(bool, calculated);
-    AnalysisWindowFixture w;
+    AnalysisWindowFixture window;
     if (calculated) {
-      w.form->N4->trigger();
-      w.CalculateFromMenu();
-      w.menu->analyseRunAction->trigger();
-      w.Tab()->peakCountSpin->setValue(1);
+      window.form->N4->trigger();
+      window.CalculateFromMenu();
+      window.menu->analyseRunAction->trigger();
+      window.Tab()->peakCountSpin->setValue(1);
     } else {
-      w.OpenThroughMenu(Glocanin("Refglow003.csv"));
-      w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
-      w.Tab()->rateUnitChoice->setCurrentIndex(1);
-      w.Tab()->peakCountSpin->setValue(3);
+      window.OpenThroughMenu(Glocanin("Refglow003.csv"));
+      window.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+      window.Tab()->rateUnitChoice->setCurrentIndex(1);
+      window.Tab()->peakCountSpin->setValue(3);
     }
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Analysis()->resize(1260, 760);
-    QVERIFY(w.FindPeaksAndWait());
-    QVERIFY(w.FitAndWait());
-    QVERIFY(w.Tab()->CurrentFit());
-    PeakTable* table = w.Tab()->peakTable;
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Analysis()->resize(1260, 760);
+    QVERIFY(window.FindPeaksAndWait());
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.Tab()->CurrentFit());
+    PeakTable* table = window.Tab()->peakTable;
     QTRY_COMPARE(table->width() > 0, true);
     QCoreApplication::processEvents();
     int needed = table->verticalHeader()->width() + 2 * table->frameWidth();
@@ -541,28 +546,28 @@ class AnalysisDefectsTest : public QObject {
     const QString path = dir.filePath(QStringLiteral("analysis.json"));
     std::vector<double> energies;
     {
-      AnalysisWindowFixture w;
+      AnalysisWindowFixture window;
       if (fromRun) {
-        w.form->N4->trigger();
-        w.CalculateFromMenu();
-        w.menu->analyseRunAction->trigger();
+        window.form->N4->trigger();
+        window.CalculateFromMenu();
+        window.menu->analyseRunAction->trigger();
       } else {
-        w.OpenThroughMenu(Glocanin("Refglow003.csv"));
-        w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
-        w.Tab()->rateUnitChoice->setCurrentIndex(1);
-        w.Tab()->rangeLowEdit->setText(QStringLiteral("330"));
+        window.OpenThroughMenu(Glocanin("Refglow003.csv"));
+        window.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+        window.Tab()->rateUnitChoice->setCurrentIndex(1);
+        window.Tab()->rangeLowEdit->setText(QStringLiteral("330"));
       }
-      w.Tab()->orderChoice->setCurrentIndex(0);
-      w.Tab()->peakCountSpin->setValue(placedByFit ? 0 : fromRun ? 1 : 3);
-      if (!placedByFit) QVERIFY(w.FindPeaksAndWait());
-      QVERIFY(w.FitAndWait());
-      QCOMPARE(w.Tab()->AutomaticPeaks(), placedByFit);
-      QVERIFY(w.Tab()->CurrentFit());
-      const auto fitted = w.Tab()->CurrentFit();
+      window.Tab()->orderChoice->setCurrentIndex(0);
+      window.Tab()->peakCountSpin->setValue(placedByFit ? 0 : fromRun ? 1 : 3);
+      if (!placedByFit) QVERIFY(window.FindPeaksAndWait());
+      QVERIFY(window.FitAndWait());
+      QCOMPARE(window.Tab()->automaticPeaks(), placedByFit);
+      QVERIFY(window.Tab()->CurrentFit());
+      const auto fitted = window.Tab()->CurrentFit();
       for (const auto& p : fitted->peaks) energies.push_back(p.energyEv);
-      w.dialogs.answers.push_back(path);
-      w.Tab()->saveAnalysisButton->click();
-      QVERIFY(w.dialogs.boxes.isEmpty());
+      window.dialogs.answers.push_back(path);
+      window.Tab()->saveAnalysisButton->click();
+      QVERIFY(window.dialogs.boxes.isEmpty());
     }
     AnalysisWindowFixture again;
     QSignalSpy fitted(again.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
@@ -578,7 +583,7 @@ class AnalysisDefectsTest : public QObject {
     const auto refitted = again.Tab()->CurrentFit();
     for (const auto& p : refitted->peaks) reopened.push_back(p.energyEv);
     QCOMPARE(reopened, energies);
-    QCOMPARE(again.Tab()->AutomaticPeaks(), placedByFit);
+    QCOMPARE(again.Tab()->automaticPeaks(), placedByFit);
     // Not an analysis: a message, the window as it was.
     const QString other = dir.filePath(QStringLiteral("other.json"));
     QFile file(other);
@@ -610,32 +615,32 @@ class AnalysisDefectsTest : public QObject {
   void savedAnalysisWithABadCurveIsRefused() {
     QFETCH(QByteArray, temperatures);
     QFETCH(QByteArray, signal);
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
     const QByteArray json = "{\"format\": \"tsc-analysis\", \"version\": 1, \"curve\": "
                             "{\"name\": \"run\", \"temperaturesK\": " + temperatures +
                             ", \"signal\": " + signal + "}}";
-    QVERIFY(!w.Tab()->OpenAnalysisJson(json, QStringLiteral("bad.json")));
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QVERIFY2(w.dialogs.boxes[0].text.contains(QStringLiteral("bad.json")),
-             qPrintable(w.dialogs.boxes[0].text));
-    QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
+    QVERIFY(!window.Tab()->OpenAnalysisJson(json, QStringLiteral("bad.json")));
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QVERIFY2(window.dialogs.boxes[0].text.contains(QStringLiteral("bad.json")),
+             qPrintable(window.dialogs.boxes[0].text));
+    QVERIFY(window.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
   }
 
   // One results file: header with file, rate, order and FOM; a row per peak
   // with every digit. The heating-rate tab writes the same kind of file.
   void resultsFileFromBothTabs() {
     QTemporaryDir dir;
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    w.Tab()->orderChoice->setCurrentIndex(0);
-    w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
-    w.Tab()->rateUnitChoice->setCurrentIndex(1);
-    w.Tab()->AddPeak(490);
-    QVERIFY(w.FitAndWait());
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    window.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+    window.Tab()->rateUnitChoice->setCurrentIndex(1);
+    window.Tab()->AddPeak(490);
+    QVERIFY(window.FitAndWait());
     const QString path = dir.filePath(QStringLiteral("results.csv"));
-    w.dialogs.answers.push_back(path);
-    w.Tab()->saveResultsButton->click();
+    window.dialogs.answers.push_back(path);
+    window.Tab()->saveResultsButton->click();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromStdString(tsc::text::Cp932ToUtf8(file.readAll().toStdString()));
@@ -645,10 +650,10 @@ class AnalysisDefectsTest : public QObject {
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const QStringList row = lines.last().split(QLatin1Char(','));
     QCOMPARE(row[0], QStringLiteral("1"));
-    QCOMPARE(row[5].toDouble(), w.Tab()->CurrentFit()->peaks[0].energyEv);
-    QCOMPARE(row[7].toDouble(), *w.Tab()->CurrentFit()->peaks[0].frequencyPerS);
+    QCOMPARE(row[5].toDouble(), window.Tab()->CurrentFit()->peaks[0].energyEv);
+    QCOMPARE(row[7].toDouble(), *window.Tab()->CurrentFit()->peaks[0].frequencyPerS);
 
-    auto* rate = w.Analysis()->heatingRate;
+    auto* rate = window.Analysis()->heatingRate;
     for (const char* name : {"Refglow001.csv", "Refglow003.csv"}) {
       auto curve = tsc::analysis::ReadCurveFile(QFile::encodeName(Glocanin(name)).toStdString());
       rate->AddCurve(curve, QString::fromLatin1(name));
@@ -657,7 +662,7 @@ class AnalysisDefectsTest : public QObject {
                 ->text()
                 .contains(QRegularExpression(QStringLiteral("[.,]\\d{3}$"))));
     const QString ratePath = dir.filePath(QStringLiteral("rate.csv"));
-    w.dialogs.answers.push_back(ratePath);
+    window.dialogs.answers.push_back(ratePath);
     rate->saveResultsButton->click();
     QFile rateFile(ratePath);
     QVERIFY(rateFile.open(QIODevice::ReadOnly));
@@ -668,63 +673,63 @@ class AnalysisDefectsTest : public QObject {
   // Adding, removing and moving peaks: each one step back with Ctrl+Z and
   // forward with Ctrl+Y, colours included.
   void peakStepsUndoAndRedo() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
-    QVERIFY(QTest::qWaitForWindowActive(w.Analysis()));
-    w.Tab()->AddPeak(420);
-    w.Tab()->AddPeak(480);
-    const std::vector<double> two = w.Tab()->StartPeaks();
-    const std::vector<int> twoColours = w.Tab()->PeakColours();
-    w.Tab()->RemovePeakNear(420, 1);
-    w.Tab()->peakTable->item(0, PeakTable::kStartTm)->setText(QStringLiteral("470"));
-    QTRY_COMPARE(w.Tab()->StartPeaks(), std::vector<double>{470.0});
-    QTest::keyClick(w.Analysis(), Qt::Key_Z, Qt::ControlModifier);  // the move
-    QCOMPARE(w.Tab()->StartPeaks(), std::vector<double>{480.0});
-    QTest::keyClick(w.Analysis(), Qt::Key_Z, Qt::ControlModifier);  // the removal
-    QCOMPARE(w.Tab()->StartPeaks(), two);
-    QCOMPARE(w.Tab()->PeakColours(), twoColours);
-    QTest::keyClick(w.Analysis(), Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(w.Tab()->StartPeaks(), std::vector<double>{480.0});
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(QTest::qWaitForWindowActive(window.Analysis()));
+    window.Tab()->AddPeak(420);
+    window.Tab()->AddPeak(480);
+    const std::vector<double> two = window.Tab()->startPeaks();
+    const std::vector<int> twoColours = window.Tab()->peakColours();
+    window.Tab()->RemovePeakNear(420, 1);
+    window.Tab()->peakTable->item(0, PeakTable::kStartTm)->setText(QStringLiteral("470"));
+    QTRY_COMPARE(window.Tab()->startPeaks(), std::vector<double>{470.0});
+    QTest::keyClick(window.Analysis(), Qt::Key_Z, Qt::ControlModifier);  // the move
+    QCOMPARE(window.Tab()->startPeaks(), std::vector<double>{480.0});
+    QTest::keyClick(window.Analysis(), Qt::Key_Z, Qt::ControlModifier);  // the removal
+    QCOMPARE(window.Tab()->startPeaks(), two);
+    QCOMPARE(window.Tab()->peakColours(), twoColours);
+    QTest::keyClick(window.Analysis(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(window.Tab()->startPeaks(), std::vector<double>{480.0});
     // A new curve starts a new history.
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(!w.Tab()->peakHistory->canUndo());
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(!window.Tab()->peakHistory->canUndo());
   }
   // Files dropped on the window: one curve into the deconvolution tab, and
   // several at once into the heating-rate tab.
   void droppedFilesOpen() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
     const auto drop = [&](const QStringList& paths) {
       QMimeData data;
       QList<QUrl> urls;
       for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
       data.setUrls(urls);
-      const QPointF at(w.Analysis()->width() / 2.0, w.Analysis()->height() / 2.0);
+      const QPointF at(window.Analysis()->width() / 2.0, window.Analysis()->height() / 2.0);
       QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
-      QCoreApplication::sendEvent(w.Analysis(), &enter);
+      QCoreApplication::sendEvent(window.Analysis(), &enter);
       QVERIFY(enter.isAccepted());
       QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-      QCoreApplication::sendEvent(w.Analysis(), &dropped);
+      QCoreApplication::sendEvent(window.Analysis(), &dropped);
     };
     drop({Glocanin("Refglow004.csv")});
-    QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow004.csv")));
-    w.Analysis()->tabs->setCurrentWidget(w.Analysis()->heatingRate);
+    QVERIFY(window.Tab()->curveLabel->text().contains(QStringLiteral("Refglow004.csv")));
+    window.Analysis()->tabs->setCurrentWidget(window.Analysis()->heatingRate);
     drop({Glocanin("Refglow005.csv"), Glocanin("Refglow006.csv"), Glocanin("Refglow007.csv")});
-    QCOMPARE(w.Analysis()->heatingRate->curveTable->rowCount(), 3);
-    QVERIFY(w.dialogs.boxes.isEmpty());
+    QCOMPARE(window.Analysis()->heatingRate->curveTable->rowCount(), 3);
+    QVERIFY(window.dialogs.boxes.isEmpty());
   }
   // Print to a PDF file: one page with the chart and the results.
   void printsToPdf() {
     QTemporaryDir dir;
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    w.Tab()->AddPeak(490);
-    QVERIFY(w.FitAndWait());
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    window.Tab()->AddPeak(490);
+    QVERIFY(window.FitAndWait());
     const QString path = dir.filePath(QStringLiteral("page.pdf"));
-    w.dialogs.answers.push_back(path);
-    w.Tab()->printButton->click();
-    QVERIFY(w.dialogs.boxes.isEmpty());
+    window.dialogs.answers.push_back(path);
+    window.Tab()->printButton->click();
+    QVERIFY(window.dialogs.boxes.isEmpty());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -734,18 +739,18 @@ class AnalysisDefectsTest : public QObject {
   // A °C axis along the top follows the kelvin axis; a range typed in °C is
   // taken in kelvin.
   void celsiusAxisAndInput() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    tsc::ui::plot::Plot* chart = w.Tab()->plot->Main();
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    tsc::ui::plot::Plot* chart = window.Tab()->plot->main();
     QCOMPARE(chart->AxisRange(Axis::kTopX).first, chart->AxisRange(Axis::kX).first - 273.15);
     chart->ZoomX(0.5, 450.0);
     QCOMPARE(chart->AxisRange(Axis::kTopX).second, chart->AxisRange(Axis::kX).second - 273.15);
-    w.Tab()->AddPeak(490);
-    w.Tab()->rangeLowEdit->setText(QStringLiteral("150 °C"));
-    QVERIFY(w.FitAndWait());
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    QVERIFY(w.Tab()->CurrentFit());
-    QVERIFY(w.Tab()->CurrentFit()->curves.temperaturesK.front() >= 423.15);
+    window.Tab()->AddPeak(490);
+    window.Tab()->rangeLowEdit->setText(QStringLiteral("150 °C"));
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    QVERIFY(window.Tab()->CurrentFit());
+    QVERIFY(window.Tab()->CurrentFit()->curves.temperaturesK.front() >= 423.15);
   }
 
   // The intensity on a log axis: whole decades, never more than a few
@@ -768,7 +773,7 @@ class AnalysisDefectsTest : public QObject {
     QFETCH(QList<double>, values);
     QFETCH(double, low);
     QFETCH(double, high);
-    AnalysisWindowFixture w;
+    AnalysisWindowFixture window;
     tsc::analysis::MeasuredCurve curve;
     qsizetype positive = 0;
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -776,12 +781,12 @@ class AnalysisDefectsTest : public QObject {
       curve.signal.push_back(values[i]);
       if (values[i] > 0) ++positive;
     }
-    w.Tab()->SetCurve(curve, QStringLiteral("values"));
-    w.Tab()->UseFitFunction(FakeFitOfStarts);
-    CurvePlot* plot = w.Tab()->plot;
-    w.Tab()->logScaleCheck->setChecked(true);
-    QVERIFY(plot->LogScale());
-    tsc::ui::plot::Plot* chart = plot->Main();
+    window.Tab()->SetCurve(curve, QStringLiteral("values"));
+    window.Tab()->UseFitFunction(FakeFitOfStarts);
+    CurvePlot* plot = window.Tab()->plot;
+    window.Tab()->logScaleCheck->setChecked(true);
+    QVERIFY(plot->logScale());
+    tsc::ui::plot::Plot* chart = plot->main();
     QVERIFY(chart->AxisVisible(Axis::kLogY) && !chart->AxisVisible(Axis::kY));
     QCOMPARE(chart->AxisRange(Axis::kLogY).first, low);
     QCOMPARE(chart->AxisRange(Axis::kLogY).second, high);
@@ -789,21 +794,22 @@ class AnalysisDefectsTest : public QObject {
     // Saved and opened again in another window: the log axis again.
     {
       AnalysisWindowFixture again;
-      QVERIFY(again.Tab()->OpenAnalysisJson(w.Tab()->AnalysisJson(), QStringLiteral("a.json")));
-      QVERIFY(again.Tab()->logScaleCheck->isChecked() && again.Tab()->plot->LogScale());
+      QVERIFY(
+          again.Tab()->OpenAnalysisJson(window.Tab()->AnalysisJson(), QStringLiteral("a.json")));
+      QVERIFY(again.Tab()->logScaleCheck->isChecked() && again.Tab()->plot->logScale());
     }
     // A fit drawn on the log axis: its curves (the data again here, with
     // its zeros, and Gaussians) keep to positive values; the markers span
     // the axis. A
     // curve with nothing positive is refused as negative, as ever.
-    w.Tab()->AddPeak(302);
-    QVERIFY(w.FitAndWait());
-    QCOMPARE(w.Tab()->CurrentFit().has_value(), positive > 0);
+    window.Tab()->AddPeak(302);
+    QVERIFY(window.FitAndWait());
+    QCOMPARE(window.Tab()->CurrentFit().has_value(), positive > 0);
     for (const QString& id : {CurvePlot::kData, CurvePlot::kFit})
-      for (const QPointF& p : chart->Points(id)) QVERIFY2(p.y() > 0, qPrintable(id));
-    QCOMPARE(plot->MarkerSeries().size(), std::size_t{1});
+      for (const QPointF& point : chart->Points(id)) QVERIFY2(point.y() > 0, qPrintable(id));
+    QCOMPARE(plot->markerSeries().size(), std::size_t{1});
     // The axis still follows the data, not the fitted peaks' tails.
-    const std::vector<QPointF> marker = chart->Points(plot->MarkerSeries()[0]);
+    const std::vector<QPointF> marker = chart->Points(plot->markerSeries()[0]);
     QCOMPARE(marker.at(0).y(), low);
     QCOMPARE(marker.at(1).y(), high);
     const auto [logLow, logHigh] = chart->AxisRange(Axis::kLogY);
@@ -811,8 +817,8 @@ class AnalysisDefectsTest : public QObject {
     const double decades = std::log10(logHigh / logLow);
     QVERIFY(decades >= 1 && decades <= CurvePlot::kMostDecades);
     // Back to linear: every point again, on the value axis.
-    w.Tab()->logScaleCheck->setChecked(false);
-    QVERIFY(!plot->LogScale() && chart->AxisVisible(Axis::kY) && !chart->AxisVisible(Axis::kLogY));
+    window.Tab()->logScaleCheck->setChecked(false);
+    QVERIFY(!plot->logScale() && chart->AxisVisible(Axis::kY) && !chart->AxisVisible(Axis::kLogY));
     QCOMPARE(chart->PointCount(CurvePlot::kData), static_cast<std::size_t>(values.size()));
     QCOMPARE(chart->AxisAttachments(CurvePlot::kData, Axis::kY), 1);
   }
@@ -834,18 +840,18 @@ class AnalysisDefectsTest : public QObject {
     QFETCH(int, count);
     QFETCH(std::vector<double>, placed);
     QFETCH(QString, status);
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow003.csv"));
     // Highest first, as the finder gives them.
-    w.Tab()->UsePeakFinder([](const std::vector<double>&, const std::vector<double>&) {
+    window.Tab()->UsePeakFinder([](const std::vector<double>&, const std::vector<double>&) {
       return std::vector<double>{450, 420, 480};
     });
-    w.Tab()->peakCountSpin->setValue(count);
-    QVERIFY(w.FindPeaksAndWait());
-    QCOMPARE(w.Tab()->StartPeaks(), placed);
-    QVERIFY2(w.Tab()->statusLabel->text().startsWith(status),
-             qPrintable(w.Tab()->statusLabel->text()));
-    if (count == 0) QCOMPARE(w.Tab()->peakCountSpin->text(), U("自動"));
+    window.Tab()->peakCountSpin->setValue(count);
+    QVERIFY(window.FindPeaksAndWait());
+    QCOMPARE(window.Tab()->startPeaks(), placed);
+    QVERIFY2(window.Tab()->statusLabel->text().startsWith(status),
+             qPrintable(window.Tab()->statusLabel->text()));
+    if (count == 0) QCOMPARE(window.Tab()->peakCountSpin->text(), U("自動"));
   }
 
   // F5 with no peaks placed fits as tsc-cli fit --peaks N (or auto) does:
@@ -860,29 +866,29 @@ class AnalysisDefectsTest : public QObject {
   void fitWithoutPeaksTakesTheCount() {
     QFETCH(int, count);
     namespace fit = tsc::analysis::fit;
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    w.Tab()->orderChoice->setCurrentIndex(0);
-    w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
-    w.Tab()->rateUnitChoice->setCurrentIndex(1);
-    w.Tab()->peakCountSpin->setValue(count);
-    QVERIFY(w.Tab()->StartPeaks().empty());
-    QVERIFY(w.FitAndWait());
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    const auto shown = w.Tab()->CurrentFit();
-    QVERIFY2(shown, qPrintable(w.Tab()->statusLabel->text()));
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    window.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+    window.Tab()->rateUnitChoice->setCurrentIndex(1);
+    window.Tab()->peakCountSpin->setValue(count);
+    QVERIFY(window.Tab()->startPeaks().empty());
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    const auto shown = window.Tab()->CurrentFit();
+    QVERIFY2(shown, qPrintable(window.Tab()->statusLabel->text()));
 
     const tsc::analysis::MeasuredCurve curve =
         tsc::analysis::ReadCurveFile(Glocanin("Refglow001.csv").toStdString());
-    fit::FitDescription d;
-    d.temperaturesK = curve.temperaturesK;
-    d.intensities = curve.signal;
-    d.heatingRateKPerS = 1.0;
-    d.order = fit::PeakOrder::First;
-    d.peakCount = count;
-    d.choosePeakCount = count == 0;
-    const fit::FitResult direct = fit::FitCurve(d);
-    QVERIFY(direct.usable());
+    fit::FitDescription description;
+    description.temperaturesK = curve.temperaturesK;
+    description.intensities = curve.signal;
+    description.heatingRateKPerS = 1.0;
+    description.order = fit::PeakOrder::kFirst;
+    description.peakCount = count;
+    description.choosePeakCount = count == 0;
+    const fit::FitResult direct = fit::FitCurve(description);
+    QVERIFY(direct.Usable());
     if (count > 0) QCOMPARE(direct.peaks.size(), std::size_t(count));
     std::vector<double> tms;
     QCOMPARE(shown->peaks.size(), direct.peaks.size());
@@ -891,11 +897,11 @@ class AnalysisDefectsTest : public QObject {
       QCOMPARE(shown->peaks[i].energyEv, direct.peaks[i].energyEv);
       tms.push_back(direct.peaks[i].tmK);
     }
-    QCOMPARE(w.Tab()->StartPeaks(), tms);
-    QVERIFY(w.Tab()->AutomaticPeaks());
-    w.Tab()->peakHistory->undo();
-    QVERIFY(w.Tab()->StartPeaks().empty());
-    QVERIFY(!w.Tab()->CurrentFit());
+    QCOMPARE(window.Tab()->startPeaks(), tms);
+    QVERIFY(window.Tab()->automaticPeaks());
+    window.Tab()->peakHistory->undo();
+    QVERIFY(window.Tab()->startPeaks().empty());
+    QVERIFY(!window.Tab()->CurrentFit());
   }
 };
 

@@ -56,7 +56,7 @@ class AnalysisExportTest : public QObject {
     w_->dialogs.answers.push_back(Path("fit.csv"));
     w_->Tab()->exportCsvButton->click();
     QVERIFY(w_->dialogs.boxes.isEmpty());
-    QCOMPARE(w_->dialogs.fileDialogs.last().kind, FileDialogKind::Save);
+    QCOMPARE(w_->dialogs.fileDialogs.last().kind, FileDialogKind::kSave);
     const QStringList lines = Lines(Path("fit.csv"));
     QCOMPARE(lines.size(), 257);
     QCOMPARE(lines[0], QStringLiteral("T_K,data,fit,peak1,residual"));
@@ -76,14 +76,14 @@ class AnalysisExportTest : public QObject {
 
   // With a fitted background the CSV carries it as a column of its own.
   void csvNamesTheBackgroundWhenFitted() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    w.Tab()->backgroundChoice->setCurrentIndex(1);  // 直線
-    w.Tab()->AddPeak(490);
-    QVERIFY(w.FitAndWait());
-    QVERIFY(w.Tab()->CurrentFit());
-    w.dialogs.answers.push_back(Path("fit_background.csv"));
-    w.Tab()->exportCsvButton->click();
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    window.Tab()->backgroundChoice->setCurrentIndex(1);  // 直線
+    window.Tab()->AddPeak(490);
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.Tab()->CurrentFit());
+    window.dialogs.answers.push_back(Path("fit_background.csv"));
+    window.Tab()->exportCsvButton->click();
     const QStringList lines = Lines(Path("fit_background.csv"));
     QCOMPARE(lines.size(), 257);
     QCOMPARE(lines[0], QStringLiteral("T_K,data,fit,peak1,background,residual"));

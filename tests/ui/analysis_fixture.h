@@ -54,21 +54,21 @@ struct AnalysisWindowFixture : Window {
 
   // The view's point of a temperature, halfway up the plot area.
   QPoint PointAt(double temperatureK) const {
-    const plot::Plot* view = Tab()->plot->Main();
+    const plot::Plot* view = Tab()->plot->main();
     return QPoint(qRound(view->ViewXOf(temperatureK)), view->PlotAreaInView().center().toPoint().y());
   }
 
   void Click(double temperatureK, Qt::MouseButton button = Qt::LeftButton) const {
-    QTest::mouseClick(Tab()->plot->Main()->Viewport(), button, {}, PointAt(temperatureK));
+    QTest::mouseClick(Tab()->plot->main()->Viewport(), button, {}, PointAt(temperatureK));
   }
 
   // Clicks at each temperature and waits until every peak has arrived.
   bool AddPeaksByClicks(const std::vector<double>& temperaturesK) const {
-    const std::size_t before = Tab()->StartPeaks().size();
+    const std::size_t before = Tab()->startPeaks().size();
     for (std::size_t i = 0; i < temperaturesK.size(); ++i) {
       Click(temperaturesK[i]);
       // A click becomes a peak once no second click can make it a double.
-      if (!QTest::qWaitFor([&] { return Tab()->StartPeaks().size() == before + i + 1; }, 5000))
+      if (!QTest::qWaitFor([&] { return Tab()->startPeaks().size() == before + i + 1; }, 5000))
         return false;
     }
     return true;

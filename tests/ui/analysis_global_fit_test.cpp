@@ -46,13 +46,13 @@ class AnalysisGlobalFitTest : public QObject {
   void initTestCase() { tsc::ui::SetUpApplicationLook(); }
 
   void fourRatesGiveTheSharedTrap() {
-    AnalysisWindowFixture w;
-    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
     for (double beta : {0.5, 1.0, 2.0, 4.0}) tab->AddCurve(CurveAt(beta, true), QString());
     GlobalFitPanel* panel = tab->globalFit;
     QSignalSpy finished(panel, &GlobalFitPanel::Finished);
     panel->fitButton->click();
-    QVERIFY(panel->Running());
+    QVERIFY(panel->running());
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
     const QString result = panel->resultText->toPlainText();
     QVERIFY2(std::abs(After(result, QStringLiteral("E = ")) - kEnergyEv) < 0.01, qPrintable(result));
@@ -61,29 +61,29 @@ class AnalysisGlobalFitTest : public QObject {
   }
 
   void theButtonCancelsARunningFit() {
-    AnalysisWindowFixture w;
-    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
     for (double beta : {0.5, 1.0}) tab->AddCurve(CurveAt(beta, true), QString());
     GlobalFitPanel* panel = tab->globalFit;
     QSignalSpy finished(panel, &GlobalFitPanel::Finished);
     panel->fitButton->click();
-    QVERIFY(panel->Running());
+    QVERIFY(panel->running());
     panel->fitButton->click();  // at once: the window does not wait for the worker
-    QVERIFY(!panel->Running());
+    QVERIFY(!panel->running());
     QCOMPARE(finished.count(), 1);
     QCOMPARE(panel->resultText->toPlainText(), U(tsc::text::kGlobalFitCancelled));
   }
 
   void aMissingRateOrASingleCurveIsRefused() {
-    AnalysisWindowFixture w;
-    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
     tab->AddCurve(CurveAt(1.0, true), QString());
     tab->globalFit->fitButton->click();
-    QVERIFY(!tab->globalFit->Running());
+    QVERIFY(!tab->globalFit->running());
     QCOMPARE(tab->globalFit->resultText->toPlainText(), U(tsc::text::kGlobalFitNeedsRates));
     tab->AddCurve(CurveAt(2.0, false), QString());  // no rate in its file
     tab->globalFit->fitButton->click();
-    QVERIFY(!tab->globalFit->Running());
+    QVERIFY(!tab->globalFit->running());
     QCOMPARE(tab->globalFit->resultText->toPlainText(), U(tsc::text::kGlobalFitNeedsRates));
   }
 };

@@ -48,8 +48,8 @@ class AnalysisHeatingRateTest : public QObject {
   void initTestCase() { tsc::ui::SetUpApplicationLook(); }
 
   void fourRatesGiveTheTrap() {
-    AnalysisWindowFixture w;
-    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
     const double rates[] = {0.5, 1, 2, 4};
     for (double beta : rates) tab->AddCurve(CurveAt(beta, true), QStringLiteral("b%1").arg(beta));
     QCOMPARE(tab->curveTable->rowCount(), 4);
@@ -64,9 +64,10 @@ class AnalysisHeatingRateTest : public QObject {
     QVERIFY2(std::abs(energy - kEnergyEv) < 0.01, qPrintable(result));
     // "s = (1.0000 ± 0.0012)e+12 1/s": mantissa and power of ten.
     const QRegularExpression sLine(QStringLiteral("s = \\(?([0-9.]+)[^e]*e([+-][0-9]+) 1/s"));
-    const QRegularExpressionMatch m = sLine.match(result);
-    QVERIFY2(m.hasMatch(), qPrintable(result));
-    const double frequency = m.captured(1).toDouble() * std::pow(10.0, m.captured(2).toInt());
+    const QRegularExpressionMatch match = sLine.match(result);
+    QVERIFY2(match.hasMatch(), qPrintable(result));
+    const double frequency =
+        match.captured(1).toDouble() * std::pow(10.0, match.captured(2).toInt());
     QVERIFY2(std::abs(std::log10(frequency / tsc::ui::testing::kFrequencyPerS)) < 0.02,
              qPrintable(result));
     const std::vector<QPointF> points = RatePoints(tab), line = RateLine(tab);
@@ -74,21 +75,22 @@ class AnalysisHeatingRateTest : public QObject {
     QCOMPARE(line.size(), std::size_t{2});
     // The line passes through the points.
     const QPointF first = points[0];
-    const QPointF a = line[0], b = line[1];
-    const double onLine = a.y() + (b.y() - a.y()) * (first.x() - a.x()) / (b.x() - a.x());
+    const QPointF point = line[0], b = line[1];
+    const double onLine =
+        point.y() + (b.y() - point.y()) * (first.x() - point.x()) / (b.x() - point.x());
     QVERIFY(std::abs(onLine - first.y()) < 0.01);
     // Both axes frame every point and the line, with room to spare.
     using tsc::ui::plot::Axis;
     const auto [xLow, xHigh] = tab->rateChart->AxisRange(Axis::kX);
     const auto [yLow, yHigh] = tab->rateChart->AxisRange(Axis::kY);
-    for (const QPointF& p : points)
-      QVERIFY(p.x() > xLow && p.x() < xHigh && p.y() > yLow && p.y() < yHigh);
-    QVERIFY(a.x() > xLow && b.x() < xHigh);
+    for (const QPointF& point : points)
+      QVERIFY(point.x() > xLow && point.x() < xHigh && point.y() > yLow && point.y() < yHigh);
+    QVERIFY(point.x() > xLow && b.x() < xHigh);
   }
 
   void missingRateIsAskedForThenUsed() {
-    AnalysisWindowFixture w;
-    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
     tab->AddCurve(CurveAt(0.5, true), QStringLiteral("slow"));
     tab->AddCurve(CurveAt(2, false), QStringLiteral("fast"));
     QVERIFY(tab->resultPanel->toPlainText().contains(U("fast の昇温率を入力して下さい")));
@@ -130,8 +132,8 @@ class AnalysisHeatingRateTest : public QObject {
     QFETCH(QList<double>, rates);
     QFETCH(bool, secondPeakOnFirst);
     QFETCH(QString, expected);
-    AnalysisWindowFixture w;
-    HeatingRateTab* tab = w.Analysis()->heatingRate;
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
     for (qsizetype i = 0; i < rates.size(); ++i) {
       const tsc::analysis::MeasuredCurve curve =
           i == 0 && secondPeakOnFirst ? TwinCurveAt(rates[i]) : CurveAt(rates[i], true);
@@ -148,37 +150,37 @@ class AnalysisHeatingRateTest : public QObject {
   // One dialog, several files: each readable one becomes a row, a missing
   // one gets its message and leaves the others in.
   void severalFilesFromOneDialog() {
-    AnalysisWindowFixture w;
-    HeatingRateTab* tab = w.Analysis()->heatingRate;
-    w.dialogs.answers.push_back(tsc::ui::testing::Glocanin("Refglow001.csv") + QLatin1Char('\n') +
-                                QStringLiteral("/no/such/file.csv\n") +
-                                tsc::ui::testing::Glocanin("Refglow003.csv"));
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
+    window.dialogs.answers.push_back(tsc::ui::testing::Glocanin("Refglow001.csv") +
+                                     QLatin1Char('\n') + QStringLiteral("/no/such/file.csv\n") +
+                                     tsc::ui::testing::Glocanin("Refglow003.csv"));
     tab->addFileButton->click();
     QCOMPARE(tab->curveTable->rowCount(), 2);
     QCOMPARE(tab->curveTable->item(0, HeatingRateTab::kFile)->text(),
              QStringLiteral("Refglow001.csv"));
     QCOMPARE(tab->curveTable->item(1, HeatingRateTab::kFile)->text(),
              QStringLiteral("Refglow003.csv"));
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QVERIFY2(w.dialogs.boxes[0].text.contains(QStringLiteral("file.csv")),
-             qPrintable(w.dialogs.boxes[0].text));
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QVERIFY2(window.dialogs.boxes[0].text.contains(QStringLiteral("file.csv")),
+             qPrintable(window.dialogs.boxes[0].text));
     // The dialog opens next time where the first file was.
     QCOMPARE(tab->openDialog.fileName, tsc::ui::testing::Glocanin("Refglow001.csv"));
   }
 
   void addFileReadsThroughItsDialog() {
-    AnalysisWindowFixture w;
-    HeatingRateTab* tab = w.Analysis()->heatingRate;
-    w.dialogs.answers.push_back(tsc::ui::testing::Glocanin("Refglow001.csv"));
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
+    window.dialogs.answers.push_back(tsc::ui::testing::Glocanin("Refglow001.csv"));
     tab->addFileButton->click();
     QCOMPARE(tab->curveTable->rowCount(), 1);
     QCOMPARE(tab->curveTable->item(0, HeatingRateTab::kFile)->text(),
              QStringLiteral("Refglow001.csv"));
     QVERIFY(std::abs(tab->curveTable->item(0, HeatingRateTab::kTm)->text().toDouble() - 490.5) <
             1.0);
-    w.dialogs.answers.push_back(QStringLiteral("/no/such/file.csv"));
+    window.dialogs.answers.push_back(QStringLiteral("/no/such/file.csv"));
     tab->addFileButton->click();
-    QCOMPARE(w.dialogs.boxes.size(), 1);
+    QCOMPARE(window.dialogs.boxes.size(), 1);
     QCOMPARE(tab->curveTable->rowCount(), 1);
   }
 };

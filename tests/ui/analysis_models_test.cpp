@@ -53,21 +53,21 @@ class AnalysisModelsTest : public QObject {
     QTemporaryDir dir;
     const QString analysisPath = dir.filePath(QStringLiteral("analysis.json"));
     {
-      AnalysisWindowFixture w;
-      w.Tab()->SetCurve(curve, QStringLiteral("model"), QString());
-      w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
-      w.Tab()->rateUnitChoice->setCurrentIndex(1);
-      w.Tab()->orderChoice->setCurrentIndex(choice);
-      w.Tab()->AddPeak(385.0);
-      QVERIFY(w.FitAndWait());
-      const auto fit = w.Tab()->CurrentFit();
+      AnalysisWindowFixture window;
+      window.Tab()->SetCurve(curve, QStringLiteral("model"), QString());
+      window.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+      window.Tab()->rateUnitChoice->setCurrentIndex(1);
+      window.Tab()->orderChoice->setCurrentIndex(choice);
+      window.Tab()->AddPeak(385.0);
+      QVERIFY(window.FitAndWait());
+      const auto fit = window.Tab()->CurrentFit();
       QVERIFY(fit);
       QCOMPARE(fit->peaks.size(), std::size_t{1});
       QVERIFY(fit->peaks[0].modelParameter);
       QVERIFY(std::abs(*fit->peaks[0].modelParameter / parameter - 1.0) < 0.01);
       QVERIFY(std::abs(fit->peaks[0].energyEv - 1.0) < 2e-3);
 
-      auto* table = w.Analysis()->findChild<PeakTable*>(QStringLiteral("PeakTable"));
+      auto* table = window.Analysis()->findChild<PeakTable*>(QStringLiteral("PeakTable"));
       QVERIFY(table);
       QCOMPARE(table->horizontalHeaderItem(PeakTable::kOrder)->text(), column);
       // The fitted value, not b's 1 (a curve without noise: "0.3000000(<1)").
@@ -79,17 +79,17 @@ class AnalysisModelsTest : public QObject {
       QVERIFY(copied[0].split(QLatin1Char('\t')).contains(column));
 
       const QString resultsPath = dir.filePath(QStringLiteral("results.csv"));
-      w.dialogs.answers.push_back(resultsPath);
-      w.Tab()->saveResultsButton->click();
+      window.dialogs.answers.push_back(resultsPath);
+      window.Tab()->saveResultsButton->click();
       QFile results(resultsPath);
       QVERIFY(results.open(QIODevice::ReadOnly));
       const QString text =
           QString::fromStdString(tsc::text::Cp932ToUtf8(results.readAll().toStdString()));
       QVERIFY2(text.contains(QStringLiteral(",%1,sigma_%1,").arg(key)), qPrintable(text));
 
-      w.dialogs.answers.push_back(analysisPath);
-      w.Tab()->saveAnalysisButton->click();
-      QVERIFY(w.dialogs.boxes.isEmpty());
+      window.dialogs.answers.push_back(analysisPath);
+      window.Tab()->saveAnalysisButton->click();
+      QVERIFY(window.dialogs.boxes.isEmpty());
     }
     AnalysisWindowFixture again;
     QSignalSpy fitted(again.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);

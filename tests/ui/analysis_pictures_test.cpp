@@ -44,37 +44,38 @@ class AnalysisPicturesTest : public QObject {
   void initTestCase() { tsc::ui::SetUpApplicationLook(); }
 
   void bothTabsAfterFivePeakFit() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
-    w.Tab()->rateUnitChoice->setCurrentIndex(1);
-    w.Tab()->peakCountSpin->setValue(5);
-    QVERIFY(w.FindPeaksAndWait());
-    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{5});
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+    window.Tab()->rateUnitChoice->setCurrentIndex(1);
+    window.Tab()->peakCountSpin->setValue(5);
+    QVERIFY(window.FindPeaksAndWait());
+    QCOMPARE(window.Tab()->startPeaks().size(), std::size_t{5});
 
     // Fit button to the result on screen: the worker, the hand-over and one
     // full repaint of the window.
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(w.FitAndWait());
-    w.Analysis()->repaint();
+    QVERIFY(window.FitAndWait());
+    window.Analysis()->repaint();
     const double ms = clock.nsecsElapsed() / 1e6;
-    QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
-    qInfo("five-peak fit of Refglow003.csv: %.1f ms from the fit button to the drawn result "
-          "(fit alone %.1f ms, FOM %.2f %%)",
-          ms, w.Tab()->CurrentFit()->seconds * 1e3, w.Tab()->CurrentFit()->fomPercent);
-    w.Tab()->peakTable->selectRow(2);
-    w.Tab()->chenButton->click();
+    QVERIFY2(window.Tab()->CurrentFit(), qPrintable(window.Tab()->resultPanel->toPlainText()));
+    qInfo(
+        "five-peak fit of Refglow003.csv: %.1f ms from the fit button to the drawn result "
+        "(fit alone %.1f ms, FOM %.2f %%)",
+        ms, window.Tab()->CurrentFit()->seconds * 1e3, window.Tab()->CurrentFit()->fomPercent);
+    window.Tab()->peakTable->selectRow(2);
+    window.Tab()->chenButton->click();
     QCoreApplication::processEvents();
-    Save(w.Analysis()->grab(), QStringLiteral("analysis_tab1.png"));
+    Save(window.Analysis()->grab(), QStringLiteral("analysis_tab1.png"));
 
-    tsc::ui::analysis::HeatingRateTab* rates = w.Analysis()->heatingRate;
+    tsc::ui::analysis::HeatingRateTab* rates = window.Analysis()->heatingRate;
     for (double beta : {0.25, 0.5, 1.0, 2.0, 4.0})
       rates->AddCurve(CurveAt(beta, true), QStringLiteral("%1 K/s").arg(beta));
-    w.Analysis()->tabs->setCurrentWidget(rates);
+    window.Analysis()->tabs->setCurrentWidget(rates);
     QCoreApplication::processEvents();
-    Save(w.Analysis()->grab(), QStringLiteral("analysis_tab2.png"));
+    Save(window.Analysis()->grab(), QStringLiteral("analysis_tab2.png"));
   }
 };
 

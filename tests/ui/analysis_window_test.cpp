@@ -49,53 +49,53 @@ class AnalysisWindowTest : public QObject {
   }
 
   void menuOpensShippedCurveInTheWindow() {
-    AnalysisWindowFixture w;
-    QVERIFY(w.menu);
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(w.dialogs.boxes.isEmpty());
+    AnalysisWindowFixture window;
+    QVERIFY(window.menu);
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(window.dialogs.boxes.isEmpty());
     // The same filters as Open, "all files" selected at first.
-    QCOMPARE(w.dialogs.fileDialogs.size(), 1);
-    QCOMPARE(w.dialogs.fileDialogs[0].before.filter, w.form->OpenDialog1.filter);
-    QCOMPARE(w.dialogs.fileDialogs[0].before.filterIndex, 2);
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
-    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kData), std::size_t{256});
+    QCOMPARE(window.dialogs.fileDialogs.size(), 1);
+    QCOMPARE(window.dialogs.fileDialogs[0].before.filter, window.form->OpenDialog1.filter);
+    QCOMPARE(window.dialogs.fileDialogs[0].before.filterIndex, 2);
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    QVERIFY(window.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
+    QCOMPARE(window.Tab()->plot->main()->PointCount(CurvePlot::kData), std::size_t{256});
     // Open's own dialog memory is untouched; the analysis dialog keeps its own.
-    QVERIFY(w.form->OpenDialog1.fileName.isEmpty());
-    QCOMPARE(w.menu->openDialog.fileName, Glocanin("Refglow001.csv"));
+    QVERIFY(window.form->OpenDialog1.fileName.isEmpty());
+    QCOMPARE(window.menu->openDialog.fileName, Glocanin("Refglow001.csv"));
     // One window: a second curve arrives in the same one.
-    auto* first = w.Analysis();
-    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
-    QCOMPARE(w.Analysis(), first);
-    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kData), std::size_t{256});
-    QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow003.csv")));
+    auto* first = window.Analysis();
+    window.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QCOMPARE(window.Analysis(), first);
+    QCOMPARE(window.Tab()->plot->main()->PointCount(CurvePlot::kData), std::size_t{256});
+    QVERIFY(window.Tab()->curveLabel->text().contains(QStringLiteral("Refglow003.csv")));
   }
 
   // Closing only hides the window: it comes back where the user left it.
   void windowKeepsItsPlaceAndSizeAcrossClose() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
     const QRect placed(QPoint(60, 50), QSize(900, 640));
-    w.Analysis()->setGeometry(placed);
-    QVERIFY(w.Analysis()->close());
-    QVERIFY(!w.Analysis()->isVisible());
-    w.OpenThroughMenu(Glocanin("Refglow004.csv"));
-    QVERIFY(w.Analysis()->isVisible());
-    QCOMPARE(w.Analysis()->geometry(), placed);
+    window.Analysis()->setGeometry(placed);
+    QVERIFY(window.Analysis()->close());
+    QVERIFY(!window.Analysis()->isVisible());
+    window.OpenThroughMenu(Glocanin("Refglow004.csv"));
+    QVERIFY(window.Analysis()->isVisible());
+    QCOMPARE(window.Analysis()->geometry(), placed);
   }
 
   // One click, one first-order peak, the published energy in the table.
   void clickAndFitGivePublishedEnergy() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->orderChoice->setCurrentIndex(0);  // 一次
-    QVERIFY(w.AddPeaksByClicks({488.0}));
-    QVERIFY(std::abs(w.Tab()->StartPeaks()[0] - 488.0) < 2.0);
-    QVERIFY(w.FitAndWait());
-    QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
-    PeakTable* table = w.Tab()->peakTable;
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Tab()->orderChoice->setCurrentIndex(0);  // 一次
+    QVERIFY(window.AddPeaksByClicks({488.0}));
+    QVERIFY(std::abs(window.Tab()->startPeaks()[0] - 488.0) < 2.0);
+    QVERIFY(window.FitAndWait());
+    QVERIFY2(window.Tab()->CurrentFit(), qPrintable(window.Tab()->resultPanel->toPlainText()));
+    PeakTable* table = window.Tab()->peakTable;
     QCOMPARE(table->rowCount(), 1);
     const QString energy = table->item(0, PeakTable::kEnergy)->text();
     // With its error, or with "(<1)" for this curve of almost no noise.
@@ -104,25 +104,25 @@ class AnalysisWindowTest : public QObject {
     QVERIFY2(std::abs(LeadingValue(energy) / 1.182 - 1) < 0.002, qPrintable(energy));
     QVERIFY(std::abs(LeadingValue(table->item(0, PeakTable::kTm)->text()) - 490.5) < 1.0);
     // Drawn: the sum, one peak, the residual; figures in the result panel.
-    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kFit), std::size_t{256});
-    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{1});
-    QCOMPARE(w.Tab()->plot->Residual()->PointCount(CurvePlot::kResidual), std::size_t{256});
-    QVERIFY(w.Tab()->resultPanel->toPlainText().contains(QStringLiteral("FOM")));
-    QVERIFY(w.Tab()->resultPanel->toPlainText().contains(U("R²")));
+    QCOMPARE(window.Tab()->plot->main()->PointCount(CurvePlot::kFit), std::size_t{256});
+    QCOMPARE(window.Tab()->plot->peakSeries().size(), std::size_t{1});
+    QCOMPARE(window.Tab()->plot->residual()->PointCount(CurvePlot::kResidual), std::size_t{256});
+    QVERIFY(window.Tab()->resultPanel->toPlainText().contains(QStringLiteral("FOM")));
+    QVERIFY(window.Tab()->resultPanel->toPlainText().contains(U("R²")));
   }
 
   void rightClickRemovesTheHitPeakOnly() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    QVERIFY(w.AddPeaksByClicks({420.0, 480.0}));
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    QVERIFY(window.AddPeaksByClicks({420.0, 480.0}));
     // Far from both: nothing goes.
-    w.Click(450.0, Qt::RightButton);
-    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{2});
-    w.Click(479.5, Qt::RightButton);
-    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{1});
-    QVERIFY(std::abs(w.Tab()->StartPeaks()[0] - 420.0) < 2.0);
-    QCOMPARE(w.Tab()->peakTable->rowCount(), 1);
+    window.Click(450.0, Qt::RightButton);
+    QCOMPARE(window.Tab()->startPeaks().size(), std::size_t{2});
+    window.Click(479.5, Qt::RightButton);
+    QCOMPARE(window.Tab()->startPeaks().size(), std::size_t{1});
+    QVERIFY(std::abs(window.Tab()->startPeaks()[0] - 420.0) < 2.0);
+    QCOMPARE(window.Tab()->peakTable->rowCount(), 1);
   }
 
   // A typed start temperature moves the peak (rows stay in order); text or a
@@ -142,24 +142,24 @@ class AnalysisWindowTest : public QObject {
     QFETCH(double, first);
     QFETCH(double, second);
     QFETCH(int, boxes);
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
-    w.Tab()->AddPeak(420);
-    w.Tab()->AddPeak(480);
-    w.Tab()->peakTable->item(0, PeakTable::kStartTm)->setText(typed);
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    window.Tab()->AddPeak(420);
+    window.Tab()->AddPeak(480);
+    window.Tab()->peakTable->item(0, PeakTable::kStartTm)->setText(typed);
     QCoreApplication::processEvents();
-    QCOMPARE(w.Tab()->StartPeaks(), (std::vector<double>{first, second}));
-    QCOMPARE(w.dialogs.boxes.size(), boxes);
-    QCOMPARE(w.Tab()->peakTable->item(0, PeakTable::kStartTm)->text().toDouble(), first);
+    QCOMPARE(window.Tab()->startPeaks(), (std::vector<double>{first, second}));
+    QCOMPARE(window.dialogs.boxes.size(), boxes);
+    QCOMPARE(window.Tab()->peakTable->item(0, PeakTable::kStartTm)->text().toDouble(), first);
   }
 
   // Wheel and drag change the view only; a double click shows everything
   // and adds no peak.
   void zoomPanAndDoubleClickLeavePeaksAlone() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    tsc::ui::plot::Plot* chart = w.Tab()->plot->Main();
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    tsc::ui::plot::Plot* chart = window.Tab()->plot->main();
     const auto span = [chart] {
       const auto [low, high] = chart->AxisRange(Axis::kX);
       return high - low;
@@ -169,78 +169,78 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(std::abs(span() - fullSpan / 2) < 1e-6);
     auto* viewport = chart->Viewport();
     const double before = chart->AxisRange(Axis::kX).first;
-    QTest::mousePress(viewport, Qt::LeftButton, {}, w.PointAt(480));
-    QTest::mouseMove(viewport, w.PointAt(480) + QPoint(60, 0));
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, w.PointAt(480) + QPoint(60, 0));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, window.PointAt(480));
+    QTest::mouseMove(viewport, window.PointAt(480) + QPoint(60, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, window.PointAt(480) + QPoint(60, 0));
     QVERIFY(chart->AxisRange(Axis::kX).first < before);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, w.PointAt(490));
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, window.PointAt(490));
     QTest::qWait(QApplication::doubleClickInterval() + 200);
-    QVERIFY(w.Tab()->StartPeaks().empty());
+    QVERIFY(window.Tab()->startPeaks().empty());
     QCOMPARE(chart->AxisRange(Axis::kX).first, 301.0);
     QCOMPARE(chart->AxisRange(Axis::kX).second, 556.0);
   }
 
   void shiftDragSetsTheRange() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    auto* viewport = w.Tab()->plot->Main()->Viewport();
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::ShiftModifier, w.PointAt(420));
-    QTest::mouseMove(viewport, w.PointAt(520));
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ShiftModifier, w.PointAt(520));
-    QVERIFY(std::abs(w.Tab()->rangeLowEdit->text().toDouble() - 420) < 2);
-    QVERIFY(std::abs(w.Tab()->rangeHighEdit->text().toDouble() - 520) < 2);
-    QVERIFY(w.Tab()->StartPeaks().empty());
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    auto* viewport = window.Tab()->plot->main()->Viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::ShiftModifier, window.PointAt(420));
+    QTest::mouseMove(viewport, window.PointAt(520));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ShiftModifier, window.PointAt(520));
+    QVERIFY(std::abs(window.Tab()->rangeLowEdit->text().toDouble() - 420) < 2);
+    QVERIFY(std::abs(window.Tab()->rangeHighEdit->text().toDouble() - 520) < 2);
+    QVERIFY(window.Tab()->startPeaks().empty());
   }
 
   // A cancelled fit never reaches the screen, even when it ends later; the
   // window is free at once and the next fit works.
   void cancelDropsTheRunningFit() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow003.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->peakCountSpin->setValue(5);
-    QVERIFY(w.FindPeaksAndWait());
-    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{5});
-    w.Tab()->fitButton->click();
-    QVERIFY(w.Tab()->Busy());
-    QVERIFY(w.Tab()->busyBar->isVisible());
-    QVERIFY(!w.Tab()->fitButton->isEnabled());
-    QVERIFY(w.Tab()->cancelButton->isEnabled());
-    w.Tab()->cancelButton->click();
-    QVERIFY(!w.Tab()->Busy());
-    QVERIFY(w.Tab()->fitButton->isEnabled());
-    QCOMPARE(w.Tab()->statusLabel->text(), U("フィットを中止しました"));
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Tab()->peakCountSpin->setValue(5);
+    QVERIFY(window.FindPeaksAndWait());
+    QCOMPARE(window.Tab()->startPeaks().size(), std::size_t{5});
+    window.Tab()->fitButton->click();
+    QVERIFY(window.Tab()->Busy());
+    QVERIFY(window.Tab()->busyBar->isVisible());
+    QVERIFY(!window.Tab()->fitButton->isEnabled());
+    QVERIFY(window.Tab()->cancelButton->isEnabled());
+    window.Tab()->cancelButton->click();
+    QVERIFY(!window.Tab()->Busy());
+    QVERIFY(window.Tab()->fitButton->isEnabled());
+    QCOMPARE(window.Tab()->statusLabel->text(), U("フィットを中止しました"));
     // Wait for the cancelled fit's end, not for a guess of its length.
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 60000);
     QCoreApplication::processEvents();
-    QVERIFY(!w.Tab()->CurrentFit());
-    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kFit), std::size_t{0});
-    QVERIFY(w.FitAndWait());
-    QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
-    QCOMPARE(w.Tab()->plot->PeakSeries().size(), std::size_t{5});
+    QVERIFY(!window.Tab()->CurrentFit());
+    QCOMPARE(window.Tab()->plot->main()->PointCount(CurvePlot::kFit), std::size_t{0});
+    QVERIFY(window.FitAndWait());
+    QVERIFY2(window.Tab()->CurrentFit(), qPrintable(window.Tab()->resultPanel->toPlainText()));
+    QCOMPARE(window.Tab()->plot->peakSeries().size(), std::size_t{5});
   }
 
   // The default run's curve: one first-order trap of 0.8 eV.
   void lastRunGivesItsEnergy() {
-    AnalysisWindowFixture w;
-    w.form->N4->trigger();
-    w.CalculateFromMenu();
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    w.menu->analyseRunAction->trigger();
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
+    AnalysisWindowFixture window;
+    window.form->N4->trigger();
+    window.CalculateFromMenu();
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    window.menu->analyseRunAction->trigger();
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
     // Rate and unit come from the run's header.
-    QCOMPARE(w.Tab()->heatingRateEdit->text(), QStringLiteral("2"));
-    QCOMPARE(w.Tab()->rateUnitChoice->currentIndex(), 0);
-    QVERIFY(w.Tab()->plot->Scale().unitText.ends_with("A"));
-    w.Tab()->orderChoice->setCurrentIndex(0);
-    w.Tab()->peakCountSpin->setValue(1);
-    QVERIFY(w.FindPeaksAndWait());
-    QCOMPARE(w.Tab()->StartPeaks().size(), std::size_t{1});
-    QVERIFY(w.FitAndWait());
-    QVERIFY2(w.Tab()->CurrentFit(), qPrintable(w.Tab()->resultPanel->toPlainText()));
-    const auto peak = w.Tab()->CurrentFit()->peaks.at(0);
+    QCOMPARE(window.Tab()->heatingRateEdit->text(), QStringLiteral("2"));
+    QCOMPARE(window.Tab()->rateUnitChoice->currentIndex(), 0);
+    QVERIFY(window.Tab()->plot->scale().unitText.ends_with("A"));
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    window.Tab()->peakCountSpin->setValue(1);
+    QVERIFY(window.FindPeaksAndWait());
+    QCOMPARE(window.Tab()->startPeaks().size(), std::size_t{1});
+    QVERIFY(window.FitAndWait());
+    QVERIFY2(window.Tab()->CurrentFit(), qPrintable(window.Tab()->resultPanel->toPlainText()));
+    const auto peak = window.Tab()->CurrentFit()->peaks.at(0);
     QVERIFY2(std::abs(peak.energyEv - 0.8) < 0.008, qPrintable(QString::number(peak.energyEv)));
     // With the rate known, s is in the table: the run's 1e8 1/s.
     QVERIFY(peak.frequencyPerS);
@@ -256,21 +256,22 @@ class AnalysisWindowTest : public QObject {
   }
   void noRunGivesItsMessage() {
     QFETCH(QString, before);
-    AnalysisWindowFixture w;
+    AnalysisWindowFixture window;
     if (before == "clear") {
-      w.form->N4->trigger();
-      w.CalculateFromMenu();
-      w.form->N3->trigger();
+      window.form->N4->trigger();
+      window.CalculateFromMenu();
+      window.form->N3->trigger();
     } else if (before == "stopped") {
-      w.form->N4->trigger();
-      w.form->Edit4->setText(QStringLiteral("500"));
-      w.CalculateFromMenu();
-      w.dialogs.boxes.clear();  // the run's own warning
+      window.form->N4->trigger();
+      window.form->Edit4->setText(QStringLiteral("500"));
+      window.CalculateFromMenu();
+      window.dialogs.boxes.clear();  // the run's own warning
     }
-    w.menu->analyseRunAction->trigger();
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QCOMPARE(w.dialogs.boxes[0].text, U("解析できる計算結果がありません。先に計算を実行して下さい"));
-    QVERIFY(!w.Analysis()->isVisible());
+    window.menu->analyseRunAction->trigger();
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(window.dialogs.boxes[0].text,
+             U("解析できる計算結果がありません。先に計算を実行して下さい"));
+    QVERIFY(!window.Analysis()->isVisible());
   }
 
   // Files that cannot be analysed give one box each and change nothing.
@@ -294,13 +295,14 @@ class AnalysisWindowTest : public QObject {
       QVERIFY(file.open(QIODevice::WriteOnly));
       file.write(bytes);
     }
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    w.OpenThroughMenu(path);
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QVERIFY2(w.dialogs.boxes[0].text.contains(expected), qPrintable(w.dialogs.boxes[0].text));
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    window.OpenThroughMenu(path);
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QVERIFY2(window.dialogs.boxes[0].text.contains(expected),
+             qPrintable(window.dialogs.boxes[0].text));
     // The curve shown before stays.
-    QVERIFY(w.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
+    QVERIFY(window.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
   }
 
   void fitWithBadFieldsSaysWhy_data() {
@@ -315,64 +317,65 @@ class AnalysisWindowTest : public QObject {
     QFETCH(QString, rangeLow);
     QFETCH(QString, rate);
     QFETCH(QString, expected);
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->AddPeak(490);
-    w.Tab()->rangeLowEdit->setText(rangeLow);
-    w.Tab()->rangeHighEdit->setText(rangeLow.isEmpty() ? QString() : QStringLiteral("500"));
-    w.Tab()->heatingRateEdit->setText(rate);
-    w.Tab()->fitButton->click();
-    QVERIFY(!w.Tab()->Busy());
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QVERIFY2(w.dialogs.boxes[0].text.contains(expected), qPrintable(w.dialogs.boxes[0].text));
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Tab()->AddPeak(490);
+    window.Tab()->rangeLowEdit->setText(rangeLow);
+    window.Tab()->rangeHighEdit->setText(rangeLow.isEmpty() ? QString() : QStringLiteral("500"));
+    window.Tab()->heatingRateEdit->setText(rate);
+    window.Tab()->fitButton->click();
+    QVERIFY(!window.Tab()->Busy());
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QVERIFY2(window.dialogs.boxes[0].text.contains(expected),
+             qPrintable(window.dialogs.boxes[0].text));
   }
 
   // A fit the library refuses (two general-order peaks, eight parameters,
   // on five points) shows its reason inline, never a half state.
   void refusedFitShowsItsStatus() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->AddPeak(489);
-    w.Tab()->AddPeak(491);
-    w.Tab()->rangeLowEdit->setText(QStringLiteral("488"));
-    w.Tab()->rangeHighEdit->setText(QStringLiteral("492"));
-    QVERIFY(w.FitAndWait());
-    QVERIFY(!w.Tab()->CurrentFit());
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Tab()->AddPeak(489);
+    window.Tab()->AddPeak(491);
+    window.Tab()->rangeLowEdit->setText(QStringLiteral("488"));
+    window.Tab()->rangeHighEdit->setText(QStringLiteral("492"));
+    QVERIFY(window.FitAndWait());
+    QVERIFY(!window.Tab()->CurrentFit());
     // The library's own reason, with the counts it refused.
     const QString reason = U("データ点 5 個ではパラメータ 8 個を決められません");
-    QVERIFY2(w.Tab()->statusLabel->text().contains(reason),
-             qPrintable(w.Tab()->statusLabel->text()));
-    QVERIFY(!w.Tab()->resultPanel->toPlainText().isEmpty());
-    QCOMPARE(w.Tab()->plot->Main()->PointCount(CurvePlot::kFit), std::size_t{0});
+    QVERIFY2(window.Tab()->statusLabel->text().contains(reason),
+             qPrintable(window.Tab()->statusLabel->text()));
+    QVERIFY(!window.Tab()->resultPanel->toPlainText().isEmpty());
+    QCOMPARE(window.Tab()->plot->main()->PointCount(CurvePlot::kFit), std::size_t{0});
   }
 
   void chenAndInitialRiseOnTheFittedPeak() {
-    AnalysisWindowFixture w;
-    w.OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Analysis()));
-    w.Tab()->AddPeak(490);
-    w.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
-    w.Tab()->rateUnitChoice->setCurrentIndex(1);  // K/s
-    QVERIFY(w.FitAndWait());
-    w.Tab()->peakTable->selectRow(0);
-    w.Tab()->chenButton->click();
-    const QString chen = w.Tab()->resultPanel->toPlainText();
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
+    window.Tab()->AddPeak(490);
+    window.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+    window.Tab()->rateUnitChoice->setCurrentIndex(1);  // K/s
+    QVERIFY(window.FitAndWait());
+    window.Tab()->peakTable->selectRow(0);
+    window.Tab()->chenButton->click();
+    const QString chen = window.Tab()->resultPanel->toPlainText();
     QVERIFY2(chen.contains(U("Eτ")) && chen.contains(U("Eω")), qPrintable(chen));
     QVERIFY(chen.contains(QStringLiteral("FOM")));  // the fit's figures stay
-    w.Tab()->initialRiseButton->click();
-    const QString rise = w.Tab()->resultPanel->toPlainText();
+    window.Tab()->initialRiseButton->click();
+    const QString rise = window.Tab()->resultPanel->toPlainText();
     QVERIFY2(rise.contains(U("初期上昇法")) && rise.contains(U("±")), qPrintable(rise));
   }
 
   // Chen's method on a curve whose signal rises past half maximum again
   // outside the peak: the answer comes with the warning tsc-cli gives.
   void chenShowsTheShapeWarning() {
-    AnalysisWindowFixture w;
-    w.Tab()->SetCurve(tsc::ui::testing::TwinCurveAt(1), QStringLiteral("twin"));
-    w.Tab()->chenButton->click();
-    const QString chen = w.Tab()->resultPanel->toPlainText();
+    AnalysisWindowFixture window;
+    window.Tab()->SetCurve(tsc::ui::testing::TwinCurveAt(1), QStringLiteral("twin"));
+    window.Tab()->chenButton->click();
+    const QString chen = window.Tab()->resultPanel->toPlainText();
     QVERIFY2(chen.contains(U("Eτ")), qPrintable(chen));
     QVERIFY2(chen.contains(U("注意: 半値の点の外側でも信号が半値を超えます")), qPrintable(chen));
   }

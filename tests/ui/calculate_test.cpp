@@ -25,7 +25,7 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // How an early end shows itself.
-enum class Box { Exception, Warning };
+enum class Box { kException, kWarning };
 
 }  // namespace
 
@@ -45,16 +45,16 @@ class CalculateTest : public QObject {
 
   void defaultRun() {
     QFETCH(bool, fromMenu);
-    Window w;
-    w.SetFields(DefaultFields());
-    fromMenu ? w.CalculateFromMenu() : w.CalculateFromButton();
-    TForm1& f = *w.form;
+    Window window;
+    window.SetFields(DefaultFields());
+    fromMenu ? window.CalculateFromMenu() : window.CalculateFromButton();
+    TForm1& form = *window.form;
 
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    QCOMPARE(f.Listings.display.size(), 216u);
-    QCOMPARE(f.Listings.data.size(), 216u);
-    const QStringList memo1 = w.MemoLines(f.Memo1);
-    const QStringList memo2 = w.MemoLines(f.Memo2);
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    QCOMPARE(form.Listings.display.size(), 216u);
+    QCOMPARE(form.Listings.data.size(), 216u);
+    const QStringList memo1 = window.MemoLines(form.Memo1);
+    const QStringList memo2 = window.MemoLines(form.Memo2);
     QCOMPARE(memo1.size(), 216);
     QCOMPARE(memo2.size(), 216);
     QCOMPARE(memo1[0], U("入力したパラメータ"));
@@ -68,30 +68,30 @@ class CalculateTest : public QObject {
     QCOMPARE(memo2[215], U("%") + memo1[215]);
     // Each memo shows exactly its listing.
     for (int i = 0; i < 216; ++i) {
-      QCOMPARE(memo1[i], QString::fromStdString(f.Listings.display[i]));
-      QCOMPARE(memo2[i], QString::fromStdString(f.Listings.data[i]));
+      QCOMPARE(memo1[i], QString::fromStdString(form.Listings.display[i]));
+      QCOMPARE(memo2[i], QString::fromStdString(form.Listings.data[i]));
     }
 
-    const QList<QPointF> points = f.Series1->points();
+    const QList<QPointF> points = form.Series1->points();
     QCOMPARE(points.size(), 201);
     QCOMPARE(points.first().x(), 200.0);
     QCOMPARE(points.last().x(), 400.0);
     QCOMPARE(points[178].x(), 378.0);
-    QCOMPARE(points[178].y(), f.RunState.PeakCurrent);
+    QCOMPARE(points[178].y(), form.RunState.PeakCurrent);
 
-    QCOMPARE(f.Edit10->text(), QStringLiteral("378"));
-    QVERIFY2(f.Edit11->text().startsWith("1.372") && f.Edit11->text().endsWith("E-11"),
-             qPrintable(f.Edit11->text()));
-    QCOMPARE(memo1[215], U("　・ピーク電流 Ipeak = ") + f.Edit11->text() + U(" [ A ]"));
-    for (QProgressBar* bar : {f.ProgressBar1, f.ProgressBar2}) {
+    QCOMPARE(form.Edit10->text(), QStringLiteral("378"));
+    QVERIFY2(form.Edit11->text().startsWith("1.372") && form.Edit11->text().endsWith("E-11"),
+             qPrintable(form.Edit11->text()));
+    QCOMPARE(memo1[215], U("　・ピーク電流 Ipeak = ") + form.Edit11->text() + U(" [ A ]"));
+    for (QProgressBar* bar : {form.ProgressBar1, form.ProgressBar2}) {
       QCOMPARE(bar->minimum(), 0);
       QCOMPARE(bar->maximum(), 400);
       QCOMPARE(bar->value(), 400);
     }
-    QCOMPARE(f.Label16->text(), U("完 了"));
-    QCOMPARE(f.Label18->text(), U("完 了"));
+    QCOMPARE(form.Label16->text(), U("完 了"));
+    QCOMPARE(form.Label18->text(), U("完 了"));
     // A command never switches the tab in front.
-    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet3);
   }
 
   // Every way a run can end early, each after a completed run, so that what
@@ -105,20 +105,20 @@ class CalculateTest : public QObject {
     QTest::addColumn<int>("maxLines");
 
     const QString notANumber = U("'%1' は浮動小数点数ではありません.");
-    QTest::newRow("Nt not a number") << 2 << "x" << Box::Exception << notANumber.arg("x") << 0 << 0;
-    QTest::newRow("precision emptied") << 7 << "" << Box::Exception << notANumber.arg("") << 0 << 0;
-    QTest::newRow("Et beyond double") << 0 << "1e400" << Box::Exception
+    QTest::newRow("Nt not a number") << 2 << "x" << Box::kException << notANumber.arg("x") << 0 << 0;
+    QTest::newRow("precision emptied") << 7 << "" << Box::kException << notANumber.arg("") << 0 << 0;
+    QTest::newRow("Et beyond double") << 0 << "1e400" << Box::kException
                                       << U("浮動小数点数のオーバーフロー.") << 0 << 0;
-    QTest::newRow("start below zero") << 3 << "-1" << Box::Warning
+    QTest::newRow("start below zero") << 3 << "-1" << Box::kWarning
                                       << U(tsc::text::kNegativeTemperature) << 12 << 12;
-    QTest::newRow("end below start") << 4 << "100" << Box::Warning
+    QTest::newRow("end below start") << 4 << "100" << Box::kWarning
                                      << U(tsc::text::kTemperatureOrder) << 12 << 12;
-    QTest::newRow("interval zero refused") << 8 << "0" << Box::Warning
+    QTest::newRow("interval zero refused") << 8 << "0" << Box::kWarning
                                            << U(tsc::text::kTempStepNotPositive) << 12 << 12;
     QTest::newRow("start 0 divides by zero")
-        << 3 << "0" << Box::Exception << U("0 による浮動小数点数除算.") << 12 << 12;
+        << 3 << "0" << Box::kException << U("0 による浮動小数点数除算.") << 12 << 12;
     QTest::newRow("heating rate 0 divides by zero")
-        << 5 << "0" << Box::Exception << U("0 による浮動小数点数除算.") << 12 << 12;
+        << 5 << "0" << Box::kException << U("0 による浮動小数点数除算.") << 12 << 12;
   }
 
   void earlyEnd() {
@@ -129,66 +129,68 @@ class CalculateTest : public QObject {
     QFETCH(int, minLines);
     QFETCH(int, maxLines);
 
-    Window w;
-    TForm1& f = *w.form;
-    w.SetFields(DefaultFields());
-    w.CalculateFromButton();
-    const QString peakTemp = f.Edit10->text();
-    const QString peakCurrent = f.Edit11->text();
+    Window window;
+    TForm1& form = *window.form;
+    window.SetFields(DefaultFields());
+    window.CalculateFromButton();
+    const QString peakTemp = form.Edit10->text();
+    const QString peakCurrent = form.Edit11->text();
 
-    w.Field(field)->setText(text);
-    w.CalculateFromButton();
+    window.Field(field)->setText(text);
+    window.CalculateFromButton();
 
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    const auto& shown = w.dialogs.boxes.first();
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    const auto& shown = window.dialogs.boxes.first();
     QCOMPARE(shown.text, message);
-    if (box == Box::Warning) {
+    if (box == Box::kWarning) {
       QCOMPARE(shown.caption, U("エラー"));
-      QCOMPARE(shown.icon, BoxIcon::Warning);
-      QCOMPARE(shown.owner, static_cast<QWidget*>(&f));
+      QCOMPARE(shown.icon, BoxIcon::kWarning);
+      QCOMPARE(shown.owner, static_cast<QWidget*>(&form));
     } else {
       QCOMPARE(shown.caption, tsc::ui::ExceptionBoxCaption());
-      QCOMPARE(shown.icon, BoxIcon::Error);
+      QCOMPARE(shown.icon, BoxIcon::kError);
       QCOMPARE(shown.owner, nullptr);
     }
 
-    const int lines = static_cast<int>(f.Listings.display.size());
+    const int lines = static_cast<int>(form.Listings.display.size());
     QVERIFY2(lines >= minLines && lines <= maxLines, qPrintable(QString::number(lines)));
-    QCOMPARE(static_cast<int>(f.Listings.data.size()), lines);
+    QCOMPARE(static_cast<int>(form.Listings.data.size()), lines);
     // "Empty" means no line at all, not one empty line.
-    if (lines == 0) QVERIFY(f.Memo1->toPlainText().isEmpty());
-    else QCOMPARE(w.MemoLines(f.Memo1).size(), lines);
-    QCOMPARE(f.Series1->count(), lines > 12 ? lines - 12 : 0);
-    for (QProgressBar* bar : {f.ProgressBar1, f.ProgressBar2}) QCOMPARE(bar->value(), 0);
-    QCOMPARE(f.Edit10->text(), peakTemp);
-    QCOMPARE(f.Edit11->text(), peakCurrent);
-    QCOMPARE(f.Label16->text(), U("完 了"));
-    QCOMPARE(f.Label18->text(), U("完 了"));
+    if (lines == 0)
+      QVERIFY(form.Memo1->toPlainText().isEmpty());
+    else
+      QCOMPARE(window.MemoLines(form.Memo1).size(), lines);
+    QCOMPARE(form.Series1->count(), lines > 12 ? lines - 12 : 0);
+    for (QProgressBar* bar : {form.ProgressBar1, form.ProgressBar2}) QCOMPARE(bar->value(), 0);
+    QCOMPARE(form.Edit10->text(), peakTemp);
+    QCOMPARE(form.Edit11->text(), peakCurrent);
+    QCOMPARE(form.Label16->text(), U("完 了"));
+    QCOMPARE(form.Label18->text(), U("完 了"));
   }
 
   // A floating-point error inside the loop keeps the lines and points of
   // the temperatures completed before it, and writes no footer.
   void errorInsideLoopKeepsWhatWasWritten() {
-    Window w;
-    TForm1& f = *w.form;
+    Window window;
+    TForm1& form = *window.form;
     // A negative escape frequency makes the exponent grow with the
     // temperature until the current no longer fits a double.
-    w.SetFields({"0.01", "-0.69", "1e30", "200", "260", "2", "1", "0.05", "1"});
-    w.CalculateFromMenu();
+    window.SetFields({"0.01", "-0.69", "1e30", "200", "260", "2", "1", "0.05", "1"});
+    window.CalculateFromMenu();
 
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QCOMPARE(w.dialogs.boxes[0].text, U("浮動小数点数のオーバーフロー."));
-    const int lines = static_cast<int>(f.Listings.display.size());
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(window.dialogs.boxes[0].text, U("浮動小数点数のオーバーフロー."));
+    const int lines = static_cast<int>(form.Listings.display.size());
     QVERIFY2(lines > 12 && lines < 12 + 61, qPrintable(QString::number(lines)));
-    const QList<QPointF> points = f.Series1->points();
+    const QList<QPointF> points = form.Series1->points();
     QCOMPARE(points.size(), lines - 12);
-    QCOMPARE(w.MemoLines(f.Memo1).size(), lines);
-    QCOMPARE(w.MemoLines(f.Memo2).size(), lines);
+    QCOMPARE(window.MemoLines(form.Memo1).size(), lines);
+    QCOMPARE(window.MemoLines(form.Memo2).size(), lines);
     // The last line is the last data line: no footer.
-    const QString last = w.MemoLines(f.Memo1).last();
+    const QString last = window.MemoLines(form.Memo1).last();
     QVERIFY2(last.startsWith(QStringLiteral(" %1 ").arg(points.last().x())), qPrintable(last));
-    QVERIFY(f.Edit10->text().isEmpty());
-    QCOMPARE(f.Label16->text(), U("処理中"));
+    QVERIFY(form.Edit10->text().isEmpty());
+    QCOMPARE(form.Label16->text(), U("処理中"));
   }
 
   // The warning box comes up with the header already on screen behind it.
@@ -215,21 +217,21 @@ class CalculateTest : public QObject {
 
   // Every exponential of the run overflows; the user sees one report.
   void expOverflowReportedOncePerRun() {
-    Window w;
-    TForm1& f = *w.form;
+    Window window;
+    TForm1& form = *window.form;
     QStringList fields = DefaultFields();
     // Et = -30 eV puts every Boltzmann exponent above the overflow limit.
     fields[0] = "-30";
-    w.SetFields(fields);
+    window.SetFields(fields);
     for (int run = 1; run <= 2; ++run) {
-      w.CalculateFromButton();
-      QCOMPARE(w.dialogs.boxes.size(), run);
-      const auto& report = w.dialogs.boxes.last();
+      window.CalculateFromButton();
+      QCOMPARE(window.dialogs.boxes.size(), run);
+      const auto& report = window.dialogs.boxes.last();
       QCOMPARE(report.text, U("exp: OVERFLOW error"));
-      QCOMPARE(report.icon, BoxIcon::Error);
+      QCOMPARE(report.icon, BoxIcon::kError);
       QCOMPARE(report.owner, nullptr);
       QCOMPARE(report.caption, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-      QCOMPARE(f.Listings.display.size(), 216u);
+      QCOMPARE(form.Listings.display.size(), 216u);
     }
   }
 
@@ -258,23 +260,23 @@ class CalculateTest : public QObject {
   // The exception box: message with the "." rule, caption from this
   // program's file name, error icon, no owner. And the next command works.
   void exceptionBoxAndRecovery() {
-    Window w;
-    w.CalculateFromButton();  // Edit1 is empty
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    const auto& box = w.dialogs.boxes[0];
+    Window window;
+    window.CalculateFromButton();  // Edit1 is empty
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    const auto& box = window.dialogs.boxes[0];
     QCOMPARE(box.text, U("'' は浮動小数点数ではありません."));
     // The title rule keeps the first character as it is and lowers the
     // rest: this program, calculate_test, gives "calculate_test".
     QCOMPARE(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
              QStringLiteral("calculate_test"));
     QCOMPARE(box.caption, QStringLiteral("calculate_test"));
-    QCOMPARE(box.icon, BoxIcon::Error);
+    QCOMPARE(box.icon, BoxIcon::kError);
     QCOMPARE(box.owner, nullptr);
 
-    w.SetFields(DefaultFields());
-    w.CalculateFromButton();
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QCOMPARE(w.form->Series1->count(), 201);
+    window.SetFields(DefaultFields());
+    window.CalculateFromButton();
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(window.form->Series1->count(), 201);
   }
 
   // The dispatch point catches whatever a handler throws.
@@ -298,7 +300,7 @@ class CalculateTest : public QObject {
     QVERIFY(!ok);
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].text, shown);
-    QCOMPARE(dialogs.boxes[0].icon, BoxIcon::Error);
+    QCOMPARE(dialogs.boxes[0].icon, BoxIcon::kError);
   }
 };
 

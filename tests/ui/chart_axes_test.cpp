@@ -249,53 +249,54 @@ class ChartAxesTest : public QObject {
   void realisticRunsAreLabelled() {
     QFETCH(QStringList, fields);
     QFETCH(int, unitButton);
-    Window w;
-    TForm1& f = *w.form;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    QRadioButton* const units[] = {nullptr, f.RadioButton1, f.RadioButton2, f.RadioButton3};
+    Window window;
+    TForm1& form = *window.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QRadioButton* const units[] = {nullptr, form.RadioButton1, form.RadioButton2,
+                                   form.RadioButton3};
     units[unitButton]->click();
-    w.SetFields(fields);
-    w.CalculateFromButton();
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    QVERIFY(f.Series1->count() > 0);
-    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    window.SetFields(fields);
+    window.CalculateFromButton();
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    QVERIFY(form.Series1->count() > 0);
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
     QCoreApplication::processEvents();
-    CheckCurrentLabels(*f.Chart1);
+    CheckCurrentLabels(*form.Chart1);
   }
 
   // The chart before the first run looks as after Clear and after a failed
   // check: both axes drawn with their titles in place, and no grid line.
   void emptyChartIsTheSameAtStartAfterClearAndAfterAFailedCheck() {
-    Window w;
-    TForm1& f = *w.form;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    Window window;
+    TForm1& form = *window.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
     QCoreApplication::processEvents();
-    const QImage atStart = f.Chart1->grab().toImage();
-    CheckEmptyChart(*f.Chart1, atStart);
+    const QImage atStart = form.Chart1->grab().toImage();
+    CheckEmptyChart(*form.Chart1, atStart);
 
-    w.SetFields(DefaultFields());
-    w.CalculateFromButton();
-    QVERIFY(f.Series1->count() > 0);
+    window.SetFields(DefaultFields());
+    window.CalculateFromButton();
+    QVERIFY(form.Series1->count() > 0);
     QCoreApplication::processEvents();
-    QVERIFY(!HorizontalLineRows(f.Chart1->grab().toImage(),
-                                f.Chart1->chart()->plotArea().toAlignedRect())
+    QVERIFY(!HorizontalLineRows(form.Chart1->grab().toImage(),
+                                form.Chart1->chart()->plotArea().toAlignedRect())
                  .isEmpty());  // the grid, which the check for stray lines must see
 
-    f.Button3->click();  // Clear
+    form.Button3->click();  // Clear
     QCoreApplication::processEvents();
-    QCOMPARE(f.Chart1->grab().toImage(), atStart);
+    QCOMPARE(form.Chart1->grab().toImage(), atStart);
 
-    w.SetFields(DefaultFields());
-    w.CalculateFromButton();
-    f.Edit4->setText(QStringLiteral("500"));  // start above end
-    w.CalculateFromButton();
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QCOMPARE(f.Series1->count(), 0);
+    window.SetFields(DefaultFields());
+    window.CalculateFromButton();
+    form.Edit4->setText(QStringLiteral("500"));  // start above end
+    window.CalculateFromButton();
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(form.Series1->count(), 0);
     QCoreApplication::processEvents();
-    QCOMPARE(f.Chart1->grab().toImage(), atStart);
+    QCOMPARE(form.Chart1->grab().toImage(), atStart);
   }
 
  private:
@@ -326,21 +327,21 @@ class ChartAxesTest : public QObject {
     QVERIFY(left.data);
     const QList<DrawnText> labels = AxisLabels(&view, Qt::Vertical);
     QStringList texts;
-    for (const DrawnText& l : labels) texts << l.text;
+    for (const DrawnText& text : labels) texts << text.text;
     QVERIFY2(labels.size() >= 2, qPrintable(texts.join(QLatin1Char(' '))));
     static const QRegularExpression format(QStringLiteral("^-?[0-9](\\.[0-9]{1,4})?E[+-][0-9]{2,3}$"));
-    for (const DrawnText& l : labels) {
-      QVERIFY2(format.match(l.text).hasMatch(), qPrintable(l.text));
-      QVERIFY2(QRectF(view.rect()).contains(l.rect), qPrintable(l.text));
-      QVERIFY2(DarkPixels(image, l.rect.toAlignedRect()) >= 5, qPrintable(l.text));
+    for (const DrawnText& text : labels) {
+      QVERIFY2(format.match(text.text).hasMatch(), qPrintable(text.text));
+      QVERIFY2(QRectF(view.rect()).contains(text.rect), qPrintable(text.text));
+      QVERIFY2(DarkPixels(image, text.rect.toAlignedRect()) >= 5, qPrintable(text.text));
       // Where the curve of that value is drawn.
-      const double value = l.text.toDouble();
+      const double value = text.text.toDouble();
       const double y = plot.bottom() - (value - left.data->min()) /
                                            (left.data->max() - left.data->min()) * plot.height();
-      QVERIFY2(std::abs(l.rect.center().y() - y) <= 3,
+      QVERIFY2(std::abs(text.rect.center().y() - y) <= 3,
                qPrintable(QStringLiteral("%1 at %2, expected %3")
-                              .arg(l.text)
-                              .arg(l.rect.center().y())
+                              .arg(text.text)
+                              .arg(text.rect.center().y())
                               .arg(y)));
     }
   }
@@ -357,26 +358,28 @@ class ChartAxesTest : public QObject {
     const QString bottomTitle = QString::fromUtf8(tsc::text::kBottomAxisTitle).simplified();
     bool leftSeen = false;
     bool bottomSeen = false;
-    for (const DrawnText& t : DrawnTexts(&view)) {
-      if (t.text == leftTitle) {
+    for (const DrawnText& text : DrawnTexts(&view)) {
+      if (text.text == leftTitle) {
         leftSeen = true;
-        QVERIFY(t.rect.height() > t.rect.width());
-        QVERIFY(t.rect.right() <= plot.left());
-        QVERIFY(t.rect.top() >= plot.top() && t.rect.bottom() <= plot.bottom());
-        QVERIFY(DarkPixels(image, t.rect.toAlignedRect()) >= 20);
-      } else if (t.text == bottomTitle) {
+        QVERIFY(text.rect.height() > text.rect.width());
+        QVERIFY(text.rect.right() <= plot.left());
+        QVERIFY(text.rect.top() >= plot.top() && text.rect.bottom() <= plot.bottom());
+        QVERIFY(DarkPixels(image, text.rect.toAlignedRect()) >= 20);
+      } else if (text.text == bottomTitle) {
         bottomSeen = true;
-        QVERIFY(t.rect.top() >= plot.bottom());
-        QVERIFY(t.rect.left() >= plot.left() && t.rect.right() <= plot.right());
-        QVERIFY(DarkPixels(image, t.rect.toAlignedRect()) >= 20);
+        QVERIFY(text.rect.top() >= plot.bottom());
+        QVERIFY(text.rect.left() >= plot.left() && text.rect.right() <= plot.right());
+        QVERIFY(DarkPixels(image, text.rect.toAlignedRect()) >= 20);
       }
     }
     QVERIFY(leftSeen && bottomSeen);
     // Both axis lines, black along the plot's left and bottom edges.
-    const QRect p = plot.toAlignedRect();
-    QVERIFY(DarkPixels(image, QRect(p.left() - 1, p.top(), 3, p.height())) > p.height() * 9 / 10);
-    QVERIFY(DarkPixels(image, QRect(p.left(), p.bottom() - 1, p.width(), 3)) > p.width() * 9 / 10);
-    QCOMPARE(HorizontalLineRows(image, p), QList<int>());
+    const QRect rect = plot.toAlignedRect();
+    QVERIFY(DarkPixels(image, QRect(rect.left() - 1, rect.top(), 3, rect.height())) >
+            rect.height() * 9 / 10);
+    QVERIFY(DarkPixels(image, QRect(rect.left(), rect.bottom() - 1, rect.width(), 3)) >
+            rect.width() * 9 / 10);
+    QCOMPARE(HorizontalLineRows(image, rect), QList<int>());
   }
 };
 

@@ -41,17 +41,19 @@ inline QList<DrawnText> DrawnTexts(QChartView* view) {
 inline QList<DrawnText> AxisLabels(QChartView* view, Qt::Orientation orientation) {
   const QRectF plot = view->chart()->plotArea();
   QList<DrawnText> labels;
-  for (const DrawnText& t : DrawnTexts(view)) {
+  for (const DrawnText& text : DrawnTexts(view)) {
     bool isTitle = false;
     for (QAbstractAxis* axis : view->chart()->axes())
-      isTitle |= !axis->titleText().simplified().isEmpty() && t.text == axis->titleText().simplified();
+      isTitle |=
+          !axis->titleText().simplified().isEmpty() && text.text == axis->titleText().simplified();
     if (isTitle) continue;
-    const QPointF c = t.rect.center();
-    const bool left = t.rect.right() <= plot.left() + 1 && c.y() >= plot.top() - 8 &&
-                      c.y() <= plot.bottom() + 8;
-    const bool below = t.rect.top() >= plot.bottom() - 1 && t.rect.bottom() <= plot.bottom() + 30 &&
-                       c.x() >= plot.left() - 30 && c.x() <= plot.right() + 30;
-    if (orientation == Qt::Vertical ? left : below) labels.append(t);
+    const QPointF point = text.rect.center();
+    const bool left = text.rect.right() <= plot.left() + 1 && point.y() >= plot.top() - 8 &&
+                      point.y() <= plot.bottom() + 8;
+    const bool below = text.rect.top() >= plot.bottom() - 1 &&
+                       text.rect.bottom() <= plot.bottom() + 30 && point.x() >= plot.left() - 30 &&
+                       point.x() <= plot.right() + 30;
+    if (orientation == Qt::Vertical ? left : below) labels.append(text);
   }
   return labels;
 }
@@ -59,9 +61,9 @@ inline QList<DrawnText> AxisLabels(QChartView* view, Qt::Orientation orientation
 // Pixels inside `rect` at least as dark as the label colour black allows.
 inline int DarkPixels(const QImage& image, const QRect& rect) {
   int dark = 0;
-  const QRect r = rect.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) dark += qGray(image.pixel(x, y)) < 64;
+  const QRect inside = rect.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) dark += qGray(image.pixel(x, y)) < 64;
   return dark;
 }
 
@@ -70,14 +72,14 @@ inline int DarkPixels(const QImage& image, const QRect& rect) {
 // a smooth gradient never is.
 inline QList<int> HorizontalLineRows(const QImage& image, const QRect& area) {
   QList<int> rows;
-  const QRect r = area.adjusted(3, 3, -3, -3).intersected(image.rect().adjusted(0, 2, 0, -2));
-  for (int y = r.top(); y <= r.bottom(); ++y) {
+  const QRect rect = area.adjusted(3, 3, -3, -3).intersected(image.rect().adjusted(0, 2, 0, -2));
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
     int darker = 0;
-    for (int x = r.left(); x <= r.right(); ++x) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
       const int g = qGray(image.pixel(x, y));
       darker += g + 8 < qGray(image.pixel(x, y - 2)) && g + 8 < qGray(image.pixel(x, y + 2));
     }
-    if (darker * 2 > r.width()) rows.append(y);
+    if (darker * 2 > rect.width()) rows.append(y);
   }
   return rows;
 }

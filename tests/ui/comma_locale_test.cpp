@@ -34,20 +34,20 @@ class CommaLocaleTest : public QObject {
   }
 
   void fieldsAndNumbersUseTheComma() {
-    Window w;
-    w.SetFields({"0,8", "1e8", "10e12", "200", "400", "2", "1", "0,05", "1"});
-    w.CalculateFromButton();
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    const auto& display = w.form->Listings.display;
+    Window window;
+    window.SetFields({"0,8", "1e8", "10e12", "200", "400", "2", "1", "0,05", "1"});
+    window.CalculateFromButton();
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    const auto& display = window.form->Listings.display;
     QCOMPARE(display.size(), 216u);
     QCOMPARE(QString::fromStdString(display[1]),
              QString::fromUtf8("　・活性化エネルギー Et = 0,8 [ eV ]"));
     QCOMPARE(QString::fromStdString(display[8]), QString::fromUtf8("　・積分精度 = 0,05"));
     QCOMPARE(QString::fromStdString(display[12]), QStringLiteral(" 200        1,10697111127276E-20"));
-    QCOMPARE(w.form->Edit10->text(), QStringLiteral("378"));
-    QCOMPARE(w.form->Edit11->text(), QStringLiteral("1,37229265823675E-11"));
+    QCOMPARE(window.form->Edit10->text(), QStringLiteral("378"));
+    QCOMPARE(window.form->Edit11->text(), QStringLiteral("1,37229265823675E-11"));
     // The current axis labels carry the comma as well.
-    const auto axes = w.form->Chart1->chart()->axes(Qt::Vertical);
+    const auto axes = window.form->Chart1->chart()->axes(Qt::Vertical);
     QVERIFY(!axes.isEmpty());
     auto* left = qobject_cast<QCategoryAxis*>(axes.first());
     QVERIFY(left != nullptr);
@@ -57,13 +57,13 @@ class CommaLocaleTest : public QObject {
   }
 
   void initialPrecisionTextIsRefused() {
-    Window w;
-    w.SetFields({"0,8", "1e8", "10e12", "200", "400", "2", "1"});
-    w.CalculateFromButton();  // Edit8 still holds its initial "0.05"
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QCOMPARE(w.dialogs.boxes[0].text,
+    Window window;
+    window.SetFields({"0,8", "1e8", "10e12", "200", "400", "2", "1"});
+    window.CalculateFromButton();  // Edit8 still holds its initial "0.05"
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(window.dialogs.boxes[0].text,
              QString::fromUtf8("'0.05' は浮動小数点数ではありません."));
-    QVERIFY(w.form->Listings.display.empty());
+    QVERIFY(window.form->Listings.display.empty());
   }
 };
 

@@ -67,90 +67,90 @@ class CommandsTest : public QObject {
     QFETCH(bool, fromMenu);
     QFETCH(QString, before);
     QFETCH(QByteArray, expected);
-    Window w;
-    TForm1& f = *w.form;
-    if (before == "clear") f.Button3->click();
+    Window window;
+    TForm1& form = *window.form;
+    if (before == "clear") form.Button3->click();
     if (before == "run") {
-      w.SetFields(DefaultFields());
-      w.CalculateFromButton();
-      expected = QByteArray::fromStdString(tsc::ListingBytes(f.Listings.data));
+      window.SetFields(DefaultFields());
+      window.CalculateFromButton();
+      expected = QByteArray::fromStdString(tsc::ListingBytes(form.Listings.data));
       QVERIFY(expected.startsWith("%"));
       QVERIFY(expected.contains("\r\n 200        1.10697"));
     }
     if (before == "open") {
       WriteAll(Path("opened.txt"), "opened text\n");
-      w.dialogs.answers.push_back(Path("opened.txt"));
-      f.Open1->trigger();
+      window.dialogs.answers.push_back(Path("opened.txt"));
+      form.Open1->trigger();
     }
     const QString target = Path("result.txt");
     QFile::remove(target);
-    w.dialogs.answers.push_back(target);
-    fromMenu ? f.Save1->trigger() : f.Button2->click();
+    window.dialogs.answers.push_back(target);
+    fromMenu ? form.Save1->trigger() : form.Button2->click();
 
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    const auto& dialog = w.dialogs.fileDialogs.last();
-    QCOMPARE(dialog.kind, FileDialogKind::Save);
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    const auto& dialog = window.dialogs.fileDialogs.last();
+    QCOMPARE(dialog.kind, FileDialogKind::kSave);
     QCOMPARE(dialog.owner, nullptr);
-    QCOMPARE(f.FileName, target);
+    QCOMPARE(form.FileName, target);
     QCOMPARE(ReadAll(target), expected);
   }
 
   void saveFailureShowsPath() {
-    Window w;
+    Window window;
     const QString bad = Path("missing-folder/result.txt");
-    w.dialogs.answers.push_back(bad);
-    w.form->Button2->click();
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QCOMPARE(w.dialogs.boxes[0].text, U("ファイル %1 を作成できません.").arg(bad));
-    QCOMPARE(w.form->FileName, bad);
+    window.dialogs.answers.push_back(bad);
+    window.form->Button2->click();
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(window.dialogs.boxes[0].text, U("ファイル %1 を作成できません.").arg(bad));
+    QCOMPARE(window.form->FileName, bad);
   }
 
   // A cancelled dialog changes nothing, not even its own memory.
   void cancelChangesNothing() {
-    Window w;
-    TForm1& f = *w.form;
-    w.dialogs.answers = {Path("first.txt"), QString(), QString()};
-    f.Save1->trigger();
-    const auto saveMemory = f.SaveDialog1;
-    f.Save1->trigger();
-    f.Open1->trigger();
-    QCOMPARE(f.FileName, Path("first.txt"));
-    QCOMPARE(f.SaveDialog1.fileName, saveMemory.fileName);
-    QVERIFY(f.OpenDialog1.fileName.isEmpty());
-    QCOMPARE(f.Listings.display, tsc::Listing{""});
-    QVERIFY(w.dialogs.boxes.isEmpty());
+    Window window;
+    TForm1& form = *window.form;
+    window.dialogs.answers = {Path("first.txt"), QString(), QString()};
+    form.Save1->trigger();
+    const auto saveMemory = form.SaveDialog1;
+    form.Save1->trigger();
+    form.Open1->trigger();
+    QCOMPARE(form.FileName, Path("first.txt"));
+    QCOMPARE(form.SaveDialog1.fileName, saveMemory.fileName);
+    QVERIFY(form.OpenDialog1.fileName.isEmpty());
+    QCOMPARE(form.Listings.display, tsc::Listing{""});
+    QVERIFY(window.dialogs.boxes.isEmpty());
     // The save dialog opened the second time where it was confirmed.
-    QCOMPARE(w.dialogs.fileDialogs[1].before.fileName, Path("first.txt"));
+    QCOMPARE(window.dialogs.fileDialogs[1].before.fileName, Path("first.txt"));
   }
 
   // Open replaces the display listing only; line breaks of any kind.
   void openShowsFileInDisplayListing() {
-    Window w;
-    TForm1& f = *w.form;
-    w.SetFields(DefaultFields());
-    w.CalculateFromButton();
-    const tsc::Listing data = f.Listings.data;
-    const int points = f.Series1->count();
+    Window window;
+    TForm1& form = *window.form;
+    window.SetFields(DefaultFields());
+    window.CalculateFromButton();
+    const tsc::Listing data = form.Listings.data;
+    const int points = form.Series1->count();
 
     WriteAll(Path("mixed.txt"), "one\rtwo\nthree\r\nfour");
-    w.dialogs.answers.push_back(Path("mixed.txt"));
-    f.Open1->trigger();
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    QCOMPARE(w.dialogs.fileDialogs.last().kind, FileDialogKind::Open);
-    QCOMPARE(f.Listings.display, (tsc::Listing{"one", "two", "three", "four"}));
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("one\ntwo\nthree\nfour"));
-    QCOMPARE(f.Listings.data, data);
-    QCOMPARE(f.Series1->count(), points);
-    QCOMPARE(f.FileName, Path("mixed.txt"));
+    window.dialogs.answers.push_back(Path("mixed.txt"));
+    form.Open1->trigger();
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    QCOMPARE(window.dialogs.fileDialogs.last().kind, FileDialogKind::kOpen);
+    QCOMPARE(form.Listings.display, (tsc::Listing{"one", "two", "three", "four"}));
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("one\ntwo\nthree\nfour"));
+    QCOMPARE(form.Listings.data, data);
+    QCOMPARE(form.Series1->count(), points);
+    QCOMPARE(form.FileName, Path("mixed.txt"));
 
     // A file that cannot be opened leaves the listing as it was.
     const QString missing = Path("no-such-file.txt");
-    w.dialogs.answers.push_back(missing);
-    f.Open1->trigger();
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QCOMPARE(w.dialogs.boxes[0].text, U("ファイル %1 は開けません.").arg(missing));
-    QCOMPARE(f.Listings.display.size(), 4u);
-    QCOMPARE(f.FileName, missing);
+    window.dialogs.answers.push_back(missing);
+    form.Open1->trigger();
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(window.dialogs.boxes[0].text, U("ファイル %1 は開けません.").arg(missing));
+    QCOMPARE(form.Listings.display.size(), 4u);
+    QCOMPARE(form.FileName, missing);
   }
 
   void clearEmptiesInputsAndResults_data() {
@@ -161,79 +161,79 @@ class CommandsTest : public QObject {
 
   void clearEmptiesInputsAndResults() {
     QFETCH(bool, fromMenu);
-    Window w;
-    TForm1& f = *w.form;
-    w.SetFields(DefaultFields());
-    f.RadioButton2->click();
-    w.CalculateFromButton();
+    Window window;
+    TForm1& form = *window.form;
+    window.SetFields(DefaultFields());
+    form.RadioButton2->click();
+    window.CalculateFromButton();
     for (int twice = 0; twice < 2; ++twice) {
-      fromMenu ? f.N3->trigger() : f.Button3->click();
-      for (int i = 0; i < 7; ++i) QVERIFY(w.Field(i)->text().isEmpty());
-      QVERIFY(f.Edit10->text().isEmpty());
-      QVERIFY(f.Edit11->text().isEmpty());
-      QVERIFY(f.Listings.display.empty());
-      QVERIFY(f.Listings.data.empty());
-      QVERIFY(f.Memo1->toPlainText().isEmpty());
-      QVERIFY(f.Memo2->toPlainText().isEmpty());
-      QCOMPARE(f.Series1->count(), 0);
-      for (QProgressBar* bar : {f.ProgressBar1, f.ProgressBar2}) {
+      fromMenu ? form.N3->trigger() : form.Button3->click();
+      for (int i = 0; i < 7; ++i) QVERIFY(window.Field(i)->text().isEmpty());
+      QVERIFY(form.Edit10->text().isEmpty());
+      QVERIFY(form.Edit11->text().isEmpty());
+      QVERIFY(form.Listings.display.empty());
+      QVERIFY(form.Listings.data.empty());
+      QVERIFY(form.Memo1->toPlainText().isEmpty());
+      QVERIFY(form.Memo2->toPlainText().isEmpty());
+      QCOMPARE(form.Series1->count(), 0);
+      for (QProgressBar* bar : {form.ProgressBar1, form.ProgressBar2}) {
         QCOMPARE(bar->value(), 0);
         QCOMPARE(bar->maximum(), 400);  // kept from the run
       }
-      QCOMPARE(f.Label16->text(), U("処理中"));
-      QCOMPARE(f.Label18->text(), U("処理中"));
+      QCOMPARE(form.Label16->text(), U("処理中"));
+      QCOMPARE(form.Label18->text(), U("処理中"));
       // Settings and unit stay.
-      QCOMPARE(f.Edit8->text(), QStringLiteral("0.05"));
-      QCOMPARE(f.Edit9->text(), QStringLiteral("1"));
-      QVERIFY(f.RadioButton2->isChecked());
-      QCOMPARE(f.CurrentUnit.UnitText, std::string("[ mA ]"));
-      QCOMPARE(f.Label26->text(), U("[ mA ]"));
+      QCOMPARE(form.Edit8->text(), QStringLiteral("0.05"));
+      QCOMPARE(form.Edit9->text(), QStringLiteral("1"));
+      QVERIFY(form.RadioButton2->isChecked());
+      QCOMPARE(form.CurrentUnit.UnitText, std::string("[ mA ]"));
+      QCOMPARE(form.Label26->text(), U("[ mA ]"));
     }
-    QVERIFY(w.dialogs.boxes.isEmpty());
+    QVERIFY(window.dialogs.boxes.isEmpty());
   }
 
   // Default parameters fills the seven fields and touches nothing else.
   void defaultParameters() {
-    Window w;
-    TForm1& f = *w.form;
-    w.SetFields(DefaultFields());
-    w.CalculateFromButton();
-    w.SetFields({"a", "b", "c", "d", "e", "f", "g", "0.1", "2"});
-    f.N4->trigger();
+    Window window;
+    TForm1& form = *window.form;
+    window.SetFields(DefaultFields());
+    window.CalculateFromButton();
+    window.SetFields({"a", "b", "c", "d", "e", "f", "g", "0.1", "2"});
+    form.N4->trigger();
     const QStringList defaults = DefaultFields();
-    for (int i = 0; i < 7; ++i) QCOMPARE(w.Field(i)->text(), defaults[i]);
-    QCOMPARE(f.Edit8->text(), QStringLiteral("0.1"));
-    QCOMPARE(f.Edit9->text(), QStringLiteral("2"));
-    QCOMPARE(f.Series1->count(), 201);
-    QCOMPARE(f.Edit10->text(), QStringLiteral("378"));
-    QCOMPARE(f.Listings.display.size(), 216u);
+    for (int i = 0; i < 7; ++i) QCOMPARE(window.Field(i)->text(), defaults[i]);
+    QCOMPARE(form.Edit8->text(), QStringLiteral("0.1"));
+    QCOMPARE(form.Edit9->text(), QStringLiteral("2"));
+    QCOMPARE(form.Series1->count(), 201);
+    QCOMPARE(form.Edit10->text(), QStringLiteral("378"));
+    QCOMPARE(form.Listings.display.size(), 216u);
   }
 
   void changeButtonsEmptyTheirField() {
-    Window w;
-    TForm1& f = *w.form;
-    f.Button4->click();
-    QVERIFY(f.Edit8->text().isEmpty());
-    QCOMPARE(f.Edit9->text(), QStringLiteral("1"));
-    f.Edit8->setText("0.05");
-    f.Button5->click();
-    QVERIFY(f.Edit9->text().isEmpty());
-    QCOMPARE(f.Edit8->text(), QStringLiteral("0.05"));
-    QVERIFY(f.RadioButton1->isChecked());
+    Window window;
+    TForm1& form = *window.form;
+    form.Button4->click();
+    QVERIFY(form.Edit8->text().isEmpty());
+    QCOMPARE(form.Edit9->text(), QStringLiteral("1"));
+    form.Edit8->setText("0.05");
+    form.Button5->click();
+    QVERIFY(form.Edit9->text().isEmpty());
+    QCOMPARE(form.Edit8->text(), QStringLiteral("0.05"));
+    QVERIFY(form.RadioButton1->isChecked());
   }
 
   // Return on a focused button works like a click, as Space does.
   void returnClicksTheFocusedButton() {
-    Window w;
-    TForm1& f = *w.form;
-    w.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
-    f.Button4->setFocus();
-    QTest::keyClick(f.Button4, Qt::Key_Return);
-    QVERIFY(f.Edit8->text().isEmpty());
-    f.Button5->setFocus();
-    QTest::keyClick(f.Button5, Qt::Key_Enter);
-    QVERIFY(f.Edit9->text().isEmpty());
+    Window window;
+    TForm1& form = *window.form;
+    window.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    form.Button4->setFocus();
+    QTest::keyClick(form.Button4, Qt::Key_Return);
+    QVERIFY(form.Edit8->text().isEmpty());
+    form.Button5->setFocus();
+    QTest::keyClick(form.Button5, Qt::Key_Enter);
+    QVERIFY(form.Edit9->text().isEmpty());
   }
 
   void unitButtons_data() {
@@ -253,41 +253,41 @@ class CommandsTest : public QObject {
     QFETCH(double, factor);
     QFETCH(QString, unit);
     QFETCH(QString, peakCaption);
-    Window w;
-    TForm1& f = *w.form;
-    QRadioButton* const radios[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
-                                    f.RadioButton4, f.RadioButton5};
+    Window window;
+    TForm1& form = *window.form;
+    QRadioButton* const radios[] = {form.RadioButton1, form.RadioButton2, form.RadioButton3,
+                                    form.RadioButton4, form.RadioButton5};
     // Away to another unit first, so that every row's button really fires.
     radios[(row + 1) % 5]->click();
     radios[row]->click();
-    QCOMPARE(f.CurrentUnit.UnitFactor, factor);
-    QCOMPARE(QString::fromStdString(f.CurrentUnit.UnitText), unit);
-    QCOMPARE(f.Label26->text(), unit);
-    QCOMPARE(f.Label23->text(), peakCaption);
-    QVERIFY(f.Label26->width() >= f.Label26->sizeHint().width());
+    QCOMPARE(form.CurrentUnit.UnitFactor, factor);
+    QCOMPARE(QString::fromStdString(form.CurrentUnit.UnitText), unit);
+    QCOMPARE(form.Label26->text(), unit);
+    QCOMPARE(form.Label23->text(), peakCaption);
+    QVERIFY(form.Label26->width() >= form.Label26->sizeHint().width());
   }
 
   void versionBoxAndHistoryWindow() {
-    Window w;
-    TForm1& f = *w.form;
+    Window window;
+    TForm1& form = *window.form;
     tsc::ui::TForm2 form2;
-    f.SetHistoryWindow(&form2);
-    f.About1->trigger();
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QCOMPARE(w.dialogs.boxes[0].owner, static_cast<QWidget*>(&f));
-    QCOMPARE(w.dialogs.boxes[0].icon, BoxIcon::None);
+    form.SetHistoryWindow(&form2);
+    form.About1->trigger();
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(window.dialogs.boxes[0].owner, static_cast<QWidget*>(&form));
+    QCOMPARE(window.dialogs.boxes[0].icon, BoxIcon::kNone);
     QVERIFY(!form2.isVisible());
-    f.N5->trigger();
+    form.N5->trigger();
     QVERIFY(form2.isVisible());
   }
 
   void exitClosesTheWindow() {
-    Window w;
-    w.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
-    w.form->Exit1->trigger();
-    QVERIFY(!w.form->isVisible());
-    QVERIFY(w.dialogs.boxes.isEmpty());
+    Window window;
+    window.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    window.form->Exit1->trigger();
+    QVERIFY(!window.form->isVisible());
+    QVERIFY(window.dialogs.boxes.isEmpty());
   }
 };
 

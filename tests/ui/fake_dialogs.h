@@ -55,7 +55,7 @@ class FakeDialogs : public Dialogs {
   // several files at once.
   bool ExecuteOpenFilesDialog(QWidget* owner, FileDialogState& state,
                               QStringList& files) override {
-    if (!ExecuteFileDialog(owner, FileDialogKind::Open, state)) return false;
+    if (!ExecuteFileDialog(owner, FileDialogKind::kOpen, state)) return false;
     files = state.fileName.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (files.isEmpty()) return false;
     state.fileName = files.first();

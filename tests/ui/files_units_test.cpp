@@ -72,9 +72,9 @@ QByteArray Repeated(const QByteArray& line, int count) {
 }
 
 // The chart's points, compared exactly (QPointF compares fuzzily).
-std::vector<std::pair<double, double>> Points(const TForm1& f) {
+std::vector<std::pair<double, double>> Points(const TForm1& form) {
   std::vector<std::pair<double, double>> points;
-  for (const QPointF& p : f.Series1->points()) points.emplace_back(p.x(), p.y());
+  for (const QPointF& point : form.Series1->points()) points.emplace_back(point.x(), point.y());
   return points;
 }
 
@@ -85,11 +85,11 @@ struct Results {
   std::vector<std::pair<double, double>> points;
   QStringList fields;  // Edit1 .. Edit11
 
-  static Results Of(const Window& w) {
-    const TForm1& f = *w.form;
-    Results r{f.Listings.data, f.Memo2->toPlainText(), Points(f), {}};
-    for (int i = 0; i < 9; ++i) r.fields << w.Field(i)->text();
-    r.fields << f.Edit10->text() << f.Edit11->text();
+  static Results Of(const Window& window) {
+    const TForm1& form = *window.form;
+    Results r{form.Listings.data, form.Memo2->toPlainText(), Points(form), {}};
+    for (int i = 0; i < 9; ++i) r.fields << window.Field(i)->text();
+    r.fields << form.Edit10->text() << form.Edit11->text();
     return r;
   }
 
@@ -224,40 +224,40 @@ class FilesUnitsTest : public QObject {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
     QFETCH(QString, box);
-    Window w;
-    TForm1& f = *w.form;
-    w.SetFields(DefaultFields());
-    w.CalculateFromButton();
-    const Results before = Results::Of(w);
-    const tsc::Listing displayBefore = f.Listings.display;
-    const QString memo1Before = f.Memo1->toPlainText();
+    Window window;
+    TForm1& form = *window.form;
+    window.SetFields(DefaultFields());
+    window.CalculateFromButton();
+    const Results before = Results::Of(window);
+    const tsc::Listing displayBefore = form.Listings.display;
+    const QString memo1Before = form.Memo1->toPlainText();
 
     const QString path = Path(QStringLiteral("open.txt"));
     QVERIFY(WriteAll(path, bytes));
-    w.dialogs.answers.push_back(path);
-    f.Open1->trigger();
+    window.dialogs.answers.push_back(path);
+    form.Open1->trigger();
 
-    QCOMPARE(w.dialogs.fileDialogs.size(), 1);
-    QCOMPARE(w.dialogs.fileDialogs[0].kind, FileDialogKind::Open);
-    QCOMPARE(f.FileName, path);
+    QCOMPARE(window.dialogs.fileDialogs.size(), 1);
+    QCOMPARE(window.dialogs.fileDialogs[0].kind, FileDialogKind::kOpen);
+    QCOMPARE(form.FileName, path);
     if (box.isEmpty()) {
-      QVERIFY(w.dialogs.boxes.isEmpty());
-      QCOMPARE(Lines(f.Listings.display), lines);
+      QVERIFY(window.dialogs.boxes.isEmpty());
+      QCOMPARE(Lines(form.Listings.display), lines);
       // A memo cannot show "no line" apart from "one empty line".
-      QCOMPARE(f.Memo1->toPlainText(), lines.join(QLatin1Char('\n')));
+      QCOMPARE(form.Memo1->toPlainText(), lines.join(QLatin1Char('\n')));
     } else {
-      QCOMPARE(w.dialogs.boxes.size(), 1);
-      const auto& shown = w.dialogs.boxes[0];
+      QCOMPARE(window.dialogs.boxes.size(), 1);
+      const auto& shown = window.dialogs.boxes[0];
       QCOMPARE(shown.text, box);
-      QCOMPARE(shown.icon, BoxIcon::Error);
+      QCOMPARE(shown.icon, BoxIcon::kError);
       QCOMPARE(shown.caption, tsc::ui::ExceptionBoxCaption());
       QCOMPARE(shown.owner, nullptr);
-      QVERIFY(f.Listings.display == displayBefore);
-      QCOMPARE(f.Memo1->toPlainText(), memo1Before);
+      QVERIFY(form.Listings.display == displayBefore);
+      QCOMPARE(form.Memo1->toPlainText(), memo1Before);
     }
-    QVERIFY(Results::Of(w) == before);
-    QCOMPARE(f.Label16->text(), U("完 了"));
-    QCOMPARE(f.ProgressBar1->value(), 400);
+    QVERIFY(Results::Of(window) == before);
+    QCOMPARE(form.Label16->text(), U("完 了"));
+    QCOMPARE(form.ProgressBar1->value(), 400);
   }
 
   // A run stopped by the order check leaves the header alone; Save writes
@@ -271,20 +271,20 @@ class FilesUnitsTest : public QObject {
 
   void saveAfterFailedCheck() {
     QFETCH(QByteArray, existing);
-    Window w;
-    TForm1& f = *w.form;
+    Window window;
+    TForm1& form = *window.form;
     QStringList fields = DefaultFields();
     fields[4] = "100";  // end below start
-    w.SetFields(fields);
-    w.CalculateFromButton();
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QCOMPARE(w.dialogs.boxes[0].text, U("開始温度と終了温度の大小関係が違います"));
+    window.SetFields(fields);
+    window.CalculateFromButton();
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(window.dialogs.boxes[0].text, U("開始温度と終了温度の大小関係が違います"));
 
     const QString path = Path(QStringLiteral("header.txt"));
     QFile::remove(path);
     if (existing != "<none>") QVERIFY(WriteAll(path, existing));
-    w.dialogs.answers.push_back(path);
-    f.Button2->click();
+    window.dialogs.answers.push_back(path);
+    form.Button2->click();
 
     const tsc::Listing header = {
         "%入力したパラメータ",
@@ -306,9 +306,9 @@ class FilesUnitsTest : public QObject {
                              "\x83\x5e\r\n"));
     QCOMPARE(bytes.count("\r\n"), 12);
     // No question: the warning of the run is the only box, one dialog.
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QCOMPARE(w.dialogs.fileDialogs.size(), 1);
-    QCOMPARE(f.FileName, path);
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(window.dialogs.fileDialogs.size(), 1);
+    QCOMPARE(form.FileName, path);
   }
 
   // The saved result file, opened again, shows the data listing line for
@@ -321,22 +321,22 @@ class FilesUnitsTest : public QObject {
 
   void saveThenOpenShowsDataListing() {
     QFETCH(int, unitRow);
-    Window w;
-    TForm1& f = *w.form;
-    QRadioButton* const radios[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
-                                    f.RadioButton4, f.RadioButton5};
+    Window window;
+    TForm1& form = *window.form;
+    QRadioButton* const radios[] = {form.RadioButton1, form.RadioButton2, form.RadioButton3,
+                                    form.RadioButton4, form.RadioButton5};
     radios[unitRow]->click();
-    w.SetFields(DefaultFields());
-    w.CalculateFromMenu();
+    window.SetFields(DefaultFields());
+    window.CalculateFromMenu();
     const QString path = Path(QStringLiteral("roundtrip.txt"));
-    w.dialogs.answers = {path, path};
-    f.Save1->trigger();
-    f.Open1->trigger();
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    QCOMPARE(f.Listings.display.size(), 216u);
-    QCOMPARE(Lines(f.Listings.display), Lines(f.Listings.data));
-    QCOMPARE(MemoLines(f.Memo1), MemoLines(f.Memo2));
-    QVERIFY(MemoLines(f.Memo1).first().startsWith(QLatin1Char('%')));
+    window.dialogs.answers = {path, path};
+    form.Save1->trigger();
+    form.Open1->trigger();
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    QCOMPARE(form.Listings.display.size(), 216u);
+    QCOMPARE(Lines(form.Listings.display), Lines(form.Listings.data));
+    QCOMPARE(MemoLines(form.Memo1), MemoLines(form.Memo2));
+    QVERIFY(MemoLines(form.Memo1).first().startsWith(QLatin1Char('%')));
   }
 
   // The settings each dialog opens with the first time, from every control
@@ -344,21 +344,21 @@ class FilesUnitsTest : public QObject {
   void fileDialogFirstSettings_data() {
     QTest::addColumn<int>("control");
     QTest::addColumn<FileDialogKind>("kind");
-    QTest::newRow("menu 計算結果を保存") << 0 << FileDialogKind::Save;
-    QTest::newRow("button 保 存") << 1 << FileDialogKind::Save;
-    QTest::newRow("menu 開く") << 2 << FileDialogKind::Open;
+    QTest::newRow("menu 計算結果を保存") << 0 << FileDialogKind::kSave;
+    QTest::newRow("button 保 存") << 1 << FileDialogKind::kSave;
+    QTest::newRow("menu 開く") << 2 << FileDialogKind::kOpen;
   }
 
   void fileDialogFirstSettings() {
     QFETCH(int, control);
     QFETCH(FileDialogKind, kind);
-    Window w;
-    TForm1& f = *w.form;
-    if (control == 0) f.Save1->trigger();
-    if (control == 1) f.Button2->click();
-    if (control == 2) f.Open1->trigger();
-    QCOMPARE(w.dialogs.fileDialogs.size(), 1);
-    const auto& opened = w.dialogs.fileDialogs[0];
+    Window window;
+    TForm1& form = *window.form;
+    if (control == 0) form.Save1->trigger();
+    if (control == 1) form.Button2->click();
+    if (control == 2) form.Open1->trigger();
+    QCOMPARE(window.dialogs.fileDialogs.size(), 1);
+    const auto& opened = window.dialogs.fileDialogs[0];
     QCOMPARE(opened.kind, kind);
     QCOMPARE(opened.owner, nullptr);
     QCOMPARE(opened.before.filter, U(kFilter));
@@ -370,43 +370,43 @@ class FilesUnitsTest : public QObject {
   // Each dialog remembers its own confirmed path and filter entry; neither
   // the other dialog nor FileName feeds it, and a cancel forgets nothing.
   void fileDialogMemory() {
-    Window w;
-    TForm1& f = *w.form;
-    auto& d = w.dialogs;
+    Window window;
+    TForm1& form = *window.form;
+    auto& d = window.dialogs;
     const QString saved = Path(QStringLiteral("saved.txt"));
     const QString opened = Path(QStringLiteral("opened.dat"));
     QVERIFY(WriteAll(opened, "x"));
 
     d.answers = {saved};
     d.filterIndexes = {1};
-    f.Save1->trigger();
-    QCOMPARE(f.SaveDialog1.filterIndex, 1);
+    form.Save1->trigger();
+    QCOMPARE(form.SaveDialog1.filterIndex, 1);
 
     d.answers = {opened};
-    f.Open1->trigger();  // confirmed with the entry it opened with
+    form.Open1->trigger();  // confirmed with the entry it opened with
     QCOMPARE(d.fileDialogs[1].before.fileName, QString());
     QCOMPARE(d.fileDialogs[1].before.filterIndex, 2);
-    QCOMPARE(f.FileName, opened);
+    QCOMPARE(form.FileName, opened);
 
     d.answers = {QString()};
-    f.Button2->click();  // cancelled
+    form.Button2->click();  // cancelled
     QCOMPARE(d.fileDialogs[2].before.fileName, saved);
     QCOMPARE(d.fileDialogs[2].before.filterIndex, 1);
 
     d.answers = {QString()};
-    f.Open1->trigger();  // cancelled
+    form.Open1->trigger();  // cancelled
     QCOMPARE(d.fileDialogs[3].before.fileName, opened);
     QCOMPARE(d.fileDialogs[3].before.filterIndex, 2);
 
     // The cancels changed nothing.
     d.answers = {QString(), QString()};
-    f.Save1->trigger();
-    f.Open1->trigger();
+    form.Save1->trigger();
+    form.Open1->trigger();
     QCOMPARE(d.fileDialogs[4].before.fileName, saved);
     QCOMPARE(d.fileDialogs[4].before.filterIndex, 1);
     QCOMPARE(d.fileDialogs[5].before.fileName, opened);
     QCOMPARE(d.fileDialogs[5].before.filterIndex, 2);
-    QCOMPARE(f.FileName, opened);
+    QCOMPARE(form.FileName, opened);
 
     // Every dialog opened with the same fixed settings.
     for (const auto& shown : d.fileDialogs) {
@@ -419,18 +419,18 @@ class FilesUnitsTest : public QObject {
   // A failed Save still moves its dialog's memory and FileName, never the
   // other dialog's memory.
   void failedSaveIsRemembered() {
-    Window w;
-    TForm1& f = *w.form;
+    Window window;
+    TForm1& form = *window.form;
     const QString bad = Path(QStringLiteral("no-folder/result.txt"));
-    w.dialogs.answers = {bad, QString()};
-    w.dialogs.filterIndexes = {1};
-    f.Button2->click();
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    f.Open1->trigger();
-    QCOMPARE(w.dialogs.fileDialogs[1].before.fileName, QString());
-    QCOMPARE(w.dialogs.fileDialogs[1].before.filterIndex, 2);
-    QCOMPARE(f.SaveDialog1.fileName, bad);
-    QCOMPARE(f.SaveDialog1.filterIndex, 1);
+    window.dialogs.answers = {bad, QString()};
+    window.dialogs.filterIndexes = {1};
+    form.Button2->click();
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    form.Open1->trigger();
+    QCOMPARE(window.dialogs.fileDialogs[1].before.fileName, QString());
+    QCOMPARE(window.dialogs.fileDialogs[1].before.filterIndex, 2);
+    QCOMPARE(form.SaveDialog1.fileName, bad);
+    QCOMPARE(form.SaveDialog1.filterIndex, 1);
   }
 
   void qtNameFilters_data() {
@@ -454,8 +454,8 @@ class FilesUnitsTest : public QObject {
   // and the confirmed path and entry come back into the state.
   void realFileDialog_data() {
     QTest::addColumn<FileDialogKind>("kind");
-    QTest::newRow("save") << FileDialogKind::Save;
-    QTest::newRow("open") << FileDialogKind::Open;
+    QTest::newRow("save") << FileDialogKind::kSave;
+    QTest::newRow("open") << FileDialogKind::kOpen;
   }
 
   void realFileDialog() {
@@ -485,7 +485,7 @@ class FilesUnitsTest : public QObject {
     QCOMPARE(first.modelPatterns, QStringList{QStringLiteral("*.*")});
     QCOMPARE(first.defaultSuffix, QStringLiteral("txt"));
     QVERIFY(!first.confirmsOverwrite);
-    QCOMPARE(first.acceptMode, kind == FileDialogKind::Save ? QFileDialog::AcceptSave
+    QCOMPARE(first.acceptMode, kind == FileDialogKind::kSave ? QFileDialog::AcceptSave
                                                             : QFileDialog::AcceptOpen);
     const QString typed = Path(QStringLiteral("typed.txt"));
     QCOMPARE(state.fileName, typed);
@@ -549,28 +549,28 @@ class FilesUnitsTest : public QObject {
   }
 
   void unitChangeAroundRun() {
-    Window w;
-    TForm1& f = *w.form;
-    const QString startLabel23 = f.Label23->text();
-    const QString startLabel26 = f.Label26->text();
-    w.SetFields(DefaultFields());
-    w.CalculateFromButton();
-    const Results ampere = Results::Of(w);
-    const tsc::Listing ampereDisplay = f.Listings.display;
-    const QString ampereMemo1 = f.Memo1->toPlainText();
-    const double amperePeak = f.RunState.PeakCurrent;
+    Window window;
+    TForm1& form = *window.form;
+    const QString startLabel23 = form.Label23->text();
+    const QString startLabel26 = form.Label26->text();
+    window.SetFields(DefaultFields());
+    window.CalculateFromButton();
+    const Results ampere = Results::Of(window);
+    const tsc::Listing ampereDisplay = form.Listings.display;
+    const QString ampereMemo1 = form.Memo1->toPlainText();
+    const double amperePeak = form.RunState.PeakCurrent;
 
-    f.RadioButton2->click();
-    QCOMPARE(f.Label23->text(), U("ピ\uFF0Dク電流 [ mA ]"));
-    QCOMPARE(f.Label26->text(), U("[ mA ]"));
-    QVERIFY(Results::Of(w) == ampere);
-    QVERIFY(f.Listings.display == ampereDisplay);
-    QCOMPARE(f.Memo1->toPlainText(), ampereMemo1);
+    form.RadioButton2->click();
+    QCOMPARE(form.Label23->text(), U("ピ\uFF0Dク電流 [ mA ]"));
+    QCOMPARE(form.Label26->text(), U("[ mA ]"));
+    QVERIFY(Results::Of(window) == ampere);
+    QVERIFY(form.Listings.display == ampereDisplay);
+    QCOMPARE(form.Memo1->toPlainText(), ampereMemo1);
 
-    w.CalculateFromButton();
-    QVERIFY(w.dialogs.boxes.isEmpty());
+    window.CalculateFromButton();
+    QVERIFY(window.dialogs.boxes.isEmpty());
     const char sep = tsc::LocaleDecimalSeparator();
-    const auto milli = Points(f);
+    const auto milli = Points(form);
     QCOMPARE(milli.size(), ampere.points.size());
     for (std::size_t i = 0; i < milli.size(); ++i) {
       const auto [temperature, current] = ampere.points[i];
@@ -580,30 +580,30 @@ class FilesUnitsTest : public QObject {
                qPrintable(QStringLiteral("point %1: %2").arg(i).arg(milli[i].second, 0, 'g', 17)));
       const std::string line = tsc::DataLine(temperature, expected, sep);
       const auto row = static_cast<std::size_t>(12 + i);
-      QCOMPARE(f.Listings.display[row], line);
-      QCOMPARE(f.Listings.data[row], line);
+      QCOMPARE(form.Listings.display[row], line);
+      QCOMPARE(form.Listings.data[row], line);
     }
-    QVERIFY(f.RunState.PeakCurrent == amperePeak * 1e3);
-    QCOMPARE(f.Edit11->text(), QString::fromStdString(tsc::NumberText(amperePeak * 1e3, sep)));
-    QCOMPARE(f.Edit10->text(), ampere.fields[9]);
-    for (const tsc::Listing* listing : {&f.Listings.display, &f.Listings.data}) {
+    QVERIFY(form.RunState.PeakCurrent == amperePeak * 1e3);
+    QCOMPARE(form.Edit11->text(), QString::fromStdString(tsc::NumberText(amperePeak * 1e3, sep)));
+    QCOMPARE(form.Edit10->text(), ampere.fields[9]);
+    for (const tsc::Listing* listing : {&form.Listings.display, &form.Listings.data}) {
       QVERIFY(QString::fromStdString((*listing)[11]).endsWith(U("放出電流Itsc[ mA ]")));
       QVERIFY(QString::fromStdString(listing->back()).endsWith(U(" [ mA ]")));
       QVERIFY(QString::fromStdString(listing->back())
-                  .endsWith(U(" Ipeak = ") + f.Edit11->text() + U(" [ mA ]")));
+                  .endsWith(U(" Ipeak = ") + form.Edit11->text() + U(" [ mA ]")));
     }
 
-    f.RadioButton5->click();
-    f.RadioButton1->click();
-    QVERIFY(f.RadioButton1->isChecked());
-    QVERIFY(f.CurrentUnit.UnitFactor == 1.0);
-    QCOMPARE(f.CurrentUnit.UnitText, std::string("[ A ]"));
-    QCOMPARE(f.Label23->text(), startLabel23);
-    QCOMPARE(f.Label23->text(), U("ピ\uFF0Dク電流 [ A ]"));
-    QCOMPARE(f.Label26->text(), startLabel26);
-    w.CalculateFromButton();
-    QVERIFY(Results::Of(w) == ampere);
-    QVERIFY(f.Listings.display == ampereDisplay);
+    form.RadioButton5->click();
+    form.RadioButton1->click();
+    QVERIFY(form.RadioButton1->isChecked());
+    QVERIFY(form.CurrentUnit.UnitFactor == 1.0);
+    QCOMPARE(form.CurrentUnit.UnitText, std::string("[ A ]"));
+    QCOMPARE(form.Label23->text(), startLabel23);
+    QCOMPARE(form.Label23->text(), U("ピ\uFF0Dク電流 [ A ]"));
+    QCOMPARE(form.Label26->text(), startLabel26);
+    window.CalculateFromButton();
+    QVERIFY(Results::Of(window) == ampere);
+    QVERIFY(form.Listings.display == ampereDisplay);
   }
 
   // Default parameters then Calculate runs what typing the seven values by
@@ -632,21 +632,21 @@ class FilesUnitsTest : public QObject {
     typed.SetFields(fields);
     typed.CalculateFromButton();
 
-    Window w;
-    TForm1& f = *w.form;
-    QRadioButton* const radios[] = {f.RadioButton1, f.RadioButton2, f.RadioButton3,
-                                    f.RadioButton4, f.RadioButton5};
+    Window window;
+    TForm1& form = *window.form;
+    QRadioButton* const radios[] = {form.RadioButton1, form.RadioButton2, form.RadioButton3,
+                                    form.RadioButton4, form.RadioButton5};
     radios[unitRow]->click();
-    w.SetFields({"9", "9", "9", "9", "9", "9", "9", precision, interval});
-    f.N4->trigger();
-    w.CalculateFromMenu();
+    window.SetFields({"9", "9", "9", "9", "9", "9", "9", precision, interval});
+    form.N4->trigger();
+    window.CalculateFromMenu();
 
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    const auto points = Points(f);
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    const auto points = Points(form);
     QCOMPARE(points.size(), static_cast<std::size_t>(dataLines));
-    QCOMPARE(f.Listings.display.size(), static_cast<std::size_t>(12 + dataLines + 3));
-    QCOMPARE(f.Listings.display[9 - 1], "　・積分精度 = " + precision.toStdString());
-    const double factor = f.CurrentUnit.UnitFactor;
+    QCOMPARE(form.Listings.display.size(), static_cast<std::size_t>(12 + dataLines + 3));
+    QCOMPARE(form.Listings.display[9 - 1], "　・積分精度 = " + precision.toStdString());
+    const double factor = form.CurrentUnit.UnitFactor;
     const auto reference = Points(*typed.form);
     QCOMPARE(reference.size(), points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -654,49 +654,49 @@ class FilesUnitsTest : public QObject {
                    points[i].second == reference[i].second * factor,
                qPrintable(QStringLiteral("point %1").arg(i)));
     }
-    QCOMPARE(f.Edit10->text(), typed.form->Edit10->text());
-    QCOMPARE(f.Listings.display[11], "温度 [K]   放出電流Itsc" + f.CurrentUnit.UnitText);
+    QCOMPARE(form.Edit10->text(), typed.form->Edit10->text());
+    QCOMPARE(form.Listings.display[11], "温度 [K]   放出電流Itsc" + form.CurrentUnit.UnitText);
     // Header lines 1 to 8 are those of the typed run.
     for (std::size_t i = 0; i < 8; ++i)
-      QCOMPARE(f.Listings.display[i], typed.form->Listings.display[i]);
+      QCOMPARE(form.Listings.display[i], typed.form->Listings.display[i]);
   }
 
   // Clear then Default parameters: the fields filled, every result empty,
   // settings and unit as they were.
   void clearThenDefault() {
-    Window w;
-    TForm1& f = *w.form;
-    w.SetFields(DefaultFields());
-    f.Edit9->setText("2");
-    f.RadioButton4->click();
-    w.CalculateFromButton();
-    f.Button3->click();
-    f.N4->trigger();
+    Window window;
+    TForm1& form = *window.form;
+    window.SetFields(DefaultFields());
+    form.Edit9->setText("2");
+    form.RadioButton4->click();
+    window.CalculateFromButton();
+    form.Button3->click();
+    form.N4->trigger();
 
     const QStringList defaults = DefaultFields();
-    for (int i = 0; i < 7; ++i) QCOMPARE(w.Field(i)->text(), defaults[i]);
-    QCOMPARE(f.Edit8->text(), QStringLiteral("0.05"));
-    QCOMPARE(f.Edit9->text(), QStringLiteral("2"));
-    QVERIFY(f.RadioButton4->isChecked());
-    QCOMPARE(f.Label26->text(), U("[ nA ]"));
-    QVERIFY(f.Listings.display.empty());
-    QVERIFY(f.Listings.data.empty());
-    QVERIFY(f.Memo1->toPlainText().isEmpty());
-    QVERIFY(f.Memo2->toPlainText().isEmpty());
-    QCOMPARE(f.Series1->count(), 0);
-    QVERIFY(f.Edit10->text().isEmpty());
-    QVERIFY(f.Edit11->text().isEmpty());
-    QCOMPARE(f.ProgressBar1->value(), 0);
-    QCOMPARE(f.ProgressBar2->value(), 0);
-    QCOMPARE(f.Label16->text(), U("処理中"));
-    QCOMPARE(f.Label18->text(), U("処理中"));
+    for (int i = 0; i < 7; ++i) QCOMPARE(window.Field(i)->text(), defaults[i]);
+    QCOMPARE(form.Edit8->text(), QStringLiteral("0.05"));
+    QCOMPARE(form.Edit9->text(), QStringLiteral("2"));
+    QVERIFY(form.RadioButton4->isChecked());
+    QCOMPARE(form.Label26->text(), U("[ nA ]"));
+    QVERIFY(form.Listings.display.empty());
+    QVERIFY(form.Listings.data.empty());
+    QVERIFY(form.Memo1->toPlainText().isEmpty());
+    QVERIFY(form.Memo2->toPlainText().isEmpty());
+    QCOMPARE(form.Series1->count(), 0);
+    QVERIFY(form.Edit10->text().isEmpty());
+    QVERIFY(form.Edit11->text().isEmpty());
+    QCOMPARE(form.ProgressBar1->value(), 0);
+    QCOMPARE(form.ProgressBar2->value(), 0);
+    QCOMPARE(form.Label16->text(), U("処理中"));
+    QCOMPARE(form.Label18->text(), U("処理中"));
 
     // And a Save of that state writes nothing.
     const QString path = Path(QStringLiteral("cleared.txt"));
-    w.dialogs.answers.push_back(path);
-    f.Save1->trigger();
+    window.dialogs.answers.push_back(path);
+    form.Save1->trigger();
     QCOMPARE(ReadAll(path), QByteArray());
-    QVERIFY(w.dialogs.boxes.isEmpty());
+    QVERIFY(window.dialogs.boxes.isEmpty());
   }
 };
 

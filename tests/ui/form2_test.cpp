@@ -86,9 +86,9 @@ class FakeDialogs : public tsc::ui::Dialogs {
 };
 
 // The platform's close button: a close event delivered to the window.
-void CloseFromTitleBar(QWidget* w) {
+void CloseFromTitleBar(QWidget* widget) {
   QCloseEvent event;
-  QCoreApplication::sendEvent(w->windowHandle(), &event);
+  QCoreApplication::sendEvent(widget->windowHandle(), &event);
 }
 
 bool IpaFontsInstalled() {
@@ -106,7 +106,7 @@ class Form2Test : public QObject {
 
   void cleanup() {
     // Each case builds its own window; nothing may survive into the next.
-    for (QWidget* w : QApplication::topLevelWidgets()) delete qobject_cast<TForm2*>(w);
+    for (QWidget* widget : QApplication::topLevelWidgets()) delete qobject_cast<TForm2*>(widget);
   }
 
   // --- The history text -------------------------------------------------
@@ -174,9 +174,9 @@ class Form2Test : public QObject {
     const QRegularExpression date(kDate);
     int previous = 99999999;
     for (int i = 15; i < 20; ++i) {
-      const QRegularExpressionMatch m = date.match(lines[i]);
-      QVERIFY2(m.hasMatch(), qPrintable(lines[i]));
-      const int value = DateValue(m.captured());
+      const QRegularExpressionMatch match = date.match(lines[i]);
+      QVERIFY2(match.hasMatch(), qPrintable(lines[i]));
+      const int value = DateValue(match.captured());
       QVERIFY2(value > 0 && value < previous, qPrintable(lines[i]));
       previous = value;
     }
@@ -245,9 +245,10 @@ class Form2Test : public QObject {
     QCOMPARE(form.Memo1->document()->blockCount(), 20);
     QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(form.Memo1->lineWrapMode(), QTextEdit::WidgetWidth);
-    for (QWidget* w : {static_cast<QWidget*>(form.Button1), static_cast<QWidget*>(form.Memo1)}) {
-      QCOMPARE(w->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-      QCOMPARE(w->font().pixelSize(), 12);
+    for (QWidget* widget :
+         {static_cast<QWidget*>(form.Button1), static_cast<QWidget*>(form.Memo1)}) {
+      QCOMPARE(widget->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+      QCOMPARE(widget->font().pixelSize(), 12);
     }
 
     form.ShowHistory();
@@ -402,8 +403,8 @@ class Form2Test : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
     int forms = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<TForm2*>(w) != nullptr) ++forms;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<TForm2*>(widget) != nullptr) ++forms;
     QCOMPARE(forms, 1);
   }
 
@@ -428,7 +429,7 @@ class Form2Test : public QObject {
     const MessageBoxCall& call = dialogs.calls.front();
     QCOMPARE(call.owner, &owner);
     QCOMPARE(call.caption, QStringLiteral("バージョン情報"));
-    QCOMPARE(call.icon, tsc::ui::BoxIcon::None);
+    QCOMPARE(call.icon, tsc::ui::BoxIcon::kNone);
     QCOMPARE(call.text, QString::fromStdString(tsc::text::VersionBoxText()));
     QCOMPARE(call.text.split(QLatin1Char('\n')).size(), 9);
   }

@@ -53,17 +53,17 @@ class InputDuringRun : public QObject {
   }
 
   void clickOnClearWaitsForTheRunToEnd() {
-    Window w;
-    TForm1& f = *w.form;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    f.PageControl1->setCurrentWidget(f.TabSheet1);  // where "クリア" is
+    Window window;
+    TForm1& form = *window.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.PageControl1->setCurrentWidget(form.TabSheet1);  // where "クリア" is
     QCoreApplication::processEvents();
     // Ten million integration passes: each takes an exponential, so the run
     // lasts well beyond the 50 ms after which it first repaints, on any
     // machine.
-    w.SetFields({"0.8", "1e8", "10e12", "200", "400", "2", "1", "0.00002", "1"});
-    const QPoint target = f.Button3->mapToGlobal(f.Button3->rect().center());
+    window.SetFields({"0.8", "1e8", "10e12", "200", "400", "2", "1", "0.00002", "1"});
+    const QPoint target = form.Button3->mapToGlobal(form.Button3->rect().center());
 
     PressCounter presses;
     qApp->installEventFilter(&presses);
@@ -75,20 +75,20 @@ class InputDuringRun : public QObject {
                                    QStringLiteral("click"), QStringLiteral("1")}) == 0;
     };
     presses.running = true;
-    w.CalculateFromButton();
+    window.CalculateFromButton();
     presses.running = false;
 
     QVERIFY2(clicked, "the window did not paint during the run, or xdotool failed");
     QCOMPARE(presses.pressesDuringRun, 0);
     // The run completed untouched.
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    QCOMPARE(f.Edit1->text(), QStringLiteral("0.8"));
-    QCOMPARE(f.Edit10->text(), QStringLiteral("378"));
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    QCOMPARE(form.Edit1->text(), QStringLiteral("0.8"));
+    QCOMPARE(form.Edit10->text(), QStringLiteral("378"));
 
     // The click arrives now, and clears.
     QTRY_VERIFY_WITH_TIMEOUT(presses.pressesAfterRun > 0, 10000);
-    QTRY_VERIFY(f.Edit1->text().isEmpty());
-    QVERIFY(f.Edit10->text().isEmpty());
+    QTRY_VERIFY(form.Edit1->text().isEmpty());
+    QVERIFY(form.Edit10->text().isEmpty());
   }
 };
 

@@ -30,26 +30,27 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 // The focusable widgets inside `container`, in the order Tab visits them.
 QList<QWidget*> TabChain(QWidget* window, QWidget* container) {
   QList<QWidget*> chain;
-  QWidget* w = window;
+  QWidget* widget = window;
   do {
-    w = w->nextInFocusChain();
-    if (container->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) chain.append(w);
-  } while (w != window);
+    widget = widget->nextInFocusChain();
+    if (container->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus))
+      chain.append(widget);
+  } while (widget != window);
   return chain;
 }
 
 QStringList Names(const QList<QWidget*>& widgets) {
   QStringList names;
-  for (const QWidget* w : widgets) names << w->objectName();
+  for (const QWidget* widget : widgets) names << widget->objectName();
   return names;
 }
 
 // The text a control shows, whatever its kind.
-QString Caption(const QWidget* w) {
-  if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
-  if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
-  if (auto* box = qobject_cast<const QGroupBox*>(w)) return box->title();
-  if (auto* edit = qobject_cast<const QLineEdit*>(w)) return edit->text();
+QString Caption(const QWidget* widget) {
+  if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+  if (auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
+  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
   return {};
 }
 
@@ -59,10 +60,10 @@ class LayoutTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<Window> w_;
-  TForm1& f() { return *w_->form; }
+  TForm1& mainForm() { return *w_->form; }
   QWidget* Control(const QString& name) {
-    if (name == QLatin1String("Form1")) return &f();
-    auto* widget = f().findChild<QWidget*>(name);
+    if (name == QLatin1String("Form1")) return &mainForm();
+    auto* widget = mainForm().findChild<QWidget*>(name);
     if (!widget) qFatal("no control %s", qPrintable(name));
     return widget;
   }
@@ -71,20 +72,20 @@ class LayoutTest : public QObject {
   void initTestCase() {
     tsc::ui::SetUpApplicationLook();
     w_ = std::make_unique<Window>();
-    f().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f()));
+    mainForm().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainForm()));
   }
 
   void startUpState() {
-    TForm1& form = f();
+    TForm1& form = mainForm();
     QCOMPARE(form.windowTitle(), U("Thermally Stimulated Current Technique ( TSC法 ) "));
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet3);
     QVERIFY(form.RadioButton1->isChecked());
     QCOMPARE(form.Edit8->text(), QStringLiteral("0.05"));
     QCOMPARE(form.Edit9->text(), QStringLiteral("1"));
-    for (QLineEdit* e : {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.Edit5, form.Edit6,
-                         form.Edit7, form.Edit10, form.Edit11})
-      QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+    for (QLineEdit* edit : {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.Edit5, form.Edit6,
+                            form.Edit7, form.Edit10, form.Edit11})
+      QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
     // One empty line in each listing.
     QCOMPARE(form.Listings.display, tsc::Listing{""});
     QCOMPARE(form.Listings.data, tsc::Listing{""});
@@ -115,10 +116,10 @@ class LayoutTest : public QObject {
 
   void mainWindowGeometry() {
     // Offscreen there is no frame: the window itself has the outer size.
-    QCOMPARE(f().frameGeometry(), QRect(241, 176, 689, 495));
-    QCOMPARE(f().PageControl1->geometry(), QRect(0, 8, 681, 441));
-    QCOMPARE(f().PageControl1->parentWidget(), f().centralWidget());
-    QVERIFY(f().centralWidget()->height() >= 449);
+    QCOMPARE(mainForm().frameGeometry(), QRect(241, 176, 689, 495));
+    QCOMPARE(mainForm().PageControl1->geometry(), QRect(0, 8, 681, 441));
+    QCOMPARE(mainForm().PageControl1->parentWidget(), mainForm().centralWidget());
+    QVERIFY(mainForm().centralWidget()->height() >= 449);
   }
 
   // Position and size in the container, as laid out. Labels size
@@ -186,16 +187,16 @@ class LayoutTest : public QObject {
     QFETCH(QString, name);
     QFETCH(QString, parent);
     QFETCH(QRect, rect);
-    QWidget* w = Control(name);
-    QCOMPARE(w->parentWidget()->objectName(), parent);
-    QVERIFY(!w->isHidden());
-    QVERIFY(w->isEnabled());
+    QWidget* widget = Control(name);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QVERIFY(!widget->isHidden());
+    QVERIFY(widget->isEnabled());
     if (rect.width() < 0) {
-      QCOMPARE(w->pos(), rect.topLeft());
+      QCOMPARE(widget->pos(), rect.topLeft());
       // Sized to its text: nothing of the caption is cut off.
-      QVERIFY(w->width() >= w->sizeHint().width());
+      QVERIFY(widget->width() >= widget->sizeHint().width());
     } else {
-      QCOMPARE(w->geometry(), rect);
+      QCOMPARE(widget->geometry(), rect);
     }
   }
 
@@ -253,12 +254,13 @@ class LayoutTest : public QObject {
   }
 
   void tabs() {
-    QCOMPARE(f().PageControl1->count(), 3);
+    QCOMPARE(mainForm().PageControl1->count(), 3);
     const QStringList titles = {U("計 算"), U("グ ラ フ"), U("設 定")};
-    const QList<QWidget*> sheets = {f().TabSheet1, f().TabSheet2, f().TabSheet3};
+    const QList<QWidget*> sheets = {mainForm().TabSheet1, mainForm().TabSheet2,
+                                    mainForm().TabSheet3};
     for (int i = 0; i < 3; ++i) {
-      QCOMPARE(f().PageControl1->tabText(i), titles[i]);
-      QCOMPARE(f().PageControl1->widget(i), sheets[i]);
+      QCOMPARE(mainForm().PageControl1->tabText(i), titles[i]);
+      QCOMPARE(mainForm().PageControl1->widget(i), sheets[i]);
     }
   }
 
@@ -268,38 +270,40 @@ class LayoutTest : public QObject {
       QWidget* container;
       QStringList order;
     } containers[] = {
-        {f().TabSheet1,
+        {mainForm().TabSheet1,
          {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Button1", "Button2",
           "Button3", "Memo2", "Memo1"}},
-        {f().TabSheet2, {"Edit10", "Edit11"}},
-        {f().TabSheet3,
+        {mainForm().TabSheet2, {"Edit10", "Edit11"}},
+        {mainForm().TabSheet3,
          {"Edit8", "Button4", "Edit9", "Button5", "RadioButton1", "RadioButton2", "RadioButton3",
           "RadioButton4", "RadioButton5"}},
     };
     for (const auto& c : containers) {
-      QCOMPARE(Names(TabChain(&f(), c.container)).join(","), c.order.join(","));
+      QCOMPARE(Names(TabChain(&mainForm(), c.container)).join(","), c.order.join(","));
     }
   }
 
   void flags() {
-    for (QLineEdit* e : {f().Edit10, f().Edit11}) QVERIFY(e->isReadOnly());
-    for (QLineEdit* e : {f().Edit1, f().Edit7, f().Edit8, f().Edit9}) QVERIFY(!e->isReadOnly());
-    QVERIFY(f().Memo1->isReadOnly());
-    QVERIFY(f().Memo2->isReadOnly());
-    QCOMPARE(f().Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(f().Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(f().Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(f().Chart1->focusPolicy(), Qt::NoFocus);
+    for (QLineEdit* edit : {mainForm().Edit10, mainForm().Edit11}) QVERIFY(edit->isReadOnly());
+    for (QLineEdit* edit : {mainForm().Edit1, mainForm().Edit7, mainForm().Edit8, mainForm().Edit9})
+      QVERIFY(!edit->isReadOnly());
+    QVERIFY(mainForm().Memo1->isReadOnly());
+    QVERIFY(mainForm().Memo2->isReadOnly());
+    QCOMPARE(mainForm().Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(mainForm().Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(mainForm().Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(mainForm().Chart1->focusPolicy(), Qt::NoFocus);
   }
 
   // Memo2 is visible but covered by Memo1 everywhere.
   void memo2NeverSeen() {
-    QVERIFY(f().Memo2->isVisibleTo(f().TabSheet1));
-    QVERIFY(f().Memo1->geometry().contains(f().Memo2->geometry()));
-    for (const QPoint p : {f().Memo2->geometry().topLeft(), f().Memo2->geometry().center(),
-                           f().Memo2->geometry().bottomRight()}) {
-      QWidget* top = f().TabSheet1->childAt(p);
-      QVERIFY(top == f().Memo1 || f().Memo1->isAncestorOf(top));
+    QVERIFY(mainForm().Memo2->isVisibleTo(mainForm().TabSheet1));
+    QVERIFY(mainForm().Memo1->geometry().contains(mainForm().Memo2->geometry()));
+    for (const QPoint p :
+         {mainForm().Memo2->geometry().topLeft(), mainForm().Memo2->geometry().center(),
+          mainForm().Memo2->geometry().bottomRight()}) {
+      QWidget* top = mainForm().TabSheet1->childAt(p);
+      QVERIFY(top == mainForm().Memo1 || mainForm().Memo1->isAncestorOf(top));
     }
   }
 
@@ -317,16 +321,18 @@ class LayoutTest : public QObject {
                                                        .arg(c, 4, 16, QLatin1Char('0'))));
     };
     const QString gothic = QStringLiteral("IPAPGothic");
-    for (QWidget* w : f().findChildren<QWidget*>()) {
-      if (f().Chart1->isAncestorOf(w) && w != f().Label26 && w != f().Label27) continue;
-      const QString text = Caption(w);
-      if (!text.isEmpty()) check(w->font(), gothic, 12, text);
+    for (QWidget* widget : mainForm().findChildren<QWidget*>()) {
+      if (mainForm().Chart1->isAncestorOf(widget) && widget != mainForm().Label26 &&
+          widget != mainForm().Label27)
+        continue;
+      const QString text = Caption(widget);
+      if (!text.isEmpty()) check(widget->font(), gothic, 12, text);
     }
-    check(f().Memo1->font(), gothic, 12, U("入力したパラメータ　・νβ"));
-    check(f().File1->font(), gothic, 12, f().File1->title());
-    check(f().PageControl1->font(), gothic, 12, f().PageControl1->tabText(1));
+    check(mainForm().Memo1->font(), gothic, 12, U("入力したパラメータ　・νβ"));
+    check(mainForm().File1->font(), gothic, 12, mainForm().File1->title());
+    check(mainForm().PageControl1->font(), gothic, 12, mainForm().PageControl1->tabText(1));
 
-    QChart* chart = f().Chart1->chart();
+    QChart* chart = mainForm().Chart1->chart();
     const QString mincho = QStringLiteral("IPAPMincho");
     check(chart->titleFont(), mincho, 13, U("熱刺激放出電流特性( I-T特性 )"));
     QVERIFY(chart->titleFont().bold());
@@ -338,16 +344,19 @@ class LayoutTest : public QObject {
   }
 
   void menuTree() {
-    QMenuBar* bar = f().MainMenu1;
+    QMenuBar* bar = mainForm().MainMenu1;
     const struct {
       QMenu* menu;
       const char* title;
       QStringList items;
     } menus[] = {
-        {f().File1, "ファイル", {U("開く"), U("計算結果を保存"), U("デフォルトパラメータ"), U("終了")}},
-        {f().Show1, "表示", {U("バージョン情報"), U("更新履歴等")}},
-        {f().N1, "実行", {U("計算実行"), U("オールクリア")}},
-        {f().findChild<QMenu*>(QStringLiteral("AnalysisMenu")), "解析",
+        {mainForm().File1,
+         "ファイル",
+         {U("開く"), U("計算結果を保存"), U("デフォルトパラメータ"), U("終了")}},
+        {mainForm().Show1, "表示", {U("バージョン情報"), U("更新履歴等")}},
+        {mainForm().N1, "実行", {U("計算実行"), U("オールクリア")}},
+        {mainForm().findChild<QMenu*>(QStringLiteral("AnalysisMenu")),
+         "解析",
          {U("測定データを開いて解析…"), U("計算結果を解析")}},
     };
     const QList<QAction*> top = bar->actions();
@@ -369,12 +378,12 @@ class LayoutTest : public QObject {
   }
 
   void chartConfiguration() {
-    QChart* chart = f().Chart1->chart();
+    QChart* chart = mainForm().Chart1->chart();
     QVERIFY(!chart->legend()->isVisible());
     QCOMPARE(chart->series().size(), 1);
-    QCOMPARE(chart->series().first(), f().Series1);
-    QCOMPARE(f().Series1->pen().color(), QColor(Qt::red));
-    QVERIFY(!f().Series1->pointsVisible());
+    QCOMPARE(chart->series().first(), mainForm().Series1);
+    QCOMPARE(mainForm().Series1->pen().color(), QColor(Qt::red));
+    QVERIFY(!mainForm().Series1->pointsVisible());
     QVERIFY(!chart->isPlotAreaBackgroundVisible());
     QCOMPARE(chart->titleBrush().color(), QColor(Qt::blue));
     QVERIFY(chart->title().contains(U("熱刺激放出電流特性")));
@@ -388,10 +397,10 @@ class LayoutTest : public QObject {
     QCOMPARE(gradient->start().x(), gradient->finalStop().x());
     QCOMPARE(gradient->stops().first().second, QColor(192, 192, 192));
     QCOMPARE(gradient->stops().last().second, QColor(128, 128, 128));
-    QCOMPARE(f().Label26->palette().color(QPalette::Window), QColor(192, 192, 192));
-    QCOMPARE(f().Label27->palette().color(QPalette::Window), QColor(128, 128, 128));
-    QVERIFY(f().Label26->autoFillBackground());
-    QVERIFY(f().Label27->autoFillBackground());
+    QCOMPARE(mainForm().Label26->palette().color(QPalette::Window), QColor(192, 192, 192));
+    QCOMPARE(mainForm().Label27->palette().color(QPalette::Window), QColor(128, 128, 128));
+    QVERIFY(mainForm().Label26->autoFillBackground());
+    QVERIFY(mainForm().Label27->autoFillBackground());
     const QMargins margins = chart->margins();
     QCOMPARE(margins, QMargins(qRound(513 * 0.05), qRound(417 * 0.04), qRound(513 * 0.03),
                                qRound(417 * 0.05)));
@@ -403,8 +412,8 @@ class LayoutTest : public QObject {
     other.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(other.form.get()));
     QList<QPair<QWidget*, QRect>> before;
-    for (QWidget* w : other.form->TabSheet1->findChildren<QWidget*>())
-      before.append({w, w->geometry()});
+    for (QWidget* widget : other.form->TabSheet1->findChildren<QWidget*>())
+      before.append({widget, widget->geometry()});
     const QRect tabs = other.form->PageControl1->geometry();
     other.form->resize(1200, 900);
     QCoreApplication::processEvents();

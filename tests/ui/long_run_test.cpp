@@ -84,37 +84,38 @@ class LongRunTest : public QObject {
   void initTestCase() { tsc::ui::SetUpApplicationLook(); }
 
   void largestRunArrivesWhole() {
-    Window w;
-    TForm1& f = *w.form;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    w.SetFields(kLargestRun);
+    Window window;
+    TForm1& form = *window.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    window.SetFields(kLargestRun);
 
     const tsc::RunOutput core = CoreRun(kLargestRun);
     QVERIFY(core.completed);
-    w.CalculateFromButton();
+    window.CalculateFromButton();
 
-    QVERIFY(w.dialogs.boxes.isEmpty());
-    const std::size_t lines = f.Listings.display.size();
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    const std::size_t lines = form.Listings.display.size();
     QCOMPARE(lines, core.listings.display.size());
     QVERIFY2(lines >= 100000 + 15, qPrintable(QString::number(lines)));
-    QCOMPARE(f.Memo1->document()->blockCount(), static_cast<int>(lines));
-    QCOMPARE(f.Memo2->document()->blockCount(), static_cast<int>(lines));
-    QCOMPARE(f.Series1->count(), static_cast<int>(lines - 15));
-    QCOMPARE(f.Series1->points().last().x(), core.points.back().first);
-    QCOMPARE(f.ProgressBar1->value(), core.sweep.position);
-    QCOMPARE(f.Listings.display, core.listings.display);
+    QCOMPARE(form.Memo1->document()->blockCount(), static_cast<int>(lines));
+    QCOMPARE(form.Memo2->document()->blockCount(), static_cast<int>(lines));
+    QCOMPARE(form.Series1->count(), static_cast<int>(lines - 15));
+    QCOMPARE(form.Series1->points().last().x(), core.points.back().first);
+    QCOMPARE(form.ProgressBar1->value(), core.sweep.position);
+    QCOMPARE(form.Listings.display, core.listings.display);
 
     // Each tab draws with everything on it.
-    for (QWidget* tab : {static_cast<QWidget*>(f.TabSheet1), static_cast<QWidget*>(f.TabSheet2)}) {
-      f.PageControl1->setCurrentWidget(tab);
-      QVERIFY(!f.grab().isNull());
+    for (QWidget* tab :
+         {static_cast<QWidget*>(form.TabSheet1), static_cast<QWidget*>(form.TabSheet2)}) {
+      form.PageControl1->setCurrentWidget(tab);
+      QVERIFY(!form.grab().isNull());
     }
 
     // The window still takes its close.
-    f.close();
+    form.close();
     QCoreApplication::processEvents();
-    QVERIFY(!f.isVisible());
+    QVERIFY(!form.isVisible());
   }
 
   // While a run is under way the graph tab's progress bar is painted again
@@ -124,18 +125,18 @@ class LongRunTest : public QObject {
   // pass at the very least (each takes an exponential) it lasts far longer
   // than the few repaint intervals asked for, on any machine.
   void windowRepaintsWhileARunIsUnderWay() {
-    Window w;
-    TForm1& f = *w.form;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    Window window;
+    TForm1& form = *window.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
     QCoreApplication::processEvents();
-    w.SetFields(kLargestIntegration);
-    PaintsDuringRun painted(f.ProgressBar2, f.Label18);
+    window.SetFields(kLargestIntegration);
+    PaintsDuringRun painted(form.ProgressBar2, form.Label18);
     painted.watching = true;
-    w.CalculateFromButton();
+    window.CalculateFromButton();
     painted.watching = false;
-    QVERIFY(w.dialogs.boxes.isEmpty());
+    QVERIFY(window.dialogs.boxes.isEmpty());
     QVERIFY2(painted.otherPaints >= 2, qPrintable(QString::number(painted.otherPaints)));
 
     const std::vector<int>& seen = painted.positions;
@@ -145,13 +146,13 @@ class LongRunTest : public QObject {
       return p > 0 && p < tsc::ui::RunProgress::kSteps;
     });
     QVERIFY2(between >= 2, qPrintable(QString::number(between)));
-    QVERIFY(f.LastRunProgress().repaints >= 2);
+    QVERIFY(form.LastRunProgress().repaints >= 2);
 
     const tsc::RunOutput core = CoreRun(kLargestIntegration);
     QVERIFY(core.completed);
-    QCOMPARE(f.Listings.display, core.listings.display);
-    QCOMPARE(f.Listings.data, core.listings.data);
-    for (QProgressBar* bar : {f.ProgressBar1, f.ProgressBar2}) {
+    QCOMPARE(form.Listings.display, core.listings.display);
+    QCOMPARE(form.Listings.data, core.listings.data);
+    for (QProgressBar* bar : {form.ProgressBar1, form.ProgressBar2}) {
       QCOMPARE(bar->minimum(), core.sweep.minimum);
       QCOMPARE(bar->maximum(), core.sweep.maximum);
       QCOMPARE(bar->value(), core.sweep.position);
@@ -161,23 +162,23 @@ class LongRunTest : public QObject {
   // A run that stops with an error after it has shown progress leaves the
   // bars at 0 with the range of the run before, as any stopped run does.
   void aRunThatStopsAfterShowingProgressLeavesTheBarsAsBefore() {
-    Window w;
-    TForm1& f = *w.form;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    w.SetFields(tsc::ui::testing::DefaultFields());
-    w.CalculateFromButton();
-    QCOMPARE(f.ProgressBar1->maximum(), 400);
+    Window window;
+    TForm1& form = *window.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    window.SetFields(tsc::ui::testing::DefaultFields());
+    window.CalculateFromButton();
+    QCOMPARE(form.ProgressBar1->maximum(), 400);
 
     // The current nears the double range at 200 K and passes it by 210 K,
     // after a million integration passes.
-    w.SetFields({"0.8", "1e8", "1e300", "200", "400", "2", "1e41", "0.00001", "10"});
-    w.CalculateFromButton();
-    QCOMPARE(w.dialogs.boxes.size(), 1);
-    QCOMPARE(w.dialogs.boxes[0].text, QString::fromUtf8("浮動小数点数のオーバーフロー."));
-    QVERIFY(f.Series1->count() >= 1);
-    QVERIFY(f.LastRunProgress().repaints >= 1);
-    for (QProgressBar* bar : {f.ProgressBar1, f.ProgressBar2}) {
+    window.SetFields({"0.8", "1e8", "1e300", "200", "400", "2", "1e41", "0.00001", "10"});
+    window.CalculateFromButton();
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(window.dialogs.boxes[0].text, QString::fromUtf8("浮動小数点数のオーバーフロー."));
+    QVERIFY(form.Series1->count() >= 1);
+    QVERIFY(form.LastRunProgress().repaints >= 1);
+    for (QProgressBar* bar : {form.ProgressBar1, form.ProgressBar2}) {
       QCOMPARE(bar->minimum(), 0);
       QCOMPARE(bar->maximum(), 400);
       QCOMPARE(bar->value(), 0);

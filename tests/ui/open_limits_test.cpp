@@ -72,34 +72,34 @@ class OpenLimitsTest : public QObject {
   void edges() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, lines);
-    Window w;
-    TForm1& f = *w.form;
+    Window window;
+    TForm1& form = *window.form;
     const QString before = dir_.filePath(QStringLiteral("before.txt"));
     QVERIFY(WriteAll(before, "shown before\r\n"));
-    w.dialogs.answers.push_back(before);
-    f.Open1->trigger();
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("shown before"));
+    window.dialogs.answers.push_back(before);
+    form.Open1->trigger();
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("shown before"));
 
     const QString path = dir_.filePath(QStringLiteral("open.txt"));
     QVERIFY(WriteAll(path, bytes.toStdString()));
-    w.dialogs.answers.push_back(path);
-    f.Open1->trigger();
-    QCOMPARE(f.FileName, path);
+    window.dialogs.answers.push_back(path);
+    form.Open1->trigger();
+    QCOMPARE(form.FileName, path);
 
     if (lines >= 0) {
-      QVERIFY(w.dialogs.boxes.isEmpty());
-      QCOMPARE(f.Listings.display.size(), static_cast<std::size_t>(lines));
-      QCOMPARE(f.Memo1->blockCount(), lines);
-      QCOMPARE(QString::fromStdString(f.Listings.display.back()),
-               f.Memo1->document()->lastBlock().text());
+      QVERIFY(window.dialogs.boxes.isEmpty());
+      QCOMPARE(form.Listings.display.size(), static_cast<std::size_t>(lines));
+      QCOMPARE(form.Memo1->blockCount(), lines);
+      QCOMPARE(QString::fromStdString(form.Listings.display.back()),
+               form.Memo1->document()->lastBlock().text());
     } else {
-      QCOMPARE(w.dialogs.boxes.size(), 1);
-      QCOMPARE(w.dialogs.boxes[0].text,
+      QCOMPARE(window.dialogs.boxes.size(), 1);
+      QCOMPARE(window.dialogs.boxes[0].text,
                QString::fromUtf8("文字列の大きさが メモ の制限を越えました."));
-      QCOMPARE(w.dialogs.boxes[0].icon, BoxIcon::Error);
-      QCOMPARE(w.dialogs.boxes[0].caption, tsc::ui::ExceptionBoxCaption());
-      QVERIFY(f.Listings.display == tsc::Listing{"shown before"});
-      QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("shown before"));
+      QCOMPARE(window.dialogs.boxes[0].icon, BoxIcon::kError);
+      QCOMPARE(window.dialogs.boxes[0].caption, tsc::ui::ExceptionBoxCaption());
+      QVERIFY(form.Listings.display == tsc::Listing{"shown before"});
+      QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("shown before"));
     }
   }
 };

@@ -45,12 +45,12 @@ class PlotTest : public QObject {
     plot.AddSeries(QStringLiteral("before"), SeriesStyle::Line(Qt::black));
     // Without a log axis there is nothing to switch to.
     plot.SetLogY(true);
-    QVERIFY(!plot.LogY());
+    QVERIFY(!plot.logY());
     plot.AddLogAxis();
     QVERIFY(!plot.AxisVisible(Axis::kLogY) && plot.AxisVisible(Axis::kY));
     plot.SetLogY(true);
     plot.AddSeries(QStringLiteral("during"), SeriesStyle::Points());
-    QVERIFY(plot.LogY() && plot.AxisVisible(Axis::kLogY) && !plot.AxisVisible(Axis::kY));
+    QVERIFY(plot.logY() && plot.AxisVisible(Axis::kLogY) && !plot.AxisVisible(Axis::kY));
     for (const QString& id : {QStringLiteral("before"), QStringLiteral("during")}) {
       QCOMPARE(plot.AxisAttachments(id, Axis::kLogY), 1);
       QCOMPARE(plot.AxisAttachments(id, Axis::kY), 0);

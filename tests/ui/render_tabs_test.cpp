@@ -38,8 +38,8 @@ void Save(const QPixmap& picture, const QString& name) {
 
 // The box as the real dialogs would build it.
 QPixmap BoxPicture(const tsc::ui::testing::RecordedBox& box) {
-  const QMessageBox::Icon icon = box.icon == tsc::ui::BoxIcon::Error     ? QMessageBox::Critical
-                                 : box.icon == tsc::ui::BoxIcon::Warning ? QMessageBox::Warning
+  const QMessageBox::Icon icon = box.icon == tsc::ui::BoxIcon::kError     ? QMessageBox::Critical
+                                 : box.icon == tsc::ui::BoxIcon::kWarning ? QMessageBox::Warning
                                                                          : QMessageBox::NoIcon;
   QMessageBox message(icon, box.caption, box.text, QMessageBox::Ok);
   message.show();

@@ -153,18 +153,18 @@ int RunCalculator(int argc, char** argv) {
   AddCalculatorOptions(app, options, stop);
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ArgumentMismatch& e) {
+  } catch (const CLI::ArgumentMismatch& error) {
     // A value option with no word left after it, the line's last word.
     if (stop.kind == Stop::Kind::kNone && !app.remaining().empty()) {
       stop = {Stop::Kind::kUnknownWord, app.remaining().front()};
     }
     if (const auto code = Stopped(stop)) return *code;
     // CLI11 names the option first: "--et: 1 required TEXT missing".
-    const std::string what = e.what();
+    const std::string what = error.what();
     std::cerr << fmt::format(text::kCliOptionNeedsValue, what.substr(0, what.find(':'))) << '\n';
     return Usage(2);
-  } catch (const CLI::ParseError& e) {
-    std::cerr << UsageErrorText(e);
+  } catch (const CLI::ParseError& error) {
+    std::cerr << UsageErrorText(error);
     return Usage(2);
   }
   if (stop.kind == Stop::Kind::kNone && !app.remaining().empty()) {
@@ -196,8 +196,8 @@ int RunCalculator(int argc, char** argv) {
     }
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw tsc::WriteError();
-  } catch (const tsc::Exception& e) {
-    std::cerr << tsc::ExceptionBoxText(e.Message()) << '\n';
+  } catch (const tsc::Exception& error) {
+    std::cerr << tsc::ExceptionBoxText(error.Message()) << '\n';
     return 1;
   }
   return 0;

@@ -66,7 +66,7 @@ struct FitCommandOptions {
 using analysis::fit::LossKind;
 
 // "huber", "cauchy:2.5" (the scale in noise standard deviations), "linear".
-void ReadLoss(const std::string& text, analysis::fit::FitDescription& d) {
+void ReadLoss(const std::string& text, analysis::fit::FitDescription& description) {
   const std::size_t colon = text.find(':');
   const std::string name = text.substr(0, colon);
   const auto refuse = [&] {
@@ -74,19 +74,19 @@ void ReadLoss(const std::string& text, analysis::fit::FitDescription& d) {
   };
   if (name == "linear" && colon == std::string::npos) return;
   if (name == "huber") {
-    d.loss = LossKind::Huber;
+    description.loss = LossKind::kHuber;
   } else if (name == "cauchy") {
-    d.loss = LossKind::Cauchy;
+    description.loss = LossKind::kCauchy;
   } else {
     throw refuse();
   }
   if (colon == std::string::npos) return;
   try {
-    d.lossScaleSigmas = PositiveNumber("--loss", text.substr(colon + 1));
+    description.lossScaleSigmas = PositiveNumber("--loss", text.substr(colon + 1));
   } catch (const Exception&) {
     throw refuse();
   }
-  if (d.lossScaleSigmas > 1e6) throw refuse();
+  if (description.lossScaleSigmas > 1e6) throw refuse();
 }
 
 // "mc=N": the number of Monte Carlo replicas.
@@ -109,9 +109,9 @@ int McReplicas(const std::string& text) {
   return replicas;
 }
 
-nlohmann::json IntervalJson(const std::optional<analysis::fit::McInterval>& m) {
-  if (!m) return nullptr;
-  return {{"median", m->median}, {"low", m->low}, {"high", m->high}};
+nlohmann::json IntervalJson(const std::optional<analysis::fit::McInterval>& interval) {
+  if (!interval) return nullptr;
+  return {{"median", interval->median}, {"low", interval->low}, {"high", interval->high}};
 }
 
 // One line per parameter: the linear ±1.96σ beside the median and interval.
@@ -119,26 +119,27 @@ nlohmann::json IntervalJson(const std::optional<analysis::fit::McInterval>& m) {
 nlohmann::json StartPeaksJson(const std::vector<analysis::fit::PeakStartValues>& starts,
                               PeakOrder order) {
   nlohmann::json peaks = nlohmann::json::array();
-  for (const auto& p : starts) {
-    nlohmann::json j = {{"Tm", p.tmK}, {"Im", p.im}, {"E", p.energyEv}};
-    if (p.modelParameter) {
-      j[analysis::fit::PeakModelFor(order).fourthKey] = *p.modelParameter;
+  for (const auto& peak : starts) {
+    nlohmann::json peakJson = {{"Tm", peak.tmK}, {"Im", peak.im}, {"E", peak.energyEv}};
+    if (peak.modelParameter) {
+      peakJson[analysis::fit::PeakModelFor(order).fourthKey] = *peak.modelParameter;
     } else {
-      j["b"] = p.order;
+      peakJson["b"] = peak.order;
     }
-    peaks.push_back(j);
+    peaks.push_back(peakJson);
   }
   return peaks;
 }
 
-std::string McTable(const FitResult& r, const analysis::fit::MonteCarloResult& mc) {
+std::string McTable(const FitResult& result, const analysis::fit::MonteCarloResult& mc) {
   std::string out = std::string(text::kFitMcColumns) + "\n";
-  for (std::size_t k = 0; k < mc.peaks.size() && k < r.peaks.size(); ++k) {
+  for (std::size_t k = 0; k < mc.peaks.size() && k < result.peaks.size(); ++k) {
     const auto& m = mc.peaks[k];
-    const auto& p = r.peaks[k];
-    const auto line = [&](const char* name, const std::optional<analysis::fit::McInterval>& i,
+    const auto& peak = result.peaks[k];
+    const auto line = [&](const char* name,
+                          const std::optional<analysis::fit::McInterval>& interval,
                           const std::optional<double>& sigma) {
-      if (!i) return;
+      if (!interval) return;
       // Offsets with two digits, as the errors: the interval may be far
       // narrower than the value's own digits.
       const auto two = [](double v) {
@@ -148,37 +149,36 @@ std::string McTable(const FitResult& r, const analysis::fit::MonteCarloResult& m
       };
       out += std::to_string(k + 1) + "  " + name + "  " +
              (sigma ? "±" + two(1.96 * *sigma) : std::string("-")) + "  " +
-             TableNumber(i->median) + " −" + two(i->median - i->low) + " +" +
-             two(i->high - i->median) + "\n";
+             TableNumber(interval->median) + " −" + two(interval->median - interval->low) + " +" +
+             two(interval->high - interval->median) + "\n";
     };
-    line("Tm", m.tmK, p.tmSigmaK);
-    line("Im", m.im, p.imSigma);
-    line("E", m.energyEv, p.energySigmaEv);
-    if (p.modelParameter) {
-      line(analysis::fit::PeakModelFor(r.order).fourthKey, m.order, p.modelParameterSigma);
+    line("Tm", m.tmK, peak.tmSigmaK);
+    line("Im", m.im, peak.imSigma);
+    line("E", m.energyEv, peak.energySigmaEv);
+    if (peak.modelParameter) {
+      line(analysis::fit::PeakModelFor(result.order).fourthKey, m.order, peak.modelParameterSigma);
     } else {
-      line("b", m.order, p.orderSigma);
+      line("b", m.order, peak.orderSigma);
     }
-    line("s", m.frequencyPerS, p.frequencySigmaPerS);
+    line("s", m.frequencyPerS, peak.frequencySigmaPerS);
   }
   return out;
 }
 
-std::string LossText(const analysis::fit::FitDescription& d) {
+std::string LossText(const analysis::fit::FitDescription& description) {
   const auto scale = [&](double fallback) {
-    return TableNumber(d.lossScaleSigmas > 0.0 ? d.lossScaleSigmas : fallback);
+    return TableNumber(description.lossScaleSigmas > 0.0 ? description.lossScaleSigmas : fallback);
   };
-  switch (d.loss) {
-    case LossKind::Huber:
+  switch (description.loss) {
+    case LossKind::kHuber:
       return fmt::format(text::kFitLossHuber, scale(analysis::fit::kHuberScaleSigmas));
-    case LossKind::Cauchy:
+    case LossKind::kCauchy:
       return fmt::format(text::kFitLossCauchy, scale(analysis::fit::kCauchyScaleSigmas));
-    case LossKind::Linear:
+    case LossKind::kLinear:
       break;
   }
   return text::kFitLossLinear;
 }
-
 
 // --order's names, and the peak table's column for b or the model's own
 // parameter (its JSON key is the model's, PeakModel::fourthKey).
@@ -188,13 +188,13 @@ struct OrderRow {
   const char* column;
 };
 constexpr OrderRow kOrders[] = {
-    {"1", PeakOrder::First, "b"},
-    {"2", PeakOrder::Second, "b"},
-    {"g", PeakOrder::General, "b"},
-    {"otor", PeakOrder::Otor, "R"},
-    {"mixed", PeakOrder::MixedOrder, "α"},
-    {"gauss", PeakOrder::GaussianDepths, "σE [eV]"},
-    {"expdist", PeakOrder::ExponentialDepths, "σE [eV]"},
+    {"1", PeakOrder::kFirst, "b"},
+    {"2", PeakOrder::kSecond, "b"},
+    {"g", PeakOrder::kGeneral, "b"},
+    {"otor", PeakOrder::kOtor, "R"},
+    {"mixed", PeakOrder::kMixedOrder, "α"},
+    {"gauss", PeakOrder::kGaussianDepths, "σE [eV]"},
+    {"expdist", PeakOrder::kExponentialDepths, "σE [eV]"},
 };
 
 const OrderRow& OrderOf(PeakOrder order) {
@@ -222,7 +222,7 @@ PeakOrder OrderNamed(const std::string& name) {
   for (const OrderRow& row : kOrders) {
     if (name == row.name) return row.order;
   }
-  return PeakOrder::General;
+  return PeakOrder::kGeneral;
 }
 
 std::vector<std::string> OrderNames() {
@@ -232,88 +232,96 @@ std::vector<std::string> OrderNames() {
 }
 
 BackgroundKind BackgroundNamed(const std::string& name) {
-  if (name == "linear") return BackgroundKind::Linear;
-  if (name == "exp") return BackgroundKind::Exponential;
-  return BackgroundKind::None;
+  if (name == "linear") return BackgroundKind::kLinear;
+  if (name == "exp") return BackgroundKind::kExponential;
+  return BackgroundKind::kNone;
 }
 
-nlohmann::json BackgroundJson(const FitResult& r, const std::vector<double>& temps) {
-  nlohmann::json j;
-  const std::vector<double>& p = r.backgroundParameters;
-  const auto& sigma = r.backgroundSigmas;
-  switch (r.background) {
-    case BackgroundKind::None:
-      j["kind"] = "none";
+nlohmann::json BackgroundJson(const FitResult& result, const std::vector<double>& temps) {
+  nlohmann::json out;
+  const std::vector<double>& background = result.backgroundParameters;
+  const auto& sigma = result.backgroundSigmas;
+  switch (result.background) {
+    case BackgroundKind::kNone:
+      out["kind"] = "none";
       break;
-    case BackgroundKind::Linear:  // a + slope·(T − T0)
-      j = {{"kind", "linear"}, {"T0", temps.front()}, {"a", p[0]}, {"a_sigma", Optional(sigma[0])},
-           {"slope", p[1]}, {"slope_sigma", Optional(sigma[1])}};
+    case BackgroundKind::kLinear:  // a + slope·(T − T0)
+      out = {{"kind", "linear"},       {"T0", temps.front()},
+             {"a", background[0]},     {"a_sigma", Optional(sigma[0])},
+             {"slope", background[1]}, {"slope_sigma", Optional(sigma[1])}};
       break;
-    case BackgroundKind::Exponential:  // a + h·exp((T − Tend)/w)
-      j = {{"kind", "exp"}, {"Tend", temps.back()}, {"a", p[0]}, {"a_sigma", Optional(sigma[0])},
-           {"h", p[1]}, {"h_sigma", Optional(sigma[1])}, {"w", p[2]},
-           {"w_sigma", Optional(sigma[2])}};
+    case BackgroundKind::kExponential:  // a + h·exp((T − Tend)/w)
+      out = {{"kind", "exp"},      {"Tend", temps.back()},
+             {"a", background[0]}, {"a_sigma", Optional(sigma[0])},
+             {"h", background[1]}, {"h_sigma", Optional(sigma[1])},
+             {"w", background[2]}, {"w_sigma", Optional(sigma[2])}};
       break;
   }
-  return j;
+  return out;
 }
 
-std::string BackgroundText(const FitResult& r, const std::vector<double>& temps) {
-  const auto& model = analysis::fit::BackgroundModelFor(r.background);
-  const std::vector<double>& p = r.backgroundParameters;
+std::string BackgroundText(const FitResult& result, const std::vector<double>& temps) {
+  const auto& model = analysis::fit::BackgroundModelFor(result.background);
+  const std::vector<double>& background = result.backgroundParameters;
   std::string text = model.name;
-  switch (r.background) {
-    case BackgroundKind::None:
+  switch (result.background) {
+    case BackgroundKind::kNone:
       break;
-    case BackgroundKind::Linear:
-      text += ": " + TableNumber(p[0]) + " + " + TableNumber(p[1]) + "·(T − " +
+    case BackgroundKind::kLinear:
+      text += ": " + TableNumber(background[0]) + " + " + TableNumber(background[1]) + "·(T − " +
               TableNumber(temps.front()) + ")";
       break;
-    case BackgroundKind::Exponential:
-      text += ": " + TableNumber(p[0]) + " + " + TableNumber(p[1]) + "·exp((T − " +
-              TableNumber(temps.back()) + ")/" + TableNumber(p[2]) + ")";
+    case BackgroundKind::kExponential:
+      text += ": " + TableNumber(background[0]) + " + " + TableNumber(background[1]) +
+              "·exp((T − " + TableNumber(temps.back()) + ")/" + TableNumber(background[2]) + ")";
       break;
   }
   return text;
 }
 
-std::string PeakTable(const FitResult& r, const std::string& signalUnit) {
-  const bool tsc = !r.peaks.empty() && r.peaks.front().chargeC.has_value();
+std::string PeakTable(const FitResult& result, const std::string& signalUnit) {
+  const bool tsc = !result.peaks.empty() && result.peaks.front().chargeC.has_value();
   std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> header = {text::kFitColumnPeak, "Tm [K]",
-                                     "Im" + (signalUnit.empty() ? "" : " [" + signalUnit + "]"),
-                                     "E [eV]", "s [1/s]", OrderOf(r.order).column,
-                                     signalUnit.empty() ? "area [K]" : "area [" + signalUnit + "·K]",
-                                     text::kFitColumnShare};
+  std::vector<std::string> header = {
+      text::kFitColumnPeak,
+      "Tm [K]",
+      "Im" + (signalUnit.empty() ? "" : " [" + signalUnit + "]"),
+      "E [eV]",
+      "s [1/s]",
+      OrderOf(result.order).column,
+      signalUnit.empty() ? "area [K]" : "area [" + signalUnit + "·K]",
+      text::kFitColumnShare};
   if (tsc) {
     header.push_back("charge [C]");
     header.push_back("Nt [cm-2]");
   }
   header.push_back(text::kFitColumnMarks);
   rows.push_back(header);
-  for (std::size_t k = 0; k < r.peaks.size(); ++k) {
-    const auto& p = r.peaks[k];
+  for (std::size_t k = 0; k < result.peaks.size(); ++k) {
+    const auto& peak = result.peaks[k];
     std::vector<std::string> row = {
         std::to_string(k + 1),
-        ReportValueErrorText(p.tmK, p.tmSigmaK),
-        ReportValueErrorText(p.im, p.imSigma),
-        ReportValueErrorText(p.energyEv, p.energySigmaEv),
-        p.frequencyPerS ? ReportValueErrorText(*p.frequencyPerS, p.frequencySigmaPerS) : "-",
-        p.modelParameter ? ReportValueErrorText(*p.modelParameter, p.modelParameterSigma)
-        : p.orderFree    ? ReportValueErrorText(p.order, p.orderSigma)
-                         : TableNumber(p.order),
-        TableNumber(p.area),
-        TableNumber(100.0 * p.share)};
+        ReportValueErrorText(peak.tmK, peak.tmSigmaK),
+        ReportValueErrorText(peak.im, peak.imSigma),
+        ReportValueErrorText(peak.energyEv, peak.energySigmaEv),
+        peak.frequencyPerS ? ReportValueErrorText(*peak.frequencyPerS, peak.frequencySigmaPerS)
+                           : "-",
+        peak.modelParameter ? ReportValueErrorText(*peak.modelParameter, peak.modelParameterSigma)
+        : peak.orderFree    ? ReportValueErrorText(peak.order, peak.orderSigma)
+                            : TableNumber(peak.order),
+        TableNumber(peak.area),
+        TableNumber(100.0 * peak.share)};
     if (tsc) {
-      row.push_back(p.chargeC ? TableNumber(*p.chargeC) : "-");
-      row.push_back(p.trapDensityPerCm2 ? TableNumber(*p.trapDensityPerCm2) : "-");
+      row.push_back(peak.chargeC ? TableNumber(*peak.chargeC) : "-");
+      row.push_back(peak.trapDensityPerCm2 ? TableNumber(*peak.trapDensityPerCm2) : "-");
     }
     std::string marks;
-    if (!p.atBound.empty()) marks += text::kFitMarkAtBound;
-    if (p.vanished) marks += (marks.empty() ? "" : " ") + std::string(text::kFitMarkVanished);
-    if (!p.fixedParameters.empty()) {
+    if (!peak.atBound.empty()) marks += text::kFitMarkAtBound;
+    if (peak.vanished) marks += (marks.empty() ? "" : " ") + std::string(text::kFitMarkVanished);
+    if (!peak.fixedParameters.empty()) {
       std::string names;
-      for (const std::string& n : p.fixedParameters) names += (names.empty() ? "" : ",") + n;
+      for (const std::string& name : peak.fixedParameters)
+        names += (names.empty() ? "" : ",") + name;
       marks += (marks.empty() ? "" : " ") + std::string(text::kFitMarkFixed) + " " + names;
     }
     row.push_back(marks);
@@ -349,75 +357,77 @@ std::string RunFit(const FitCommandOptions& options) {
   const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
   const analysis::PhysicalConstants constants = options.common.Constants();
 
-  analysis::fit::FitDescription d;
-  d.temperaturesK = curve.temperaturesK;
-  d.intensities = curve.signal;
-  d.boltzmannEvPerK = constants.BoltzmannEvPerK();
-  d.elementaryChargeC = constants.elementaryChargeC;
+  analysis::fit::FitDescription description;
+  description.temperaturesK = curve.temperaturesK;
+  description.intensities = curve.signal;
+  description.boltzmannEvPerK = constants.BoltzmannEvPerK();
+  description.elementaryChargeC = constants.elementaryChargeC;
   if (!options.range.empty()) {
     const analysis::TemperatureRange range = RangeK(options.range, options.common.celsius);
-    d.rangeLowK = range.lowK;
-    d.rangeHighK = range.highK;
+    description.rangeLowK = range.lowK;
+    description.rangeHighK = range.highK;
   }
   if (!options.tm.empty()) {
-    d.startPeakTemperaturesK = PeakTemperaturesK(options.tm, options.common.celsius);
+    description.startPeakTemperaturesK = PeakTemperaturesK(options.tm, options.common.celsius);
   } else if (options.peaks == "auto") {
-    d.choosePeakCount = true;
+    description.choosePeakCount = true;
   } else if (!options.peaks.empty()) {
-    d.peakCount = PeakCountOf(options.peaks);
+    description.peakCount = PeakCountOf(options.peaks);
   } else {
-    d.peakCount = 1;
+    description.peakCount = 1;
   }
-  d.order = OrderNamed(options.order);
-  d.background = BackgroundNamed(options.background);
-  d.starts = options.starts;
-  d.fixedParameters = FixedParameters(options.fix);
-  if (options.weights == "poisson") d.weighting = analysis::fit::Weighting::Poisson;
-  ReadLoss(options.loss, d);
-  d.heatingRateKPerS =
+  description.order = OrderNamed(options.order);
+  description.background = BackgroundNamed(options.background);
+  description.starts = options.starts;
+  description.fixedParameters = FixedParameters(options.fix);
+  if (options.weights == "poisson") description.weighting = analysis::fit::Weighting::kPoisson;
+  ReadLoss(options.loss, description);
+  description.heatingRateKPerS =
       options.beta.empty() ? curve.HeatingRateKPerS() : HeatingRateKPerS(options.beta);
   std::optional<UnitRow> unit = curve.currentUnit;
   if (!options.unit.empty()) unit = UnitNamed(options.unit);
   // What --chen asks of each fitted peak, as tsc-cli peak would.
   analysis::PeakOptions chenOptions;
   chenOptions.constants = constants;
-  chenOptions.heatingRateKPerS = d.heatingRateKPerS;
+  chenOptions.heatingRateKPerS = description.heatingRateKPerS;
   if (unit) chenOptions.currentUnitFactor = unit->factor;
   if (!options.area.empty()) {
     const double areaMm2 = PositiveNumber("--area", options.area);
     if (!unit) throw Exception(text::kCliAreaNeedsUnit);
-    if (!d.heatingRateKPerS) throw Exception(text::kCliAreaNeedsRate);
-    d.tscScale = analysis::fit::TscScale{1.0 / unit->factor, areaMm2 / 100.0};
+    if (!description.heatingRateKPerS) throw Exception(text::kCliAreaNeedsRate);
+    description.tscScale = analysis::fit::TscScale{1.0 / unit->factor, areaMm2 / 100.0};
     chenOptions.electrodeAreaMm2 = areaMm2;
   }
 
-  if (auto refusal = analysis::fit::CheckFixedParameters(d)) throw WordedUsageError(*refusal);
-  const FitResult r = analysis::fit::FitCurve(d);
-  if (!r.usable()) throw Exception(r.message);
-  if (!options.components.empty()) ReplaceFile(options.components, analysis::fit::ComponentsCsv(r), &::write);
+  if (auto refusal = analysis::fit::CheckFixedParameters(description))
+    throw WordedUsageError(*refusal);
+  const FitResult result = analysis::fit::FitCurve(description);
+  if (!result.Usable()) throw Exception(result.message);
+  if (!options.components.empty())
+    ReplaceFile(options.components, analysis::fit::ComponentsCsv(result), &::write);
 
   std::optional<analysis::fit::MonteCarloResult> mc;
   if (!options.uncertainty.empty()) {
     analysis::fit::MonteCarloSettings settings;
     settings.replicas = McReplicas(options.uncertainty);
-    mc = analysis::fit::MonteCarloErrors(d, r, settings);
+    mc = analysis::fit::MonteCarloErrors(description, result, settings);
   }
 
   const std::string signalUnit = unit ? UnitSymbol(*unit) : "";
-  const std::vector<double>& temps = r.curves.temperaturesK;
+  const std::vector<double>& temps = result.curves.temperaturesK;
   ResultReport report;
-  AddFitStatus(report, r.status, r.message);
-  report.AddNumber("fom", r.fomPercent, "%", text::kFitRowFom);
-  report.AddNumber("r2", r.r2, "", text::kFitRowR2);
-  report.AddNumber("reduced_chi2", r.reducedChi2, "", text::kFitRowReducedChi2);
-  report.AddNumber("aic", r.aic, "", text::kFitRowAic);
-  report.AddNumber("bic", r.bic, "", text::kFitRowBic);
-  if (d.choosePeakCount) {
+  AddFitStatus(report, result.status, result.message);
+  report.AddNumber("fom", result.fomPercent, "%", text::kFitRowFom);
+  report.AddNumber("r2", result.r2, "", text::kFitRowR2);
+  report.AddNumber("reduced_chi2", result.reducedChi2, "", text::kFitRowReducedChi2);
+  report.AddNumber("aic", result.aic, "", text::kFitRowAic);
+  report.AddNumber("bic", result.bic, "", text::kFitRowBic);
+  if (description.choosePeakCount) {
     std::string tried;
     nlohmann::json trials = nlohmann::json::array();
-    for (const auto& trial : r.peakCountTrials) {
+    for (const auto& trial : result.peakCountTrials) {
       nlohmann::json solveStarts = nlohmann::json::array();
-      for (const auto& start : trial.solveStarts) solveStarts.push_back(StartPeaksJson(start, r.order));
+      for (const auto& start : trial.solveStarts) solveStarts.push_back(StartPeaksJson(start, result.order));
       tried += (tried.empty() ? "" : ", ") + std::to_string(trial.peaks) + ": " + TableNumber(trial.bic) +
                (trial.resolved ? "" : text::kFitTrialUnresolved);
       trials.push_back({{"peaks", trial.peaks},
@@ -426,113 +436,120 @@ std::string RunFit(const FitCommandOptions& options) {
                         {"chosen", trial.chosen},
                         {"solve_starts", solveStarts}});
     }
-    report.AddTableRow("peak_count", std::to_string(r.peaks.size()) + " (BIC " + tried + ")", "",
-                       text::kFitRowPeakCount);
-    report.Json()["peak_count"] = r.peaks.size();
-    report.Json()["peak_count_trials"] = trials;
+    report.AddTableRow("peak_count", std::to_string(result.peaks.size()) + " (BIC " + tried + ")",
+                       "", text::kFitRowPeakCount);
+    report.json()["peak_count"] = result.peaks.size();
+    report.json()["peak_count_trials"] = trials;
   }
   report.AddTableRow("evaluations",
-                     std::to_string(r.residualEvaluations) + " (" +
-                         std::to_string(r.jacobianEvaluations) + ")",
+                     std::to_string(result.residualEvaluations) + " (" +
+                         std::to_string(result.jacobianEvaluations) + ")",
                      "", text::kFitRowEvaluations);
-  report.Json()["evaluations"] = r.residualEvaluations;
-  report.Json()["jacobian_evaluations"] = r.jacobianEvaluations;
-  report.Json()["iterations"] = r.iterations;
-  report.Json()["starts"] = r.startsTried;
-  report.AddNumber("seconds", r.seconds, "s", text::kFitRowSeconds);
-  report.Json()["cpu_seconds"] = r.cpuSeconds;
-  report.AddTableRow("order", analysis::fit::PeakModelFor(r.order).name, "", text::kFitRowOrder);
-  report.Json()["order"] = options.order;
-  report.AddTableRow("background", BackgroundText(r, temps), "", text::kFitRowBackground);
-  report.Json()["background"] = BackgroundJson(r, temps);
+  report.json()["evaluations"] = result.residualEvaluations;
+  report.json()["jacobian_evaluations"] = result.jacobianEvaluations;
+  report.json()["iterations"] = result.iterations;
+  report.json()["starts"] = result.startsTried;
+  report.AddNumber("seconds", result.seconds, "s", text::kFitRowSeconds);
+  report.json()["cpu_seconds"] = result.cpuSeconds;
+  report.AddTableRow("order", analysis::fit::PeakModelFor(result.order).name, "",
+                     text::kFitRowOrder);
+  report.json()["order"] = options.order;
+  report.AddTableRow("background", BackgroundText(result, temps), "", text::kFitRowBackground);
+  report.json()["background"] = BackgroundJson(result, temps);
   report.AddTableRow("weights",
-                     d.weighting == analysis::fit::Weighting::Poisson ? text::kFitWeightsPoisson
-                                                                      : text::kFitWeightsNone,
+                     description.weighting == analysis::fit::Weighting::kPoisson
+                         ? text::kFitWeightsPoisson
+                         : text::kFitWeightsNone,
                      "", text::kFitRowWeights);
-  report.Json()["weights"] = options.weights;
-  report.AddTableRow("loss", LossText(d), "", text::kFitRowLoss);
+  report.json()["weights"] = options.weights;
+  report.AddTableRow("loss", LossText(description), "", text::kFitRowLoss);
   {
     const std::string name = options.loss.substr(0, options.loss.find(':'));
-    const double scale = d.loss == LossKind::Huber    ? analysis::fit::kHuberScaleSigmas
-                         : d.loss == LossKind::Cauchy ? analysis::fit::kCauchyScaleSigmas
-                                                      : 0.0;
-    report.Json()["loss"] = {{"kind", name},
-                             {"scale_sigmas", d.lossScaleSigmas > 0.0 ? d.lossScaleSigmas : scale}};
+    const double scale = description.loss == LossKind::kHuber    ? analysis::fit::kHuberScaleSigmas
+                         : description.loss == LossKind::kCauchy ? analysis::fit::kCauchyScaleSigmas
+                                                                 : 0.0;
+    report.json()["loss"] = {
+        {"kind", name},
+        {"scale_sigmas", description.lossScaleSigmas > 0.0 ? description.lossScaleSigmas : scale}};
   }
   report.AddTableRow("range", TableNumber(temps.front()) + " - " + TableNumber(temps.back()), "K",
                      text::kFitRowRange);
-  AddPointCount(report, r.pointCount, r.parameterCount);
+  AddPointCount(report, result.pointCount, result.parameterCount);
 
   nlohmann::json peaks = nlohmann::json::array();
-  for (const auto& p : r.peaks) {
-    nlohmann::json j = {{"Tm", p.tmK},
-                        {"Tm_sigma", Optional(p.tmSigmaK)},
-                        {"Im", p.im},
-                        {"Im_sigma", Optional(p.imSigma)},
-                        {"E", p.energyEv},
-                        {"E_sigma", Optional(p.energySigmaEv)},
-                        {"s", Optional(p.frequencyPerS)},
-                        {"s_sigma", Optional(p.frequencySigmaPerS)},
-                        {"area", p.area},
-                        {"share", p.share},
-                        {"at_bound", p.atBound},
-                        {"vanished", p.vanished},
-                        {"fixed", p.fixedParameters}};
+  for (const auto& peak : result.peaks) {
+    nlohmann::json peakJson = {{"Tm", peak.tmK},
+                               {"Tm_sigma", Optional(peak.tmSigmaK)},
+                               {"Im", peak.im},
+                               {"Im_sigma", Optional(peak.imSigma)},
+                               {"E", peak.energyEv},
+                               {"E_sigma", Optional(peak.energySigmaEv)},
+                               {"s", Optional(peak.frequencyPerS)},
+                               {"s_sigma", Optional(peak.frequencySigmaPerS)},
+                               {"area", peak.area},
+                               {"share", peak.share},
+                               {"at_bound", peak.atBound},
+                               {"vanished", peak.vanished},
+                               {"fixed", peak.fixedParameters}};
     // The kinetic orders give b; the other models their own parameter.
-    const std::string key = analysis::fit::PeakModelFor(r.order).fourthKey;
-    if (p.modelParameter) {
-      j[key] = *p.modelParameter;
-      j[key + "_sigma"] = Optional(p.modelParameterSigma);
+    const std::string key = analysis::fit::PeakModelFor(result.order).fourthKey;
+    if (peak.modelParameter) {
+      peakJson[key] = *peak.modelParameter;
+      peakJson[key + "_sigma"] = Optional(peak.modelParameterSigma);
     } else {
-      j["b"] = p.order;
-      j["b_sigma"] = Optional(p.orderSigma);
+      peakJson["b"] = peak.order;
+      peakJson["b_sigma"] = Optional(peak.orderSigma);
     }
-    if (d.tscScale) {
-      j["charge"] = Optional(p.chargeC);
-      j["Nt"] = Optional(p.trapDensityPerCm2);
+    if (description.tscScale) {
+      peakJson["charge"] = Optional(peak.chargeC);
+      peakJson["Nt"] = Optional(peak.trapDensityPerCm2);
     }
     const std::size_t index = peaks.size();
     if (mc && index < mc->peaks.size()) {
       const auto& m = mc->peaks[index];
-      j["Tm_mc"] = IntervalJson(m.tmK);
-      j["Im_mc"] = IntervalJson(m.im);
-      j["E_mc"] = IntervalJson(m.energyEv);
-      j[(p.modelParameter ? analysis::fit::PeakModelFor(r.order).fourthKey : std::string("b")) +
-        "_mc"] = IntervalJson(m.order);
-      j["s_mc"] = IntervalJson(m.frequencyPerS);
-      j["mc_disagrees"] = m.disagreeing;
+      peakJson["Tm_mc"] = IntervalJson(m.tmK);
+      peakJson["Im_mc"] = IntervalJson(m.im);
+      peakJson["E_mc"] = IntervalJson(m.energyEv);
+      peakJson[(peak.modelParameter ? analysis::fit::PeakModelFor(result.order).fourthKey
+                                    : std::string("b")) +
+               "_mc"] = IntervalJson(m.order);
+      peakJson["s_mc"] = IntervalJson(m.frequencyPerS);
+      peakJson["mc_disagrees"] = m.disagreeing;
     }
-    peaks.push_back(j);
+    peaks.push_back(peakJson);
   }
-  report.Json()["peaks"] = peaks;
+  report.json()["peaks"] = peaks;
   const std::string chen =
-      options.chen ? AddChenOfFittedPeaks(r, chenOptions, signalUnit, report.Json()["peaks"]) : "";
+      options.chen ? AddChenOfFittedPeaks(result, chenOptions, signalUnit, report.json()["peaks"])
+                   : "";
   analysis::InitialRiseOptions riseOptions;
   riseOptions.constants = constants;
   const std::string rise =
-      options.initialRise ? AddInitialRiseOfFittedPeaks(r, riseOptions, report.Json()["peaks"]) : "";
-  report.Json()["start_peaks"] = StartPeaksJson(r.startPeaks, r.order);
-  std::vector<std::string> warnings = r.warnings;
-  if (!d.heatingRateKPerS) warnings.push_back(text::kFitNeedsRate);
+      options.initialRise ? AddInitialRiseOfFittedPeaks(result, riseOptions, report.json()["peaks"])
+                          : "";
+  report.json()["start_peaks"] = StartPeaksJson(result.startPeaks, result.order);
+  std::vector<std::string> warnings = result.warnings;
+  if (!description.heatingRateKPerS) warnings.push_back(text::kFitNeedsRate);
   if (mc) {
-    report.Json()["monte_carlo"] = {{"replicas", mc->requested},
+    report.json()["monte_carlo"] = {{"replicas", mc->requested},
                                     {"tried", mc->tried},
                                     {"usable", mc->usable},
                                     {"work_limit", mc->workLimit}};
     warnings.insert(warnings.end(), mc->warnings.begin(), mc->warnings.end());
   }
-  report.Json()["warnings"] = warnings;
+  report.json()["warnings"] = warnings;
 
   if (options.common.json) return report.Text(true);
-  std::string out = report.Text(false) + "\n" + PeakTable(r, signalUnit);
+  std::string out = report.Text(false) + "\n" + PeakTable(result, signalUnit);
   if (mc) {
     out += "\n" + std::string(text::kFitRowMonteCarlo) + ": " + std::to_string(mc->usable) +
            " / " + std::to_string(mc->requested) + "\n";
-    if (!mc->peaks.empty()) out += McTable(r, *mc);
+    if (!mc->peaks.empty()) out += McTable(result, *mc);
   }
   if (!chen.empty()) out += "\n" + chen;
   if (!rise.empty()) out += "\n" + rise;
-  for (const std::string& w : warnings) out += std::string(text::kFitWarningPrefix) + w + "\n";
+  for (const std::string& warning : warnings)
+    out += std::string(text::kFitWarningPrefix) + warning + "\n";
   return out;
 }
 

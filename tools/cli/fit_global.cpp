@@ -31,38 +31,38 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
   }
   const std::vector<double> rates = HeatingRatesPerFile(options.betas, options.files.size());
   const analysis::PhysicalConstants constants = options.common.Constants();
-  analysis::fit::GlobalFitDescription d;
-  d.order = options.order;
-  d.boltzmannEvPerK = constants.BoltzmannEvPerK();
-  d.startPeakTemperaturesK = options.startTemperaturesK;
-  d.peakCount = options.peakCount;
+  analysis::fit::GlobalFitDescription description;
+  description.order = options.order;
+  description.boltzmannEvPerK = constants.BoltzmannEvPerK();
+  description.startPeakTemperaturesK = options.startTemperaturesK;
+  description.peakCount = options.peakCount;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     const std::string& file = options.files[i];
     const analysis::MeasuredCurve curve = options.common.ReadCurve(file);
     const auto rate = rates.empty() ? curve.HeatingRateKPerS() : std::optional<double>(rates[i]);
     if (!rate) throw Exception(fmt::format(text::kCliNoHeatingRate, Utf8Text(file)));
-    d.curves.push_back({curve.temperaturesK, curve.signal, *rate});
+    description.curves.push_back({curve.temperaturesK, curve.signal, *rate});
   }
-  const analysis::fit::GlobalFitResult r = analysis::fit::GlobalFit(d);
-  if (!r.usable()) throw Exception(r.message);
+  const analysis::fit::GlobalFitResult result = analysis::fit::GlobalFit(description);
+  if (!result.Usable()) throw Exception(result.message);
 
   ResultReport report;
-  AddFitStatus(report, r.status, r.message);
-  report.AddNumber("aic", r.aic, "", text::kFitRowAic);
-  report.AddNumber("bic", r.bic, "", text::kFitRowBic);
-  report.AddTableRow("order", analysis::fit::PeakModelFor(d.order).name,
-                     "", text::kFitRowOrder);
-  report.Json()["global"] = true;
-  AddPointCount(report, r.pointCount, r.parameterCount);
-  report.Json()["iterations"] = r.iterations;
+  AddFitStatus(report, result.status, result.message);
+  report.AddNumber("aic", result.aic, "", text::kFitRowAic);
+  report.AddNumber("bic", result.bic, "", text::kFitRowBic);
+  report.AddTableRow("order", analysis::fit::PeakModelFor(description.order).name, "",
+                     text::kFitRowOrder);
+  report.json()["global"] = true;
+  AddPointCount(report, result.pointCount, result.parameterCount);
+  report.json()["iterations"] = result.iterations;
 
   // b for the kinetic orders; R or α, under the model's own key, in its place.
-  const std::string fourthKey = analysis::fit::PeakModelFor(d.order).fourthKey;
+  const std::string fourthKey = analysis::fit::PeakModelFor(description.order).fourthKey;
   nlohmann::json peaks = nlohmann::json::array();
   std::string table =
       std::string(text::kFitColumnPeak) + "  E [eV]  s [1/s]  log10 s  " + fourthKey + "\n";
-  for (std::size_t k = 0; k < r.peaks.size(); ++k) {
-    const auto& p = r.peaks[k];
+  for (std::size_t k = 0; k < result.peaks.size(); ++k) {
+    const auto& p = result.peaks[k];
     nlohmann::json peak = {{"E", p.energyEv},
                            {"E_sigma", Optional(p.energySigmaEv)},
                            {"s", p.frequencyPerS},
@@ -85,13 +85,13 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
              ReportValueErrorText(p.log10Frequency, p.log10FrequencySigma) + "  " + fourth +
              "\n";
   }
-  report.Json()["peaks"] = peaks;
+  report.json()["peaks"] = peaks;
 
   nlohmann::json curves = nlohmann::json::array();
   table += "\n" + std::string(text::kFitColumnCurve) + "  " + text::kFitColumnRate +
            "  FOM [%]  R²  " + text::kFitColumnPeak + ": Tm [K], Im\n";
-  for (std::size_t c = 0; c < r.curves.size(); ++c) {
-    const auto& fit = r.curves[c];
+  for (std::size_t c = 0; c < result.curves.size(); ++c) {
+    const auto& fit = result.curves[c];
     nlohmann::json curvePeaks = nlohmann::json::array();
     std::string cells;
     for (std::size_t k = 0; k < fit.peaks.size(); ++k) {
@@ -112,11 +112,12 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
     table += Utf8Text(options.files[c]) + "  " + TableNumber(fit.heatingRateKPerS) + "  " +
              TableNumber(fit.fomPercent) + "  " + TableNumber(fit.r2) + cells + "\n";
   }
-  report.Json()["curves"] = curves;
-  report.Json()["warnings"] = r.warnings;
+  report.json()["curves"] = curves;
+  report.json()["warnings"] = result.warnings;
   if (options.common.json) return report.Text(true);
   std::string out = report.Text(false) + "\n" + table;
-  for (const std::string& w : r.warnings) out += std::string(text::kFitWarningPrefix) + w + "\n";
+  for (const std::string& warning : result.warnings)
+    out += std::string(text::kFitWarningPrefix) + warning + "\n";
   return out;
 }
 

@@ -15,7 +15,7 @@ struct GlobalFitOptions {
   std::vector<std::string> files;
   std::vector<double> startTemperaturesK;  // empty: peakCount peaks searched
   int peakCount = 1;
-  analysis::fit::PeakOrder order = analysis::fit::PeakOrder::First;
+  analysis::fit::PeakOrder order = analysis::fit::PeakOrder::kFirst;
   std::string betas;  // "1K/s,2K/s,..." one per file, else each file's own
   CommonOptions common;
 };

@@ -35,7 +35,7 @@ std::string AddToFittedPeaks(const analysis::fit::FitResult& fit, fmt::format_st
       peaks[k][key] = nullptr;
       peaks[k][key + "_refused"] = *refusal;
     } else {
-      peaks[k][key] = rows.Json();
+      peaks[k][key] = rows.json();
     }
   }
   return out;

@@ -8,15 +8,15 @@ namespace tsc::cli {
 void AddFitStatus(ResultReport& report, analysis::fit::FitStatus status,
                   const std::string& message) {
   report.AddWord("status",
-                 status == analysis::fit::FitStatus::Converged ? "converged" : "not_converged",
+                 status == analysis::fit::FitStatus::kConverged ? "converged" : "not_converged",
                  message, text::kFitRowStatus);
 }
 
 void AddPointCount(ResultReport& report, int points, int parameters) {
   report.AddTableRow("points", std::to_string(points) + " / " + std::to_string(parameters), "",
                      text::kFitRowPoints);
-  report.Json()["points"] = points;
-  report.Json()["parameters"] = parameters;
+  report.json()["points"] = points;
+  report.json()["parameters"] = parameters;
 }
 
 nlohmann::json Optional(const std::optional<double>& value) {

@@ -64,7 +64,7 @@ std::string RunHeatingRate(const HeatingRateCommandOptions& options) {
                        options.files[i] + "  (β = " + TableNumber(peaks[i].heatingRateKPerS) +
                            " K/s)");
   }
-  report.Json()["curves"] = curves;
+  report.json()["curves"] = curves;
   for (const std::string& warning : warnings) report.AddWarning(warning);
   if (result.noErrorsReason) report.AddWarning(*result.noErrorsReason);
   return report.Text(options.common.json);

@@ -165,7 +165,7 @@ std::string RunModel(const ModelCommandOptions& options) {
   for (const auto& trap : traps) {
     summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
                          trap.trapDensityPerCm2, "b", "b", "",
-                         trap.order == analysis::PeakOrder::First ? 1.0 : trap.kineticOrderB});
+                         trap.order == analysis::PeakOrder::kFirst ? 1.0 : trap.kineticOrderB});
     peaks.push_back(analysis::ModelPeakOf(trap, heating, constants));
   }
   for (const auto& trap : ownTraps) {

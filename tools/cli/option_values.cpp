@@ -164,9 +164,9 @@ analysis::TrapLevel TrapFromText(const std::string& text) {
   trap.frequencyFactorPerS = values[1];
   trap.trapDensityPerCm2 = values[2];
   trap.kineticOrderB = values.size() == 4 ? values[3] : 1.0;
-  trap.order = trap.kineticOrderB == 1.0   ? analysis::PeakOrder::First
-               : trap.kineticOrderB == 2.0 ? analysis::PeakOrder::Second
-                                           : analysis::PeakOrder::General;
+  trap.order = trap.kineticOrderB == 1.0   ? analysis::PeakOrder::kFirst
+               : trap.kineticOrderB == 2.0 ? analysis::PeakOrder::kSecond
+                                           : analysis::PeakOrder::kGeneral;
   return trap;
 }
 

@@ -34,8 +34,8 @@ constexpr CodeRange kWide[] = {
 
 template <std::size_t N>
 bool InRanges(char32_t c, const CodeRange (&ranges)[N]) {
-  for (const CodeRange& r : ranges) {
-    if (c >= r.first && c <= r.last) return true;
+  for (const CodeRange& range : ranges) {
+    if (c >= range.first && c <= range.last) return true;
   }
   return false;
 }

@@ -36,7 +36,7 @@ class ResultReport {
 
   // Entries of the JSON that are not rows, such as a list of files. Keys
   // keep the order they were added in.
-  nlohmann::ordered_json& Json() { return json_; }
+  nlohmann::ordered_json& json() { return json_; }
 
   // The table (columns: label, value, unit, description) and the warnings,
   // or the JSON object, each ending in a line break.

@@ -37,18 +37,18 @@ SubcommandRun Parse(int argc, const char* const* argv) {
   std::string output;
   AddAll(app, output);
   const std::string subcommand = argc > 1 ? argv[1] : "";
-  app.failure_message([&subcommand](const CLI::App*, const CLI::Error& e) {
-    return UsageErrorText(e) + fmt::format(text::kCliUsageHint, subcommand) + "\n";
+  app.failure_message([&subcommand](const CLI::App*, const CLI::Error& error) {
+    return UsageErrorText(error) + fmt::format(text::kCliUsageHint, subcommand) + "\n";
   });
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
+  } catch (const CLI::ParseError& error) {
     // --help goes to `out`; a refusal to `err`, always with exit code 2.
     std::ostringstream out, err;
-    const int code = app.exit(e, out, err);
+    const int code = app.exit(error, out, err);
     return {code == 0 ? 0 : 2, out.str(), err.str()};
-  } catch (const Exception& e) {
-    return Refused(1, e.Message());
+  } catch (const Exception& error) {
+    return Refused(1, error.Message());
   }
   return {0, std::move(output), {}};
 }
@@ -87,8 +87,8 @@ SubcommandRun RunSubcommandCaptured(int argc, const char* const* argv) {
     return Parse(argc, argv);
   } catch (const std::bad_alloc&) {
     return Refused(1, text::kCliOutOfMemory);
-  } catch (const std::exception& e) {
-    return Refused(1, fmt::format(text::kCliInternalError, analysis::QuotableText(e.what())));
+  } catch (const std::exception& error) {
+    return Refused(1, fmt::format(text::kCliInternalError, analysis::QuotableText(error.what())));
   } catch (...) {
     return Refused(1, text::kCliUnknownError);
   }

@@ -115,26 +115,27 @@ const std::vector<Wording>& Wordings() {
 std::string UsageErrorText(const CLI::Error& error) {
   const std::string_view what = error.what();
   if (error.get_name() == WordedUsageError::kName) return std::string(what) + "\n";
-  for (const Wording& w : Wordings()) {
-    if (error.get_exit_code() != static_cast<int>(w.code)) continue;
-    const auto parts = Match(what, w.english);
+  for (const Wording& wording : Wordings()) {
+    if (error.get_exit_code() != static_cast<int>(wording.code)) continue;
+    const auto parts = Match(what, wording.english);
     if (!parts) continue;
     std::vector<std::string> quoted;
-    for (int k : w.order) quoted.push_back(QuotableText((*parts)[static_cast<std::size_t>(k)]));
+    for (int k : wording.order)
+      quoted.push_back(QuotableText((*parts)[static_cast<std::size_t>(k)]));
     std::vector<std::string_view> args(quoted.begin(), quoted.end());
     std::string text;
     switch (args.size()) {
       case 1:
-        text = FillMessage(w.japanese, {args[0]});
+        text = FillMessage(wording.japanese, {args[0]});
         break;
       case 2:
-        text = FillMessage(w.japanese, {args[0], args[1]});
+        text = FillMessage(wording.japanese, {args[0], args[1]});
         break;
       case 3:
-        text = FillMessage(w.japanese, {args[0], args[1], args[2]});
+        text = FillMessage(wording.japanese, {args[0], args[1], args[2]});
         break;
       default:
-        text = FillMessage(w.japanese, {args[0], args[1], args[2], args[3]});
+        text = FillMessage(wording.japanese, {args[0], args[1], args[2], args[3]});
         break;
     }
     return text + "\n";

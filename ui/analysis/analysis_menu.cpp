@@ -58,7 +58,7 @@ AnalysisWindow* AnalysisMenu::Window() {
 }
 
 void AnalysisMenu::AnalyseFile() {
-  if (!dialogs_.ExecuteFileDialog(nullptr, FileDialogKind::Open, openDialog)) return;
+  if (!dialogs_.ExecuteFileDialog(nullptr, FileDialogKind::kOpen, openDialog)) return;
   const QString path = openDialog.fileName;
   // A file that cannot be read or parsed ends in the exception box.
   if (const auto curve = LoadCurve(dialogs_, form_, path))
@@ -68,7 +68,7 @@ void AnalysisMenu::AnalyseFile() {
 void AnalysisMenu::AnalyseRun() {
   if (!HoldsCompletedRun(form_->Listings.data)) {
     dialogs_.MessageBox(form_, U(text::kAnalysisCaption), U(text::kNoCompletedRun),
-                        BoxIcon::Warning);
+                        BoxIcon::kWarning);
     return;
   }
   // The data listing is the result file the run would save.

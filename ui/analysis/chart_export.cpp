@@ -57,8 +57,8 @@ QByteArray WithFallbackFamilies(const QByteArray& svg) {
 void RenderFigure(QPainter& painter, const QRectF& target, const Figure& figure) {
   painter.save();
   painter.fillRect(target, Qt::white);
-  const plot::Plot* main = figure.plot->Main();
-  const plot::Plot* residual = figure.plot->Residual();
+  const plot::Plot* main = figure.plot->main();
+  const plot::Plot* residual = figure.plot->residual();
   const double width = std::max(1, main->width());
   const double height = std::max(1, main->height() + residual->height());
   const QFontMetricsF metrics(painter.font());

@@ -20,7 +20,7 @@ std::optional<tsc::analysis::MeasuredCurve> LoadCurve(Dialogs& dialogs, QWidget*
       dialogs.MessageBox(owner, QString::fromUtf8(text::kAnalysisCaption),
                          QString::fromUtf8(text::kBinaryFile)
                              .replace(QStringLiteral("%s"), QFileInfo(path).fileName()),
-                         BoxIcon::Warning);
+                         BoxIcon::kWarning);
       return std::nullopt;
     }
   }

@@ -186,9 +186,9 @@ void CurvePlot::SetFit(const tsc::analysis::fit::FitCurves& curves,
 }
 
 void CurvePlot::ClearFit() {
-  const auto gone = [this](const Trace& t) {
-    return IsResidual(t) || t.id == kFit || t.id == kBackground ||
-           std::find(peaks_.begin(), peaks_.end(), t.id) != peaks_.end();
+  const auto gone = [this](const Trace& trace) {
+    return IsResidual(trace) || trace.id == kFit || trace.id == kBackground ||
+           std::find(peaks_.begin(), peaks_.end(), trace.id) != peaks_.end();
   };
   traces_.erase(std::remove_if(traces_.begin(), traces_.end(), gone), traces_.end());
   main_->SetPoints(kFit, {});
@@ -324,8 +324,8 @@ QList<QPointF> CurvePlot::ForAxis(QList<QPointF> points) const {
   // drawn just below it, where the plot area cuts it off.
   points.removeIf([](const QPointF& p) { return !(p.y() > 0) || !std::isfinite(p.y()); });
   const double floor = main_->AxisRange(Axis::kLogY).first / 10;
-  for (QPointF& p : points)
-    if (p.y() < floor) p.setY(floor);
+  for (QPointF& point : points)
+    if (point.y() < floor) point.setY(floor);
   return points;
 }
 

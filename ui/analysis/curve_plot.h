@@ -49,18 +49,18 @@ class CurvePlot : public QWidget {
   // values, at most kMostDecades below the top; what is not positive is
   // left out of the drawing (the residual stays linear, as it has a sign).
   void SetLogScale(bool on);
-  bool LogScale() const { return logScale_; }
+  bool logScale() const { return logScale_; }
   static constexpr int kMostDecades = 8;
 
   // The curve chart (with the mouse of plot::Plot::Mouse::kPanZoomX) and
   // the residual chart below it; their series go by these ids.
-  plot::Plot* Main() const { return main_; }
-  plot::Plot* Residual() const { return residual_; }
+  plot::Plot* main() const { return main_; }
+  plot::Plot* residual() const { return residual_; }
   static const QString kData, kFit, kBackground, kUsedPoints, kResidual;
-  // The peaks' and the markers' series in Main(), in the order of the peaks.
-  const std::vector<QString>& PeakSeries() const { return peaks_; }
-  const std::vector<QString>& MarkerSeries() const { return markers_; }
-  const IntensityScale& Scale() const { return scale_; }
+  // The peaks' and the markers' series in main(), in the order of the peaks.
+  const std::vector<QString>& peakSeries() const { return peaks_; }
+  const std::vector<QString>& markerSeries() const { return markers_; }
+  const IntensityScale& scale() const { return scale_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -137,7 +137,7 @@ void DeconvolutionTab::UseFitFunction(FitRunner::FitFunction fitFunction) {
 }
 
 void DeconvolutionTab::Bind() {
-  plot::Plot* view = plot->Main();
+  plot::Plot* view = plot->main();
   connect(view, &plot::Plot::Clicked, this, [this](double t) {
     if (!Busy()) AddPeak(t);
   });
@@ -260,7 +260,7 @@ bool DeconvolutionTab::NegativeCurve() const {
   return low < 0 && -low > 10 * high;
 }
 
-bool DeconvolutionTab::Busy() const { return runner_->Running() || searcher_->Running(); }
+bool DeconvolutionTab::Busy() const { return runner_->running() || searcher_->running(); }
 
 std::optional<fit::FitResult> DeconvolutionTab::CurrentFit() const {
   if (!fit_) return std::nullopt;
@@ -382,14 +382,14 @@ void DeconvolutionTab::Refresh() {
     plot->SetFit(shown->curves, fitColours_);
     // The markers move to where the fit put the peaks.
     std::vector<double> fitted;
-    for (const fit::PeakFit& p : shown->peaks) fitted.push_back(p.tmK);
+    for (const fit::PeakFit& peak : shown->peaks) fitted.push_back(peak.tmK);
     plot->SetPeakMarkers(fitted, fitColours_);
   } else {
     plot->ClearFit();
     plot->SetPeakMarkers(startPeaks_, colours_);
   }
   peakTable->Show(startPeaks_, shown ? &*shown : nullptr,
-                  QString::fromStdString(plot->Scale().unitText), plot->Scale().factor,
+                  QString::fromStdString(plot->scale().unitText), plot->scale().factor,
                   shown ? fitColours_ : colours_);
   ShowResults();
 }
@@ -407,21 +407,22 @@ void DeconvolutionTab::ShowResults() {
 }
 
 void DeconvolutionTab::SetBusy(bool busy, const char* what) {
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           findPeaksButton, clearPeaksButton, fitButton, initialRiseButton, chenButton,
-           exportCsvButton, exportPngButton, exportSvgButton, copyTableButton, saveResultsButton,
-           saveAnalysisButton, openAnalysisButton, printButton, orderChoice,
-           backgroundChoice, rangeLowEdit, rangeHighEdit, heatingRateEdit, rateUnitChoice,
-           peakCountSpin, peakTable, invertSignCheck, riseLowEdit, riseHighEdit, pngWidthSpin,
-           pngHeightSpin})
-    w->setEnabled(!busy);
+  for (QWidget* widget : std::initializer_list<QWidget*>{
+           findPeaksButton, clearPeaksButton,  fitButton,          initialRiseButton,
+           chenButton,      exportCsvButton,   exportPngButton,    exportSvgButton,
+           copyTableButton, saveResultsButton, saveAnalysisButton, openAnalysisButton,
+           printButton,     orderChoice,       backgroundChoice,   rangeLowEdit,
+           rangeHighEdit,   heatingRateEdit,   rateUnitChoice,     peakCountSpin,
+           peakTable,       invertSignCheck,   riseLowEdit,        riseHighEdit,
+           pngWidthSpin,    pngHeightSpin})
+    widget->setEnabled(!busy);
   cancelButton->setEnabled(busy);
   busyBar->setVisible(busy);
   if (busy && what) statusLabel->setText(U(what));
 }
 
 void DeconvolutionTab::Message(const QString& text) {
-  dialogs_.MessageBox(window(), U(text::kAnalysisCaption), text, BoxIcon::Warning);
+  dialogs_.MessageBox(window(), U(text::kAnalysisCaption), text, BoxIcon::kWarning);
 }
 
 QString DeconvolutionTab::RangeText(std::optional<double> lowK,
@@ -503,39 +504,45 @@ void DeconvolutionTab::StartFit() {
     Message(U(text::kNegativeCurve));
     return;
   }
-  fit::FitDescription d;
-  if (!ReadRange(d.rangeLowK, d.rangeHighK) || !ReadRate(d.heatingRateKPerS)) return;
+  fit::FitDescription description;
+  if (!ReadRange(description.rangeLowK, description.rangeHighK) ||
+      !ReadRate(description.heatingRateKPerS))
+    return;
   // Placed peaks are fitted as they are (tsc-cli fit --tm); without any the
   // library places the count asked for, or chooses it (--peaks N, auto).
   const bool automatic = startPeaks_.empty();
   const bool anyInside = std::any_of(startPeaks_.begin(), startPeaks_.end(), [&](double t) {
-    return tsc::analysis::WithinBounds(t, d.rangeLowK, d.rangeHighK);
+    return tsc::analysis::WithinBounds(t, description.rangeLowK, description.rangeHighK);
   });
   if (!automatic && !anyInside) {
-    Message(Fill(text::kNoPeaksInRange, {RangeText(d.rangeLowK, d.rangeHighK)}));
+    Message(
+        Fill(text::kNoPeaksInRange, {RangeText(description.rangeLowK, description.rangeHighK)}));
     return;
   }
   // Without a rate s is computed for 1 K/s and scaled once the rate is known.
-  if (!d.heatingRateKPerS) d.heatingRateKPerS = 1.0;
-  d.temperaturesK = curve_.temperaturesK;
-  d.intensities = signal_;
-  d.startPeakTemperaturesK = startPeaks_;
-  if (automatic) d.peakCount = peakCountSpin->value();
-  d.choosePeakCount = automatic && peakCountSpin->value() == 0;
-  d.order = std::array{fit::PeakOrder::First,          fit::PeakOrder::Second,
-                       fit::PeakOrder::General,        fit::PeakOrder::Otor,
-                       fit::PeakOrder::MixedOrder,     fit::PeakOrder::GaussianDepths,
-                       fit::PeakOrder::ExponentialDepths}[static_cast<std::size_t>(
+  if (!description.heatingRateKPerS) description.heatingRateKPerS = 1.0;
+  description.temperaturesK = curve_.temperaturesK;
+  description.intensities = signal_;
+  description.startPeakTemperaturesK = startPeaks_;
+  if (automatic) description.peakCount = peakCountSpin->value();
+  description.choosePeakCount = automatic && peakCountSpin->value() == 0;
+  description.order = std::array{fit::PeakOrder::kFirst,
+                                 fit::PeakOrder::kSecond,
+                                 fit::PeakOrder::kGeneral,
+                                 fit::PeakOrder::kOtor,
+                                 fit::PeakOrder::kMixedOrder,
+                                 fit::PeakOrder::kGaussianDepths,
+                                 fit::PeakOrder::kExponentialDepths}[static_cast<std::size_t>(
       std::clamp(orderChoice->currentIndex(), 0, 6))];
-  d.background = std::array{fit::BackgroundKind::None, fit::BackgroundKind::Linear,
-                            fit::BackgroundKind::Exponential}[static_cast<std::size_t>(
+  description.background = std::array{fit::BackgroundKind::kNone, fit::BackgroundKind::kLinear,
+                                      fit::BackgroundKind::kExponential}[static_cast<std::size_t>(
       std::clamp(backgroundChoice->currentIndex(), 0, 2))];
-  pendingRateKPerS_ = *d.heatingRateKPerS;
+  pendingRateKPerS_ = *description.heatingRateKPerS;
   pendingColours_ = colours_;
   pendingAutomatic_ = automatic;
-  const bool choose = d.choosePeakCount;
+  const bool choose = description.choosePeakCount;
   // The previous fit stays on screen until this one ends, and after a cancel.
-  runner_->Start(std::move(d));
+  runner_->Start(std::move(description));
   SetBusy(true, text::kFitRunning);
   if (automatic)
     statusLabel->setText(choose ? U(text::kFitRunningAuto)
@@ -545,7 +552,7 @@ void DeconvolutionTab::StartFit() {
 
 void DeconvolutionTab::Cancel() {
   if (!Busy()) return;
-  const bool searching = searcher_->Running();
+  const bool searching = searcher_->running();
   runner_->Cancel();
   searcher_->Cancel();
   SetBusy(false);
@@ -558,18 +565,18 @@ void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
   QString status = QString::fromStdString(result.message);
   fitSummary_ = FitSummaryLines(result, Separator()).join(QLatin1Char('\n'));
   fit_.reset();
-  if (result.usable() && pendingAutomatic_) {
+  if (result.Usable() && pendingAutomatic_) {
     // The library placed the peaks: they become the markers, one step to undo.
     std::vector<double> placed;
     std::vector<int> colours;
-    for (const fit::PeakFit& p : result.peaks) {
+    for (const fit::PeakFit& peak : result.peaks) {
       colours.push_back(static_cast<int>(placed.size()));
-      placed.push_back(p.tmK);
+      placed.push_back(peak.tmK);
     }
     SetPeaks(placed, colours);
     pendingColours_ = colours;
   }
-  if (result.usable()) {
+  if (result.Usable()) {
     automaticPeaks_ = pendingAutomatic_;
     fit_ = result;
     fitRateKPerS_ = pendingRateKPerS_;
@@ -688,14 +695,14 @@ void DeconvolutionTab::ExportCsv() {
     Message(U(text::kNoFitToExport));
     return;
   }
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, csvDialog)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, csvDialog)) return;
   if (!WriteFileBytes(csvDialog.fileName, fit::ComponentsCsv(*fit_)))
     Message(Fill(text::kCannotWrite, {csvDialog.fileName}));
 }
 
 void DeconvolutionTab::ExportPicture(bool svg) {
   FileDialogState& state = svg ? svgDialog : pngDialog;
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, state)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, state)) return;
   const Figure figure{curveLabel->text(), plot};
   const bool ok = svg ? SaveSvg(figure, chartArea->size(), state.fileName)
                       : SavePng(figure, QSize(pngWidthSpin->value(), pngHeightSpin->value()),
@@ -725,43 +732,44 @@ QString FileSha256(const QString& path) {
 }  // namespace
 
 QByteArray DeconvolutionTab::AnalysisJson() const {
-  tsc::analysis::SavedAnalysis a;
-  a.curveName = curveName_.toStdString();
+  tsc::analysis::SavedAnalysis saved;
+  saved.curveName = curveName_.toStdString();
   if (!curvePath_.isEmpty()) {
-    a.curvePath = QFileInfo(curvePath_).absoluteFilePath().toStdString();
-    a.curveSha256 = FileSha256(curvePath_).toStdString();
+    saved.curvePath = QFileInfo(curvePath_).absoluteFilePath().toStdString();
+    saved.curveSha256 = FileSha256(curvePath_).toStdString();
   } else {
-    a.temperaturesK = curve_.temperaturesK;
-    a.signal = curve_.signal;
-    a.heatingRateKPerMin = curve_.heatingRateKPerMin;
+    saved.temperaturesK = curve_.temperaturesK;
+    saved.signal = curve_.signal;
+    saved.heatingRateKPerMin = curve_.heatingRateKPerMin;
   }
-  a.heatingRate = heatingRateEdit->text().toStdString();
-  a.rateInKPerS = rateUnitChoice->currentIndex() != 0;
-  a.rangeLowK = rangeLowEdit->text().toStdString();
-  a.rangeHighK = rangeHighEdit->text().toStdString();
-  a.riseLowK = riseLowEdit->text().toStdString();
-  a.riseHighK = riseHighEdit->text().toStdString();
-  a.order = static_cast<fit::PeakOrder>(std::clamp(orderChoice->currentIndex(), 0, 6));
-  a.background =
+  saved.heatingRate = heatingRateEdit->text().toStdString();
+  saved.rateInKPerS = rateUnitChoice->currentIndex() != 0;
+  saved.rangeLowK = rangeLowEdit->text().toStdString();
+  saved.rangeHighK = rangeHighEdit->text().toStdString();
+  saved.riseLowK = riseLowEdit->text().toStdString();
+  saved.riseHighK = riseHighEdit->text().toStdString();
+  saved.order = static_cast<fit::PeakOrder>(std::clamp(orderChoice->currentIndex(), 0, 6));
+  saved.background =
       static_cast<fit::BackgroundKind>(std::clamp(backgroundChoice->currentIndex(), 0, 2));
-  a.invertSign = invertSignCheck->isChecked();
-  a.logIntensity = logScaleCheck->isChecked();
-  a.peakCount = peakCountSpin->value();
-  a.automaticPeaks = automaticPeaks_;
-  a.startPeaksK = startPeaks_;
-  a.peakColours = colours_;
+  saved.invertSign = invertSignCheck->isChecked();
+  saved.logIntensity = logScaleCheck->isChecked();
+  saved.peakCount = peakCountSpin->value();
+  saved.automaticPeaks = automaticPeaks_;
+  saved.startPeaksK = startPeaks_;
+  saved.peakColours = colours_;
   if (const auto shown = CurrentFit()) {
-    tsc::analysis::SavedResults& r = a.results.emplace();
-    r.status = shown->message;
-    r.fomPercent = shown->fomPercent;
-    r.r2 = shown->r2;
-    r.reducedChi2 = shown->reducedChi2;
-    for (const fit::PeakFit& p : shown->peaks)
-      r.peaks.push_back({p.tmK, p.tmSigmaK, p.im, p.imSigma, p.energyEv, p.energySigmaEv,
-                         p.frequencyPerS, p.frequencySigmaPerS, p.order, p.orderSigma,
-                         p.modelParameter, p.modelParameterSigma, p.area, p.share});
+    tsc::analysis::SavedResults& results = saved.results.emplace();
+    results.status = shown->message;
+    results.fomPercent = shown->fomPercent;
+    results.r2 = shown->r2;
+    results.reducedChi2 = shown->reducedChi2;
+    for (const fit::PeakFit& peak : shown->peaks)
+      results.peaks.push_back({peak.tmK, peak.tmSigmaK, peak.im, peak.imSigma, peak.energyEv,
+                               peak.energySigmaEv, peak.frequencyPerS, peak.frequencySigmaPerS,
+                               peak.order, peak.orderSigma, peak.modelParameter,
+                               peak.modelParameterSigma, peak.area, peak.share});
   }
-  return QByteArray::fromStdString(tsc::analysis::SavedAnalysisJson(a));
+  return QByteArray::fromStdString(tsc::analysis::SavedAnalysisJson(saved));
 }
 
 bool DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& fileName) {
@@ -772,52 +780,52 @@ bool DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& f
     Message(Fill(text::kNotAnAnalysis, {fileName}));
     return false;
   }
-  const tsc::analysis::SavedAnalysis& a = *saved;
+  const tsc::analysis::SavedAnalysis& savedAnalysis = *saved;
   tsc::analysis::MeasuredCurve curve;
-  const QString path = QString::fromStdString(a.curvePath);
+  const QString path = QString::fromStdString(savedAnalysis.curvePath);
   if (!path.isEmpty()) {
     const bool readCurve = RunGuarded(dialogs_, [&] {
       curve = tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString());
     });
     if (!readCurve) return false;
-    if (FileSha256(path) != QString::fromStdString(a.curveSha256))
+    if (FileSha256(path) != QString::fromStdString(savedAnalysis.curveSha256))
       Message(Fill(text::kCurveChanged, {path}));
   } else {
-    curve.temperaturesK = a.temperaturesK;
-    curve.signal = a.signal;
-    curve.heatingRateKPerMin = a.heatingRateKPerMin;
+    curve.temperaturesK = savedAnalysis.temperaturesK;
+    curve.signal = savedAnalysis.signal;
+    curve.heatingRateKPerMin = savedAnalysis.heatingRateKPerMin;
   }
-  SetCurve(curve, QString::fromStdString(a.curveName), path);
+  SetCurve(curve, QString::fromStdString(savedAnalysis.curveName), path);
   {
     const QSignalBlocker b1(heatingRateEdit), b2(rateUnitChoice), b3(orderChoice),
         b4(backgroundChoice), b5(invertSignCheck);
-    heatingRateEdit->setText(QString::fromStdString(a.heatingRate));
-    rateUnitChoice->setCurrentIndex(a.rateInKPerS ? 1 : 0);
-    orderChoice->setCurrentIndex(static_cast<int>(a.order));
-    backgroundChoice->setCurrentIndex(static_cast<int>(a.background));
-    invertSignCheck->setChecked(a.invertSign);
+    heatingRateEdit->setText(QString::fromStdString(savedAnalysis.heatingRate));
+    rateUnitChoice->setCurrentIndex(savedAnalysis.rateInKPerS ? 1 : 0);
+    orderChoice->setCurrentIndex(static_cast<int>(savedAnalysis.order));
+    backgroundChoice->setCurrentIndex(static_cast<int>(savedAnalysis.background));
+    invertSignCheck->setChecked(savedAnalysis.invertSign);
   }
-  rangeLowEdit->setText(QString::fromStdString(a.rangeLowK));
-  rangeHighEdit->setText(QString::fromStdString(a.rangeHighK));
-  riseLowEdit->setText(QString::fromStdString(a.riseLowK));
-  riseHighEdit->setText(QString::fromStdString(a.riseHighK));
-  if (a.peakCount) peakCountSpin->setValue(*a.peakCount);
-  logScaleCheck->setChecked(a.logIntensity);
+  rangeLowEdit->setText(QString::fromStdString(savedAnalysis.rangeLowK));
+  rangeHighEdit->setText(QString::fromStdString(savedAnalysis.rangeHighK));
+  riseLowEdit->setText(QString::fromStdString(savedAnalysis.riseLowK));
+  riseHighEdit->setText(QString::fromStdString(savedAnalysis.riseHighK));
+  if (savedAnalysis.peakCount) peakCountSpin->setValue(*savedAnalysis.peakCount);
+  logScaleCheck->setChecked(savedAnalysis.logIntensity);
   ShowSignedCurve();
   const tsc::analysis::SavedStartPeaks peaks =
-      tsc::analysis::StartPeaksWithin(a, curve.temperaturesK);
+      tsc::analysis::StartPeaksWithin(savedAnalysis, curve.temperaturesK);
   // Peaks the library placed are placed by it again, the same way.
-  const bool automatic = a.automaticPeaks && a.results.has_value();
+  const bool automatic = savedAnalysis.automaticPeaks && savedAnalysis.results.has_value();
   if (!automatic) SetPeaks(peaks.temperaturesK, peaks.colours);
   plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
                  FieldTemperatureK(rangeHighEdit->text()));
-  if (a.results && (automatic || !startPeaks_.empty())) StartFit();
+  if (savedAnalysis.results && (automatic || !startPeaks_.empty())) StartFit();
   return true;
 }
 
 void DeconvolutionTab::SaveAnalysis() {
   if (Busy() || curve_.temperaturesK.empty()) return;
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, analysisDialog)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, analysisDialog)) return;
   const QByteArray json = AnalysisJson();
   if (!WriteFileBytes(analysisDialog.fileName, json.toStdString()))
     Message(Fill(text::kCannotWrite, {analysisDialog.fileName}));
@@ -825,7 +833,7 @@ void DeconvolutionTab::SaveAnalysis() {
 
 void DeconvolutionTab::OpenAnalysis() {
   if (Busy()) return;
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Open, analysisDialog)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kOpen, analysisDialog)) return;
   QFile file(analysisDialog.fileName);
   // An analysis is a few kilobytes; a run's points make it at most a few MB.
   constexpr qint64 kLargestAnalysis = 64 * 1024 * 1024;
@@ -842,7 +850,7 @@ void DeconvolutionTab::SaveResults() {
     Message(U(text::kNoResultsToSave));
     return;
   }
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, resultsDialog)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, resultsDialog)) return;
   const ResultsHeader header{curveName_, FieldRateKPerS(), orderChoice->currentText(),
                              backgroundChoice->currentText()};
   if (!WriteFileBytes(resultsDialog.fileName, DeconvolutionResults(header, *shown)))
@@ -851,7 +859,7 @@ void DeconvolutionTab::SaveResults() {
 
 void DeconvolutionTab::Print() {
   if (Busy() || curve_.temperaturesK.empty()) return;
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, pdfDialog)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, pdfDialog)) return;
   QStringList lines = resultPanel->toPlainText().split(QLatin1Char('\n'));
   lines.prepend(QString());
   lines.prepend(peakTable->CopyText().replace(QLatin1Char('\t'), QStringLiteral("   ")).trimmed());

@@ -60,13 +60,13 @@ class DeconvolutionTab : public QWidget {
   void Print();
 
   // Peaks by their start temperatures, kept in ascending order.
-  const std::vector<double>& StartPeaks() const { return startPeaks_; }
+  const std::vector<double>& startPeaks() const { return startPeaks_; }
   // The peaks are where a fit without placed peaks put them, unchanged
   // since: a saved analysis reopens by fitting that way again.
-  bool AutomaticPeaks() const { return automaticPeaks_; }
-  // Each peak's colour number, beside StartPeaks(); a peak keeps its colour
+  bool automaticPeaks() const { return automaticPeaks_; }
+  // Each peak's colour number, beside startPeaks(); a peak keeps its colour
   // while others come and go.
-  const std::vector<int>& PeakColours() const { return colours_; }
+  const std::vector<int>& peakColours() const { return colours_; }
   void AddPeak(double temperatureK);
   // Removes the peak nearest to temperatureK if it lies within toleranceK.
   void RemovePeakNear(double temperatureK, double toleranceK);

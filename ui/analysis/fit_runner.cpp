@@ -37,7 +37,7 @@ void FitRunner::Start(FitDescription description) {
     } catch (...) {
     }
     FitResult failed;
-    failed.status = FitStatus::Failed;
+    failed.status = FitStatus::kFailed;
     failed.message = text::kFitFailed;
     return failed;
   }));

@@ -29,7 +29,7 @@ class FitRunner : public QObject {
   // The running fit will not report and is asked to stop at its next
   // iteration; the window is free at once.
   void Cancel();
-  bool Running() const { return running_; }
+  bool running() const { return running_; }
 
  signals:
   void Finished(const tsc::analysis::fit::FitResult& result);

@@ -38,7 +38,7 @@ GlobalFitPanel::GlobalFitPanel(std::function<std::optional<double>(int)> rateOf,
   fitButton->setObjectName(QStringLiteral("GlobalFitButton"));
   orderBox = new QComboBox;
   orderBox->setObjectName(QStringLiteral("GlobalFitOrder"));
-  for (fit::PeakOrder order : {fit::PeakOrder::First, fit::PeakOrder::Second, fit::PeakOrder::General})
+  for (fit::PeakOrder order : {fit::PeakOrder::kFirst, fit::PeakOrder::kSecond, fit::PeakOrder::kGeneral})
     orderBox->addItem(U(fit::PeakModelFor(order).name), static_cast<int>(order));
   resultText = new QPlainTextEdit;
   resultText->setObjectName(QStringLiteral("GlobalFitResult"));
@@ -78,28 +78,28 @@ void GlobalFitPanel::StartOrCancel() {
     emit Finished();
     return;
   }
-  fit::GlobalFitDescription d;
-  d.order = static_cast<fit::PeakOrder>(orderBox->currentData().toInt());
+  fit::GlobalFitDescription description;
+  description.order = static_cast<fit::PeakOrder>(orderBox->currentData().toInt());
   for (std::size_t i = 0; i < curves_.size(); ++i) {
     const auto rate = rateOf_(static_cast<int>(i));
     if (!rate) {
       resultText->setPlainText(U(text::kGlobalFitNeedsRates));
       return;
     }
-    d.curves.push_back(curves_[i]);
-    d.curves.back().heatingRateKPerS = *rate;
+    description.curves.push_back(curves_[i]);
+    description.curves.back().heatingRateKPerS = *rate;
   }
-  if (d.curves.size() < 2) {
+  if (description.curves.size() < 2) {
     resultText->setPlainText(U(text::kGlobalFitNeedsRates));
     return;
   }
   const unsigned generation = ++generation_;
   running_ = true;
   cancel_ = std::make_shared<std::atomic<bool>>(false);
-  d.cancelRequested = cancel_;
+  description.cancelRequested = cancel_;
   fitButton->setText(U(text::kGlobalFitCancelButton));
   resultText->setPlainText(U(text::kGlobalFitRunning));
-  const int count = static_cast<int>(d.curves.size());
+  const int count = static_cast<int>(description.curves.size());
   auto* watcher = new QFutureWatcher<fit::GlobalFitResult>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, count] {
     watcher->deleteLater();
@@ -109,41 +109,42 @@ void GlobalFitPanel::StartOrCancel() {
     Show(watcher->result(), count);
     emit Finished();
   });
-  watcher->setFuture(QtConcurrent::run([d = std::move(d)] {
+  watcher->setFuture(QtConcurrent::run([description = std::move(description)] {
     // Nothing may leave the worker: a failure becomes a failed status.
     try {
-      return fit::GlobalFit(d);
+      return fit::GlobalFit(description);
     } catch (...) {
     }
     fit::GlobalFitResult failed;
-    failed.status = fit::FitStatus::Failed;
+    failed.status = fit::FitStatus::kFailed;
     failed.message = text::kFitFailed;
     return failed;
   }));
 }
 
-void GlobalFitPanel::Show(const fit::GlobalFitResult& r, int curves) {
+void GlobalFitPanel::Show(const fit::GlobalFitResult& result, int curves) {
   const QString order = orderBox->currentText();
   QStringList lines;
-  lines << U(tsc::analysis::FillMessage(text::kGlobalFitHeading,
-                                        {std::to_string(curves), order.toStdString(), r.message}));
-  if (r.usable()) {
-    for (const fit::GlobalPeak& p : r.peaks) {
-      lines << QStringLiteral("E = %1 eV").arg(WithError(p.energyEv, p.energySigmaEv));
+  lines << U(tsc::analysis::FillMessage(
+      text::kGlobalFitHeading, {std::to_string(curves), order.toStdString(), result.message}));
+  if (result.Usable()) {
+    for (const fit::GlobalPeak& peak : result.peaks) {
+      lines << QStringLiteral("E = %1 eV").arg(WithError(peak.energyEv, peak.energySigmaEv));
       lines << QStringLiteral("s = %1 1/s (log10 s = %2)")
-                   .arg(WithError(p.frequencyPerS, p.frequencySigmaPerS),
-                        WithError(p.log10Frequency, p.log10FrequencySigma));
-      if (p.orderFree) lines << QStringLiteral("b = %1").arg(WithError(p.order, p.orderSigma));
+                   .arg(WithError(peak.frequencyPerS, peak.frequencySigmaPerS),
+                        WithError(peak.log10Frequency, peak.log10FrequencySigma));
+      if (peak.orderFree)
+        lines << QStringLiteral("b = %1").arg(WithError(peak.order, peak.orderSigma));
     }
-    for (const fit::GlobalCurveFit& c : r.curves) {
-      if (c.peaks.empty()) continue;
+    for (const fit::GlobalCurveFit& curve : result.curves) {
+      if (curve.peaks.empty()) continue;
       lines << U(tsc::analysis::FillMessage(
           text::kGlobalFitCurveLine,
-          {QString::number(c.heatingRateKPerS, 'g', 4).toStdString(),
-           QString::number(c.peaks.front().tmK, 'f', 2).toStdString(),
-           QString::number(c.fomPercent, 'g', 3).toStdString()}));
+          {QString::number(curve.heatingRateKPerS, 'g', 4).toStdString(),
+           QString::number(curve.peaks.front().tmK, 'f', 2).toStdString(),
+           QString::number(curve.fomPercent, 'g', 3).toStdString()}));
     }
-    for (const std::string& w : r.warnings) lines << U(w);
+    for (const std::string& warning : result.warnings) lines << U(warning);
   }
   resultText->setPlainText(lines.join(QLatin1Char('\n')));
 }

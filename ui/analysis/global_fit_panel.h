@@ -33,7 +33,7 @@ class GlobalFitPanel : public QWidget {
   // Kept in the order of the tab's rows.
   void AddCurve(const tsc::analysis::MeasuredCurve& curve);
   void RemoveCurve(int row);
-  bool Running() const { return running_; }
+  bool running() const { return running_; }
 
   QPushButton* fitButton = nullptr;
   QComboBox* orderBox = nullptr;  // 1, 2, general

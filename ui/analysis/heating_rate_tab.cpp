@@ -180,26 +180,27 @@ void HeatingRateTab::Recompute() {
   QStringList lines;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const int row = static_cast<int>(i);
-    const Entry& e = entries_[i];
+    const Entry& entry = entries_[i];
     // The library's warnings, named by their curve, as tsc-cli gives them.
-    for (const QString& warning : e.warnings)
-      lines << U(text::kFitWarningPrefix) + QStringLiteral("%1: %2").arg(e.name, warning);
-    if (!e.peakTemperatureK) {
-      lines << QStringLiteral("%1: %2").arg(e.name, e.failure);
+    for (const QString& warning : entry.warnings)
+      lines << U(text::kFitWarningPrefix) + QStringLiteral("%1: %2").arg(entry.name, warning);
+    if (!entry.peakTemperatureK) {
+      lines << QStringLiteral("%1: %2").arg(entry.name, entry.failure);
       continue;
     }
     const std::optional<double> kPerS = RateOf(row);
     if (!kPerS) {
-      lines << Fill(text::kRateNeedsRate, {e.name});
+      lines << Fill(text::kRateNeedsRate, {entry.name});
       continue;
     }
-    peaks.push_back({*kPerS, *e.peakTemperatureK});
+    peaks.push_back({*kPerS, *entry.peakTemperatureK});
   }
 
   QList<QPointF> points;
-  for (const auto& p : peaks)
-    points.append(QPointF(1000.0 / p.peakTemperatureK,
-                          std::log(p.peakTemperatureK * p.peakTemperatureK / p.heatingRateKPerS)));
+  for (const auto& peak : peaks)
+    points.append(
+        QPointF(1000.0 / peak.peakTemperatureK,
+                std::log(peak.peakTemperatureK * peak.peakTemperatureK / peak.heatingRateKPerS)));
   rateChart->SetPoints(kPointSeries, points);
   rateChart->SetPoints(kLineSeries, {});
 
@@ -227,11 +228,11 @@ void HeatingRateTab::Recompute() {
     return;
   }
   double x0 = points.first().x(), x1 = x0, y0 = points.first().y(), y1 = y0;
-  for (const QPointF& p : points) {
-    x0 = std::min(x0, p.x());
-    x1 = std::max(x1, p.x());
-    y0 = std::min(y0, p.y());
-    y1 = std::max(y1, p.y());
+  for (const QPointF& point : points) {
+    x0 = std::min(x0, point.x());
+    x1 = std::max(x1, point.x());
+    y0 = std::min(y0, point.y());
+    y1 = std::max(y1, point.y());
   }
   if (result.status.ok) {
     // ln(Tm²/β) = (E/k)·(1/Tm) + ln(E/(s·k)), with x = 1000/Tm.
@@ -267,10 +268,10 @@ void HeatingRateTab::SaveResults() {
   }
   if (rows.empty()) {
     dialogs_.MessageBox(window(), U(text::kAnalysisCaption), U(text::kNoResultsToSave),
-                        BoxIcon::Warning);
+                        BoxIcon::kWarning);
     return;
   }
-  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::Save, resultsDialog)) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, resultsDialog)) return;
   const a::HeatingRateResult result = a::HeatingRateMethod(peaks, a::kCodata2018);
   std::optional<double> e, s;
   if (result.status.ok) {
@@ -282,7 +283,7 @@ void HeatingRateTab::SaveResults() {
                          s, result.status.ok ? result.frequencyFactorErrorPerS : std::nullopt);
   if (!WriteFileBytes(resultsDialog.fileName, bytes))
     dialogs_.MessageBox(window(), U(text::kAnalysisCaption),
-                        Fill(text::kCannotWrite, {resultsDialog.fileName}), BoxIcon::Warning);
+                        Fill(text::kCannotWrite, {resultsDialog.fileName}), BoxIcon::kWarning);
 }
 
 }  // namespace tsc::ui::analysis

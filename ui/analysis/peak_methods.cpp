@@ -85,7 +85,7 @@ InitialRiseOutcome InitialRiseLines(const PeakCurve& curve,
 
 QStringList FitSummaryLines(const FitResult& fit, char sep) {
   QStringList lines{QString::fromStdString(fit.message)};
-  if (fit.usable()) {
+  if (fit.Usable()) {
     lines << Fill(text::kResultFom, {V(fit.fomPercent, sep, 3)})
           << Fill(text::kResultR2, {V(fit.r2, sep, 6)})
           << Fill(text::kResultChi2, {V(fit.reducedChi2, sep, 4)})

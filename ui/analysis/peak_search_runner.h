@@ -24,7 +24,7 @@ class PeakSearchRunner : public QObject {
   void Start(std::vector<double> temperaturesK, std::vector<double> values);
   // The running search will not report; the window is free at once.
   void Cancel();
-  bool Running() const { return running_; }
+  bool running() const { return running_; }
   void SetFindFunction(FindFunction find) { find_ = std::move(find); }
 
  signals:

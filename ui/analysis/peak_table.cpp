@@ -71,14 +71,14 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
   orderColumn_ = U(text::kColumnOrder);
   if (fit) {
     switch (fit->order) {
-      case tsc::analysis::fit::PeakOrder::Otor:
+      case tsc::analysis::fit::PeakOrder::kOtor:
         orderColumn_ = U(text::kColumnRatio);
         break;
-      case tsc::analysis::fit::PeakOrder::MixedOrder:
+      case tsc::analysis::fit::PeakOrder::kMixedOrder:
         orderColumn_ = U(text::kColumnAlpha);
         break;
-      case tsc::analysis::fit::PeakOrder::GaussianDepths:
-      case tsc::analysis::fit::PeakOrder::ExponentialDepths:
+      case tsc::analysis::fit::PeakOrder::kGaussianDepths:
+      case tsc::analysis::fit::PeakOrder::kExponentialDepths:
         orderColumn_ = U(text::kColumnEnergyWidth);
         break;
       default:

@@ -63,14 +63,15 @@ std::string HeatingRateResults(const std::vector<RateRow>& rows, std::optional<d
                                                                     : "")
                                           : std::string("-"));
   out += "file,beta_K_per_s,Tm_K,x_1000_per_Tm,y_ln_Tm2_per_beta\r\n";
-  for (const RateRow& r : rows) {
+  for (const RateRow& row : rows) {
     std::string x, y;
-    if (r.peakTemperatureK && r.heatingRateKPerS) {
-      x = ExactText(1000.0 / *r.peakTemperatureK);
-      y = ExactText(std::log(*r.peakTemperatureK * *r.peakTemperatureK / *r.heatingRateKPerS));
+    if (row.peakTemperatureK && row.heatingRateKPerS) {
+      x = ExactText(1000.0 / *row.peakTemperatureK);
+      y = ExactText(
+          std::log(*row.peakTemperatureK * *row.peakTemperatureK / *row.heatingRateKPerS));
     }
-    out += r.fileName.toStdString() + "," + X(r.heatingRateKPerS) + "," + X(r.peakTemperatureK) +
-           "," + x + "," + y + "\r\n";
+    out += row.fileName.toStdString() + "," + X(row.heatingRateKPerS) + "," +
+           X(row.peakTemperatureK) + "," + x + "," + y + "\r\n";
   }
   return Finish(out);
 }

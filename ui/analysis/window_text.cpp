@@ -23,9 +23,9 @@ QString Fill(const char* format, const QStringList& args) {
 char Separator() { return RegionalDecimalSeparator().toLatin1(); }
 
 std::optional<double> FieldNumber(const QString& text) {
-  const std::string s = text.trimmed().toStdString();
+  const std::string trimmed = text.trimmed().toStdString();
   for (char sep : {Separator(), '.'}) {
-    const auto cell = tsc::analysis::ReadNumberCell(s, sep);
+    const auto cell = tsc::analysis::ReadNumberCell(trimmed, sep);
     if (cell.kind == tsc::analysis::CellKind::kNumber) return cell.value;
   }
   return std::nullopt;

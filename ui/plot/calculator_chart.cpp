@@ -31,8 +31,8 @@ const QColor kGray(128, 128, 128);
 // Range of the finite values; false when there is none.
 bool FiniteRange(const QList<QPointF>& points, bool yValues, double& lo, double& hi) {
   bool any = false;
-  for (const QPointF& p : points) {
-    const double v = yValues ? p.y() : p.x();
+  for (const QPointF& point : points) {
+    const double v = yValues ? point.y() : point.x();
     if (!std::isfinite(v)) continue;
     if (!any) {
       lo = hi = v;

@@ -89,7 +89,7 @@ class Plot : public QWidget {
   // Beside kY, hidden; SetLogY moves every series onto it and back.
   void AddLogAxis();
   void SetLogY(bool on);
-  bool LogY() const { return logY_; }
+  bool logY() const { return logY_; }
 
   void SetAxisTitle(Axis axis, const QString& title);
   QString AxisTitle(Axis axis) const;

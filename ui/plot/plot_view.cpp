@@ -61,11 +61,11 @@ void PlotView::mousePressEvent(QMouseEvent* event) {
   }
   if (event->button() != Qt::LeftButton) return;
   if (event->modifiers() & Qt::ShiftModifier) {
-    drag_ = Drag::Range;
+    drag_ = Drag::kRange;
     band_->setGeometry(QRect(pressPoint_, QSize(1, 1)));
     band_->show();
   } else {
-    drag_ = Drag::Pending;
+    drag_ = Drag::kPending;
   }
   event->accept();
 }
@@ -73,14 +73,14 @@ void PlotView::mousePressEvent(QMouseEvent* event) {
 void PlotView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   switch (drag_) {
-    case Drag::Pending:
+    case Drag::kPending:
       if ((point - pressPoint_).manhattanLength() <= kClickSlop) break;
-      drag_ = Drag::Pan;
+      drag_ = Drag::kPan;
       [[fallthrough]];
-    case Drag::Pan:
+    case Drag::kPan:
       chart()->scroll(lastPoint_.x() - point.x(), 0);
       break;
-    case Drag::Range: {
+    case Drag::kRange: {
       const QRectF plot = chart()->plotArea();
       const QPoint top = mapFromScene(chart()->mapToScene(plot.topLeft()));
       const QPoint bottom = mapFromScene(chart()->mapToScene(plot.bottomLeft()));
@@ -88,7 +88,7 @@ void PlotView::mouseMoveEvent(QMouseEvent* event) {
                                QPoint(std::max(pressPoint_.x(), point.x()), bottom.y())));
       break;
     }
-    case Drag::None:
+    case Drag::kNone:
       QChartView::mouseMoveEvent(event);
       return;
   }
@@ -98,15 +98,15 @@ void PlotView::mouseMoveEvent(QMouseEvent* event) {
 
 void PlotView::mouseReleaseEvent(QMouseEvent* event) {
   const Drag drag = drag_;
-  drag_ = Drag::None;
+  drag_ = Drag::kNone;
   if (event->button() != Qt::LeftButton) return;
-  if (drag == Drag::Range) {
+  if (drag == Drag::kRange) {
     band_->hide();
     const double from = XAt(*this, pressPoint_);
     const double to = XAt(*this, event->position());
     if (std::fabs(event->position().x() - pressPoint_.x()) > kClickSlop)
       emit RangeMarked(std::min(from, to), std::max(from, to));
-  } else if (drag == Drag::Pending) {
+  } else if (drag == Drag::kPending) {
     clickX_ = XAt(*this, event->position());
     clickTimer_.start();
   }
@@ -116,7 +116,7 @@ void PlotView::mouseReleaseEvent(QMouseEvent* event) {
 void PlotView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   clickTimer_.stop();
-  drag_ = Drag::None;
+  drag_ = Drag::kNone;
   emit ShowAllRequested();
   event->accept();
 }

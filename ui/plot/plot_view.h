@@ -39,7 +39,7 @@ class PlotView : public QChartView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  enum class Drag { None, Pending, Pan, Range };
+  enum class Drag { kNone, kPending, kPan, kRange };
 
   QValueAxis* xAxis_;
   QRubberBand* band_;
@@ -47,7 +47,7 @@ class PlotView : public QChartView {
   // first report a click.
   QTimer clickTimer_;
   double clickX_ = 0;
-  Drag drag_ = Drag::None;
+  Drag drag_ = Drag::kNone;
   QPoint pressPoint_;
   QPoint lastPoint_;
 };

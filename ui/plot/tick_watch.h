@@ -20,7 +20,7 @@ class TickWatch : public QObject {
   explicit TickWatch(QWidget* root);
 
   // The most ticks an axis was asked for.
-  double Most() const { return most_; }
+  double most() const { return most_; }
 
  private:
   double most_ = 0;

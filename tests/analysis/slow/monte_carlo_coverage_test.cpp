@@ -29,23 +29,25 @@ TEST(MonteCarloCoverage, IntervalsOfThreePeaksCoverTheTruthNineTimesInTen) {
   std::vector<int> covered(truth.size() * 2, 0);
   int fits = 0;
   for (int curve = 0; curve < 100; ++curve) {
-    FitDescription d;
+    FitDescription description;
     for (double t = 340.0; t <= 560.0; t += 1.0) {
       double y = 0.0;
-      for (const TruePeak& p : truth) y += PeakIntensity(t, p.tmK, p.im, p.energyEv, 1.0, kK);
-      d.temperaturesK.push_back(t);
-      d.intensities.push_back(static_cast<double>(std::poisson_distribution<long>(y)(random)));
+      for (const TruePeak& peak : truth)
+        y += PeakIntensity(t, peak.tmK, peak.im, peak.energyEv, 1.0, kK);
+      description.temperaturesK.push_back(t);
+      description.intensities.push_back(
+          static_cast<double>(std::poisson_distribution<long>(y)(random)));
     }
-    d.order = PeakOrder::First;
-    d.weighting = Weighting::Poisson;
-    d.startPeakTemperaturesK = {403.0, 436.0, 493.0};
-    const FitResult fit = FitCurve(d);
-    ASSERT_TRUE(fit.usable()) << fit.message;
+    description.order = PeakOrder::kFirst;
+    description.weighting = Weighting::kPoisson;
+    description.startPeakTemperaturesK = {403.0, 436.0, 493.0};
+    const FitResult fit = FitCurve(description);
+    ASSERT_TRUE(fit.Usable()) << fit.message;
     ASSERT_EQ(fit.peaks.size(), truth.size());
     MonteCarloSettings settings;
     settings.replicas = 200;
     settings.seed = static_cast<std::uint64_t>(curve) + 1;
-    const MonteCarloResult mc = MonteCarloErrors(d, fit, settings);
+    const MonteCarloResult mc = MonteCarloErrors(description, fit, settings);
     ASSERT_EQ(mc.peaks.size(), truth.size());
     ++fits;
     for (std::size_t k = 0; k < truth.size(); ++k) {
