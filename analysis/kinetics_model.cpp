@@ -12,6 +12,7 @@
 
 #include "analysis/model_peak_search.h"
 #include "analysis/no_throw_policy.h"
+#include "analysis/trap_model_terms.h"
 #include "text/analysis_texts.h"
 
 namespace tsc::analysis {
@@ -32,6 +33,12 @@ void RequireModel(const TrapLevel& trap, const HeatingProgramme& heating) {
   if (auto m = CheckHeatingProgramme(heating)) throw std::invalid_argument(*m);
 }
 
+// The other models are refused by CheckTrapLevel.
+bool IsKineticOrder(const TrapLevel& trap) {
+  return trap.order == PeakOrder::kFirst || trap.order == PeakOrder::kSecond ||
+         trap.order == PeakOrder::kGeneral;
+}
+
 double OrderB(const TrapLevel& trap) {
   switch (trap.order) {
     case PeakOrder::kFirst: return 1;
@@ -42,48 +49,24 @@ double OrderB(const TrapLevel& trap) {
   return 1;
 }
 
-// (s/beta) times the temperature integral from the start: 0 while the
-// integral is, even when s/beta overflows.
-double Depletion(const TrapLevel& trap, const HeatingProgramme& heating, double a,
-                 double temperatureK) {
-  const double integral = BoltzmannIntegralK(a, heating.startTemperatureK, temperatureK);
-  if (!(integral > 0)) return 0;
-  return trap.frequencyFactorPerS / heating.heatingRateKPerS * integral;
+detail::LevelAt LevelOf(const TrapLevel& trap, const HeatingProgramme& heating, double a) {
+  return {a, trap.frequencyFactorPerS, heating.heatingRateKPerS, heating.startTemperatureK};
 }
 
 // ln of the release rate; -inf where nothing is released (at or below the
 // start, or so cold that exp(-E/kT) vanishes).
 double LogReleaseRate(const TrapLevel& trap, const HeatingProgramme& heating, double a,
                       double temperatureK) {
-  if (!(temperatureK > 0) || temperatureK < heating.startTemperatureK)
+  if (!(temperatureK > 0) || temperatureK < heating.startTemperatureK || !IsKineticOrder(trap))
     return -std::numeric_limits<double>::infinity();
-  const double s = trap.frequencyFactorPerS;
-  const double depletion = Depletion(trap, heating, a, temperatureK);
-  const double boltzmann = std::log(s) - a / temperatureK;
-  switch (trap.order) {
-    case PeakOrder::kFirst:
-      return boltzmann - depletion;
-    case PeakOrder::kSecond:
-      return boltzmann - 2 * std::log1p(depletion);
-    case PeakOrder::kGeneral: {
-      const double b = trap.kineticOrderB;
-      return boltzmann - b / (b - 1) * std::log1p((b - 1) * depletion);
-    }
-    default: break;  // the other models, refused by CheckTrapLevel
-  }
-  return -std::numeric_limits<double>::infinity();
+  return detail::KineticOrderLogRate(LevelOf(trap, heating, a), OrderB(trap), temperatureK);
 }
 
 // d(ln rate)/dT written as a log-difference, positive below the peak and
-// negative above: ln(a/T^2) + ln(1 + (b-1)(s/beta)J) - ln(b s/beta) + a/T.
+// negative above.
 double PeakConditionGap(const TrapLevel& trap, const HeatingProgramme& heating, double a,
                         double temperatureK) {
-  const double b = OrderB(trap);
-  const double logSOverBeta =
-      std::log(trap.frequencyFactorPerS) - std::log(heating.heatingRateKPerS);
-  return std::log(a) - 2 * std::log(temperatureK) +
-         std::log1p((b - 1) * Depletion(trap, heating, a, temperatureK)) - std::log(b) -
-         logSOverBeta + a / temperatureK;
+  return detail::KineticOrderPeakGap(LevelOf(trap, heating, a), OrderB(trap), temperatureK);
 }
 
 // First order: beta*a/Tm^2 = s*exp(-a/Tm). With u = a/Tm this is

@@ -22,21 +22,15 @@ double WrightOmega(double x) {
 
 namespace detail {
 
-double Depletion(const LevelAt& level, double temperatureK) {
-  const double integral = BoltzmannIntegralK(level.a, level.startTemperatureK, temperatureK);
-  if (!(integral > 0)) return 0;
-  return level.frequencyFactorPerS / level.heatingRateKPerS * integral;
-}
-
 double OtorLogRate(const LevelAt& level, double ratioR, double temperatureK) {
   if (!(temperatureK > 0) || temperatureK < level.startTemperatureK)
     return -std::numeric_limits<double>::infinity();
   const double r = ratioR;
+  // The two ends are the classic orders; the W form divides by R or 1 - R.
+  if (r == 0) return KineticOrderLogRate(level, 1, temperatureK);
+  if (r == 1) return KineticOrderLogRate(level, 2, temperatureK);
   const double f = Depletion(level, temperatureK);
   const double boltzmann = std::log(level.frequencyFactorPerS) - level.a / temperatureK;
-  // The two ends are the classic orders; the W form divides by R or 1 - R.
-  if (r == 0) return boltzmann - f;
-  if (r == 1) return boltzmann - 2 * std::log1p(f);
   const double x = r / (1 - r) + std::log(r) - std::log1p(-r) + f / (1 - r);
   const double w = WrightOmega(x);
   if (w >= std::numeric_limits<double>::min())
@@ -54,7 +48,7 @@ double OtorPeakGap(const LevelAt& level, double ratioR, double temperatureK) {
   const double logSOverBeta =
       std::log(level.frequencyFactorPerS) - std::log(level.heatingRateKPerS);
   const double lhs = std::log(level.a) - 2 * std::log(t);
-  if (r == 1) return lhs + std::log1p(Depletion(level, t)) - std::log(2.0) - logSOverBeta + level.a / t;
+  if (r == 1) return KineticOrderPeakGap(level, 2, t);
   double w = 0;
   if (r > 0) {
     const double f = Depletion(level, t);

@@ -38,8 +38,7 @@ constexpr double kGaussianSplitInSigmas = 2;
 constexpr double kExponentialSplitInWidths = 5;
 
 double LogFirstOrderRate(const LevelAt& level, double temperatureK) {
-  return std::log(level.frequencyFactorPerS) - level.a / temperatureK -
-         Depletion(level, temperatureK);
+  return KineticOrderLogRate(level, 1, temperatureK);
 }
 
 // a* = E*/k of the depth emptying now, where (s/beta) J(a*) = 1: from the

@@ -25,6 +25,13 @@ struct LevelAt {
 // integral is, even when s/beta overflows.
 double Depletion(const LevelAt& level, double temperatureK);
 
+// The kinetic orders (b = 1 first, 2 second, else general order), which
+// the other models reach at their ends: ln(rate) above the start, and the
+// peak condition ln(a/T^2) + ln(1 + (b-1)(s/beta)J) - ln(b s/beta) + a/T,
+// positive below the peak and negative above.
+double KineticOrderLogRate(const LevelAt& level, double b, double temperatureK);
+double KineticOrderPeakGap(const LevelAt& level, double b, double temperatureK);
+
 // ln(rate) of each single-level model; -inf at or below the start.
 double OtorLogRate(const LevelAt& level, double ratioR, double temperatureK);
 double MixedOrderLogRate(const LevelAt& level, double alpha, double temperatureK);
