@@ -197,11 +197,11 @@ PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
     return Failed(text::kUnitFactorNotPositive);
 
   const IndexSpan within = PointsWithin(temperaturesK, options.rangeK);
-  if (within.size() < kMinimumPoints) {
-    const std::string message = fmt::format(text::kTooFewPeakPoints, kMinimumPoints, within.size());
+  if (within.Size() < kMinimumPoints) {
+    const std::string message = fmt::format(text::kTooFewPeakPoints, kMinimumPoints, within.Size());
     return Failed(message);
   }
-  const std::span<const double> t = temperaturesK.subspan(within.first, within.size());
+  const std::span<const double> t = temperaturesK.subspan(within.first, within.Size());
   std::vector<double> y(signal.begin() + within.first, signal.begin() + within.last);
   if (options.subtractLinearBackground) {
     const double slope = (y.back() - y.front()) / (t.back() - t.front());

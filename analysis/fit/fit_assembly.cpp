@@ -39,7 +39,7 @@ bool AtBound(double value, double bound, double span) {
 void FillPeaks(const FitDescription& description, const Setup& setup, const Parameters& params,
                const std::vector<std::vector<double>>* covariances, double variance,
                const Held& fixed, FitResult& result) {
-  const int P = setup.peakTerm->parameterCount();
+  const int P = setup.peakTerm->ParameterCount();
   const double k = description.boltzmannEvPerK;
   const std::vector<std::size_t> orderByTm = OrderByTm(params.peaks, TmOfBlock);
   double totalArea = 0.0;
@@ -152,7 +152,7 @@ std::optional<Covariances> CovariancesAt(const Setup& setup, const Parameters& p
   for (const auto& peak : params.peaks) terms.push_back({setup.peakTerm.get(), peak.data()});
   if (setup.backgroundTerm) terms.push_back({setup.backgroundTerm.get(), params.background.data()});
   std::vector<double> rowFactors;
-  if (setup.shape.active()) {
+  if (setup.shape.Active()) {
     const std::vector<double> model = ModelScaled(setup, params);
     for (std::size_t i = 0; i < model.size(); ++i) {
       const double w = setup.shape.weights.empty() ? 1.0 : setup.shape.weights[i];
@@ -161,11 +161,11 @@ std::optional<Covariances> CovariancesAt(const Setup& setup, const Parameters& p
   }
   const auto covariance =
       UnscaledCovariance(terms, setup.temperaturesK, AnyHeld(fixed) ? &fixed : nullptr,
-                         setup.shape.active() ? &rowFactors : nullptr);
+                         setup.shape.Active() ? &rowFactors : nullptr);
   if (!covariance) return std::nullopt;
   Covariances covariances;
   {
-    const Eigen::Index P = setup.peakTerm->parameterCount();
+    const Eigen::Index P = setup.peakTerm->ParameterCount();
     Eigen::Index at = 0;
     for (std::size_t k = 0; k < params.peaks.size(); ++k, at += P) {
       const Eigen::MatrixXd block = covariance->block(at, at, P, P);

@@ -62,7 +62,7 @@ std::unique_ptr<ceres::Problem> BuildProblem(const Setup& setup, Parameters& par
   std::vector<double*> blocks = Blocks(params);
   ceres::CostFunction* cost =
       new CurveSumCost(setup.temperaturesK, setup.scaled, terms, modelValues, memo);
-  if (setup.shape.active()) cost = new ShapedCost(cost, setup.shape);
+  if (setup.shape.Active()) cost = new ShapedCost(cost, setup.shape);
   problem->AddResidualBlock(cost, nullptr, blocks);
   for (auto& peak : params.peaks) {
     for (const Bound& bound : PeakBounds(setup)) {
@@ -203,8 +203,8 @@ std::optional<std::string> CheckAndSelect(const FitDescription& description, Set
   }
   const IndexSpan within = PointsWithin(description.temperaturesK, range);
   const auto temperatures =
-      std::span(description.temperaturesK).subspan(within.first, within.size());
-  const auto intensities = std::span(description.intensities).subspan(within.first, within.size());
+      std::span(description.temperaturesK).subspan(within.first, within.Size());
+  const auto intensities = std::span(description.intensities).subspan(within.first, within.Size());
   setup.temperaturesK.assign(temperatures.begin(), temperatures.end());
   setup.data.assign(intensities.begin(), intensities.end());
   constexpr std::size_t kMinPoints = 5;
@@ -246,8 +246,8 @@ std::optional<std::string> CheckAndSelect(const FitDescription& description, Set
 }  // namespace
 
 int ParameterCount(const Setup& setup) {
-  return setup.peakCount * setup.peakTerm->parameterCount() +
-         (setup.backgroundTerm ? setup.backgroundTerm->parameterCount() : 0);
+  return setup.peakCount * setup.peakTerm->ParameterCount() +
+         (setup.backgroundTerm ? setup.backgroundTerm->ParameterCount() : 0);
 }
 
 std::vector<double> TermValues(const CurveTerm& term, const double* params, const Setup& setup) {
@@ -286,8 +286,8 @@ double NoiseVariance(const Setup& setup) {
   return sum / (6.0 * static_cast<double>(y.size() - 2));
 }
 int ParametersOf(const Setup& setup, const Parameters& params) {
-  return static_cast<int>(params.peaks.size()) * setup.peakTerm->parameterCount() +
-         (setup.backgroundTerm ? setup.backgroundTerm->parameterCount() : 0);
+  return static_cast<int>(params.peaks.size()) * setup.peakTerm->ParameterCount() +
+         (setup.backgroundTerm ? setup.backgroundTerm->ParameterCount() : 0);
 }
 
 // The points, models, bounds, the number of peaks (the most the automatic
@@ -318,7 +318,7 @@ std::optional<std::string> Prepare(const FitDescription& description, Setup& set
     return fmt::format(text::kFitNoPeaks, std::to_string(kMaxPeaks));
   }
   for (const auto& block : description.exactStartPeaks) {
-    if (static_cast<int>(block.size()) != setup.peakTerm->parameterCount()) {
+    if (static_cast<int>(block.size()) != setup.peakTerm->ParameterCount()) {
       return fmt::format(text::kFitBadOption, "exactStartPeaks");
     }
   }

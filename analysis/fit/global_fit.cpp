@@ -181,7 +181,7 @@ class GlobalCurveCost final : public ceres::CostFunction {
   bool EvaluateModel(double const* const* parameters, double* residuals,
                      double** jacobians) const {
     const std::size_t n = curve_.scaled.size();
-    *modelValues_ += static_cast<double>(n) * peaks_ * term_->valueCost();
+    *modelValues_ += static_cast<double>(n) * peaks_ * term_->ValueCost();
     for (std::size_t i = 0; i < n; ++i) residuals[i] = -curve_.scaled[i];
     std::vector<double> values(n), slopes(jacobians ? 4 * n : 0);
     for (int p = 0; p < peaks_; ++p) {

@@ -86,7 +86,7 @@ TEST(CurveInput, PointsWithinTakesTheEndsAndNothingForANaNEnd) {
   };
   for (const auto& c : empty) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(PointsWithin(t, c.range).size(), 0u);
+    EXPECT_EQ(PointsWithin(t, c.range).Size(), 0u);
   }
 }
 
