@@ -19,9 +19,9 @@ namespace tsc::analysis::fit {
 // may overload it with slopes written out by hand (peak_shape.h).
 template <typename Curve>
 void ValueAndSlopes(const Curve& curve, double tempK, double* value, double* slopes) {
-  const auto v = curve(tempK);
-  *value = v.a;
-  for (int j = 0; j < static_cast<int>(v.v.size()); ++j) slopes[j] = v.v[j];
+  const auto jet = curve(tempK);
+  *value = jet.a;
+  for (int j = 0; j < static_cast<int>(jet.v.size()); ++j) slopes[j] = jet.v[j];
 }
 
 class CurveTerm {

@@ -237,7 +237,7 @@ void AssembleResult(const FitDescription& description, Setup& setup, const Solve
   Parameters bestHeld = best.params;
   const Held fixed = ApplyFixed(setup, bestHeld);  // the values are those already held
   int fixedCount = 0;
-  for (const auto& h : fixed) fixedCount += static_cast<int>(h.size());
+  for (const auto& indices : fixed) fixedCount += static_cast<int>(indices.size());
   const int parameterCount = ParameterCount(setup) - fixedCount;
   result.parameterCount = parameterCount;
   result.startsTried = startsTried;

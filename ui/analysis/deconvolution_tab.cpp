@@ -441,11 +441,11 @@ bool DeconvolutionTab::ReadPair(QLineEdit* lowEdit, QLineEdit* highEdit, const c
     QLineEdit* edit;
     std::optional<double>* value;
   } fields[] = {{lowEdit, &lowK}, {highEdit, &highK}};
-  for (const auto& f : fields) {
-    if (f.edit->text().trimmed().isEmpty()) continue;
-    *f.value = FieldTemperatureK(f.edit->text());
-    if (!*f.value) {
-      Message(Fill(text::kBadNumberField, {FromUtf8(label), f.edit->text()}));
+  for (const auto& field : fields) {
+    if (field.edit->text().trimmed().isEmpty()) continue;
+    *field.value = FieldTemperatureK(field.edit->text());
+    if (!*field.value) {
+      Message(Fill(text::kBadNumberField, {FromUtf8(label), field.edit->text()}));
       return false;
     }
   }
@@ -585,10 +585,10 @@ void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
     fitColours_ = pendingColours_;
     fitColours_.resize(result.peaks.size(), 0);
     // A peak that ended outside its points is no result, whatever the solver says.
-    const auto& t = result.curves.temperaturesK;
-    for (std::size_t i = 0; i < result.peaks.size() && !t.empty(); ++i) {
+    const auto& temperatures = result.curves.temperaturesK;
+    for (std::size_t i = 0; i < result.peaks.size() && !temperatures.empty(); ++i) {
       const double tm = result.peaks[i].tmK;
-      if (tm >= t.front() && tm <= t.back()) continue;
+      if (tm >= temperatures.front() && tm <= temperatures.back()) continue;
       status = Fill(text::kPeakOutsideData, {QString::number(i + 1), ValueString(tm)});
       fitSummary_ = status + QLatin1Char('\n') + fitSummary_;
       break;

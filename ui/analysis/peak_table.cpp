@@ -101,39 +101,40 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
     setItem(row, kStartTm, start);
     for (int column = kTm; column < kColumnCount; ++column) setItem(row, column, ReadOnlyItem({}));
     if (r >= fitted_.size()) continue;
-    const auto& p = fitted_[r];
-    item(row, kTm)->setText(FromUtf8(ValueErrorText(p.tmK, p.tmSigmaK, sep)));
-    item(row, kIm)->setText(FromUtf8(ValueErrorText(p.im * imFactor,
-                                             p.imSigma ? std::optional(*p.imSigma * imFactor)
+    const auto& peak = fitted_[r];
+    item(row, kTm)->setText(FromUtf8(ValueErrorText(peak.tmK, peak.tmSigmaK, sep)));
+    item(row, kIm)->setText(FromUtf8(ValueErrorText(peak.im * imFactor,
+                                             peak.imSigma ? std::optional(*peak.imSigma * imFactor)
                                                        : std::nullopt,
                                              sep)));
-    item(row, kEnergy)->setText(FromUtf8(ValueErrorText(p.energyEv, p.energySigmaEv, sep)));
+    item(row, kEnergy)->setText(FromUtf8(ValueErrorText(peak.energyEv, peak.energySigmaEv, sep)));
     item(row, kFrequency)
-        ->setText(p.frequencyPerS
-                      ? FromUtf8(ValueErrorText(*p.frequencyPerS, p.frequencySigmaPerS, sep))
+        ->setText(peak.frequencyPerS
+                      ? FromUtf8(ValueErrorText(*peak.frequencyPerS, peak.frequencySigmaPerS, sep))
                       : QStringLiteral("-"));
-    if (p.modelParameter)
+    if (peak.modelParameter)
       item(row, kOrder)
-          ->setText(FromUtf8(ValueErrorText(*p.modelParameter, p.modelParameterSigma, sep)));
+          ->setText(FromUtf8(ValueErrorText(*peak.modelParameter, peak.modelParameterSigma, sep)));
     else
-      item(row, kOrder)->setText(p.orderFree ? FromUtf8(ValueErrorText(p.order, p.orderSigma, sep))
-                                             : FromUtf8(ValueText(p.order, sep)));
-    item(row, kShare)->setText(FromUtf8(ValueText(100.0 * p.share, sep, 3)));
+      item(row, kOrder)
+          ->setText(peak.orderFree ? FromUtf8(ValueErrorText(peak.order, peak.orderSigma, sep))
+                                   : FromUtf8(ValueText(peak.order, sep)));
+    item(row, kShare)->setText(FromUtf8(ValueText(100.0 * peak.share, sep, 3)));
     // The full digits on hover; the clipboard has them too.
     const auto exact = [sep](double v, std::optional<double> e) {
       QString tip = FromUtf8(ExactText(v, sep));
       if (e) tip += QStringLiteral(" ± ") + FromUtf8(ExactText(*e, sep));
       return tip;
     };
-    item(row, kTm)->setToolTip(exact(p.tmK, p.tmSigmaK));
-    item(row, kIm)->setToolTip(exact(p.im, p.imSigma));
-    if (p.frequencyPerS)
-      item(row, kFrequency)->setToolTip(exact(*p.frequencyPerS, p.frequencySigmaPerS));
+    item(row, kTm)->setToolTip(exact(peak.tmK, peak.tmSigmaK));
+    item(row, kIm)->setToolTip(exact(peak.im, peak.imSigma));
+    if (peak.frequencyPerS)
+      item(row, kFrequency)->setToolTip(exact(*peak.frequencyPerS, peak.frequencySigmaPerS));
     else
       item(row, kFrequency)->setToolTip(FromUtf8(text::kNeedRateForS));
     QStringList marks;
-    for (const std::string& name : p.atBound) marks << FromUtf8(name);
-    item(row, kEnergy)->setToolTip(marks.isEmpty() ? exact(p.energyEv, p.energySigmaEv)
+    for (const std::string& name : peak.atBound) marks << FromUtf8(name);
+    item(row, kEnergy)->setToolTip(marks.isEmpty() ? exact(peak.energyEv, peak.energySigmaEv)
                                                    : marks.join(QStringLiteral(", ")));
   }
   QStringList numbers;
@@ -168,13 +169,13 @@ QString PeakTable::CopyText() const {
     QStringList cells{QString::number(r + 1),
                       r < starts_.size() ? exact(starts_[r]) : QString()};
     if (r < fitted_.size()) {
-      const auto& p = fitted_[r];
-      cells << exact(p.tmK) << exact(p.tmSigmaK) << exact(p.im) << exact(p.imSigma)
-            << exact(p.energyEv) << exact(p.energySigmaEv) << exact(p.frequencyPerS)
-            << exact(p.frequencySigmaPerS)
-            << exact(p.modelParameter ? p.modelParameter : std::optional(p.order))
-            << exact(p.modelParameter ? p.modelParameterSigma : p.orderSigma)
-            << exact(p.area) << exact(100.0 * p.share);
+      const auto& peak = fitted_[r];
+      cells << exact(peak.tmK) << exact(peak.tmSigmaK) << exact(peak.im) << exact(peak.imSigma)
+            << exact(peak.energyEv) << exact(peak.energySigmaEv) << exact(peak.frequencyPerS)
+            << exact(peak.frequencySigmaPerS)
+            << exact(peak.modelParameter ? peak.modelParameter : std::optional(peak.order))
+            << exact(peak.modelParameter ? peak.modelParameterSigma : peak.orderSigma)
+            << exact(peak.area) << exact(100.0 * peak.share);
     }
     lines << cells.join(QLatin1Char('\t'));
   }

@@ -40,14 +40,15 @@ std::string DeconvolutionResults(const ResultsHeader& header,
   out += "peak,Tm_K,sigma_Tm_K,Im,sigma_Im,E_eV,sigma_E_eV,s_per_s,sigma_s_per_s," + key +
          ",sigma_" + key + ",area,share_percent\r\n";
   for (std::size_t i = 0; i < fit.peaks.size(); ++i) {
-    const auto& p = fit.peaks[i];
-    out += std::to_string(i + 1) + "," + ExactOrEmpty(p.tmK) + "," + ExactOrEmpty(p.tmSigmaK) +
-           "," + ExactOrEmpty(p.im) + "," + ExactOrEmpty(p.imSigma) + "," +
-           ExactOrEmpty(p.energyEv) + "," + ExactOrEmpty(p.energySigmaEv) + "," +
-           ExactOrEmpty(p.frequencyPerS) + "," + ExactOrEmpty(p.frequencySigmaPerS) + "," +
-           ExactOrEmpty(p.modelParameter ? *p.modelParameter : p.order) + "," +
-           ExactOrEmpty(p.modelParameter ? p.modelParameterSigma : p.orderSigma) + "," +
-           ExactOrEmpty(p.area) + "," + ExactOrEmpty(100.0 * p.share) + "\r\n";
+    const auto& peak = fit.peaks[i];
+    out += std::to_string(i + 1) + "," + ExactOrEmpty(peak.tmK) + "," +
+           ExactOrEmpty(peak.tmSigmaK) + "," + ExactOrEmpty(peak.im) + "," +
+           ExactOrEmpty(peak.imSigma) + "," + ExactOrEmpty(peak.energyEv) + "," +
+           ExactOrEmpty(peak.energySigmaEv) + "," + ExactOrEmpty(peak.frequencyPerS) + "," +
+           ExactOrEmpty(peak.frequencySigmaPerS) + "," +
+           ExactOrEmpty(peak.modelParameter ? *peak.modelParameter : peak.order) + "," +
+           ExactOrEmpty(peak.modelParameter ? peak.modelParameterSigma : peak.orderSigma) + "," +
+           ExactOrEmpty(peak.area) + "," + ExactOrEmpty(100.0 * peak.share) + "\r\n";
   }
   return Finish(out);
 }
