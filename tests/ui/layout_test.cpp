@@ -59,8 +59,8 @@ QString Caption(const QWidget* widget) {
 class LayoutTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<Window> w_;
-  TForm1& mainForm() { return *w_->form; }
+  std::unique_ptr<Window> window_;
+  TForm1& mainForm() { return *window_->form; }
   QWidget* Control(const QString& name) {
     if (name == QLatin1String("Form1")) return &mainForm();
     auto* widget = mainForm().findChild<QWidget*>(name);
@@ -71,7 +71,7 @@ class LayoutTest : public QObject {
  private slots:
   void initTestCase() {
     tsc::ui::SetUpApplicationLook();
-    w_ = std::make_unique<Window>();
+    window_ = std::make_unique<Window>();
     mainForm().show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainForm()));
   }
