@@ -37,7 +37,7 @@ std::optional<std::string> CheckRange(const TemperatureRange& range);
 struct IndexSpan {
   std::size_t first = 0;
   std::size_t last = 0;
-  std::size_t size() const { return last - first; }
+  std::size_t Size() const { return last - first; }
 };
 IndexSpan PointsWithin(std::span<const double> temperaturesK,
                        const std::optional<TemperatureRange>& range);

@@ -55,10 +55,10 @@ IndexSpan RisingEdge(std::span<const double> y, double fraction) {
 
 InitialRiseResult InitialRise(std::span<const double> temperaturesK,
                               std::span<const double> signal, const InitialRiseOptions& options) {
-  if (auto m = CheckCurve(temperaturesK, signal)) return Failed(*m);
+  if (auto message = CheckCurve(temperaturesK, signal)) return Failed(*message);
   IndexSpan used;
   if (options.rangeK) {
-    if (auto m = CheckRange(*options.rangeK)) return Failed(*m);
+    if (auto message = CheckRange(*options.rangeK)) return Failed(*message);
     used = PointsWithin(temperaturesK, options.rangeK);
   } else {
     if (!(options.fractionOfPeak > 0 && options.fractionOfPeak <= 1))

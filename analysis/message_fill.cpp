@@ -33,8 +33,8 @@ std::string QuotableText(std::string_view bytes) {
     }
     std::size_t length = text::Utf8SequenceLength(utf8, i);
     if (length == 0) length = 1;  // a sequence cut at the prefix's end
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x20 || c == 0x7F) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x20 || byte == 0x7F) {
       out += '?';
     } else if (text::Utf8SequenceLength(utf8, i) == 0) {
       out += "\xEF\xBF\xBD";

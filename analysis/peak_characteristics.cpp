@@ -94,13 +94,13 @@ Vertex LocalTop(std::span<const double> t, std::span<const double> y, std::size_
   while (first > 0 && y[first - 1] >= kTopShare * y[top]) --first;
   while (last < y.size() && y[last] >= kTopShare * y[top]) ++last;
   // A fit that overflows (signals near the double range's end) falls back.
-  const auto usable = [](const std::optional<Vertex>& v) {
-    return v && std::isfinite(v->temperatureK) && std::isfinite(v->signal);
+  const auto usable = [](const std::optional<Vertex>& vertex) {
+    return vertex && std::isfinite(vertex->temperatureK) && std::isfinite(vertex->signal);
   };
   if (last - first >= kCubicPoints && first < top && last > top + 1) {
-    if (auto v = CubicTop(t, y, first, last, top); usable(v)) return *v;
+    if (auto vertex = CubicTop(t, y, first, last, top); usable(vertex)) return *vertex;
   }
-  if (auto v = ThreePointTop(t, y, top); usable(v)) return *v;
+  if (auto vertex = ThreePointTop(t, y, top); usable(vertex)) return *vertex;
   return sample;
 }
 
@@ -183,9 +183,9 @@ OrderSuggestion SuggestOrder(double geometricFactor) {
 
 PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
                                 std::span<const double> signal, const PeakOptions& options) {
-  if (auto m = CheckCurve(temperaturesK, signal)) return Failed(*m);
+  if (auto message = CheckCurve(temperaturesK, signal)) return Failed(*message);
   if (options.rangeK) {
-    if (auto m = CheckRange(*options.rangeK)) return Failed(*m);
+    if (auto message = CheckRange(*options.rangeK)) return Failed(*message);
   }
   if (options.heatingRateKPerS && !(std::isfinite(*options.heatingRateKPerS) &&
                                     *options.heatingRateKPerS > 0))
@@ -197,11 +197,11 @@ PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
     return Failed(text::kUnitFactorNotPositive);
 
   const IndexSpan within = PointsWithin(temperaturesK, options.rangeK);
-  if (within.size() < kMinimumPoints) {
-    const std::string message = fmt::format(text::kTooFewPeakPoints, kMinimumPoints, within.size());
+  if (within.Size() < kMinimumPoints) {
+    const std::string message = fmt::format(text::kTooFewPeakPoints, kMinimumPoints, within.Size());
     return Failed(message);
   }
-  const std::span<const double> t = temperaturesK.subspan(within.first, within.size());
+  const std::span<const double> t = temperaturesK.subspan(within.first, within.Size());
   std::vector<double> y(signal.begin() + within.first, signal.begin() + within.last);
   if (options.subtractLinearBackground) {
     const double slope = (y.back() - y.front()) / (t.back() - t.front());

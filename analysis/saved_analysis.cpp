@@ -47,14 +47,14 @@ std::optional<double> OptionalNumber(const json& value) {
 std::optional<int> Integer(const json& value) {
   if (value.is_number_integer() || value.is_number_unsigned()) {
     if (value.is_number_unsigned()) {
-      const auto n = value.get<std::uint64_t>();
-      if (n > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
-      return static_cast<int>(n);
+      const auto number = value.get<std::uint64_t>();
+      if (number > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+      return static_cast<int>(number);
     }
-    const auto n = value.get<std::int64_t>();
-    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+    const auto number = value.get<std::int64_t>();
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
       return std::nullopt;
-    return static_cast<int>(n);
+    return static_cast<int>(number);
   }
   if (!value.is_number_float()) return std::nullopt;
   const double d = value.get<double>();
@@ -158,10 +158,11 @@ SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
     saved.signal = Numbers(Member(curve, "signal"));
     if (curve.is_object() && curve.contains("heatingRateKPerMin"))
       saved.heatingRateKPerMin = Number(Member(curve, "heatingRateKPerMin"));
-    const auto& t = saved.temperaturesK;
-    if (t.size() < kMinCurvePoints) return SavedAnalysisRefusal::kCurveTooShort;
-    if (saved.signal.size() != t.size()) return SavedAnalysisRefusal::kCurveUneven;
-    if (std::adjacent_find(t.begin(), t.end(), std::greater_equal<>()) != t.end())
+    const auto& temperatures = saved.temperaturesK;
+    if (temperatures.size() < kMinCurvePoints) return SavedAnalysisRefusal::kCurveTooShort;
+    if (saved.signal.size() != temperatures.size()) return SavedAnalysisRefusal::kCurveUneven;
+    if (std::adjacent_find(temperatures.begin(), temperatures.end(), std::greater_equal<>()) !=
+        temperatures.end())
       return SavedAnalysisRefusal::kCurveNotAscending;
   }
 

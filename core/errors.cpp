@@ -51,8 +51,8 @@ std::string ApplicationTitle(std::string_view executablePath) {
   if (dot != std::string_view::npos) name = name.substr(0, dot);
   std::string title(name);
   for (std::size_t i = 1; i < title.size(); ++i) {
-    const auto c = static_cast<unsigned char>(title[i]);
-    if (c < 0x80) title[i] = static_cast<char>(std::tolower(c));
+    const auto byte = static_cast<unsigned char>(title[i]);
+    if (byte < 0x80) title[i] = static_cast<char>(std::tolower(byte));
   }
   return title;
 }

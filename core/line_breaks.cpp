@@ -17,8 +17,8 @@ std::string NormaliseLineBreaks(std::string_view bytes) {
 void LineBreakNormaliser::Feed(std::string_view bytes) {
   for (const char ch : bytes) {
     if (stopped_) return;
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == 0) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == 0) {
       stopped_ = true;
       return;
     }
@@ -27,17 +27,17 @@ void LineBreakNormaliser::Feed(std::string_view bytes) {
       text_ += ch;
       continue;
     }
-    const bool lfOfCrLf = afterCr_ && c == '\n';
+    const bool lfOfCrLf = afterCr_ && byte == '\n';
     afterCr_ = false;
     if (lfOfCrLf) continue;  // already written with its CR
-    if (c == '\r') {
+    if (byte == '\r') {
       text_ += "\r\n";
       afterCr_ = true;
-    } else if (c == '\n') {
+    } else if (byte == '\n') {
       text_ += "\r\n";
     } else {
       text_ += ch;
-      awaitTrail_ = IsLeadByte(c);
+      awaitTrail_ = IsLeadByte(byte);
     }
   }
 }

@@ -20,12 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {
     const tsc::analysis::MeasuredCurve curve = tsc::analysis::ParseCurve(bytes, options);
-    const auto& t = curve.temperaturesK;
-    const auto& s = curve.signal;
-    if (t.size() != s.size() || t.size() < tsc::analysis::kMinCurvePoints) std::abort();
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      if (!std::isfinite(t[i]) || !(t[i] > 0) || !std::isfinite(s[i])) std::abort();
-      if (i > 0 && !(t[i - 1] < t[i])) std::abort();
+    const auto& temperatures = curve.temperaturesK;
+    const auto& signal = curve.signal;
+    if (temperatures.size() != signal.size() ||
+        temperatures.size() < tsc::analysis::kMinCurvePoints)
+      std::abort();
+    for (std::size_t i = 0; i < temperatures.size(); ++i) {
+      if (!std::isfinite(temperatures[i]) || !(temperatures[i] > 0) || !std::isfinite(signal[i]))
+        std::abort();
+      if (i > 0 && !(temperatures[i - 1] < temperatures[i])) std::abort();
     }
     if (curve.heatingRateKPerMin &&
         !(std::isfinite(*curve.heatingRateKPerMin) && *curve.heatingRateKPerMin > 0)) {

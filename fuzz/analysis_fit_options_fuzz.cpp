@@ -58,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const PeakFit& peak : result.peaks) {
     for (double v : {peak.tmK, peak.im, peak.energyEv, peak.order, peak.area, peak.share})
       RequireFinite(v);
-    for (const auto& v : {peak.tmSigmaK, peak.imSigma, peak.energySigmaEv, peak.orderSigma,
+    for (const auto& value : {peak.tmSigmaK, peak.imSigma, peak.energySigmaEv, peak.orderSigma,
                           peak.frequencyPerS, peak.frequencySigmaPerS, peak.chargeC,
                           peak.trapDensityPerCm2, peak.modelParameter, peak.modelParameterSigma}) {
-      if (v) RequireFinite(*v);
+      if (value) RequireFinite(*value);
     }
   }
   for (double v : result.curves.fit) RequireFinite(v);

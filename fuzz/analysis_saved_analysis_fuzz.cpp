@@ -31,24 +31,28 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto read = tsc::analysis::ReadSavedAnalysis(bytes);
-  const auto* a = std::get_if<SavedAnalysis>(&read);
-  if (!a) return 0;
-  if (a->curvePath.empty()) {
-    const auto& t = a->temperaturesK;
-    if (t.size() < tsc::analysis::kMinCurvePoints || a->signal.size() != t.size()) std::abort();
-    for (std::size_t i = 0; i < t.size(); ++i)
-      if (!std::isfinite(t[i]) || !std::isfinite(a->signal[i]) || (i > 0 && !(t[i - 1] < t[i])))
+  const auto* saved = std::get_if<SavedAnalysis>(&read);
+  if (!saved) return 0;
+  if (saved->curvePath.empty()) {
+    const auto& temperatures = saved->temperaturesK;
+    if (temperatures.size() < tsc::analysis::kMinCurvePoints ||
+        saved->signal.size() != temperatures.size())
+      std::abort();
+    for (std::size_t i = 0; i < temperatures.size(); ++i)
+      if (!std::isfinite(temperatures[i]) || !std::isfinite(saved->signal[i]) ||
+          (i > 0 && !(temperatures[i - 1] < temperatures[i])))
         std::abort();
   }
-  const std::string json = tsc::analysis::SavedAnalysisJson(*a);
+  const std::string json = tsc::analysis::SavedAnalysisJson(*saved);
   const auto again = tsc::analysis::ReadSavedAnalysis(json);
-  const auto* b = std::get_if<SavedAnalysis>(&again);
-  if (!b || !(*a == *b) || !SameBits(a->temperaturesK, b->temperaturesK) ||
-      !SameBits(a->signal, b->signal) || !SameBits(a->startPeaksK, b->startPeaksK))
+  const auto* reread = std::get_if<SavedAnalysis>(&again);
+  if (!reread || !(*saved == *reread) || !SameBits(saved->temperaturesK, reread->temperaturesK) ||
+      !SameBits(saved->signal, reread->signal) ||
+      !SameBits(saved->startPeaksK, reread->startPeaksK))
     std::abort();
-  const auto kept = tsc::analysis::StartPeaksWithin(*a, a->temperaturesK);
+  const auto kept = tsc::analysis::StartPeaksWithin(*saved, saved->temperaturesK);
   if (kept.colours.size() != kept.temperaturesK.size()) std::abort();
   for (double p : kept.temperaturesK)
-    if (!(p >= a->temperaturesK.front() && p <= a->temperaturesK.back())) std::abort();
+    if (!(p >= saved->temperaturesK.front() && p <= saved->temperaturesK.back())) std::abort();
   return 0;
 }

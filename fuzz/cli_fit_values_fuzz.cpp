@@ -103,7 +103,8 @@ void CheckFixed(const std::string& text) {
   }
   Require(fixed.size() == items.size() + static_cast<std::size_t>(
                                              std::count(text.begin(), text.end(), ',')));
-  for (const auto& p : fixed) Require(!p.name.empty() && p.peak >= 0 && std::isfinite(p.value));
+  for (const auto& parameter : fixed)
+    Require(!parameter.name.empty() && parameter.peak >= 0 && std::isfinite(parameter.value));
   // Every model, named by its place in the list of models.
   for (int model = 0; model < 7; ++model) {
     FitDescription description = TwoPeaks();

@@ -36,9 +36,9 @@ QString ScientificLabel(double value, QChar decimalSeparator) {
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 4);
   const std::string text(buffer, result.ptr);
-  const auto e = text.find('e');
-  const std::string mantissa = TrimFraction(text.substr(0, e));
-  const int exponent = std::stoi(text.substr(e + 1));
+  const auto exponentAt = text.find('e');
+  const std::string mantissa = TrimFraction(text.substr(0, exponentAt));
+  const int exponent = std::stoi(text.substr(exponentAt + 1));
   QString out = QString::fromStdString(mantissa);
   out.replace(QLatin1Char('.'), decimalSeparator);
   out += QLatin1Char('E');

@@ -34,9 +34,9 @@ QFont Named(const char* family, int pixelSize) {
 }  // namespace
 
 void InstallFontSubstitutions() {
-  for (const auto& s : kSubstitutions) {
-    const QString installed = QString::fromLatin1(s.installed);
-    for (const char* name : {s.japanese, s.ascii}) {
+  for (const auto& substitution : kSubstitutions) {
+    const QString installed = QString::fromLatin1(substitution.installed);
+    for (const char* name : {substitution.japanese, substitution.ascii}) {
       const QString family = QString::fromUtf8(name);
       if (!QFont::substitutes(family).contains(installed))
         QFont::insertSubstitution(family, installed);

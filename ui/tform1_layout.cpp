@@ -27,7 +27,7 @@ namespace tsc::ui {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 template <class W>
 W* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
@@ -63,7 +63,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top, int wi
 QPushButton* MakeButton(QWidget* parent, const char* name, int left, int top, int width,
                         const char* caption) {
   auto* button = Place<QPushButton>(parent, name, left, top, width, 25);
-  button->setText(U(caption));
+  button->setText(FromUtf8(caption));
   // Return on a focused button clicks it, as Space does.
   button->setAutoDefault(true);
   return button;
@@ -80,7 +80,7 @@ QProgressBar* MakeProgressBar(QWidget* parent, const char* name, int left, int t
 QGroupBox* MakeGroupBox(QWidget* parent, const char* name, int left, int top, int width,
                         int height, const char* caption) {
   auto* box = Place<QGroupBox>(parent, name, left, top, width, height);
-  box->setTitle(U(caption));
+  box->setTitle(FromUtf8(caption));
   return box;
 }
 
@@ -98,14 +98,14 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, int left, int top, i
 }
 
 QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
-  QAction* action = menu->addAction(U(caption));
+  QAction* action = menu->addAction(FromUtf8(caption));
   action->setObjectName(QString::fromLatin1(name));
   action->setShortcut(QKeySequence());
   return action;
 }
 
 QMenu* AddMenu(QMenuBar* bar, const char* name, const char* caption) {
-  QMenu* menu = bar->addMenu(U(caption));
+  QMenu* menu = bar->addMenu(FromUtf8(caption));
   menu->setObjectName(QString::fromLatin1(name));
   return menu;
 }
@@ -114,7 +114,7 @@ QMenu* AddMenu(QMenuBar* bar, const char* name, const char* caption) {
 
 void TForm1::BuildLayout() {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(U(text::kMainCaption));
+  setWindowTitle(FromUtf8(text::kMainCaption));
   setFont(PGothicFont(12));
 
   // Menu tree: no separators, shortcuts or access keys.
@@ -146,12 +146,12 @@ void TForm1::BuildLayout() {
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
   TabSheet3 = new QWidget;
   TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-  PageControl1->addTab(TabSheet1, U(text::kTabCalculation));
-  PageControl1->addTab(TabSheet2, U(text::kTabGraph));
-  PageControl1->addTab(TabSheet3, U(text::kTabSettings));
+  PageControl1->addTab(TabSheet1, FromUtf8(text::kTabCalculation));
+  PageControl1->addTab(TabSheet2, FromUtf8(text::kTabGraph));
+  PageControl1->addTab(TabSheet3, FromUtf8(text::kTabSettings));
 
   // Tab "計 算".
-  Label1 = MakeLabel(TabSheet1, "Label1", 456, 8, U(text::kResultsCaption));
+  Label1 = MakeLabel(TabSheet1, "Label1", 456, 8, FromUtf8(text::kResultsCaption));
   GroupBox1 = MakeGroupBox(TabSheet1, "GroupBox1", 16, 16, 265, 361, text::kParametersGroup);
   struct Row {
     QLabel** name;
@@ -175,9 +175,9 @@ void TForm1::BuildLayout() {
   };
   for (int k = 0; k < 7; ++k) {
     const Row& row = rows[k];
-    *row.name = MakeLabel(GroupBox1, row.nameId, 16, 24 + 48 * k, U(row.nameCaption));
+    *row.name = MakeLabel(GroupBox1, row.nameId, 16, 24 + 48 * k, FromUtf8(row.nameCaption));
     *row.edit = MakeEdit(GroupBox1, row.editId, 96, 40 + 48 * k, 97);
-    *row.unit = MakeLabel(GroupBox1, row.unitId, 200, 48 + 48 * k, U(row.unitCaption));
+    *row.unit = MakeLabel(GroupBox1, row.unitId, 200, 48 + 48 * k, FromUtf8(row.unitCaption));
   }
   Button1 = MakeButton(TabSheet1, "Button1", 32, 384, 73, text::kRunButton);
   Button2 = MakeButton(TabSheet1, "Button2", 112, 384, 73, text::kSaveButton);
@@ -186,7 +186,7 @@ void TForm1::BuildLayout() {
   // Memo2 first, so Memo1, made later, lies above it and hides it.
   Memo2 = MakeMemo(TabSheet1, "Memo2", 328, 48, 305, 265, false);
   Memo1 = MakeMemo(TabSheet1, "Memo1", 304, 32, 353, 345, true);
-  Label16 = MakeLabel(TabSheet1, "Label16", 480, 392, U(text::kStatusBusy));
+  Label16 = MakeLabel(TabSheet1, "Label16", 480, 392, FromUtf8(text::kStatusBusy));
 
   // Tab "グ ラ フ".
   Chart1 = Place<QChartView>(TabSheet2, "Chart1", 0, 0, 513, 417);
@@ -194,15 +194,15 @@ void TForm1::BuildLayout() {
   Series1->setObjectName(QStringLiteral("Series1"));
   Label26 = MakeLabel(Chart1, "Label26", 48, 24, QString());
   SetOpaqueBackground(Label26, QColor(192, 192, 192));
-  Label27 = MakeLabel(Chart1, "Label27", 456, 392, U(text::kUnitK));
+  Label27 = MakeLabel(Chart1, "Label27", 456, 392, FromUtf8(text::kUnitK));
   SetOpaqueBackground(Label27, QColor(128, 128, 128));
-  Label22 = MakeLabel(TabSheet2, "Label22", 528, 208, U(text::kPeakTempCaption));
+  Label22 = MakeLabel(TabSheet2, "Label22", 528, 208, FromUtf8(text::kPeakTempCaption));
   Edit10 = MakeEdit(TabSheet2, "Edit10", 528, 224, 129);
   Edit10->setReadOnly(true);
-  Label23 = MakeLabel(TabSheet2, "Label23", 528, 256, U(text::kPeakCurrentLayoutCaption));
+  Label23 = MakeLabel(TabSheet2, "Label23", 528, 256, FromUtf8(text::kPeakCurrentLayoutCaption));
   Edit11 = MakeEdit(TabSheet2, "Edit11", 528, 272, 129);
   Edit11->setReadOnly(true);
-  Label18 = MakeLabel(TabSheet2, "Label18", 528, 376, U(text::kStatusBusy));
+  Label18 = MakeLabel(TabSheet2, "Label18", 528, 376, FromUtf8(text::kStatusBusy));
   ProgressBar2 = MakeProgressBar(TabSheet2, "ProgressBar2", 528, 392);
 
   // Tab "設 定".
@@ -211,12 +211,12 @@ void TForm1::BuildLayout() {
   GroupBox4 = MakeGroupBox(TabSheet3, "GroupBox4", 32, 224, 609, 113, text::kUnitGroup);
   Edit8 = MakeEdit(GroupBox2, "Edit8", 32, 32, 105, QString::fromLatin1("0.05"));
   Button4 = MakeButton(GroupBox2, "Button4", 152, 32, 65, text::kChangeButton);
-  Label17 = MakeLabel(GroupBox2, "Label17", 248, 32, U(text::kPrecisionNote1));
-  Label19 = MakeLabel(GroupBox2, "Label19", 264, 56, U(text::kPrecisionNote2));
+  Label17 = MakeLabel(GroupBox2, "Label17", 248, 32, FromUtf8(text::kPrecisionNote1));
+  Label19 = MakeLabel(GroupBox2, "Label19", 264, 56, FromUtf8(text::kPrecisionNote2));
   Edit9 = MakeEdit(GroupBox3, "Edit9", 32, 32, 105, QString::fromLatin1("1"));
   Button5 = MakeButton(GroupBox3, "Button5", 152, 32, 65, text::kChangeButton);
-  Label20 = MakeLabel(GroupBox3, "Label20", 248, 32, U(text::kIntervalNote1));
-  Label21 = MakeLabel(GroupBox3, "Label21", 264, 56, U(text::kIntervalNote2));
+  Label20 = MakeLabel(GroupBox3, "Label20", 248, 32, FromUtf8(text::kIntervalNote1));
+  Label21 = MakeLabel(GroupBox3, "Label21", 264, 56, FromUtf8(text::kIntervalNote2));
   const auto& units = tsc::UnitTable();
   QRadioButton** radios[] = {&RadioButton1, &RadioButton2, &RadioButton3, &RadioButton4,
                              &RadioButton5};
@@ -226,11 +226,11 @@ void TForm1::BuildLayout() {
   const int radioWidth[] = {73, 73, 73, 81, 73};
   for (int i = 0; i < 5; ++i) {
     *radios[i] = Place<QRadioButton>(GroupBox4, radioIds[i], radioLeft[i], 32, radioWidth[i], 17);
-    (*radios[i])->setText(U(units[i].caption));
+    (*radios[i])->setText(FromUtf8(units[i].caption));
   }
   RadioButton1->setChecked(true);
-  Label24 = MakeLabel(GroupBox4, "Label24", 248, 64, U(text::kUnitNote1));
-  Label25 = MakeLabel(GroupBox4, "Label25", 264, 88, U(text::kUnitNote2));
+  Label24 = MakeLabel(GroupBox4, "Label24", 248, 64, FromUtf8(text::kUnitNote1));
+  Label25 = MakeLabel(GroupBox4, "Label25", 264, 88, FromUtf8(text::kUnitNote2));
 
   // Labels, group boxes, progress bars and the chart take no focus; the
   // rest follows the layout's tab order, tab by tab.

@@ -17,7 +17,7 @@ CurveSumCost::CurveSumCost(const std::vector<double>& temperaturesK,
       memo_(memo ? memo : &ownMemo_) {
   set_num_residuals(static_cast<int>(data.size()));
   for (const CurveTerm* term : terms_) {
-    mutable_parameter_block_sizes()->push_back(term->parameterCount());
+    mutable_parameter_block_sizes()->push_back(term->ParameterCount());
   }
 }
 
@@ -26,7 +26,7 @@ bool CurveSumCost::Evaluate(double const* const* parameters, double* residuals,
   const std::size_t n = data_.size();
   key_.clear();
   for (std::size_t k = 0; k < terms_.size(); ++k) {
-    const int size = terms_[k]->parameterCount();
+    const int size = terms_[k]->ParameterCount();
     key_.insert(key_.end(), parameters[k], parameters[k] + size);
   }
   CurveSumMemo& memo = *memo_;
@@ -37,7 +37,7 @@ bool CurveSumCost::Evaluate(double const* const* parameters, double* residuals,
       return false;
     }
     for (std::size_t k = 0; k < terms_.size(); ++k) {
-      const std::size_t size = n * static_cast<std::size_t>(terms_[k]->parameterCount());
+      const std::size_t size = n * static_cast<std::size_t>(terms_[k]->ParameterCount());
       if (point.slopes[k].size() != size) return false;
     }
     return true;
@@ -57,13 +57,13 @@ bool CurveSumCost::Evaluate(double const* const* parameters, double* residuals,
     point.slopes.resize(terms_.size());
     if (modelValues_) {
       double cost = 0.0;
-      for (const CurveTerm* term : terms_) cost += term->valueCost();
+      for (const CurveTerm* term : terms_) cost += term->ValueCost();
       *modelValues_ += static_cast<double>(n) * cost;
     }
     point.residuals.resize(n);
     for (std::size_t i = 0; i < n; ++i) point.residuals[i] = -data_[i];
     for (std::size_t k = 0; k < terms_.size(); ++k) {
-      point.slopes[k].resize(n * static_cast<std::size_t>(terms_[k]->parameterCount()));
+      point.slopes[k].resize(n * static_cast<std::size_t>(terms_[k]->ParameterCount()));
       if (!terms_[k]->Evaluate(parameters[k], temperaturesK_, scratch_.data(),
                                point.slopes[k].data())) {
         return false;

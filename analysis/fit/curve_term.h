@@ -19,18 +19,18 @@ namespace tsc::analysis::fit {
 // may overload it with slopes written out by hand (peak_shape.h).
 template <typename Curve>
 void ValueAndSlopes(const Curve& curve, double tempK, double* value, double* slopes) {
-  const auto v = curve(tempK);
-  *value = v.a;
-  for (int j = 0; j < static_cast<int>(v.v.size()); ++j) slopes[j] = v.v[j];
+  const auto jet = curve(tempK);
+  *value = jet.a;
+  for (int j = 0; j < static_cast<int>(jet.v.size()); ++j) slopes[j] = jet.v[j];
 }
 
 class CurveTerm {
  public:
   virtual ~CurveTerm() = default;
-  virtual int parameterCount() const = 0;
+  virtual int ParameterCount() const = 0;
   // What one value costs in the fit's work count, in general-order peak
   // values (a quadrature over depths costs more than a hundred).
-  virtual double valueCost() const { return 1.0; }
+  virtual double ValueCost() const { return 1.0; }
   // values[i] = term at temperaturesK[i]; slopes (row-major, points ×
   // parameters) when not null. False when a value is not finite.
   virtual bool Evaluate(const double* parameters, const std::vector<double>& temperaturesK,
@@ -55,8 +55,8 @@ class TermOf final : public CurveTerm {
  public:
   static constexpr int kP = Functor::kParameters;
   explicit TermOf(Functor functor) : functor_(functor) {}
-  int parameterCount() const override { return kP; }
-  double valueCost() const override { return ValueCostOf<Functor>::value; }
+  int ParameterCount() const override { return kP; }
+  double ValueCost() const override { return ValueCostOf<Functor>::value; }
 
   bool Evaluate(const double* parameters, const std::vector<double>& temperaturesK,
                 double* values, double* slopes) const override {

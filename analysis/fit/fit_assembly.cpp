@@ -39,7 +39,7 @@ bool AtBound(double value, double bound, double span) {
 void FillPeaks(const FitDescription& description, const Setup& setup, const Parameters& params,
                const std::vector<std::vector<double>>* covariances, double variance,
                const Held& fixed, FitResult& result) {
-  const int P = setup.peakTerm->parameterCount();
+  const int P = setup.peakTerm->ParameterCount();
   const double k = description.boltzmannEvPerK;
   const std::vector<std::size_t> orderByTm = OrderByTm(params.peaks, TmOfBlock);
   double totalArea = 0.0;
@@ -152,7 +152,7 @@ std::optional<Covariances> CovariancesAt(const Setup& setup, const Parameters& p
   for (const auto& peak : params.peaks) terms.push_back({setup.peakTerm.get(), peak.data()});
   if (setup.backgroundTerm) terms.push_back({setup.backgroundTerm.get(), params.background.data()});
   std::vector<double> rowFactors;
-  if (setup.shape.active()) {
+  if (setup.shape.Active()) {
     const std::vector<double> model = ModelScaled(setup, params);
     for (std::size_t i = 0; i < model.size(); ++i) {
       const double w = setup.shape.weights.empty() ? 1.0 : setup.shape.weights[i];
@@ -161,11 +161,11 @@ std::optional<Covariances> CovariancesAt(const Setup& setup, const Parameters& p
   }
   const auto covariance =
       UnscaledCovariance(terms, setup.temperaturesK, AnyHeld(fixed) ? &fixed : nullptr,
-                         setup.shape.active() ? &rowFactors : nullptr);
+                         setup.shape.Active() ? &rowFactors : nullptr);
   if (!covariance) return std::nullopt;
   Covariances covariances;
   {
-    const Eigen::Index P = setup.peakTerm->parameterCount();
+    const Eigen::Index P = setup.peakTerm->ParameterCount();
     Eigen::Index at = 0;
     for (std::size_t k = 0; k < params.peaks.size(); ++k, at += P) {
       const Eigen::MatrixXd block = covariance->block(at, at, P, P);
@@ -233,11 +233,11 @@ std::vector<PeakStartValues> StartValuesOf(const Setup& setup, const Parameters&
 void AssembleResult(const FitDescription& description, Setup& setup, const Solves& solves,
                     const Fitted& best, int startsTried, FitResult& result) {
   const int pointCount = static_cast<int>(setup.data.size());
-  setup.peakCount = static_cast<int>(best.p.peaks.size());
-  Parameters bestHeld = best.p;
+  setup.peakCount = static_cast<int>(best.params.peaks.size());
+  Parameters bestHeld = best.params;
   const Held fixed = ApplyFixed(setup, bestHeld);  // the values are those already held
   int fixedCount = 0;
-  for (const auto& h : fixed) fixedCount += static_cast<int>(h.size());
+  for (const auto& indices : fixed) fixedCount += static_cast<int>(indices.size());
   const int parameterCount = ParameterCount(setup) - fixedCount;
   result.parameterCount = parameterCount;
   result.startsTried = startsTried;
@@ -249,7 +249,7 @@ void AssembleResult(const FitDescription& description, Setup& setup, const Solve
     result.message = text::kFitCancelled;
     return;
   }
-  if (!best.o.usable) {
+  if (!best.outcome.usable) {
     result.status = FitStatus::kFailed;
     result.message = solves.OverBudget()
                          ? fmt::format(text::kFitWorkLimitNoResult, Num(description.maxModelValues))
@@ -258,8 +258,8 @@ void AssembleResult(const FitDescription& description, Setup& setup, const Solve
   }
   for (PeakCountTrial& trial : result.peakCountTrials)
     trial.chosen = trial.peaks == setup.peakCount;
-  result.iterations = best.o.iterations;
-  if (best.o.converged) {
+  result.iterations = best.outcome.iterations;
+  if (best.outcome.converged) {
     result.status = FitStatus::kConverged;
     result.message = text::kFitConverged;
   } else {
@@ -268,14 +268,14 @@ void AssembleResult(const FitDescription& description, Setup& setup, const Solve
                          ? fmt::format(text::kFitWorkLimit, Num(description.maxModelValues))
                          : std::string(text::kFitNotConverged);
   }
-  const Parameters& params = best.p;
+  const Parameters& params = best.params;
   result.startPeaks = StartValuesOf(setup, best.start);
 
   // Covariance at the best fit, scaled by the residual variance.
-  double variance = 2.0 * best.o.cost / (pointCount - parameterCount);
+  double variance = 2.0 * best.outcome.cost / (pointCount - parameterCount);
   if (description.weighting == Weighting::kPoisson) {
     const double dof = PoissonEffectivePoints(ModelScaled(setup, params), 1.0) - parameterCount;
-    if (dof > 0.0) variance = 2.0 * best.o.cost / dof;
+    if (dof > 0.0) variance = 2.0 * best.outcome.cost / dof;
   }
   const std::optional<Covariances> cov = CovariancesAt(setup, params, fixed);
   const bool haveCov = cov.has_value();
@@ -295,7 +295,7 @@ void AssembleResult(const FitDescription& description, Setup& setup, const Solve
     result.backgroundSigmas.push_back(sigma);
   }
 
-  FillCurvesAndFigures(setup, params, best.o.cost, parameterCount, result);
+  FillCurvesAndFigures(setup, params, best.outcome.cost, parameterCount, result);
 }
 
 }  // namespace tsc::analysis::fit::detail

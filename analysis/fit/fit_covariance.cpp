@@ -14,12 +14,12 @@ std::optional<Eigen::MatrixXd> UnscaledCovariance(const std::vector<TermAt>& ter
                                                   const std::vector<double>* rowFactors) {
   const Eigen::Index n = static_cast<Eigen::Index>(temperaturesK.size());
   Eigen::Index p = 0;
-  for (const TermAt& term : terms) p += term.term->parameterCount();
+  for (const TermAt& term : terms) p += term.term->ParameterCount();
   Eigen::MatrixXd jacobian(n, p);
   std::vector<double> values(temperaturesK.size());
   Eigen::Index column = 0;
   for (const TermAt& term : terms) {
-    const int k = term.term->parameterCount();
+    const int k = term.term->ParameterCount();
     std::vector<double> slopes(temperaturesK.size() * static_cast<std::size_t>(k));
     if (!term.term->Evaluate(term.parameters, temperaturesK, values.data(), slopes.data())) {
       return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<Eigen::MatrixXd> UnscaledCovariance(const std::vector<TermAt>& ter
     std::vector<Eigen::Index> free;
     Eigen::Index at = 0;
     for (std::size_t t = 0; t < terms.size(); ++t) {
-      const int k = terms[t].term->parameterCount();
+      const int k = terms[t].term->ParameterCount();
       for (int j = 0; j < k; ++j) {
         const bool fixed = t < held->size() &&
                            std::find((*held)[t].begin(), (*held)[t].end(), j) != (*held)[t].end();

@@ -2,13 +2,13 @@
 // Deconvolution: fits a sum of kinetic peaks (and a background) to a measured
 // curve with Ceres' bounded Levenberg–Marquardt and automatic derivatives.
 //
-//   FitDescription d;
-//   d.temperaturesK = ...; d.intensities = ...;
-//   d.peakCount = 5;                      // or d.startPeakTemperaturesK = {417, 457, ...}
-//   d.order = PeakOrder::kGeneral;
-//   d.heatingRateKPerS = 1.0;
-//   FitResult r = FitCurve(d);
-//   if (!r.Usable()) show(r.message);     // refusals and failures are statuses, not throws
+//   FitDescription description;
+//   description.temperaturesK = ...; description.intensities = ...;
+//   description.peakCount = 5;            // or description.startPeakTemperaturesK = {417, ...}
+//   description.order = PeakOrder::kGeneral;
+//   description.heatingRateKPerS = 1.0;
+//   FitResult result = FitCurve(description);
+//   if (!result.Usable()) show(result.message);  // refusals and failures are statuses, not throws
 //
 // Never throws for bad input; all numbers in a usable result are finite.
 #pragma once

@@ -24,24 +24,24 @@ std::string Num(double v) {
   std::snprintf(buffer, sizeof buffer, "%.6g", v);
   return buffer;
 }
-std::vector<double*> Blocks(Parameters& p) {
+std::vector<double*> Blocks(Parameters& params) {
   std::vector<double*> blocks;
-  for (auto& peak : p.peaks) blocks.push_back(peak.data());
-  if (!p.background.empty()) blocks.push_back(p.background.data());
+  for (auto& peak : params.peaks) blocks.push_back(peak.data());
+  if (!params.background.empty()) blocks.push_back(params.background.data());
   return blocks;
 }
-std::vector<Bound> PeakBounds(const Setup& s) {
-  std::vector<Bound> bounds = {{kTm, s.tmLowK, s.tmHighK},
+std::vector<Bound> PeakBounds(const Setup& setup) {
+  std::vector<Bound> bounds = {{kTm, setup.tmLowK, setup.tmHighK},
                                {kIm, 0.0, kMaxHeight},
                                {kEnergy, kMinEnergyEv, kMaxEnergyEv}};
-  if (!s.peakModel->fixedOrder) {
-    bounds.push_back({kOrder, s.peakModel->fourthLow, s.peakModel->fourthHigh});
+  if (!setup.peakModel->fixedOrder) {
+    bounds.push_back({kOrder, setup.peakModel->fourthLow, setup.peakModel->fourthHigh});
   }
   return bounds;
 }
 
-std::vector<Bound> BackgroundBounds(const Setup& s) {
-  switch (s.backgroundModel->kind) {
+std::vector<Bound> BackgroundBounds(const Setup& setup) {
+  switch (setup.backgroundModel->kind) {
     case BackgroundKind::kLinear:
       return {{0, -kMaxHeight, kMaxHeight}};
     case BackgroundKind::kExponential:
@@ -53,26 +53,27 @@ std::vector<Bound> BackgroundBounds(const Setup& s) {
   }
   return {};
 }
-std::unique_ptr<ceres::Problem> BuildProblem(const Setup& s, Parameters& p, double* modelValues,
-                                             const Held* held, CurveSumMemo* memo) {
+std::unique_ptr<ceres::Problem> BuildProblem(const Setup& setup, Parameters& params,
+                                             double* modelValues, const Held* held,
+                                             CurveSumMemo* memo) {
   auto problem = std::make_unique<ceres::Problem>();
-  std::vector<const CurveTerm*> terms(p.peaks.size(), s.peakTerm.get());
-  if (s.backgroundTerm) terms.push_back(s.backgroundTerm.get());
-  std::vector<double*> blocks = Blocks(p);
+  std::vector<const CurveTerm*> terms(params.peaks.size(), setup.peakTerm.get());
+  if (setup.backgroundTerm) terms.push_back(setup.backgroundTerm.get());
+  std::vector<double*> blocks = Blocks(params);
   ceres::CostFunction* cost =
-      new CurveSumCost(s.temperaturesK, s.scaled, terms, modelValues, memo);
-  if (s.shape.active()) cost = new ShapedCost(cost, s.shape);
+      new CurveSumCost(setup.temperaturesK, setup.scaled, terms, modelValues, memo);
+  if (setup.shape.Active()) cost = new ShapedCost(cost, setup.shape);
   problem->AddResidualBlock(cost, nullptr, blocks);
-  for (auto& peak : p.peaks) {
-    for (const Bound& b : PeakBounds(s)) {
-      problem->SetParameterLowerBound(peak.data(), b.index, b.low);
-      problem->SetParameterUpperBound(peak.data(), b.index, b.high);
+  for (auto& peak : params.peaks) {
+    for (const Bound& bound : PeakBounds(setup)) {
+      problem->SetParameterLowerBound(peak.data(), bound.index, bound.low);
+      problem->SetParameterUpperBound(peak.data(), bound.index, bound.high);
     }
   }
-  if (!p.background.empty()) {
-    for (const Bound& b : BackgroundBounds(s)) {
-      problem->SetParameterLowerBound(p.background.data(), b.index, b.low);
-      problem->SetParameterUpperBound(p.background.data(), b.index, b.high);
+  if (!params.background.empty()) {
+    for (const Bound& bound : BackgroundBounds(setup)) {
+      problem->SetParameterLowerBound(params.background.data(), bound.index, bound.low);
+      problem->SetParameterUpperBound(params.background.data(), bound.index, bound.high);
     }
   }
   if (held) {
@@ -91,33 +92,33 @@ std::unique_ptr<ceres::Problem> BuildProblem(const Setup& s, Parameters& p, doub
 }
 
 // The parameters that sit on one of their bounds, per block.
-Held OnBounds(const Setup& s, const Parameters& p) {
+Held OnBounds(const Setup& setup, const Parameters& params) {
   Held held;
   const auto collect = [&](const std::vector<Bound>& bounds, const std::vector<double>& block) {
     std::vector<int> on;
-    for (const Bound& b : bounds) {
-      const double v = block[static_cast<std::size_t>(b.index)];
-      const double margin = 1e-9 * (b.high - b.low);
-      if (v <= b.low + margin || v >= b.high - margin) on.push_back(b.index);
+    for (const Bound& bound : bounds) {
+      const double v = block[static_cast<std::size_t>(bound.index)];
+      const double margin = 1e-9 * (bound.high - bound.low);
+      if (v <= bound.low + margin || v >= bound.high - margin) on.push_back(bound.index);
     }
     held.push_back(on);
   };
-  for (const auto& peak : p.peaks) collect(PeakBounds(s), peak);
-  if (!p.background.empty()) collect(BackgroundBounds(s), p.background);
+  for (const auto& peak : params.peaks) collect(PeakBounds(setup), peak);
+  if (!params.background.empty()) collect(BackgroundBounds(setup), params.background);
   return held;
 }
 
 // Sets the fixed parameters of the peaks (ranked by Tm) and returns them per
 // block, as the solver is to hold them.
-Held ApplyFixed(const Setup& s, Parameters& p) {
-  Held held(p.peaks.size() + (p.background.empty() ? 0 : 1));
-  if (s.fixed.empty()) return held;
-  const std::vector<std::size_t> byTm = OrderByTm(p.peaks, TmOfBlock);
-  for (const Setup::Fixed& f : s.fixed) {
+Held ApplyFixed(const Setup& setup, Parameters& params) {
+  Held held(params.peaks.size() + (params.background.empty() ? 0 : 1));
+  if (setup.fixed.empty()) return held;
+  const std::vector<std::size_t> byTm = OrderByTm(params.peaks, TmOfBlock);
+  for (const Setup::Fixed& fixed : setup.fixed) {
     for (std::size_t rank = 0; rank < byTm.size(); ++rank) {
-      if (f.peak >= 0 && static_cast<std::size_t>(f.peak) != rank) continue;
-      p.peaks[byTm[rank]][static_cast<std::size_t>(f.index)] = f.value;
-      held[byTm[rank]].push_back(f.index);
+      if (fixed.peak >= 0 && static_cast<std::size_t>(fixed.peak) != rank) continue;
+      params.peaks[byTm[rank]][static_cast<std::size_t>(fixed.index)] = fixed.value;
+      held[byTm[rank]].push_back(fixed.index);
     }
   }
   for (auto& indices : held) std::sort(indices.begin(), indices.end());
@@ -129,58 +130,60 @@ bool AnyHeld(const Held& held) {
 }
 
 void ClampInside(const std::vector<Bound>& bounds, std::vector<double>& block) {
-  for (const Bound& b : bounds) {
-    const double margin = 1e-6 * (b.high - b.low);
-    block[static_cast<std::size_t>(b.index)] =
-        std::clamp(block[static_cast<std::size_t>(b.index)], b.low + margin, b.high - margin);
+  for (const Bound& bound : bounds) {
+    const double margin = 1e-6 * (bound.high - bound.low);
+    block[static_cast<std::size_t>(bound.index)] = std::clamp(
+        block[static_cast<std::size_t>(bound.index)], bound.low + margin, bound.high - margin);
   }
 }
 
-Parameters FirstStart(const Setup& s, const std::vector<StartPeak>& starts) {
-  Parameters p;
+Parameters FirstStart(const Setup& setup, const std::vector<StartPeak>& starts) {
+  Parameters params;
   for (const StartPeak& start : starts) {
-    std::vector<double> block = {start.tmK, start.im / s.scale, start.energyEv};
-    if (!s.peakModel->fixedOrder) block.push_back(s.peakModel->fourthStart);
-    ClampInside(PeakBounds(s), block);
-    p.peaks.push_back(block);
+    std::vector<double> block = {start.tmK, start.im / setup.scale, start.energyEv};
+    if (!setup.peakModel->fixedOrder) block.push_back(setup.peakModel->fourthStart);
+    ClampInside(PeakBounds(setup), block);
+    params.peaks.push_back(block);
   }
-  const double first = s.scaled.front();
-  const double last = s.scaled.back();
-  switch (s.backgroundModel->kind) {
+  const double first = setup.scaled.front();
+  const double last = setup.scaled.back();
+  switch (setup.backgroundModel->kind) {
     case BackgroundKind::kLinear:
-      p.background = {std::min(first, last), 0.0};
+      params.background = {std::min(first, last), 0.0};
       break;
     case BackgroundKind::kExponential:
-      p.background = {first, std::max(last - first, 0.01), 30.0};
+      params.background = {first, std::max(last - first, 0.01), 30.0};
       break;
     case BackgroundKind::kNone:
       break;
   }
-  if (!p.background.empty()) ClampInside(BackgroundBounds(s), p.background);
-  return p;
+  if (!params.background.empty()) ClampInside(BackgroundBounds(setup), params.background);
+  return params;
 }
 
 // Another start around the first: positions moved by about 1 %, heights and
 // energies by 20–30 %, orders anywhere in their range. Seeded, so a fit with
 // several starts gives the same answer every time.
-Parameters PerturbedStart(const Setup& s, const Parameters& base, std::mt19937& random) {
-  Parameters p = base;
+Parameters PerturbedStart(const Setup& setup, const Parameters& base, std::mt19937& random) {
+  Parameters params = base;
   std::normal_distribution<double> normal(0.0, 1.0);
-  std::uniform_real_distribution<double> order(s.peakModel->perturbLow, s.peakModel->perturbHigh);
-  for (auto& block : p.peaks) {
+  std::uniform_real_distribution<double> order(setup.peakModel->perturbLow,
+                                               setup.peakModel->perturbHigh);
+  for (auto& block : params.peaks) {
     block[kTm] += 0.01 * block[kTm] * normal(random);
     block[kIm] *= std::exp(0.3 * normal(random));
     block[kEnergy] *= std::exp(0.2 * normal(random));
-    if (!s.peakModel->fixedOrder) block[kOrder] = order(random);
-    ClampInside(PeakBounds(s), block);
+    if (!setup.peakModel->fixedOrder) block[kOrder] = order(random);
+    ClampInside(PeakBounds(setup), block);
   }
-  return p;
+  return params;
 }
 namespace {
 
 // Refuses what cannot be fitted; otherwise fills the points of the setup.
-std::optional<std::string> CheckAndSelect(const FitDescription& d, Setup& s) {
-  if (const std::optional<CurveFault> fault = FindCurveFault(d.temperaturesK, d.intensities)) {
+std::optional<std::string> CheckAndSelect(const FitDescription& description, Setup& setup) {
+  if (const std::optional<CurveFault> fault =
+          FindCurveFault(description.temperaturesK, description.intensities)) {
     switch (fault->kind) {
       case CurveFault::Kind::kLengthsDiffer:
         return fmt::format(text::kFitBadOption, "temperaturesK / intensities");
@@ -194,23 +197,25 @@ std::optional<std::string> CheckAndSelect(const FitDescription& d, Setup& s) {
   }
   // Either end may be absent: the points run on to that end of the curve.
   std::optional<TemperatureRange> range;
-  if (d.rangeLowK || d.rangeHighK) {
-    range = TemperatureRange{d.rangeLowK.value_or(-HUGE_VAL), d.rangeHighK.value_or(HUGE_VAL)};
+  if (description.rangeLowK || description.rangeHighK) {
+    range = TemperatureRange{description.rangeLowK.value_or(-HUGE_VAL),
+                             description.rangeHighK.value_or(HUGE_VAL)};
   }
-  const IndexSpan within = PointsWithin(d.temperaturesK, range);
-  const auto t = std::span(d.temperaturesK).subspan(within.first, within.size());
-  const auto y = std::span(d.intensities).subspan(within.first, within.size());
-  s.temperaturesK.assign(t.begin(), t.end());
-  s.data.assign(y.begin(), y.end());
+  const IndexSpan within = PointsWithin(description.temperaturesK, range);
+  const auto temperatures =
+      std::span(description.temperaturesK).subspan(within.first, within.Size());
+  const auto intensities = std::span(description.intensities).subspan(within.first, within.Size());
+  setup.temperaturesK.assign(temperatures.begin(), temperatures.end());
+  setup.data.assign(intensities.begin(), intensities.end());
   constexpr std::size_t kMinPoints = 5;
-  if (s.data.size() < kMinPoints) {
-    if (d.rangeLowK || d.rangeHighK) {
-      return fmt::format(text::kFitBadRange, Num(d.rangeLowK.value_or(0.0)),
-                         Num(d.rangeHighK.value_or(0.0)));
+  if (setup.data.size() < kMinPoints) {
+    if (description.rangeLowK || description.rangeHighK) {
+      return fmt::format(text::kFitBadRange, Num(description.rangeLowK.value_or(0.0)),
+                         Num(description.rangeHighK.value_or(0.0)));
     }
-    return fmt::format(text::kFitTooFewPoints, std::to_string(s.data.size()), "-");
+    return fmt::format(text::kFitTooFewPoints, std::to_string(setup.data.size()), "-");
   }
-  const auto [minIt, maxIt] = std::minmax_element(s.data.begin(), s.data.end());
+  const auto [minIt, maxIt] = std::minmax_element(setup.data.begin(), setup.data.end());
   const double top = std::max(std::fabs(*minIt), std::fabs(*maxIt));
   if (!(*maxIt - *minIt > 1e-9 * top)) return std::string(text::kFitFlatCurve);
   // A TSC current runs negative when the sample is poled the other way.
@@ -221,162 +226,174 @@ std::optional<std::string> CheckAndSelect(const FitDescription& d, Setup& s) {
   constexpr double kMinSignal = 1e-150;
   if (top > kMaxSignal) return std::string(text::kFitSignalTooLarge);
   if (*maxIt < kMinSignal) return std::string(text::kFitSignalTooSmall);
-  s.scale = *maxIt;
-  for (double y : s.data) s.scaled.push_back(y / s.scale);
-  if (d.starts < 1 || d.starts > 1000) return fmt::format(text::kFitBadOption, "starts");
-  if (d.maxIterations < 1 || !(d.maxModelValues > 0.0)) {
+  setup.scale = *maxIt;
+  for (double y : setup.data) setup.scaled.push_back(y / setup.scale);
+  if (description.starts < 1 || description.starts > 1000)
+    return fmt::format(text::kFitBadOption, "starts");
+  if (description.maxIterations < 1 || !(description.maxModelValues > 0.0)) {
     return fmt::format(text::kFitBadOption, "maxIterations / maxModelValues");
   }
   // A rate whose logarithm is not a normal double (1e-320 K/s from a damaged
   // header) would make s meaningless; real rates lie many decades inside.
   constexpr double kMinRate = 1e-30, kMaxRate = 1e30;
-  if (d.heatingRateKPerS &&
-      !(std::isfinite(*d.heatingRateKPerS) && *d.heatingRateKPerS >= kMinRate &&
-        *d.heatingRateKPerS <= kMaxRate)) {
-    return fmt::format(text::kFitBadHeatingRate, Num(d.heatingRateKPerS.value_or(0.0)));
+  if (description.heatingRateKPerS &&
+      !(std::isfinite(*description.heatingRateKPerS) && *description.heatingRateKPerS >= kMinRate &&
+        *description.heatingRateKPerS <= kMaxRate)) {
+    return fmt::format(text::kFitBadHeatingRate, Num(description.heatingRateKPerS.value_or(0.0)));
   }
   return std::nullopt;
 }
 }  // namespace
 
-int ParameterCount(const Setup& s) {
-  return s.peakCount * s.peakTerm->parameterCount() +
-         (s.backgroundTerm ? s.backgroundTerm->parameterCount() : 0);
+int ParameterCount(const Setup& setup) {
+  return setup.peakCount * setup.peakTerm->ParameterCount() +
+         (setup.backgroundTerm ? setup.backgroundTerm->ParameterCount() : 0);
 }
 
-std::vector<double> TermValues(const CurveTerm& term, const double* params, const Setup& s) {
-  std::vector<double> values(s.temperaturesK.size());
-  if (!term.Evaluate(params, s.temperaturesK, values.data(), nullptr)) {
+std::vector<double> TermValues(const CurveTerm& term, const double* params, const Setup& setup) {
+  std::vector<double> values(setup.temperaturesK.size());
+  if (!term.Evaluate(params, setup.temperaturesK, values.data(), nullptr)) {
     std::fill(values.begin(), values.end(), 0.0);
   }
-  for (double& v : values) v *= s.scale;
+  for (double& v : values) v *= setup.scale;
   return values;
 }
 // The model in scaled units at every point.
-std::vector<double> ModelScaled(const Setup& s, const Parameters& p) {
-  std::vector<double> sum(s.temperaturesK.size(), 0.0);
-  std::vector<double> values(s.temperaturesK.size());
-  const auto add = [&](const CurveTerm& term, const double* params) {
-    if (!term.Evaluate(params, s.temperaturesK, values.data(), nullptr)) return;
+std::vector<double> ModelScaled(const Setup& setup, const Parameters& params) {
+  std::vector<double> sum(setup.temperaturesK.size(), 0.0);
+  std::vector<double> values(setup.temperaturesK.size());
+  const auto add = [&](const CurveTerm& term, const double* block) {
+    if (!term.Evaluate(block, setup.temperaturesK, values.data(), nullptr)) return;
     for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += values[i];
   };
-  for (const auto& peak : p.peaks) add(*s.peakTerm, peak.data());
-  if (s.backgroundTerm && !p.background.empty()) add(*s.backgroundTerm, p.background.data());
+  for (const auto& peak : params.peaks) add(*setup.peakTerm, peak.data());
+  if (setup.backgroundTerm && !params.background.empty())
+    add(*setup.backgroundTerm, params.background.data());
   return sum;
 }
 
 // The variance of the data's noise in scaled units, from second differences
 // (which a smooth curve sampled finely barely feeds): Var(y[i−1] − 2y[i] +
 // y[i+1]) = 6σ² for independent noise.
-double NoiseVariance(const Setup& s) {
-  const std::vector<double>& y = s.scaled;
+double NoiseVariance(const Setup& setup) {
+  const std::vector<double>& y = setup.scaled;
   double sum = 0.0;
   for (std::size_t i = 1; i + 1 < y.size(); ++i) {
-    const double w = s.shape.weights.empty() ? 1.0 : s.shape.weights[i];
+    const double w = setup.shape.weights.empty() ? 1.0 : setup.shape.weights[i];
     const double second = w * (y[i - 1] - 2.0 * y[i] + y[i + 1]);
     sum += second * second;
   }
   return sum / (6.0 * static_cast<double>(y.size() - 2));
 }
-int ParametersOf(const Setup& s, const Parameters& p) {
-  return static_cast<int>(p.peaks.size()) * s.peakTerm->parameterCount() +
-         (s.backgroundTerm ? s.backgroundTerm->parameterCount() : 0);
+int ParametersOf(const Setup& setup, const Parameters& params) {
+  return static_cast<int>(params.peaks.size()) * setup.peakTerm->ParameterCount() +
+         (setup.backgroundTerm ? setup.backgroundTerm->ParameterCount() : 0);
 }
 
 // The points, models, bounds, the number of peaks (the most the automatic
 // count may reach), the fixed parameters and the residuals' shape.
-std::optional<std::string> Prepare(const FitDescription& d, Setup& s) {
-  if (auto refusal = CheckAndSelect(d, s)) return refusal;
-  s.peakModel = &PeakModelFor(d.order);
-  s.backgroundModel = &BackgroundModelFor(d.background);
-  s.peakTerm = s.peakModel->makeTerm(d.boltzmannEvPerK);
-  s.backgroundTerm = s.backgroundModel->makeTerm(s.temperaturesK.front(), s.temperaturesK.back());
-  const double span = s.temperaturesK.back() - s.temperaturesK.front();
-  s.tmLowK = std::max(1.0, s.temperaturesK.front() - 0.05 * span);
-  s.tmHighK = s.temperaturesK.back() + 0.05 * span;
+std::optional<std::string> Prepare(const FitDescription& description, Setup& setup) {
+  if (auto refusal = CheckAndSelect(description, setup)) return refusal;
+  setup.peakModel = &PeakModelFor(description.order);
+  setup.backgroundModel = &BackgroundModelFor(description.background);
+  setup.peakTerm = setup.peakModel->makeTerm(description.boltzmannEvPerK);
+  setup.backgroundTerm =
+      setup.backgroundModel->makeTerm(setup.temperaturesK.front(), setup.temperaturesK.back());
+  const double span = setup.temperaturesK.back() - setup.temperaturesK.front();
+  setup.tmLowK = std::max(1.0, setup.temperaturesK.front() - 0.05 * span);
+  setup.tmHighK = setup.temperaturesK.back() + 0.05 * span;
 
-  const std::vector<double>& handStarts = d.startPeakTemperaturesK;
-  if (!d.exactStartPeaks.empty()) {
-    s.peakCount = static_cast<int>(d.exactStartPeaks.size());
-  } else if (handStarts.empty() && d.choosePeakCount) {
-    s.peakCount = d.peakCount >= 1 && d.peakCount <= kMaxPeaks ? d.peakCount : kMaxPeaks;
+  const std::vector<double>& handStarts = description.startPeakTemperaturesK;
+  if (!description.exactStartPeaks.empty()) {
+    setup.peakCount = static_cast<int>(description.exactStartPeaks.size());
+  } else if (handStarts.empty() && description.choosePeakCount) {
+    setup.peakCount = description.peakCount >= 1 && description.peakCount <= kMaxPeaks
+                          ? description.peakCount
+                          : kMaxPeaks;
   } else {
-    s.peakCount = handStarts.empty() ? d.peakCount : static_cast<int>(handStarts.size());
+    setup.peakCount =
+        handStarts.empty() ? description.peakCount : static_cast<int>(handStarts.size());
   }
-  if (s.peakCount < 1 || s.peakCount > kMaxPeaks) {
+  if (setup.peakCount < 1 || setup.peakCount > kMaxPeaks) {
     return fmt::format(text::kFitNoPeaks, std::to_string(kMaxPeaks));
   }
-  for (const auto& block : d.exactStartPeaks) {
-    if (static_cast<int>(block.size()) != s.peakTerm->parameterCount()) {
+  for (const auto& block : description.exactStartPeaks) {
+    if (static_cast<int>(block.size()) != setup.peakTerm->ParameterCount()) {
       return fmt::format(text::kFitBadOption, "exactStartPeaks");
     }
   }
 
-  for (const FixedParameter& f : d.fixedParameters) {
-    const std::optional<int> index = FixableIndex(f.name, d.order);
+  for (const FixedParameter& fixed : description.fixedParameters) {
+    const std::optional<int> index = FixableIndex(fixed.name, description.order);
     if (!index) {
-      return fmt::format(text::kFitFixUnknownName, QuotableText(f.name), FixableNames(d.order));
+      return fmt::format(text::kFitFixUnknownName, QuotableText(fixed.name),
+                         FixableNames(description.order));
     }
-    if (f.peak < 0 || f.peak > s.peakCount) {
-      return fmt::format(text::kFitFixBadPeak, std::to_string(f.peak), std::to_string(s.peakCount));
+    if (fixed.peak < 0 || fixed.peak > setup.peakCount) {
+      return fmt::format(text::kFitFixBadPeak, std::to_string(fixed.peak),
+                         std::to_string(setup.peakCount));
     }
-    const double unit = *index == kIm ? s.scale : 1.0;
-    for (const Bound& b : PeakBounds(s)) {
-      if (b.index != *index) continue;
-      if (!(f.value / unit >= b.low && f.value / unit <= b.high)) {
-        return fmt::format(text::kFitFixOutOfBounds, f.name, Num(f.value), Num(b.low * unit),
-                           Num(b.high * unit));
+    const double unit = *index == kIm ? setup.scale : 1.0;
+    for (const Bound& bound : PeakBounds(setup)) {
+      if (bound.index != *index) continue;
+      if (!(fixed.value / unit >= bound.low && fixed.value / unit <= bound.high)) {
+        return fmt::format(text::kFitFixOutOfBounds, fixed.name, Num(fixed.value),
+                           Num(bound.low * unit), Num(bound.high * unit));
       }
     }
-    for (const Setup::Fixed& other : s.fixed) {
-      if (other.index == *index && (other.peak < 0 || f.peak == 0 || other.peak == f.peak - 1)) {
+    for (const Setup::Fixed& other : setup.fixed) {
+      if (other.index == *index &&
+          (other.peak < 0 || fixed.peak == 0 || other.peak == fixed.peak - 1)) {
         return fmt::format(
-            text::kFitFixTwice, f.name,
-            f.peak == 0 ? std::string(text::kFitFixAllPeaks) : std::to_string(f.peak));
+            text::kFitFixTwice, fixed.name,
+            fixed.peak == 0 ? std::string(text::kFitFixAllPeaks) : std::to_string(fixed.peak));
       }
     }
-    s.fixed.push_back({f.peak - 1, *index, f.value / unit});
+    setup.fixed.push_back({fixed.peak - 1, *index, fixed.value / unit});
   }
 
-  if (d.weighting == Weighting::kPoisson) s.shape.weights = PoissonWeights(s.scaled, 1.0);
-  s.shape.loss = d.loss;
-  if (!(d.lossScaleSigmas >= 0.0 && d.lossScaleSigmas <= 1e6)) {
+  if (description.weighting == Weighting::kPoisson)
+    setup.shape.weights = PoissonWeights(setup.scaled, 1.0);
+  setup.shape.loss = description.loss;
+  if (!(description.lossScaleSigmas >= 0.0 && description.lossScaleSigmas <= 1e6)) {
     return fmt::format(text::kFitBadOption, "lossScaleSigmas");
   }
-  if (d.loss != LossKind::kLinear) {
-    const double sigmas = d.lossScaleSigmas > 0.0 ? d.lossScaleSigmas
-                          : d.loss == LossKind::kHuber ? kHuberScaleSigmas
-                                                      : kCauchyScaleSigmas;
+  if (description.loss != LossKind::kLinear) {
+    const double sigmas = description.lossScaleSigmas > 0.0      ? description.lossScaleSigmas
+                          : description.loss == LossKind::kHuber ? kHuberScaleSigmas
+                                                                 : kCauchyScaleSigmas;
     // A noise-free curve has no noise to scale by: a millionth of the top.
-    s.shape.scale = std::max(sigmas * RobustNoiseSigma(s.scaled, s.shape.weights), 1e-6);
+    setup.shape.scale =
+        std::max(sigmas * RobustNoiseSigma(setup.scaled, setup.shape.weights), 1e-6);
   }
   return std::nullopt;
 }
 
 // The start the description gives block by block, in scaled units.
-Parameters ExactStart(const Setup& s, const FitDescription& d) {
-  Parameters p = FirstStart(s, {});
-  for (std::vector<double> block : d.exactStartPeaks) {
-    block[kIm] /= s.scale;
-    ClampInside(PeakBounds(s), block);
-    p.peaks.push_back(block);
+Parameters ExactStart(const Setup& setup, const FitDescription& description) {
+  Parameters params = FirstStart(setup, {});
+  for (std::vector<double> block : description.exactStartPeaks) {
+    block[kIm] /= setup.scale;
+    ClampInside(PeakBounds(setup), block);
+    params.peaks.push_back(block);
   }
-  if (d.exactStartBackground.size() == p.background.size() && !p.background.empty()) {
-    for (std::size_t i = 0; i < p.background.size(); ++i) {
-      const bool isScale = s.backgroundModel->kind == BackgroundKind::kExponential && i == 2;
-      p.background[i] = d.exactStartBackground[i] / (isScale ? 1.0 : s.scale);
+  if (description.exactStartBackground.size() == params.background.size() &&
+      !params.background.empty()) {
+    for (std::size_t i = 0; i < params.background.size(); ++i) {
+      const bool isScale = setup.backgroundModel->kind == BackgroundKind::kExponential && i == 2;
+      params.background[i] = description.exactStartBackground[i] / (isScale ? 1.0 : setup.scale);
     }
-    ClampInside(BackgroundBounds(s), p.background);
+    ClampInside(BackgroundBounds(setup), params.background);
   }
-  return p;
+  return params;
 }
 
 // The parameters the solver moves: all but the fixed ones.
-int FreeParametersOf(const Setup& s, const Parameters& p) {
-  Parameters copy = p;
+int FreeParametersOf(const Setup& setup, const Parameters& params) {
+  Parameters copy = params;
   int held = 0;
-  for (const auto& h : ApplyFixed(s, copy)) held += static_cast<int>(h.size());
-  return ParametersOf(s, p) - held;
+  for (const auto& indices : ApplyFixed(setup, copy)) held += static_cast<int>(indices.size());
+  return ParametersOf(setup, params) - held;
 }
 
 }  // namespace tsc::analysis::fit::detail

@@ -55,7 +55,7 @@ struct Parameters {
   std::vector<double> background;
 };
 
-std::vector<double*> Blocks(Parameters& p);
+std::vector<double*> Blocks(Parameters& params);
 // A peak block's Tm, for ordering blocks by it.
 inline double TmOfBlock(const std::vector<double>& block) { return block[kTm]; }
 
@@ -68,49 +68,49 @@ struct Bound {
   double low, high;
 };
 
-std::vector<Bound> PeakBounds(const Setup& s);
-std::vector<Bound> BackgroundBounds(const Setup& s);
+std::vector<Bound> PeakBounds(const Setup& setup);
+std::vector<Bound> BackgroundBounds(const Setup& setup);
 
 // Indices, per block, of the parameters held fixed in a solve.
 using Held = std::vector<std::vector<int>>;
 
-// One problem over the blocks of `p`, with their bounds; `held` parameters
+// One problem over the blocks of `params`, with their bounds; `held` parameters
 // are kept constant, `memo` carries slopes across solves.
-std::unique_ptr<ceres::Problem> BuildProblem(const Setup& s, Parameters& p, double* modelValues,
-                                             const Held* held = nullptr,
+std::unique_ptr<ceres::Problem> BuildProblem(const Setup& setup, Parameters& params,
+                                             double* modelValues, const Held* held = nullptr,
                                              CurveSumMemo* memo = nullptr);
 
 // The parameters that sit on one of their bounds, per block.
-Held OnBounds(const Setup& s, const Parameters& p);
+Held OnBounds(const Setup& setup, const Parameters& params);
 // Sets the fixed parameters of the peaks (ranked by Tm) and returns them per
 // block, as the solver is to hold them.
-Held ApplyFixed(const Setup& s, Parameters& p);
+Held ApplyFixed(const Setup& setup, Parameters& params);
 bool AnyHeld(const Held& held);
 void ClampInside(const std::vector<Bound>& bounds, std::vector<double>& block);
 
 // Blocks from start values in the curve's units, and a background start.
-Parameters FirstStart(const Setup& s, const std::vector<StartPeak>& starts);
+Parameters FirstStart(const Setup& setup, const std::vector<StartPeak>& starts);
 // Another start around the first, from the seeded generator.
-Parameters PerturbedStart(const Setup& s, const Parameters& base, std::mt19937& random);
+Parameters PerturbedStart(const Setup& setup, const Parameters& base, std::mt19937& random);
 // The start the description gives block by block, in scaled units.
-Parameters ExactStart(const Setup& s, const FitDescription& d);
+Parameters ExactStart(const Setup& setup, const FitDescription& description);
 
 // The points, models, bounds, the number of peaks (the most the automatic
 // count may reach), the fixed parameters and the residuals' shape; a
 // Japanese refusal where the description cannot be fitted.
-std::optional<std::string> Prepare(const FitDescription& d, Setup& s);
+std::optional<std::string> Prepare(const FitDescription& description, Setup& setup);
 
-// Parameters of s.peakCount peaks and the background; of the blocks of `p`;
+// Parameters of setup.peakCount peaks and the background; of the blocks of `params`;
 // of those the solver moves (all but the fixed ones).
-int ParameterCount(const Setup& s);
-int ParametersOf(const Setup& s, const Parameters& p);
-int FreeParametersOf(const Setup& s, const Parameters& p);
+int ParameterCount(const Setup& setup);
+int ParametersOf(const Setup& setup, const Parameters& params);
+int FreeParametersOf(const Setup& setup, const Parameters& params);
 
 // One term's values at every point, in the curve's units.
-std::vector<double> TermValues(const CurveTerm& term, const double* params, const Setup& s);
+std::vector<double> TermValues(const CurveTerm& term, const double* params, const Setup& setup);
 // The model in scaled units at every point.
-std::vector<double> ModelScaled(const Setup& s, const Parameters& p);
+std::vector<double> ModelScaled(const Setup& setup, const Parameters& params);
 // The variance of the data's noise in scaled units.
-double NoiseVariance(const Setup& s);
+double NoiseVariance(const Setup& setup);
 
 }  // namespace tsc::analysis::fit::detail

@@ -14,23 +14,26 @@ namespace tsc::analysis::fit::detail {
 // paired in order of Tm: the largest of each peak's moves in Tm (in peak
 // widths, about kTm²/E), in height (of the curve's top), in energy
 // (relative) and in order.
-double Distance(const Setup& s, const Parameters& a, const Parameters& b, double boltzmannEvPerK) {
-  if (a.peaks.size() != b.peaks.size()) return HUGE_VAL;
-  const std::vector<std::size_t> ia = OrderByTm(a.peaks, TmOfBlock);
-  const std::vector<std::size_t> ib = OrderByTm(b.peaks, TmOfBlock);
-  double d = 0.0;
-  for (std::size_t k = 0; k < ia.size(); ++k) {
-    const std::vector<double>& x = a.peaks[ia[k]];
-    const std::vector<double>& y = b.peaks[ib[k]];
-    const double width = boltzmannEvPerK * y[kTm] * y[kTm] / y[kEnergy];
-    d = std::max({d, std::fabs(x[kTm] - y[kTm]) / width, std::fabs(x[kIm] - y[kIm]),
-                  std::fabs(x[kEnergy] - y[kEnergy]) / y[kEnergy]});
-    if (!s.peakModel->fixedOrder) d = std::max(d, std::fabs(x[kOrder] - y[kOrder]));
+double Distance(const Setup& setup, const Parameters& fit, const Parameters& other,
+                double boltzmannEvPerK) {
+  if (fit.peaks.size() != other.peaks.size()) return HUGE_VAL;
+  const std::vector<std::size_t> fitByTm = OrderByTm(fit.peaks, TmOfBlock);
+  const std::vector<std::size_t> otherByTm = OrderByTm(other.peaks, TmOfBlock);
+  double distance = 0.0;
+  for (std::size_t k = 0; k < fitByTm.size(); ++k) {
+    const std::vector<double>& peak = fit.peaks[fitByTm[k]];
+    const std::vector<double>& otherPeak = other.peaks[otherByTm[k]];
+    const double width = boltzmannEvPerK * otherPeak[kTm] * otherPeak[kTm] / otherPeak[kEnergy];
+    distance = std::max({distance, std::fabs(peak[kTm] - otherPeak[kTm]) / width,
+                         std::fabs(peak[kIm] - otherPeak[kIm]),
+                         std::fabs(peak[kEnergy] - otherPeak[kEnergy]) / otherPeak[kEnergy]});
+    if (!setup.peakModel->fixedOrder)
+      distance = std::max(distance, std::fabs(peak[kOrder] - otherPeak[kOrder]));
   }
-  for (std::size_t i = 0; i < a.background.size() && i < b.background.size(); ++i) {
-    d = std::max(d, std::fabs(a.background[i] - b.background[i]));
+  for (std::size_t i = 0; i < fit.background.size() && i < other.background.size(); ++i) {
+    distance = std::max(distance, std::fabs(fit.background[i] - other.background[i]));
   }
-  return d;
+  return distance;
 }
 
 namespace {
@@ -43,11 +46,12 @@ class HomeCallback : public ceres::IterationCallback {
   // Different minima of the shipped curves lie 0.17 or more apart, a move
   // coming back gets within 0.01 some ten iterations before it converges.
   static constexpr double kHomeDistance = 0.01;
-  HomeCallback(const Setup& s, const Parameters& moving, const Parameters& home, double kB)
-      : s_(s), moving_(moving), home_(home), kB_(kB) {}
-  ceres::CallbackReturnType operator()(const ceres::IterationSummary& it) override {
-    if (it.iteration == 0 || !it.step_is_successful) return ceres::SOLVER_CONTINUE;
-    if (Distance(s_, moving_, home_, kB_) < kHomeDistance) {
+  HomeCallback(const Setup& setup, const Parameters& moving, const Parameters& home,
+               double boltzmannEvPerK)
+      : setup_(setup), moving_(moving), home_(home), boltzmannEvPerK_(boltzmannEvPerK) {}
+  ceres::CallbackReturnType operator()(const ceres::IterationSummary& summary) override {
+    if (summary.iteration == 0 || !summary.step_is_successful) return ceres::SOLVER_CONTINUE;
+    if (Distance(setup_, moving_, home_, boltzmannEvPerK_) < kHomeDistance) {
       returned_ = true;
       return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
     }
@@ -56,10 +60,10 @@ class HomeCallback : public ceres::IterationCallback {
   bool returned() const { return returned_; }
 
  private:
-  const Setup& s_;
+  const Setup& setup_;
   const Parameters& moving_;
   const Parameters& home_;
-  double kB_;
+  double boltzmannEvPerK_;
   bool returned_ = false;
 };
 
@@ -77,14 +81,15 @@ class CreepCallback : public ceres::IterationCallback {
   // Of the cost over the window; 3e-3 already held Refglow007's hand-started
   // peaks in a poorer minimum (FOM 0.753 % against 0.727 %).
   static constexpr double kGain = 1e-3;
-  CreepCallback(const Setup& s, const Parameters& moving, const Held& fixed)
-      : s_(s), moving_(moving), fixed_(fixed) {}
-  ceres::CallbackReturnType operator()(const ceres::IterationSummary& it) override {
-    costs_.push_back(it.cost);
-    if (it.iteration < kFirstIteration || costs_.size() <= kWindow) return ceres::SOLVER_CONTINUE;
+  CreepCallback(const Setup& setup, const Parameters& moving, const Held& fixed)
+      : setup_(setup), moving_(moving), fixed_(fixed) {}
+  ceres::CallbackReturnType operator()(const ceres::IterationSummary& summary) override {
+    costs_.push_back(summary.cost);
+    if (summary.iteration < kFirstIteration || costs_.size() <= kWindow)
+      return ceres::SOLVER_CONTINUE;
     const double before = costs_[costs_.size() - 1 - kWindow];
-    if (!(before - it.cost < kGain * before)) return ceres::SOLVER_CONTINUE;
-    const Held on = OnBounds(s_, moving_);
+    if (!(before - summary.cost < kGain * before)) return ceres::SOLVER_CONTINUE;
+    const Held on = OnBounds(setup_, moving_);
     for (std::size_t k = 0; k < on.size(); ++k) {
       for (int index : on[k]) {
         if (k < fixed_.size() && std::find(fixed_[k].begin(), fixed_[k].end(), index) != fixed_[k].end()) {
@@ -99,7 +104,7 @@ class CreepCallback : public ceres::IterationCallback {
   bool creeping() const { return creeping_; }
 
  private:
-  const Setup& s_;
+  const Setup& setup_;
   const Parameters& moving_;
   const Held& fixed_;
   std::vector<double> costs_;
@@ -107,14 +112,14 @@ class CreepCallback : public ceres::IterationCallback {
 };
 }  // namespace
 
-Solves::Solves(const Setup& s, const FitDescription& d)
-    : s_(s),
-      kB_(d.boltzmannEvPerK),
-      limit_(d.cancelRequested.get(), &modelValues_, d.maxModelValues),
+Solves::Solves(const Setup& setup, const FitDescription& description)
+    : setup_(setup),
+      boltzmannEvPerK_(description.boltzmannEvPerK),
+      limit_(description.cancelRequested.get(), &modelValues_, description.maxModelValues),
       // The normal equations of a few tens of parameters: a fifth of the
       // instructions of the QR of the whole Jacobian, the same iterations
       // and results on every shipped curve.
-      options_(FitSolverOptions(d.maxIterations, ceres::DENSE_NORMAL_CHOLESKY, &limit_)) {
+      options_(FitSolverOptions(description.maxIterations, ceres::DENSE_NORMAL_CHOLESKY, &limit_)) {
   // No projected line search after each step (Ceres runs one when there are
   // bounds): it evaluated the curve once more per iteration, and the staged
   // holds below keep steps off the bounds better (Refglow007 and 008 reach
@@ -122,9 +127,10 @@ Solves::Solves(const Setup& s, const FitDescription& d)
   options_.max_num_line_search_step_size_iterations = 0;
 }
 
-Solves::Outcome Solves::Run(Parameters& p, double rival, const Parameters* home, bool intermediate, double ceiling) {
-  Outcome o;
-  if (Stopped() || p.peaks.empty()) return o;
+Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* home,
+                            bool intermediate, double ceiling) {
+  Outcome outcome;
+  if (Stopped() || params.peaks.empty()) return outcome;
   constexpr int kFreeIterations = 50;
   constexpr int kStageIterations = 15;
   const int allowed = options_.max_num_iterations;
@@ -132,20 +138,20 @@ Solves::Outcome Solves::Run(Parameters& p, double rival, const Parameters* home,
   ceres::Solver::Options options = options_;
   // An escape move only has to show whether it leads somewhere deeper;
   // the tail of its convergence is left to a polish of the winner.
-  o.loose = home != nullptr;
-  if (o.loose) options.function_tolerance = kMoveFunctionTolerance;
+  outcome.loose = home != nullptr;
+  if (outcome.loose) options.function_tolerance = kMoveFunctionTolerance;
   if (home) {
-    back.emplace(s_, p, *home, kB_);
+    back.emplace(setup_, params, *home, boltzmannEvPerK_);
     options.callbacks.push_back(&*back);
     options.update_state_every_iteration = true;
   }
   ceres::Solver::Options first = options;
   first.max_num_iterations = std::min(allowed, kFreeIterations);
-  const Held fixed = ApplyFixed(s_, p);
-  CreepCallback creep(s_, p, fixed);
+  const Held fixed = ApplyFixed(setup_, params);
+  CreepCallback creep(setup_, params, fixed);
   first.callbacks.push_back(&creep);
-  first.update_state_every_iteration = true;  // the callback reads where p stands
-  ceres::Solver::Summary summary = SolveOnce(first, p, AnyHeld(fixed) ? &fixed : nullptr);
+  first.update_state_every_iteration = true;  // the callback reads where params stands
+  ceres::Solver::Summary summary = SolveOnce(first, params, AnyHeld(fixed) ? &fixed : nullptr);
   // Ended for creeping: not converged, the stages go on from here.
   if (creep.creeping()) summary.termination_type = ceres::NO_CONVERGENCE;
   int used = static_cast<int>(summary.iterations.size()) - 1;
@@ -166,7 +172,7 @@ Solves::Outcome Solves::Run(Parameters& p, double rival, const Parameters* home,
          !hopeless && !returned() && !(before - summary.final_cost < gain * before) &&
          !outOfReach()) {
     before = summary.final_cost;
-    Held held = OnBounds(s_, p);
+    Held held = OnBounds(setup_, params);
     for (std::size_t k = 0; k < fixed.size(); ++k) {
       held[k].insert(held[k].end(), fixed[k].begin(), fixed[k].end());
       std::sort(held[k].begin(), held[k].end());
@@ -174,20 +180,20 @@ Solves::Outcome Solves::Run(Parameters& p, double rival, const Parameters* home,
     }
     ceres::Solver::Options rest = options;
     rest.max_num_iterations = std::min(allowed - used, kStageIterations);
-    summary = SolveOnce(rest, p, &held);
+    summary = SolveOnce(rest, params, &held);
     used += static_cast<int>(summary.iterations.size()) - 1;
   }
-  o.usable = summary.IsSolutionUsable() && std::isfinite(summary.final_cost) && !Cancelled();
-  o.cost = o.usable ? summary.final_cost : HUGE_VAL;
-  o.converged = summary.termination_type == ceres::CONVERGENCE;
-  o.iterations = used;
-  o.returned = returned();
-  return o;
+  outcome.usable = summary.IsSolutionUsable() && std::isfinite(summary.final_cost) && !Cancelled();
+  outcome.cost = outcome.usable ? summary.final_cost : HUGE_VAL;
+  outcome.converged = summary.termination_type == ceres::CONVERGENCE;
+  outcome.iterations = used;
+  outcome.returned = returned();
+  return outcome;
 }
 
-ceres::Solver::Summary Solves::SolveOnce(const ceres::Solver::Options& options, Parameters& p,
-                                       const Held* held) {
-  auto problem = BuildProblem(s_, p, &modelValues_, held, &memo_);
+ceres::Solver::Summary Solves::SolveOnce(const ceres::Solver::Options& options, Parameters& params,
+                                         const Held* held) {
+  auto problem = BuildProblem(setup_, params, &modelValues_, held, &memo_);
   ceres::Solver::Summary summary;
   ceres::Solve(options, problem.get(), &summary);
   residualEvaluations_ += std::max(0, summary.num_residual_evaluations);
@@ -198,11 +204,11 @@ ceres::Solver::Summary Solves::SolveOnce(const ceres::Solver::Options& options, 
 Fitted Attempt(Solves& solves, Parameters start, double rival,
                const Parameters* home, bool intermediate,
                double ceiling) {
-  Fitted f;
-  f.start = start;
-  f.p = std::move(start);
-  f.o = solves.Run(f.p, rival, home, intermediate, ceiling);
-  return f;
+  Fitted fitted;
+  fitted.start = start;
+  fitted.params = std::move(start);
+  fitted.outcome = solves.Run(fitted.params, rival, home, intermediate, ceiling);
+  return fitted;
 }
 
 }  // namespace tsc::analysis::fit::detail

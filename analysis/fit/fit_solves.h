@@ -18,12 +18,13 @@ namespace tsc::analysis::fit::detail {
 // paired in order of Tm: the largest of each peak's moves in Tm (in peak
 // widths, about kTm²/E), in height (of the curve's top), in energy
 // (relative) and in order.
-double Distance(const Setup& s, const Parameters& a, const Parameters& b, double boltzmannEvPerK);
+double Distance(const Setup& setup, const Parameters& fit, const Parameters& other,
+                double boltzmannEvPerK);
 
 // Runs the solver on one start after another, with one count of the work.
 class Solves {
  public:
-  Solves(const Setup& s, const FitDescription& d);
+  Solves(const Setup& setup, const FitDescription& description);
 
   struct Outcome {
     bool usable = false;
@@ -53,12 +54,12 @@ class Solves {
   // whose last stage gained less than a quarter of what it still lacks
   // stops as well: creeping on, it would not get there (Refglow003's six
   // peaks: 0.4 % a stage where 4 % were lacking).
-  Outcome Run(Parameters& p, double rival = HUGE_VAL, const Parameters* home = nullptr,
+  Outcome Run(Parameters& params, double rival = HUGE_VAL, const Parameters* home = nullptr,
               bool intermediate = false, double ceiling = -HUGE_VAL);
 
   bool Cancelled() const { return limit_.Cancelled(); }
-  double boltzmannEvPerK() const { return kB_; }
-  ceres::Solver::Summary SolveOnce(const ceres::Solver::Options& options, Parameters& p,
+  double boltzmannEvPerK() const { return boltzmannEvPerK_; }
+  ceres::Solver::Summary SolveOnce(const ceres::Solver::Options& options, Parameters& params,
                                    const Held* held);
   bool OverBudget() const { return limit_.OverBudget(); }
   bool Stopped() const { return Cancelled() || OverBudget(); }
@@ -67,8 +68,8 @@ class Solves {
   int jacobianEvaluations() const { return jacobianEvaluations_; }
 
  private:
-  const Setup& s_;
-  double kB_;
+  const Setup& setup_;
+  double boltzmannEvPerK_;
   double modelValues_ = 0.0;
   WorkLimit limit_;
   ceres::Solver::Options options_;
@@ -78,9 +79,9 @@ class Solves {
 };
 
 struct Fitted {
-  Parameters start;  // where the solve that gave p began
-  Parameters p;
-  Solves::Outcome o;
+  Parameters start;  // where the solve that gave params began
+  Parameters params;
+  Solves::Outcome outcome;
 };
 
 Fitted Attempt(Solves& solves, Parameters start, double rival = HUGE_VAL,

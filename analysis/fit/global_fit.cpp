@@ -131,10 +131,10 @@ class GlobalCurveCost final : public ceres::CostFunction {
   // model: null for the kinetic orders, else the table's row whose peaks
   // this curve's are (R or α shared in b's place).
   GlobalCurveCost(const Curve& curve, int peaks, int sharedSize, std::optional<double> fixedOrder,
-                  double k, double* modelValues, const PeakModel* model = nullptr)
-      : curve_(curve), peaks_(peaks), shared_(sharedSize), fixedOrder_(fixedOrder), k_(k),
-        modelValues_(modelValues), model_(model),
-        term_(model ? model->makeTerm(k) : nullptr) {
+                  double boltzmannEvPerK, double* modelValues, const PeakModel* model = nullptr)
+      : curve_(curve), peaks_(peaks), shared_(sharedSize), fixedOrder_(fixedOrder),
+        boltzmannEvPerK_(boltzmannEvPerK), modelValues_(modelValues), model_(model),
+        term_(model ? model->makeTerm(boltzmannEvPerK) : nullptr) {
     set_num_residuals(static_cast<int>(curve.scaled.size()));
     for (int p = 0; p < peaks; ++p) {
       mutable_parameter_block_sizes()->push_back(sharedSize);
@@ -154,12 +154,13 @@ class GlobalCurveCost final : public ceres::CostFunction {
       const double im = parameters[2 * p + 1][0];
       const double order = fixedOrder_ ? *fixedOrder_ : shared[kSharedOrder];
       const auto tm = PeakTemperature(shared[kSharedEnergy], shared[kSharedLogS], order,
-                                      curve_.rate, k_);
+                                      curve_.rate, boltzmannEvPerK_);
       if (!tm) return false;
       const Jet e(shared[kSharedEnergy], 0), logS(shared[kSharedLogS], 1);
       const Jet b = fixedOrder_ ? Jet(order) : Jet(order, 2);
       const Jet height(im, 3);
-      const auto peak = MakePeakCurve(TmJet(*tm, e, logS, b, curve_.rate, k_), height, e, b, k_);
+      const auto peak = MakePeakCurve(TmJet(*tm, e, logS, b, curve_.rate, boltzmannEvPerK_), height,
+                                      e, b, boltzmannEvPerK_);
       double* sharedJacobian = jacobians ? jacobians[2 * p] : nullptr;
       double* imJacobian = jacobians ? jacobians[2 * p + 1] : nullptr;
       for (std::size_t i = 0; i < n; ++i) {
@@ -180,15 +181,15 @@ class GlobalCurveCost final : public ceres::CostFunction {
   bool EvaluateModel(double const* const* parameters, double* residuals,
                      double** jacobians) const {
     const std::size_t n = curve_.scaled.size();
-    *modelValues_ += static_cast<double>(n) * peaks_ * term_->valueCost();
+    *modelValues_ += static_cast<double>(n) * peaks_ * term_->ValueCost();
     for (std::size_t i = 0; i < n; ++i) residuals[i] = -curve_.scaled[i];
     std::vector<double> values(n), slopes(jacobians ? 4 * n : 0);
     for (int p = 0; p < peaks_; ++p) {
       const double* shared = parameters[2 * p];
       const double im = parameters[2 * p + 1][0];
       const double e = shared[kSharedEnergy], fourth = shared[kSharedOrder];
-      const auto tm =
-          ModelPeakTemperature(*model_, e, shared[kSharedLogS], fourth, curve_.rate, k_);
+      const auto tm = ModelPeakTemperature(*model_, e, shared[kSharedLogS], fourth, curve_.rate,
+                                           boltzmannEvPerK_);
       if (!tm) return false;
       const double block[4] = {*tm, im, e, fourth};
       if (!term_->Evaluate(block, curve_.temperaturesK, values.data(),
@@ -197,7 +198,7 @@ class GlobalCurveCost final : public ceres::CostFunction {
       }
       for (std::size_t i = 0; i < n; ++i) residuals[i] += values[i];
       if (!jacobians) continue;
-      const auto dTm = ModelTmSlopes(*model_, *tm, e, fourth, curve_.rate, k_);
+      const auto dTm = ModelTmSlopes(*model_, *tm, e, fourth, curve_.rate, boltzmannEvPerK_);
       double* sharedJacobian = jacobians[2 * p];
       double* imJacobian = jacobians[2 * p + 1];
       for (std::size_t i = 0; i < n; ++i) {
@@ -219,7 +220,7 @@ class GlobalCurveCost final : public ceres::CostFunction {
   const int peaks_;
   const int shared_;
   const std::optional<double> fixedOrder_;
-  const double k_;
+  const double boltzmannEvPerK_;
   double* modelValues_;
   const PeakModel* model_;
   std::unique_ptr<CurveTerm> term_;

@@ -5,10 +5,10 @@
 // Tm follows from them and the curve's rate through the peak condition, so
 // the rates themselves tie the curves together as in the heating-rate method.
 //
-//   GlobalFitDescription d;
-//   d.curves = {{temps1, signal1, 1.0}, {temps2, signal2, 2.0}};  // rates in K/s
-//   d.peakCount = 1;
-//   GlobalFitResult r = GlobalFit(d);
+//   GlobalFitDescription description;
+//   description.curves = {{temps1, signal1, 1.0}, {temps2, signal2, 2.0}};  // rates in K/s
+//   description.peakCount = 1;
+//   GlobalFitResult result = GlobalFit(description);
 #pragma once
 
 #include "analysis/fit/fit_description.h"

@@ -14,9 +14,9 @@
 namespace tsc::analysis::fit::detail {
 
 // The Bayesian information criterion of a fit of cost ½Σr² in scaled units.
-double Bic(const Setup& s, double cost, int parameters);
+double Bic(const Setup& setup, double cost, int parameters);
 // The GLOCANIN figure of merit of a fit, in per cent.
-double FomOf(const Setup& s, const Parameters& p);
+double FomOf(const Setup& setup, const Parameters& params);
 
 struct Search {
   Fitted best;
@@ -24,7 +24,7 @@ struct Search {
 };
 
 // Fills `trials` with each count the automatic count tried.
-Search SearchPeaks(const FitDescription& d, Setup& s, Solves& solves,
+Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solves,
                    std::vector<PeakCountTrial>& trials);
 
 }  // namespace tsc::analysis::fit::detail

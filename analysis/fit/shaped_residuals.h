@@ -20,7 +20,7 @@ struct ResidualShape {
   std::vector<double> weights;  // per point; empty: all 1
   LossKind loss = LossKind::kLinear;
   double scale = 1.0;  // of the loss, in units of the weighted residual
-  bool active() const { return !weights.empty() || loss != LossKind::kLinear; }
+  bool Active() const { return !weights.empty() || loss != LossKind::kLinear; }
 };
 
 // Poisson weights 1/√max(y, floor) of data whose top is `top`, normalised so

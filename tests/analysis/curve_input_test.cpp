@@ -39,13 +39,13 @@ TEST(CurveInput, FindCurveFaultNamesTheFirstFaultyPoint) {
       // At one point, a NaN signal comes before its temperature's order.
       {"NaN at a backward step", {300, 299}, {1, kNaN}, Kind::kNotFinite, 1},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::optional<CurveFault> fault = FindCurveFault(c.t, c.y);
-    ASSERT_EQ(fault.has_value(), c.kind.has_value());
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const std::optional<CurveFault> fault = FindCurveFault(testCase.t, testCase.y);
+    ASSERT_EQ(fault.has_value(), testCase.kind.has_value());
     if (fault) {
-      EXPECT_EQ(fault->kind, *c.kind);
-      EXPECT_EQ(fault->index, c.index);
+      EXPECT_EQ(fault->kind, *testCase.kind);
+      EXPECT_EQ(fault->index, testCase.index);
     }
   }
 }
@@ -66,11 +66,11 @@ TEST(CurveInput, PointsWithinTakesTheEndsAndNothingForANaNEnd) {
       {"above the curve", TemperatureRange{400, 500}, 5, 5},
       {"between two points", TemperatureRange{311, 319}, 2, 2},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const IndexSpan within = PointsWithin(t, c.range);
-    EXPECT_EQ(within.first, c.first);
-    EXPECT_EQ(within.last, c.last);
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const IndexSpan within = PointsWithin(t, testCase.range);
+    EXPECT_EQ(within.first, testCase.first);
+    EXPECT_EQ(within.last, testCase.last);
   }
   // Where no point lies the span is empty, wherever it starts.
   const struct {
@@ -84,9 +84,9 @@ TEST(CurveInput, PointsWithinTakesTheEndsAndNothingForANaNEnd) {
       {"NaN high end, open below", {-HUGE_VAL, kNaN}},
       {"both NaN", {kNaN, kNaN}},
   };
-  for (const auto& c : empty) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(PointsWithin(t, c.range).size(), 0u);
+  for (const auto& testCase : empty) {
+    SCOPED_TRACE(testCase.name);
+    EXPECT_EQ(PointsWithin(t, testCase.range).Size(), 0u);
   }
 }
 

@@ -42,10 +42,10 @@ void ExpectAllFinite(const FitResult& result) {
     for (double v : {peak.tmK, peak.im, peak.energyEv, peak.order, peak.area, peak.share}) {
       EXPECT_TRUE(std::isfinite(v));
     }
-    for (const auto& v : {peak.tmSigmaK, peak.imSigma, peak.energySigmaEv, peak.orderSigma,
+    for (const auto& value : {peak.tmSigmaK, peak.imSigma, peak.energySigmaEv, peak.orderSigma,
                           peak.frequencyPerS, peak.frequencySigmaPerS}) {
-      if (v) {
-        EXPECT_TRUE(std::isfinite(*v));
+      if (value) {
+        EXPECT_TRUE(std::isfinite(*value));
       }
     }
   }

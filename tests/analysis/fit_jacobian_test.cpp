@@ -52,7 +52,7 @@ class FitJacobianTest : public ::testing::TestWithParam<JacobianCase> {};
 TEST_P(FitJacobianTest, SlopesMatchCentralDifferences) {
   const JacobianCase& c = GetParam();
   const std::unique_ptr<CurveTerm> term = c.make();
-  ASSERT_EQ(static_cast<std::size_t>(term->parameterCount()), c.parameters.size());
+  ASSERT_EQ(static_cast<std::size_t>(term->ParameterCount()), c.parameters.size());
   // The whole rise and fall of the peaks, and the far tail where the curve
   // underflows to an exact 0.
   std::vector<double> temperaturesK;

@@ -79,9 +79,9 @@ TEST(HeatingRateMethod, ErrorsFollowTheScatter) {
   ASSERT_TRUE(result.activationEnergyErrorEv && result.frequencyFactorErrorPerS);
 
   std::vector<double> x, y;
-  for (const auto& p : peaks) {
-    x.push_back(1 / p.peakTemperatureK);
-    y.push_back(std::log(p.peakTemperatureK * p.peakTemperatureK / p.heatingRateKPerS));
+  for (const auto& peak : peaks) {
+    x.push_back(1 / peak.peakTemperatureK);
+    y.push_back(std::log(peak.peakTemperatureK * peak.peakTemperatureK / peak.heatingRateKPerS));
   }
   const LineFit line = FitLine(x, y);
   const double k = kCodata2018.BoltzmannEvPerK();

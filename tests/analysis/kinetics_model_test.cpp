@@ -180,9 +180,9 @@ TEST(GlowCurve, SumsTheTraps) {
   const TrapLevel lowOnly[] = {low};
   const TrapLevel highOnly[] = {high};
   const auto sum = GlowCurve(both, {0, 1}, t, kCodata2018);
-  const auto a = GlowCurve(lowOnly, {0, 1}, t, kCodata2018);
-  const auto b = GlowCurve(highOnly, {0, 1}, t, kCodata2018);
-  for (std::size_t i = 0; i < t.size(); ++i) EXPECT_DOUBLE_EQ(sum[i], a[i] + b[i]);
+  const auto lowCurve = GlowCurve(lowOnly, {0, 1}, t, kCodata2018);
+  const auto highCurve = GlowCurve(highOnly, {0, 1}, t, kCodata2018);
+  for (std::size_t i = 0; i < t.size(); ++i) EXPECT_DOUBLE_EQ(sum[i], lowCurve[i] + highCurve[i]);
 }
 
 // Nothing is released before the heating starts.

@@ -22,13 +22,13 @@ namespace fit = tsc::analysis::fit;
 
 SavedAnalysis Read(const std::string& json) {
   const auto read = ReadSavedAnalysis(json);
-  const auto* a = std::get_if<SavedAnalysis>(&read);
-  if (!a) {
+  const auto* saved = std::get_if<SavedAnalysis>(&read);
+  if (!saved) {
     ADD_FAILURE() << "refused (" << static_cast<int>(std::get<SavedAnalysisRefusal>(read))
                   << "): " << json;
     return {};
   }
-  return *a;
+  return *saved;
 }
 
 // A file as the window wrote it before the format moved here (integral
@@ -182,11 +182,11 @@ TEST(SavedAnalysis, RefusesWhatCannotBeOpened) {
       {"null temperature", run("[300,301,null,303,304]", "[1,2,3,2,1]"),
        SavedAnalysisRefusal::kCurveNotAscending},
   };
-  for (const auto& c : cases) {
-    const auto read = ReadSavedAnalysis(c.json);
+  for (const auto& testCase : cases) {
+    const auto read = ReadSavedAnalysis(testCase.json);
     const auto* refusal = std::get_if<SavedAnalysisRefusal>(&read);
-    ASSERT_TRUE(refusal) << c.name;
-    EXPECT_EQ(*refusal, c.refusal) << c.name;
+    ASSERT_TRUE(refusal) << testCase.name;
+    EXPECT_EQ(*refusal, testCase.refusal) << testCase.name;
   }
 }
 
@@ -215,9 +215,9 @@ TEST(SavedAnalysis, OddValuesReadAsBefore) {
     std::optional<int> expected;
   } counts[] = {{"3", 3},         {"3.0", 3},          {"-1", -1}, {"2147483648", std::nullopt},
                 {"1e10", std::nullopt}, {"true", std::nullopt}};
-  for (const auto& c : counts)
-    EXPECT_EQ(Read(head + R"("peakCount": )" + c.peakCount + "}").peakCount, c.expected)
-        << c.peakCount;
+  for (const auto& count : counts)
+    EXPECT_EQ(Read(head + R"("peakCount": )" + count.peakCount + "}").peakCount, count.expected)
+        << count.peakCount;
   EXPECT_FALSE(Read(head + R"("x": 0})").results);
 }
 

@@ -29,9 +29,9 @@ struct KnownCharacter {
 class KnownCharacterTest : public ::testing::TestWithParam<KnownCharacter> {};
 
 TEST_P(KnownCharacterTest, EncodesToExpectedBytesAndBack) {
-  const auto& c = GetParam();
-  EXPECT_EQ(Utf8ToCp932(c.utf8), c.cp932);
-  EXPECT_EQ(Cp932ToUtf8(c.cp932), c.utf8);
+  const auto& character = GetParam();
+  EXPECT_EQ(Utf8ToCp932(character.utf8), character.cp932);
+  EXPECT_EQ(Cp932ToUtf8(character.cp932), character.utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(

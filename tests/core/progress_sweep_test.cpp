@@ -17,11 +17,11 @@ struct SweepCase {
 class Sweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(Sweep, EndsAtTheLastAccumulatedPositionNotAboveTheMaximum) {
-  const auto s = tsc::SweepProgress(GetParam().endTemp, GetParam().step);
-  EXPECT_EQ(s.minimum, 0);
-  EXPECT_EQ(s.maximum, GetParam().maximum);
-  EXPECT_EQ(s.position, GetParam().position);
-  EXPECT_EQ(s.positionsSet, GetParam().positionsSet);
+  const auto progress = tsc::SweepProgress(GetParam().endTemp, GetParam().step);
+  EXPECT_EQ(progress.minimum, 0);
+  EXPECT_EQ(progress.maximum, GetParam().maximum);
+  EXPECT_EQ(progress.position, GetParam().position);
+  EXPECT_EQ(progress.positionsSet, GetParam().positionsSet);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Sweep,

@@ -51,13 +51,14 @@ class Accumulated : public ::testing::TestWithParam<CountCase> {};
 // The bound never falls below what adding yields, and stays within a
 // couple of values per binade of it.
 TEST_P(Accumulated, BoundsTheValuesTheLoopTakes) {
-  const auto& c = GetParam();
-  const long double bound = AccumulatedValues(c.from, c.to, c.step);
-  const auto counted = CountByAdding(c.from, c.to, c.step, 100'000'000);
+  const auto& testCase = GetParam();
+  const long double bound = AccumulatedValues(testCase.from, testCase.to, testCase.step);
+  const auto counted = CountByAdding(testCase.from, testCase.to, testCase.step, 100'000'000);
   ASSERT_TRUE(counted.has_value()) << "the loop stalls";
   ASSERT_TRUE(std::isfinite(bound));
   EXPECT_GE(bound, static_cast<long double>(*counted));
-  EXPECT_LE(bound, static_cast<long double>(*counted + 2 * Binades(c.from, c.to, c.step)));
+  EXPECT_LE(bound, static_cast<long double>(
+                       *counted + 2 * Binades(testCase.from, testCase.to, testCase.step)));
 }
 
 constexpr double kGapAt1024 = 0x1p-42;  // between doubles in [1024, 2048)
@@ -95,13 +96,13 @@ class RunLimits : public ::testing::TestWithParam<LimitCase> {};
 // Both checks are decided the way the run adds: whether a step advances
 // the stored sum at all, and how many additions the range takes.
 TEST_P(RunLimits, AreDecidedByTheStoredSum) {
-  const auto& c = GetParam();
+  const auto& testCase = GetParam();
   RunState state;
-  state.StartTemp = c.startTemp;
-  state.EndTemp = c.endTemp;
-  state.IntegStep = c.integStep;
-  state.TempStep = c.tempStep;
-  EXPECT_EQ(CheckRunLimits(state), c.message);
+  state.StartTemp = testCase.startTemp;
+  state.EndTemp = testCase.endTemp;
+  state.IntegStep = testCase.integStep;
+  state.TempStep = testCase.tempStep;
+  EXPECT_EQ(CheckRunLimits(state), testCase.message);
 }
 
 const std::string kIntegAbsorbed = text::kIntegStepAbsorbed;

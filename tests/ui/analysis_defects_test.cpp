@@ -564,7 +564,7 @@ class AnalysisDefectsTest : public QObject {
       QCOMPARE(window.Tab()->automaticPeaks(), placedByFit);
       QVERIFY(window.Tab()->CurrentFit());
       const auto fitted = window.Tab()->CurrentFit();
-      for (const auto& p : fitted->peaks) energies.push_back(p.energyEv);
+      for (const auto& peak : fitted->peaks) energies.push_back(peak.energyEv);
       window.dialogs.answers.push_back(path);
       window.Tab()->saveAnalysisButton->click();
       QVERIFY(window.dialogs.boxes.isEmpty());
@@ -581,7 +581,7 @@ class AnalysisDefectsTest : public QObject {
     if (!fromRun) QCOMPARE(again.Tab()->rangeLowEdit->text(), QStringLiteral("330"));
     std::vector<double> reopened;
     const auto refitted = again.Tab()->CurrentFit();
-    for (const auto& p : refitted->peaks) reopened.push_back(p.energyEv);
+    for (const auto& peak : refitted->peaks) reopened.push_back(peak.energyEv);
     QCOMPARE(reopened, energies);
     QCOMPARE(again.Tab()->automaticPeaks(), placedByFit);
     // Not an analysis: a message, the window as it was.

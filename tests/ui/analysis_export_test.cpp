@@ -32,7 +32,7 @@ class AnalysisExportTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir dir_;
-  AnalysisWindowFixture* w_ = nullptr;
+  AnalysisWindowFixture* window_ = nullptr;
 
   QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
@@ -41,22 +41,22 @@ class AnalysisExportTest : public QObject {
   void initTestCase() {
     tsc::ui::SetUpApplicationLook();
     QVERIFY(dir_.isValid());
-    w_ = new AnalysisWindowFixture;
-    w_->OpenThroughMenu(Glocanin("Refglow001.csv"));
-    QVERIFY(QTest::qWaitForWindowExposed(w_->Analysis()));
-    w_->Tab()->orderChoice->setCurrentIndex(0);
-    w_->Tab()->AddPeak(490);
-    QVERIFY(w_->FitAndWait());
-    QVERIFY(w_->Tab()->CurrentFit());
+    window_ = new AnalysisWindowFixture;
+    window_->OpenThroughMenu(Glocanin("Refglow001.csv"));
+    QVERIFY(QTest::qWaitForWindowExposed(window_->Analysis()));
+    window_->Tab()->orderChoice->setCurrentIndex(0);
+    window_->Tab()->AddPeak(490);
+    QVERIFY(window_->FitAndWait());
+    QVERIFY(window_->Tab()->CurrentFit());
   }
-  void cleanupTestCase() { delete w_; }
-  void init() { w_->dialogs.boxes.clear(); }
+  void cleanupTestCase() { delete window_; }
+  void init() { window_->dialogs.boxes.clear(); }
 
   void csvHoldsDataFitPeakAndResidual() {
-    w_->dialogs.answers.push_back(Path("fit.csv"));
-    w_->Tab()->exportCsvButton->click();
-    QVERIFY(w_->dialogs.boxes.isEmpty());
-    QCOMPARE(w_->dialogs.fileDialogs.last().kind, FileDialogKind::kSave);
+    window_->dialogs.answers.push_back(Path("fit.csv"));
+    window_->Tab()->exportCsvButton->click();
+    QVERIFY(window_->dialogs.boxes.isEmpty());
+    QCOMPARE(window_->dialogs.fileDialogs.last().kind, FileDialogKind::kSave);
     const QStringList lines = Lines(Path("fit.csv"));
     QCOMPARE(lines.size(), 257);
     QCOMPARE(lines[0], QStringLiteral("T_K,data,fit,peak1,residual"));
@@ -91,17 +91,18 @@ class AnalysisExportTest : public QObject {
   }
 
   void picturesReadBack() {
-    w_->dialogs.answers.push_back(Path("chart.png"));
-    w_->Tab()->exportPngButton->click();
-    w_->dialogs.answers.push_back(Path("chart.svg"));
-    w_->Tab()->exportSvgButton->click();
-    QVERIFY(w_->dialogs.boxes.isEmpty());
+    window_->dialogs.answers.push_back(Path("chart.png"));
+    window_->Tab()->exportPngButton->click();
+    window_->dialogs.answers.push_back(Path("chart.svg"));
+    window_->Tab()->exportSvgButton->click();
+    QVERIFY(window_->dialogs.boxes.isEmpty());
     const QImage png(Path("chart.png"));
     QVERIFY(!png.isNull());
-    QCOMPARE(png.size(), QSize(w_->Tab()->pngWidthSpin->value(), w_->Tab()->pngHeightSpin->value()));
+    QCOMPARE(png.size(),
+             QSize(window_->Tab()->pngWidthSpin->value(), window_->Tab()->pngHeightSpin->value()));
     QSvgRenderer svg(Path("chart.svg"));
     QVERIFY(svg.isValid());
-    QCOMPARE(svg.viewBox().size(), w_->Tab()->chartArea->size());
+    QCOMPARE(svg.viewBox().size(), window_->Tab()->chartArea->size());
     QFile file(Path("chart.svg"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
@@ -111,7 +112,7 @@ class AnalysisExportTest : public QObject {
   }
 
   void tableGoesToClipboardWithAllDigits() {
-    w_->Tab()->copyTableButton->click();
+    window_->Tab()->copyTableButton->click();
     const QStringList lines =
         QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
@@ -121,20 +122,20 @@ class AnalysisExportTest : public QObject {
     const int energy = static_cast<int>(header.indexOf(U("E [eV]")));
     QVERIFY(energy > 0);
     QCOMPARE(header[energy + 1], U("σ E [eV]"));
-    const auto peak = w_->Tab()->CurrentFit()->peaks[0];
+    const auto peak = window_->Tab()->CurrentFit()->peaks[0];
     QCOMPARE(row[energy].toDouble(), peak.energyEv);
     QCOMPARE(row[energy + 1].toDouble(), *peak.energySigmaEv);
   }
 
   // A file that cannot be written, a cancelled dialog, nothing to export.
   void failedOrCancelledExports() {
-    w_->dialogs.answers.push_back(Path("missing/folder/fit.csv"));
-    w_->Tab()->exportCsvButton->click();
-    QCOMPARE(w_->dialogs.boxes.size(), 1);
-    QVERIFY(w_->dialogs.boxes[0].text.contains(U("書き込めません")));
-    w_->dialogs.answers.push_back(QString());  // cancel
-    w_->Tab()->exportPngButton->click();
-    QCOMPARE(w_->dialogs.boxes.size(), 1);
+    window_->dialogs.answers.push_back(Path("missing/folder/fit.csv"));
+    window_->Tab()->exportCsvButton->click();
+    QCOMPARE(window_->dialogs.boxes.size(), 1);
+    QVERIFY(window_->dialogs.boxes[0].text.contains(U("書き込めません")));
+    window_->dialogs.answers.push_back(QString());  // cancel
+    window_->Tab()->exportPngButton->click();
+    QCOMPARE(window_->dialogs.boxes.size(), 1);
 
     AnalysisWindowFixture fresh;
     fresh.OpenThroughMenu(Glocanin("Refglow001.csv"));

@@ -215,7 +215,8 @@ class ChartAxesTest : public QObject {
         {"all equal 5e-13", 5e-13, true},  {"all equal 0", 0, true},
         {"all equal 1e-300", 1e-300, true}, {"all equal 1e300", 1e300, true},
     };
-    for (const auto& c : cases) QTest::newRow(c.name) << c.peak << c.flat;
+    for (const auto& testCase : cases)
+      QTest::newRow(testCase.name) << testCase.peak << testCase.flat;
   }
 
   void currentLabelsArePainted() {
@@ -314,8 +315,8 @@ class ChartAxesTest : public QObject {
   static Axes AxesOf(QChartView& view, Qt::Orientation orientation) {
     Axes axes;
     for (QAbstractAxis* axis : view.chart()->axes(orientation)) {
-      if (auto* c = qobject_cast<QCategoryAxis*>(axis)) axes.shown = c;
-      if (auto* v = qobject_cast<QValueAxis*>(axis)) axes.data = v;
+      if (auto* category = qobject_cast<QCategoryAxis*>(axis)) axes.shown = category;
+      if (auto* value = qobject_cast<QValueAxis*>(axis)) axes.data = value;
     }
     return axes;
   }

@@ -372,48 +372,48 @@ class FilesUnitsTest : public QObject {
   void fileDialogMemory() {
     Window window;
     TForm1& form = *window.form;
-    auto& d = window.dialogs;
+    auto& dialogs = window.dialogs;
     const QString saved = Path(QStringLiteral("saved.txt"));
     const QString opened = Path(QStringLiteral("opened.dat"));
     QVERIFY(WriteAll(opened, "x"));
 
-    d.answers = {saved};
-    d.filterIndexes = {1};
+    dialogs.answers = {saved};
+    dialogs.filterIndexes = {1};
     form.Save1->trigger();
     QCOMPARE(form.SaveDialog1.filterIndex, 1);
 
-    d.answers = {opened};
+    dialogs.answers = {opened};
     form.Open1->trigger();  // confirmed with the entry it opened with
-    QCOMPARE(d.fileDialogs[1].before.fileName, QString());
-    QCOMPARE(d.fileDialogs[1].before.filterIndex, 2);
+    QCOMPARE(dialogs.fileDialogs[1].before.fileName, QString());
+    QCOMPARE(dialogs.fileDialogs[1].before.filterIndex, 2);
     QCOMPARE(form.FileName, opened);
 
-    d.answers = {QString()};
+    dialogs.answers = {QString()};
     form.Button2->click();  // cancelled
-    QCOMPARE(d.fileDialogs[2].before.fileName, saved);
-    QCOMPARE(d.fileDialogs[2].before.filterIndex, 1);
+    QCOMPARE(dialogs.fileDialogs[2].before.fileName, saved);
+    QCOMPARE(dialogs.fileDialogs[2].before.filterIndex, 1);
 
-    d.answers = {QString()};
+    dialogs.answers = {QString()};
     form.Open1->trigger();  // cancelled
-    QCOMPARE(d.fileDialogs[3].before.fileName, opened);
-    QCOMPARE(d.fileDialogs[3].before.filterIndex, 2);
+    QCOMPARE(dialogs.fileDialogs[3].before.fileName, opened);
+    QCOMPARE(dialogs.fileDialogs[3].before.filterIndex, 2);
 
     // The cancels changed nothing.
-    d.answers = {QString(), QString()};
+    dialogs.answers = {QString(), QString()};
     form.Save1->trigger();
     form.Open1->trigger();
-    QCOMPARE(d.fileDialogs[4].before.fileName, saved);
-    QCOMPARE(d.fileDialogs[4].before.filterIndex, 1);
-    QCOMPARE(d.fileDialogs[5].before.fileName, opened);
-    QCOMPARE(d.fileDialogs[5].before.filterIndex, 2);
+    QCOMPARE(dialogs.fileDialogs[4].before.fileName, saved);
+    QCOMPARE(dialogs.fileDialogs[4].before.filterIndex, 1);
+    QCOMPARE(dialogs.fileDialogs[5].before.fileName, opened);
+    QCOMPARE(dialogs.fileDialogs[5].before.filterIndex, 2);
     QCOMPARE(form.FileName, opened);
 
     // Every dialog opened with the same fixed settings.
-    for (const auto& shown : d.fileDialogs) {
+    for (const auto& shown : dialogs.fileDialogs) {
       QCOMPARE(shown.before.filter, U(kFilter));
       QCOMPARE(shown.before.defaultExt, QStringLiteral("txt"));
     }
-    QVERIFY(d.boxes.isEmpty());
+    QVERIFY(dialogs.boxes.isEmpty());
   }
 
   // A failed Save still moves its dialog's memory and FileName, never the

@@ -59,8 +59,8 @@ QString Caption(const QWidget* widget) {
 class LayoutTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<Window> w_;
-  TForm1& mainForm() { return *w_->form; }
+  std::unique_ptr<Window> window_;
+  TForm1& mainForm() { return *window_->form; }
   QWidget* Control(const QString& name) {
     if (name == QLatin1String("Form1")) return &mainForm();
     auto* widget = mainForm().findChild<QWidget*>(name);
@@ -71,7 +71,7 @@ class LayoutTest : public QObject {
  private slots:
   void initTestCase() {
     tsc::ui::SetUpApplicationLook();
-    w_ = std::make_unique<Window>();
+    window_ = std::make_unique<Window>();
     mainForm().show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainForm()));
   }
@@ -179,8 +179,8 @@ class LayoutTest : public QObject {
         {"Label24", "GroupBox4", 248, 64, -1, -1},
         {"Label25", "GroupBox4", 264, 88, -1, -1},
     };
-    for (const auto& r : rows)
-      QTest::newRow(r.name) << r.name << r.parent << QRect(r.x, r.y, r.w, r.h);
+    for (const auto& row : rows)
+      QTest::newRow(row.name) << row.name << row.parent << QRect(row.x, row.y, row.w, row.h);
   }
 
   void controlPlaces() {
@@ -244,7 +244,7 @@ class LayoutTest : public QObject {
         {"Label24", "\u203B 計算で算出された電流値の単位を変更できます。"},
         {"Label25", "単位を変更した後は再度実行して下さい。"},
     };
-    for (const auto& r : rows) QTest::newRow(r[0]) << r[0] << U(r[1]);
+    for (const auto& row : rows) QTest::newRow(row[0]) << row[0] << U(row[1]);
   }
 
   void captions() {
@@ -278,8 +278,9 @@ class LayoutTest : public QObject {
          {"Edit8", "Button4", "Edit9", "Button5", "RadioButton1", "RadioButton2", "RadioButton3",
           "RadioButton4", "RadioButton5"}},
     };
-    for (const auto& c : containers) {
-      QCOMPARE(Names(TabChain(&mainForm(), c.container)).join(","), c.order.join(","));
+    for (const auto& tabChain : containers) {
+      QCOMPARE(Names(TabChain(&mainForm(), tabChain.container)).join(","),
+               tabChain.order.join(","));
     }
   }
 
@@ -362,18 +363,18 @@ class LayoutTest : public QObject {
     const QList<QAction*> top = bar->actions();
     QCOMPARE(top.size(), 4);
     for (int i = 0; i < 4; ++i) {
-      const auto& m = menus[i];
-      QCOMPARE(top[i]->menu(), m.menu);
-      QCOMPARE(m.menu->title(), U(m.title));
+      const auto& expected = menus[i];
+      QCOMPARE(top[i]->menu(), expected.menu);
+      QCOMPARE(expected.menu->title(), U(expected.title));
       QStringList items;
-      for (QAction* a : m.menu->actions()) {
-        QVERIFY(!a->isSeparator());
-        QVERIFY(a->shortcut().isEmpty());
-        QVERIFY(!a->text().contains(QLatin1Char('&')));
-        QVERIFY(!a->isCheckable());
-        items << a->text();
+      for (QAction* action : expected.menu->actions()) {
+        QVERIFY(!action->isSeparator());
+        QVERIFY(action->shortcut().isEmpty());
+        QVERIFY(!action->text().contains(QLatin1Char('&')));
+        QVERIFY(!action->isCheckable());
+        items << action->text();
       }
-      QCOMPARE(items, m.items);
+      QCOMPARE(items, expected.items);
     }
   }
 

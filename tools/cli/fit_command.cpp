@@ -134,7 +134,7 @@ nlohmann::json StartPeaksJson(const std::vector<analysis::fit::PeakStartValues>&
 std::string McTable(const FitResult& result, const analysis::fit::MonteCarloResult& mc) {
   std::string out = std::string(text::kFitMcColumns) + "\n";
   for (std::size_t k = 0; k < mc.peaks.size() && k < result.peaks.size(); ++k) {
-    const auto& m = mc.peaks[k];
+    const auto& mcPeak = mc.peaks[k];
     const auto& peak = result.peaks[k];
     const auto line = [&](const char* name,
                           const std::optional<analysis::fit::McInterval>& interval,
@@ -152,15 +152,16 @@ std::string McTable(const FitResult& result, const analysis::fit::MonteCarloResu
              TableNumber(interval->median) + " −" + two(interval->median - interval->low) + " +" +
              two(interval->high - interval->median) + "\n";
     };
-    line("Tm", m.tmK, peak.tmSigmaK);
-    line("Im", m.im, peak.imSigma);
-    line("E", m.energyEv, peak.energySigmaEv);
+    line("Tm", mcPeak.tmK, peak.tmSigmaK);
+    line("Im", mcPeak.im, peak.imSigma);
+    line("E", mcPeak.energyEv, peak.energySigmaEv);
     if (peak.modelParameter) {
-      line(analysis::fit::PeakModelFor(result.order).fourthKey, m.order, peak.modelParameterSigma);
+      line(analysis::fit::PeakModelFor(result.order).fourthKey, mcPeak.order,
+           peak.modelParameterSigma);
     } else {
-      line("b", m.order, peak.orderSigma);
+      line("b", mcPeak.order, peak.orderSigma);
     }
-    line("s", m.frequencyPerS, peak.frequencySigmaPerS);
+    line("s", mcPeak.frequencyPerS, peak.frequencySigmaPerS);
   }
   return out;
 }
@@ -506,15 +507,15 @@ std::string RunFit(const FitCommandOptions& options) {
     }
     const std::size_t index = peaks.size();
     if (mc && index < mc->peaks.size()) {
-      const auto& m = mc->peaks[index];
-      peakJson["Tm_mc"] = IntervalJson(m.tmK);
-      peakJson["Im_mc"] = IntervalJson(m.im);
-      peakJson["E_mc"] = IntervalJson(m.energyEv);
+      const auto& mcPeak = mc->peaks[index];
+      peakJson["Tm_mc"] = IntervalJson(mcPeak.tmK);
+      peakJson["Im_mc"] = IntervalJson(mcPeak.im);
+      peakJson["E_mc"] = IntervalJson(mcPeak.energyEv);
       peakJson[(peak.modelParameter ? analysis::fit::PeakModelFor(result.order).fourthKey
                                     : std::string("b")) +
-               "_mc"] = IntervalJson(m.order);
-      peakJson["s_mc"] = IntervalJson(m.frequencyPerS);
-      peakJson["mc_disagrees"] = m.disagreeing;
+               "_mc"] = IntervalJson(mcPeak.order);
+      peakJson["s_mc"] = IntervalJson(mcPeak.frequencyPerS);
+      peakJson["mc_disagrees"] = mcPeak.disagreeing;
     }
     peaks.push_back(peakJson);
   }

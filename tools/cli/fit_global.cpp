@@ -62,28 +62,30 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
   std::string table =
       std::string(text::kFitColumnPeak) + "  E [eV]  s [1/s]  log10 s  " + fourthKey + "\n";
   for (std::size_t k = 0; k < result.peaks.size(); ++k) {
-    const auto& p = result.peaks[k];
-    nlohmann::json peak = {{"E", p.energyEv},
-                           {"E_sigma", Optional(p.energySigmaEv)},
-                           {"s", p.frequencyPerS},
-                           {"s_sigma", Optional(p.frequencySigmaPerS)},
-                           {"log10_s", p.log10Frequency},
-                           {"log10_s_sigma", Optional(p.log10FrequencySigma)}};
+    const auto& sharedPeak = result.peaks[k];
+    nlohmann::json peak = {{"E", sharedPeak.energyEv},
+                           {"E_sigma", Optional(sharedPeak.energySigmaEv)},
+                           {"s", sharedPeak.frequencyPerS},
+                           {"s_sigma", Optional(sharedPeak.frequencySigmaPerS)},
+                           {"log10_s", sharedPeak.log10Frequency},
+                           {"log10_s_sigma", Optional(sharedPeak.log10FrequencySigma)}};
     std::string fourth;
-    if (p.modelParameter) {
-      peak[fourthKey] = *p.modelParameter;
-      peak[fourthKey + "_sigma"] = Optional(p.modelParameterSigma);
-      fourth = ReportValueErrorText(*p.modelParameter, p.modelParameterSigma);
+    if (sharedPeak.modelParameter) {
+      peak[fourthKey] = *sharedPeak.modelParameter;
+      peak[fourthKey + "_sigma"] = Optional(sharedPeak.modelParameterSigma);
+      fourth = ReportValueErrorText(*sharedPeak.modelParameter, sharedPeak.modelParameterSigma);
     } else {
-      peak["b"] = p.order;
-      peak["b_sigma"] = Optional(p.orderSigma);
-      fourth = p.orderFree ? ReportValueErrorText(p.order, p.orderSigma) : TableNumber(p.order);
+      peak["b"] = sharedPeak.order;
+      peak["b_sigma"] = Optional(sharedPeak.orderSigma);
+      fourth = sharedPeak.orderFree ? ReportValueErrorText(sharedPeak.order, sharedPeak.orderSigma)
+                                    : TableNumber(sharedPeak.order);
     }
     peaks.push_back(peak);
-    table += std::to_string(k + 1) + "  " + ReportValueErrorText(p.energyEv, p.energySigmaEv) +
-             "  " + ReportValueErrorText(p.frequencyPerS, p.frequencySigmaPerS) + "  " +
-             ReportValueErrorText(p.log10Frequency, p.log10FrequencySigma) + "  " + fourth +
-             "\n";
+    table += std::to_string(k + 1) + "  " +
+             ReportValueErrorText(sharedPeak.energyEv, sharedPeak.energySigmaEv) + "  " +
+             ReportValueErrorText(sharedPeak.frequencyPerS, sharedPeak.frequencySigmaPerS) + "  " +
+             ReportValueErrorText(sharedPeak.log10Frequency, sharedPeak.log10FrequencySigma) +
+             "  " + fourth + "\n";
   }
   report.json()["peaks"] = peaks;
 
@@ -95,14 +97,14 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
     nlohmann::json curvePeaks = nlohmann::json::array();
     std::string cells;
     for (std::size_t k = 0; k < fit.peaks.size(); ++k) {
-      const auto& p = fit.peaks[k];
-      curvePeaks.push_back({{"Tm", p.tmK},
-                            {"Tm_sigma", Optional(p.tmSigmaK)},
-                            {"Im", p.im},
-                            {"Im_sigma", Optional(p.imSigma)}});
-      cells += "  " + std::to_string(k + 1) + ": " + ReportValueErrorText(p.tmK, p.tmSigmaK) +
-               ", " +
-               ReportValueErrorText(p.im, p.imSigma);
+      const auto& curvePeak = fit.peaks[k];
+      curvePeaks.push_back({{"Tm", curvePeak.tmK},
+                            {"Tm_sigma", Optional(curvePeak.tmSigmaK)},
+                            {"Im", curvePeak.im},
+                            {"Im_sigma", Optional(curvePeak.imSigma)}});
+      cells += "  " + std::to_string(k + 1) + ": " +
+               ReportValueErrorText(curvePeak.tmK, curvePeak.tmSigmaK) + ", " +
+               ReportValueErrorText(curvePeak.im, curvePeak.imSigma);
     }
     curves.push_back({{"file", Utf8Text(options.files[c])},
                       {"beta", fit.heatingRateKPerS},

@@ -85,7 +85,7 @@ struct ModelCommandOptions {
   CommonOptions common;
 };
 
-std::string N(double value) { return NumberText(value, '.'); }
+std::string NumberWithPoint(double value) { return NumberText(value, '.'); }
 
 // One trap as the listing and JSON show it, whichever model made it.
 struct TrapSummary {
@@ -182,19 +182,21 @@ std::string RunModel(const ModelCommandOptions& options) {
     const TrapSummary& trap = summaries[i];
     if (own) {
       listings.AddCommentLine(fmt::format(
-          text::kCliModelOwnTrapLine, std::to_string(i + 1), N(trap.energyEv), N(trap.factorPerS),
-          N(trap.densityPerCm2), trap.parameterLabel, N(trap.parameter) + trap.parameterUnit));
+          text::kCliModelOwnTrapLine, std::to_string(i + 1), NumberWithPoint(trap.energyEv),
+          NumberWithPoint(trap.factorPerS), NumberWithPoint(trap.densityPerCm2),
+          trap.parameterLabel, NumberWithPoint(trap.parameter) + trap.parameterUnit));
     } else {
-      listings.AddCommentLine(fmt::format(text::kCliModelTrapLine, std::to_string(i + 1),
-                                          N(trap.energyEv), N(trap.factorPerS),
-                                          N(trap.densityPerCm2), N(trap.parameter)));
+      listings.AddCommentLine(
+          fmt::format(text::kCliModelTrapLine, std::to_string(i + 1),
+                      NumberWithPoint(trap.energyEv), NumberWithPoint(trap.factorPerS),
+                      NumberWithPoint(trap.densityPerCm2), NumberWithPoint(trap.parameter)));
     }
   }
-  listings.AddCommentLine(std::string(text::kLabelTo) + " " + N(t0) + " [ K ]");
-  listings.AddCommentLine(std::string(text::kLabelTe) + " " + N(te) + " [ K ]");
-  listings.AddCommentLine(std::string(text::kLabelBeta) + " " + N(KPerMinFromKPerS(rateKPerS)) +
-                          " [ K/min ]");
-  listings.AddCommentLine(std::string(text::kLabelS) + " " + N(areaMm2) + " [ mm2 ]");
+  listings.AddCommentLine(std::string(text::kLabelTo) + " " + NumberWithPoint(t0) + " [ K ]");
+  listings.AddCommentLine(std::string(text::kLabelTe) + " " + NumberWithPoint(te) + " [ K ]");
+  listings.AddCommentLine(std::string(text::kLabelBeta) + " " +
+                          NumberWithPoint(KPerMinFromKPerS(rateKPerS)) + " [ K/min ]");
+  listings.AddCommentLine(std::string(text::kLabelS) + " " + NumberWithPoint(areaMm2) + " [ mm2 ]");
   listings.AddCommentLine(fmt::format(text::kCliModelConstantsLine, constants.name));
   listings.AddCommentLine("");
   listings.AddCommentLine("");
@@ -229,8 +231,9 @@ std::string RunModel(const ModelCommandOptions& options) {
     if (auto message = analysis::CheckModelValues(std::vector<double>{im})) {
       throw Exception(*message);
     }
-    listings.AddCommentLine(fmt::format(text::kCliModelPeakLine, std::to_string(i + 1), N(tm),
-                                        N(im), unit.caption, N(t1), N(t2), N(muG)));
+    listings.AddCommentLine(fmt::format(
+        text::kCliModelPeakLine, std::to_string(i + 1), NumberWithPoint(tm), NumberWithPoint(im),
+        unit.caption, NumberWithPoint(t1), NumberWithPoint(t2), NumberWithPoint(muG)));
     entry.update({{"Tm", tm}, {"Im", im}, {"T1", t1}, {"T2", t2}, {"tau", tm - t1},
                   {"delta", t2 - tm}, {"omega", t2 - t1}, {"mu_g", muG}});
     trapsJson.push_back(entry);

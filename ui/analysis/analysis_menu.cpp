@@ -21,7 +21,7 @@ namespace tsc::ui::analysis {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A completed run ends its data listing with the peak current line.
 bool HoldsCompletedRun(const tsc::Listing& data) {
@@ -38,16 +38,16 @@ bool HoldsCompletedRun(const tsc::Listing& data) {
 AnalysisMenu::AnalysisMenu(TForm1* form, Dialogs& dialogs)
     : QObject(form), form_(form), dialogs_(dialogs) {
   setObjectName(QStringLiteral("AnalysisMenuHandler"));
-  menu = form->menuBar()->addMenu(U(text::kMenuAnalysis));
+  menu = form->menuBar()->addMenu(FromUtf8(text::kMenuAnalysis));
   menu->setObjectName(QStringLiteral("AnalysisMenu"));
-  analyseFileAction = menu->addAction(U(text::kMenuAnalyseFile));
+  analyseFileAction = menu->addAction(FromUtf8(text::kMenuAnalyseFile));
   analyseFileAction->setObjectName(QStringLiteral("AnalyseFileAction"));
-  analyseRunAction = menu->addAction(U(text::kMenuAnalyseRun));
+  analyseRunAction = menu->addAction(FromUtf8(text::kMenuAnalyseRun));
   analyseRunAction->setObjectName(QStringLiteral("AnalyseRunAction"));
   // The same filters as Open, with a memory of its own.
-  openDialog.filter = U(text::kFileFilter);
+  openDialog.filter = FromUtf8(text::kFileFilter);
   openDialog.filterIndex = 2;
-  openDialog.defaultExt = U(text::kDefaultExt);
+  openDialog.defaultExt = FromUtf8(text::kDefaultExt);
   connect(analyseFileAction, &QAction::triggered, this, &AnalysisMenu::AnalyseFile);
   connect(analyseRunAction, &QAction::triggered, this, &AnalysisMenu::AnalyseRun);
 }
@@ -67,14 +67,14 @@ void AnalysisMenu::AnalyseFile() {
 
 void AnalysisMenu::AnalyseRun() {
   if (!HoldsCompletedRun(form_->Listings.data)) {
-    dialogs_.MessageBox(form_, U(text::kAnalysisCaption), U(text::kNoCompletedRun),
+    dialogs_.MessageBox(form_, FromUtf8(text::kAnalysisCaption), FromUtf8(text::kNoCompletedRun),
                         BoxIcon::kWarning);
     return;
   }
   // The data listing is the result file the run would save.
   RunGuarded(dialogs_, [&] {
     const auto curve = tsc::analysis::ParseCurve(tsc::ListingBytes(form_->Listings.data));
-    Window()->ShowCurve(curve, U(text::kRunCurveName));
+    Window()->ShowCurve(curve, FromUtf8(text::kRunCurveName));
   });
 }
 

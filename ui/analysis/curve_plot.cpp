@@ -26,7 +26,7 @@ const QString CurvePlot::kResidual = QStringLiteral("residual");
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Curves beyond this many points are drawn as a line: scatter marks would
 // hide each other and slow every redraw.
@@ -57,27 +57,27 @@ CurvePlot::CurvePlot(QWidget* parent)
   main_->setObjectName(QStringLiteral("CurveChart"));
   main_->SetSquareCorners();
   main_->ShowLegend(Qt::AlignTop);
-  main_->SetAxisTitle(Axis::kX, U(text::kTemperatureAxis));
-  main_->SetAxisTitle(Axis::kY, U(text::kIntensityAxis));
-  main_->AddTopAxis(U(text::kCelsiusAxis));
+  main_->SetAxisTitle(Axis::kX, FromUtf8(text::kTemperatureAxis));
+  main_->SetAxisTitle(Axis::kY, FromUtf8(text::kIntensityAxis));
+  main_->AddTopAxis(FromUtf8(text::kCelsiusAxis));
   // Beside the linear axis, shown instead of it when chosen.
   main_->AddLogAxis();
   main_->AddSeries(kBackground, SeriesStyle::Line(Qt::gray, 1, Qt::DashLine)
-                                    .Named(U(text::kSeriesBackground))
+                                    .Named(FromUtf8(text::kSeriesBackground))
                                     .Unlisted());
-  main_->AddSeries(kFit, SeriesStyle::Line(Qt::black, 2).Named(U(text::kSeriesFit)));
+  main_->AddSeries(kFit, SeriesStyle::Line(Qt::black, 2).Named(FromUtf8(text::kSeriesFit)));
   const auto rangeStyle = SeriesStyle::Line(QColor(90, 90, 90), 1, Qt::DotLine).Unlisted();
   main_->AddSeries(kRangeLow, rangeStyle);
   main_->AddSeries(kRangeHigh, rangeStyle);
   main_->AddSeries(kUsedPoints, SeriesStyle::Points(8, QColor(0, 0, 0, 0), QColor(200, 0, 0))
-                                    .Named(U(text::kSeriesUsedPoints))
+                                    .Named(FromUtf8(text::kSeriesUsedPoints))
                                     .Unlisted());
 
   residual_->setObjectName(QStringLiteral("ResidualChart"));
   residual_->SetSquareCorners();
-  residual_->SetAxisTitle(Axis::kY, U(text::kResidualAxis));
-  residual_->AddSeries(kResidual,
-                       SeriesStyle::Line(QColor(160, 0, 0), 1).Named(U(text::kResidualAxis)));
+  residual_->SetAxisTitle(Axis::kY, FromUtf8(text::kResidualAxis));
+  residual_->AddSeries(
+      kResidual, SeriesStyle::Line(QColor(160, 0, 0), 1).Named(FromUtf8(text::kResidualAxis)));
 
   auto* splitter = new QSplitter(Qt::Vertical);
   splitter->addWidget(main_);
@@ -116,7 +116,7 @@ void CurvePlot::SetCurve(const std::vector<double>& temperaturesK,
   for (double v : values)
     if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
   scale_ = ScaleFor(largest, amperesPerUnit);
-  const QString quantity = U(amperesPerUnit ? text::kCurrentAxis : text::kIntensityAxis);
+  const QString quantity = FromUtf8(amperesPerUnit ? text::kCurrentAxis : text::kIntensityAxis);
   valueTitle_ = scale_.unitText.empty()
                     ? quantity
                     : QStringLiteral("%1 [%2]").arg(quantity, QString::fromStdString(scale_.unitText));
@@ -124,8 +124,8 @@ void CurvePlot::SetCurve(const std::vector<double>& temperaturesK,
   main_->SetAxisTitle(Axis::kLogY, valueTitle_);
   residual_->SetAxisTitle(
       Axis::kY, scale_.unitText.empty()
-                    ? U(text::kResidualAxis)
-                    : QStringLiteral("%1 [%2]").arg(U(text::kResidualAxis),
+                    ? FromUtf8(text::kResidualAxis)
+                    : QStringLiteral("%1 [%2]").arg(FromUtf8(text::kResidualAxis),
                                                     QString::fromStdString(scale_.unitText)));
 
   traces_.erase(std::remove_if(traces_.begin(), traces_.end(),
@@ -136,7 +136,7 @@ void CurvePlot::SetCurve(const std::vector<double>& temperaturesK,
                                     ? SeriesStyle::Line(dataColour, 1)
                                     : SeriesStyle::Points(5, dataColour, dataColour);
   // Added again: on top of the fit, in the style its length asks for.
-  main_->AddSeries(kData, dataStyle.Named(U(text::kSeriesData)));
+  main_->AddSeries(kData, dataStyle.Named(FromUtf8(text::kSeriesData)));
   Trace* data = TraceOf(main_, kData);
   data->t = temperaturesK;
   data->y = values;
@@ -174,9 +174,11 @@ void CurvePlot::SetFit(const tsc::analysis::fit::FitCurves& curves,
     // Peaks are named in the table, beside their colour: fifteen legend
     // entries leave no room for their names.
     main_->AddSeries(
-        id, SeriesStyle::Line(PeakColour(colour), 1)
-                .Named(U(text::kSeriesPeak).replace(QStringLiteral("%s"), QString::number(i + 1)))
-                .Unlisted());
+        id,
+        SeriesStyle::Line(PeakColour(colour), 1)
+            .Named(
+                FromUtf8(text::kSeriesPeak).replace(QStringLiteral("%s"), QString::number(i + 1)))
+            .Unlisted());
     set(main_, id, curves.peaks[i]);
     peaks_.push_back(id);
   }

@@ -31,7 +31,7 @@ namespace fit = tsc::analysis::fit;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A button, its caption and its object name.
 struct ButtonRole {
@@ -42,7 +42,7 @@ struct ButtonRole {
 
 void MakeButtons(std::initializer_list<ButtonRole> roles) {
   for (const ButtonRole& role : roles) {
-    *role.button = new QPushButton(U(role.caption));
+    *role.button = new QPushButton(FromUtf8(role.caption));
     (*role.button)->setObjectName(QString::fromLatin1(role.name));
   }
 }
@@ -56,7 +56,7 @@ QLineEdit* Edit(const char* name) {
 QHBoxLayout* Pair(QLineEdit* low, QLineEdit* high) {
   auto* row = new QHBoxLayout;
   row->addWidget(low);
-  row->addWidget(new QLabel(U(text::kRangeTo)));
+  row->addWidget(new QLabel(FromUtf8(text::kRangeTo)));
   row->addWidget(high);
   return row;
 }
@@ -97,13 +97,13 @@ QWidget* DeconvolutionTab::BuildChartSide() {
   curveLabel = new QLabel;
   curveLabel->setObjectName(QStringLiteral("CurveLabel"));
   plot = new CurvePlot;
-  chartHint = new QLabel(U(text::kChartHint));
+  chartHint = new QLabel(FromUtf8(text::kChartHint));
   chartHint->setObjectName(QStringLiteral("ChartHint"));
   auto* chartLayout = new QVBoxLayout(chartArea);
   chartLayout->setContentsMargins(0, 0, 0, 0);
   // The view's one choice beside the curve's name, where the hint's width
   // leaves room.
-  logScaleCheck = new QCheckBox(U(text::kLogScaleCheck));
+  logScaleCheck = new QCheckBox(FromUtf8(text::kLogScaleCheck));
   logScaleCheck->setObjectName(QStringLiteral("LogScaleCheck"));
   auto* top = new QHBoxLayout;
   top->addWidget(curveLabel, 1);
@@ -120,37 +120,38 @@ QWidget* DeconvolutionTab::BuildChartSide() {
 
 // The fit's choices and the fields of the range, rate, peak count and rise.
 QWidget* DeconvolutionTab::BuildChoices() {
-  auto* choices = new QGroupBox(U(text::kChoicesGroup));
+  auto* choices = new QGroupBox(FromUtf8(text::kChoicesGroup));
   auto* form = new QFormLayout(choices);
   orderChoice = new QComboBox;
   orderChoice->setObjectName(QStringLiteral("OrderChoice"));
-  orderChoice->addItems({U(text::kOrderFirstChoice), U(text::kOrderSecondChoice),
-                         U(text::kOrderGeneralChoice), U(text::kOrderOtorChoice),
-                         U(text::kOrderMixedChoice), U(text::kOrderGaussChoice),
-                         U(text::kOrderExpDistChoice)});
+  orderChoice->addItems({FromUtf8(text::kOrderFirstChoice), FromUtf8(text::kOrderSecondChoice),
+                         FromUtf8(text::kOrderGeneralChoice), FromUtf8(text::kOrderOtorChoice),
+                         FromUtf8(text::kOrderMixedChoice), FromUtf8(text::kOrderGaussChoice),
+                         FromUtf8(text::kOrderExpDistChoice)});
   // The general order covers the other two; measured curves rarely keep to either.
   orderChoice->setCurrentIndex(2);
   backgroundChoice = new QComboBox;
   backgroundChoice->setObjectName(QStringLiteral("BackgroundChoice"));
-  backgroundChoice->addItems({U(text::kBackgroundNoneChoice), U(text::kBackgroundLinearChoice),
-                              U(text::kBackgroundExpChoice)});
+  backgroundChoice->addItems({FromUtf8(text::kBackgroundNoneChoice),
+                              FromUtf8(text::kBackgroundLinearChoice),
+                              FromUtf8(text::kBackgroundExpChoice)});
   rangeLowEdit = Edit("RangeLowEdit");
   rangeHighEdit = Edit("RangeHighEdit");
   heatingRateEdit = Edit("HeatingRateEdit");
-  heatingRateEdit->setPlaceholderText(U(text::kRatePlaceholder));
+  heatingRateEdit->setPlaceholderText(FromUtf8(text::kRatePlaceholder));
   rateUnitChoice = new QComboBox;
   rateUnitChoice->setObjectName(QStringLiteral("RateUnitChoice"));
-  rateUnitChoice->addItems({U(text::kUnitKPerMinChoice), U(text::kUnitKPerSChoice)});
+  rateUnitChoice->addItems({FromUtf8(text::kUnitKPerMinChoice), FromUtf8(text::kUnitKPerSChoice)});
   auto* rate = new QHBoxLayout;
   rate->addWidget(heatingRateEdit, 1);
   rate->addWidget(rateUnitChoice);
   peakCountSpin = new QSpinBox;
   peakCountSpin->setObjectName(QStringLiteral("PeakCountSpin"));
   peakCountSpin->setRange(0, fit::kMaxPeaks);
-  peakCountSpin->setSpecialValueText(U(text::kPeakCountAuto));
+  peakCountSpin->setSpecialValueText(FromUtf8(text::kPeakCountAuto));
   peakCountSpin->setValue(5);
-  peakCountSpin->setToolTip(U(text::kPeakCountTip));
-  invertSignCheck = new QCheckBox(U(text::kInvertSignCheck));
+  peakCountSpin->setToolTip(FromUtf8(text::kPeakCountTip));
+  invertSignCheck = new QCheckBox(FromUtf8(text::kInvertSignCheck));
   invertSignCheck->setObjectName(QStringLiteral("InvertSignCheck"));
   auto* count = new QHBoxLayout;
   count->addWidget(peakCountSpin);
@@ -158,12 +159,12 @@ QWidget* DeconvolutionTab::BuildChoices() {
   count->addWidget(invertSignCheck);
   riseLowEdit = Edit("RiseLowEdit");
   riseHighEdit = Edit("RiseHighEdit");
-  form->addRow(U(text::kOrderLabel), orderChoice);
-  form->addRow(U(text::kBackgroundLabel), backgroundChoice);
-  form->addRow(U(text::kRangeLabel), Pair(rangeLowEdit, rangeHighEdit));
-  form->addRow(U(text::kHeatingRateLabel), rate);
-  form->addRow(U(text::kPeakCountLabel), count);
-  form->addRow(U(text::kRiseRangeLabel), Pair(riseLowEdit, riseHighEdit));
+  form->addRow(FromUtf8(text::kOrderLabel), orderChoice);
+  form->addRow(FromUtf8(text::kBackgroundLabel), backgroundChoice);
+  form->addRow(FromUtf8(text::kRangeLabel), Pair(rangeLowEdit, rangeHighEdit));
+  form->addRow(FromUtf8(text::kHeatingRateLabel), rate);
+  form->addRow(FromUtf8(text::kPeakCountLabel), count);
+  form->addRow(FromUtf8(text::kRiseRangeLabel), Pair(riseLowEdit, riseHighEdit));
   return choices;
 }
 
@@ -239,7 +240,7 @@ void DeconvolutionTab::BuildLayout() {
   resultPanel = new QPlainTextEdit;
   resultPanel->setObjectName(QStringLiteral("ResultPanel"));
   resultPanel->setReadOnly(true);
-  resultPanel->setPlaceholderText(U(text::kResultsTitle));
+  resultPanel->setPlaceholderText(FromUtf8(text::kResultsTitle));
 
   auto* right = new QWidget;
   auto* rightLayout = new QVBoxLayout(right);

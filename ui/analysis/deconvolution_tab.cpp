@@ -52,9 +52,9 @@ namespace fit = tsc::analysis::fit;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString V(double value, int digits = 5) {
+QString ValueString(double value, int digits = 5) {
   return QString::fromStdString(ValueText(value, Separator(), digits));
 }
 
@@ -103,19 +103,19 @@ DeconvolutionTab::DeconvolutionTab(Dialogs& dialogs, QWidget* parent)
       runner_(new FitRunner(fit::FitCurve, this)),
       searcher_(new PeakSearchRunner(fit::FindPeakTemperatures, this)) {
   for (FileDialogState* state : {&csvDialog, &pngDialog, &svgDialog}) state->filterIndex = 1;
-  csvDialog.filter = U(text::kCsvFilter);
+  csvDialog.filter = FromUtf8(text::kCsvFilter);
   csvDialog.defaultExt = QStringLiteral("csv");
-  pngDialog.filter = U(text::kPngFilter);
+  pngDialog.filter = FromUtf8(text::kPngFilter);
   pngDialog.defaultExt = QStringLiteral("png");
-  svgDialog.filter = U(text::kSvgFilter);
+  svgDialog.filter = FromUtf8(text::kSvgFilter);
   svgDialog.defaultExt = QStringLiteral("svg");
-  analysisDialog.filter = U(text::kAnalysisFilter);
+  analysisDialog.filter = FromUtf8(text::kAnalysisFilter);
   analysisDialog.filterIndex = 1;
   analysisDialog.defaultExt = QStringLiteral("json");
-  resultsDialog.filter = U(text::kResultsFilter);
+  resultsDialog.filter = FromUtf8(text::kResultsFilter);
   resultsDialog.filterIndex = 1;
   resultsDialog.defaultExt = QStringLiteral("csv");
-  pdfDialog.filter = U(text::kPdfFilter);
+  pdfDialog.filter = FromUtf8(text::kPdfFilter);
   pdfDialog.filterIndex = 1;
   pdfDialog.defaultExt = QStringLiteral("pdf");
   peakHistory = new QUndoStack(this);
@@ -191,7 +191,7 @@ void DeconvolutionTab::Bind() {
   connect(logScaleCheck, &QCheckBox::toggled, plot, &CurvePlot::SetLogScale);
   connect(invertSignCheck, &QCheckBox::toggled, this, [this] {
     ShowSignedCurve();
-    statusLabel->setText(NegativeCurve() ? U(text::kNegativeCurve) : QString());
+    statusLabel->setText(NegativeCurve() ? FromUtf8(text::kNegativeCurve) : QString());
   });
 }
 
@@ -226,7 +226,7 @@ void DeconvolutionTab::SetCurve(const tsc::analysis::MeasuredCurve& curve, const
   SetBusy(false);
   statusLabel->clear();
   ShowSignedCurve();
-  if (NegativeCurve()) statusLabel->setText(U(text::kNegativeCurve));
+  if (NegativeCurve()) statusLabel->setText(FromUtf8(text::kNegativeCurve));
 }
 
 void DeconvolutionTab::ShowSignedCurve() {
@@ -358,7 +358,7 @@ void DeconvolutionTab::EditStart(int row, const QString& text) {
     SetPeaks(std::move(peaks), colours_);
     return;
   }
-  if (!value) Message(Fill(text::kBadNumberField, {U(text::kColumnStartTm), text}));
+  if (!value) Message(Fill(text::kBadNumberField, {FromUtf8(text::kColumnStartTm), text}));
   // Put back what the row held.
   Refresh();
 }
@@ -398,7 +398,7 @@ void DeconvolutionTab::ShowResults() {
   QStringList lines;
   if (!fitSummary_.isEmpty()) lines << fitSummary_;
   if (fit_ && !FieldRateKPerS())
-    lines << U(text::kNeedRateForS);
+    lines << FromUtf8(text::kNeedRateForS);
   if (!methodLines_.isEmpty()) {
     if (!lines.isEmpty()) lines << QString();
     lines << methodLines_;
@@ -418,19 +418,19 @@ void DeconvolutionTab::SetBusy(bool busy, const char* what) {
     widget->setEnabled(!busy);
   cancelButton->setEnabled(busy);
   busyBar->setVisible(busy);
-  if (busy && what) statusLabel->setText(U(what));
+  if (busy && what) statusLabel->setText(FromUtf8(what));
 }
 
 void DeconvolutionTab::Message(const QString& text) {
-  dialogs_.MessageBox(window(), U(text::kAnalysisCaption), text, BoxIcon::kWarning);
+  dialogs_.MessageBox(window(), FromUtf8(text::kAnalysisCaption), text, BoxIcon::kWarning);
 }
 
 QString DeconvolutionTab::RangeText(std::optional<double> lowK,
                                     std::optional<double> highK) const {
-  if (curve_.temperaturesK.empty()) return U(text::kWholeCurve);
+  if (curve_.temperaturesK.empty()) return FromUtf8(text::kWholeCurve);
   if (!lowK && !highK) lowK = curve_.temperaturesK.front();
-  return Fill(text::kRangeText, {V(lowK.value_or(curve_.temperaturesK.front())),
-                                 V(highK.value_or(curve_.temperaturesK.back()))});
+  return Fill(text::kRangeText, {ValueString(lowK.value_or(curve_.temperaturesK.front())),
+                                 ValueString(highK.value_or(curve_.temperaturesK.back()))});
 }
 
 bool DeconvolutionTab::ReadPair(QLineEdit* lowEdit, QLineEdit* highEdit, const char* label,
@@ -441,16 +441,16 @@ bool DeconvolutionTab::ReadPair(QLineEdit* lowEdit, QLineEdit* highEdit, const c
     QLineEdit* edit;
     std::optional<double>* value;
   } fields[] = {{lowEdit, &lowK}, {highEdit, &highK}};
-  for (const auto& f : fields) {
-    if (f.edit->text().trimmed().isEmpty()) continue;
-    *f.value = FieldTemperatureK(f.edit->text());
-    if (!*f.value) {
-      Message(Fill(text::kBadNumberField, {U(label), f.edit->text()}));
+  for (const auto& field : fields) {
+    if (field.edit->text().trimmed().isEmpty()) continue;
+    *field.value = FieldTemperatureK(field.edit->text());
+    if (!*field.value) {
+      Message(Fill(text::kBadNumberField, {FromUtf8(label), field.edit->text()}));
       return false;
     }
   }
   if (lowK && highK && !(*lowK < *highK)) {
-    Message(U(text::kBadRange));
+    Message(FromUtf8(text::kBadRange));
     return false;
   }
   return true;
@@ -477,11 +477,12 @@ bool DeconvolutionTab::ReadRate(std::optional<double>& kPerS) {
   if (heatingRateEdit->text().trimmed().isEmpty()) return true;
   const std::optional<double> value = FieldNumber(heatingRateEdit->text());
   if (!value) {
-    Message(Fill(text::kBadNumberField, {U(text::kHeatingRateLabel), heatingRateEdit->text()}));
+    Message(
+        Fill(text::kBadNumberField, {FromUtf8(text::kHeatingRateLabel), heatingRateEdit->text()}));
     return false;
   }
   if (!(*value > 0) || !std::isfinite(*value)) {
-    Message(U(text::kBadRate));
+    Message(FromUtf8(text::kBadRate));
     return false;
   }
   kPerS = RateKPerS(*value);
@@ -501,7 +502,7 @@ std::optional<double> DeconvolutionTab::FieldRateKPerS() const {
 void DeconvolutionTab::StartFit() {
   if (Busy() || curve_.temperaturesK.empty()) return;
   if (NegativeCurve()) {
-    Message(U(text::kNegativeCurve));
+    Message(FromUtf8(text::kNegativeCurve));
     return;
   }
   fit::FitDescription description;
@@ -545,7 +546,7 @@ void DeconvolutionTab::StartFit() {
   runner_->Start(std::move(description));
   SetBusy(true, text::kFitRunning);
   if (automatic)
-    statusLabel->setText(choose ? U(text::kFitRunningAuto)
+    statusLabel->setText(choose ? FromUtf8(text::kFitRunningAuto)
                                 : Fill(text::kFitRunningCount,
                                        {QString::number(peakCountSpin->value())}));
 }
@@ -556,7 +557,7 @@ void DeconvolutionTab::Cancel() {
   runner_->Cancel();
   searcher_->Cancel();
   SetBusy(false);
-  statusLabel->setText(U(searching ? text::kFindCancelled : text::kFitCancelled));
+  statusLabel->setText(FromUtf8(searching ? text::kFindCancelled : text::kFitCancelled));
   emit searching ? SearchDone() : FitDone();
 }
 
@@ -584,11 +585,11 @@ void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
     fitColours_ = pendingColours_;
     fitColours_.resize(result.peaks.size(), 0);
     // A peak that ended outside its points is no result, whatever the solver says.
-    const auto& t = result.curves.temperaturesK;
-    for (std::size_t i = 0; i < result.peaks.size() && !t.empty(); ++i) {
+    const auto& temperatures = result.curves.temperaturesK;
+    for (std::size_t i = 0; i < result.peaks.size() && !temperatures.empty(); ++i) {
       const double tm = result.peaks[i].tmK;
-      if (tm >= t.front() && tm <= t.back()) continue;
-      status = Fill(text::kPeakOutsideData, {QString::number(i + 1), V(tm)});
+      if (tm >= temperatures.front() && tm <= temperatures.back()) continue;
+      status = Fill(text::kPeakOutsideData, {QString::number(i + 1), ValueString(tm)});
       fitSummary_ = status + QLatin1Char('\n') + fitSummary_;
       break;
     }
@@ -603,7 +604,7 @@ void DeconvolutionTab::FindPeaks() {
   std::optional<double> low, high;
   if (!ReadRange(low, high)) return;
   if (NegativeCurve()) {
-    Message(U(text::kNegativeCurve));
+    Message(FromUtf8(text::kNegativeCurve));
     return;
   }
   PeakCurve points = tsc::analysis::PointsWithinBounds(curve_.temperaturesK, signal_, low, high);
@@ -615,8 +616,8 @@ void DeconvolutionTab::FindPeaks() {
 void DeconvolutionTab::ShowFoundPeaks(const std::vector<double>& temperaturesK, bool ok) {
   SetBusy(false);
   if (!ok) {
-    statusLabel->setText(U(text::kFindFailed));
-    Message(U(text::kFindFailed));
+    statusLabel->setText(FromUtf8(text::kFindFailed));
+    Message(FromUtf8(text::kFindFailed));
     emit SearchDone();
     return;
   }
@@ -661,7 +662,7 @@ void DeconvolutionTab::RunChen() {
     int peak = peakTable->SelectedPeak();
     if (peak < 0 && startPeaks_.size() <= 1) peak = 0;
     if (peak < 0) {
-      Message(U(text::kSelectPeakFirst));
+      Message(FromUtf8(text::kSelectPeakFirst));
       return std::nullopt;
     }
     const PeakCurve curve = tsc::analysis::CurveOfPeak(
@@ -692,7 +693,7 @@ void DeconvolutionTab::RunInitialRise() {
 
 void DeconvolutionTab::ExportCsv() {
   if (!fit_) {
-    Message(U(text::kNoFitToExport));
+    Message(FromUtf8(text::kNoFitToExport));
     return;
   }
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, csvDialog)) return;
@@ -712,7 +713,7 @@ void DeconvolutionTab::ExportPicture(bool svg) {
 
 void DeconvolutionTab::CopyTable() {
   QApplication::clipboard()->setText(peakTable->CopyText());
-  statusLabel->setText(U(text::kCopied));
+  statusLabel->setText(FromUtf8(text::kCopied));
 }
 
 }  // namespace tsc::ui::analysis
@@ -847,7 +848,7 @@ void DeconvolutionTab::OpenAnalysis() {
 void DeconvolutionTab::SaveResults() {
   const auto shown = CurrentFit();
   if (!shown) {
-    Message(U(text::kNoResultsToSave));
+    Message(FromUtf8(text::kNoResultsToSave));
     return;
   }
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, resultsDialog)) return;

@@ -22,24 +22,24 @@ namespace {
 
 namespace fit = tsc::analysis::fit;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
+QString FromUtf8(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // The window's one rule for a value and its error, with the region's separator.
 QString WithError(double value, const std::optional<double>& error) {
-  return U(tsc::analysis::ValueErrorText(value, error, Separator()));
+  return FromUtf8(tsc::analysis::ValueErrorText(value, error, Separator()));
 }
 
 }  // namespace
 
 GlobalFitPanel::GlobalFitPanel(std::function<std::optional<double>(int)> rateOf, QWidget* parent)
     : QWidget(parent), rateOf_(std::move(rateOf)) {
-  fitButton = new QPushButton(U(text::kGlobalFitButton));
+  fitButton = new QPushButton(FromUtf8(text::kGlobalFitButton));
   fitButton->setObjectName(QStringLiteral("GlobalFitButton"));
   orderBox = new QComboBox;
   orderBox->setObjectName(QStringLiteral("GlobalFitOrder"));
   for (fit::PeakOrder order : {fit::PeakOrder::kFirst, fit::PeakOrder::kSecond, fit::PeakOrder::kGeneral})
-    orderBox->addItem(U(fit::PeakModelFor(order).name), static_cast<int>(order));
+    orderBox->addItem(FromUtf8(fit::PeakModelFor(order).name), static_cast<int>(order));
   resultText = new QPlainTextEdit;
   resultText->setObjectName(QStringLiteral("GlobalFitResult"));
   resultText->setReadOnly(true);
@@ -73,8 +73,8 @@ void GlobalFitPanel::StartOrCancel() {
     running_ = false;
     ++generation_;
     if (cancel_) cancel_->store(true);
-    fitButton->setText(U(text::kGlobalFitButton));
-    resultText->setPlainText(U(text::kGlobalFitCancelled));
+    fitButton->setText(FromUtf8(text::kGlobalFitButton));
+    resultText->setPlainText(FromUtf8(text::kGlobalFitCancelled));
     emit Finished();
     return;
   }
@@ -83,29 +83,29 @@ void GlobalFitPanel::StartOrCancel() {
   for (std::size_t i = 0; i < curves_.size(); ++i) {
     const auto rate = rateOf_(static_cast<int>(i));
     if (!rate) {
-      resultText->setPlainText(U(text::kGlobalFitNeedsRates));
+      resultText->setPlainText(FromUtf8(text::kGlobalFitNeedsRates));
       return;
     }
     description.curves.push_back(curves_[i]);
     description.curves.back().heatingRateKPerS = *rate;
   }
   if (description.curves.size() < 2) {
-    resultText->setPlainText(U(text::kGlobalFitNeedsRates));
+    resultText->setPlainText(FromUtf8(text::kGlobalFitNeedsRates));
     return;
   }
   const unsigned generation = ++generation_;
   running_ = true;
   cancel_ = std::make_shared<std::atomic<bool>>(false);
   description.cancelRequested = cancel_;
-  fitButton->setText(U(text::kGlobalFitCancelButton));
-  resultText->setPlainText(U(text::kGlobalFitRunning));
+  fitButton->setText(FromUtf8(text::kGlobalFitCancelButton));
+  resultText->setPlainText(FromUtf8(text::kGlobalFitRunning));
   const int count = static_cast<int>(description.curves.size());
   auto* watcher = new QFutureWatcher<fit::GlobalFitResult>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, count] {
     watcher->deleteLater();
     if (generation != generation_ || !running_) return;
     running_ = false;
-    fitButton->setText(U(text::kGlobalFitButton));
+    fitButton->setText(FromUtf8(text::kGlobalFitButton));
     Show(watcher->result(), count);
     emit Finished();
   });
@@ -125,7 +125,7 @@ void GlobalFitPanel::StartOrCancel() {
 void GlobalFitPanel::Show(const fit::GlobalFitResult& result, int curves) {
   const QString order = orderBox->currentText();
   QStringList lines;
-  lines << U(tsc::analysis::FillMessage(
+  lines << FromUtf8(tsc::analysis::FillMessage(
       text::kGlobalFitHeading, {std::to_string(curves), order.toStdString(), result.message}));
   if (result.Usable()) {
     for (const fit::GlobalPeak& peak : result.peaks) {
@@ -138,13 +138,13 @@ void GlobalFitPanel::Show(const fit::GlobalFitResult& result, int curves) {
     }
     for (const fit::GlobalCurveFit& curve : result.curves) {
       if (curve.peaks.empty()) continue;
-      lines << U(tsc::analysis::FillMessage(
+      lines << FromUtf8(tsc::analysis::FillMessage(
           text::kGlobalFitCurveLine,
           {QString::number(curve.heatingRateKPerS, 'g', 4).toStdString(),
            QString::number(curve.peaks.front().tmK, 'f', 2).toStdString(),
            QString::number(curve.fomPercent, 'g', 3).toStdString()}));
     }
-    for (const std::string& warning : result.warnings) lines << U(warning);
+    for (const std::string& warning : result.warnings) lines << FromUtf8(warning);
   }
   resultText->setPlainText(lines.join(QLatin1Char('\n')));
 }

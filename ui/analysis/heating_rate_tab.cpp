@@ -39,29 +39,30 @@ using tsc::analysis::ValueErrorText;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
 
 HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs) {
-  openDialog.filter = U(text::kFileFilter);
+  openDialog.filter = FromUtf8(text::kFileFilter);
   openDialog.filterIndex = 2;
-  openDialog.defaultExt = U(text::kDefaultExt);
+  openDialog.defaultExt = FromUtf8(text::kDefaultExt);
 
-  addFileButton = new QPushButton(U(text::kAddFileButton));
+  addFileButton = new QPushButton(FromUtf8(text::kAddFileButton));
   addFileButton->setObjectName(QStringLiteral("AddFileButton"));
-  removeFileButton = new QPushButton(U(text::kRemoveFileButton));
+  removeFileButton = new QPushButton(FromUtf8(text::kRemoveFileButton));
   removeFileButton->setObjectName(QStringLiteral("RemoveFileButton"));
-  saveResultsButton = new QPushButton(U(text::kSaveResultsButton));
+  saveResultsButton = new QPushButton(FromUtf8(text::kSaveResultsButton));
   saveResultsButton->setObjectName(QStringLiteral("RateSaveResultsButton"));
-  resultsDialog.filter = U(text::kResultsFilter);
+  resultsDialog.filter = FromUtf8(text::kResultsFilter);
   resultsDialog.filterIndex = 1;
   resultsDialog.defaultExt = QStringLiteral("csv");
   curveTable = new QTableWidget(0, kColumnCount);
   curveTable->setObjectName(QStringLiteral("CurveTable"));
-  curveTable->setHorizontalHeaderLabels({U(text::kColumnFile), U(text::kColumnRate),
-                                         U(text::kColumnRateUnit), U(text::kColumnTm)});
+  curveTable->setHorizontalHeaderLabels({FromUtf8(text::kColumnFile), FromUtf8(text::kColumnRate),
+                                         FromUtf8(text::kColumnRateUnit),
+                                         FromUtf8(text::kColumnTm)});
   curveTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   curveTable->horizontalHeader()->setStretchLastSection(true);
   curveTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -71,8 +72,8 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
 
   rateChart = new plot::Plot;
   rateChart->setObjectName(QStringLiteral("RateChart"));
-  rateChart->SetAxisTitle(plot::Axis::kX, U(text::kRateAxisX));
-  rateChart->SetAxisTitle(plot::Axis::kY, U(text::kRateAxisY));
+  rateChart->SetAxisTitle(plot::Axis::kX, FromUtf8(text::kRateAxisX));
+  rateChart->SetAxisTitle(plot::Axis::kY, FromUtf8(text::kRateAxisY));
   rateChart->AddSeries(kLineSeries, plot::SeriesStyle::Line(Qt::black));
   rateChart->AddSeries(kPointSeries, plot::SeriesStyle::Points());
 
@@ -132,7 +133,7 @@ void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const Q
                                      tsc::NumberText(*curve.heatingRateKPerMin, Separator()))
                                : QString()));
   auto* unit = new QComboBox;
-  unit->addItems({U(text::kUnitKPerMinChoice), U(text::kUnitKPerSChoice)});
+  unit->addItems({FromUtf8(text::kUnitKPerMinChoice), FromUtf8(text::kUnitKPerSChoice)});
   curveTable->setCellWidget(row, kRateUnit, unit);
   connect(unit, &QComboBox::currentIndexChanged, this, [this] { Recompute(); });
   auto* tm = new QTableWidgetItem(
@@ -174,16 +175,17 @@ void HeatingRateTab::RemoveSelected() {
 }
 
 void HeatingRateTab::Recompute() {
-  namespace a = tsc::analysis;
+  namespace methods = tsc::analysis;
   const char sep = Separator();
-  std::vector<a::PeakAtRate> peaks;
+  std::vector<methods::PeakAtRate> peaks;
   QStringList lines;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const int row = static_cast<int>(i);
     const Entry& entry = entries_[i];
     // The library's warnings, named by their curve, as tsc-cli gives them.
     for (const QString& warning : entry.warnings)
-      lines << U(text::kFitWarningPrefix) + QStringLiteral("%1: %2").arg(entry.name, warning);
+      lines << FromUtf8(text::kFitWarningPrefix) +
+                   QStringLiteral("%1: %2").arg(entry.name, warning);
     if (!entry.peakTemperatureK) {
       lines << QStringLiteral("%1: %2").arg(entry.name, entry.failure);
       continue;
@@ -204,7 +206,7 @@ void HeatingRateTab::Recompute() {
   rateChart->SetPoints(kPointSeries, points);
   rateChart->SetPoints(kLineSeries, {});
 
-  const a::HeatingRateResult result = a::HeatingRateMethod(peaks, a::kCodata2018);
+  const methods::HeatingRateResult result = methods::HeatingRateMethod(peaks, methods::kCodata2018);
   if (!peaks.empty()) {
     if (result.status.ok) {
       lines << Fill(text::kRateEnergy, {QString::fromStdString(ValueErrorText(
@@ -215,7 +217,7 @@ void HeatingRateTab::Recompute() {
                                              result.frequencyFactorErrorPerS, sep))})
             << Fill(text::kRateCurves, {QString::number(result.curveCount)});
       if (result.noErrorsReason)
-        lines << U(text::kFitWarningPrefix) + QString::fromStdString(*result.noErrorsReason);
+        lines << FromUtf8(text::kFitWarningPrefix) + QString::fromStdString(*result.noErrorsReason);
     } else {
       lines << QString::fromStdString(result.status.message);
     }
@@ -236,7 +238,7 @@ void HeatingRateTab::Recompute() {
   }
   if (result.status.ok) {
     // ln(Tm²/β) = (E/k)·(1/Tm) + ln(E/(s·k)), with x = 1000/Tm.
-    const double k = a::kCodata2018.BoltzmannEvPerK();
+    const double k = methods::kCodata2018.BoltzmannEvPerK();
     const double slope = result.activationEnergyEv / k / 1000.0;
     const double intercept =
         std::log(result.activationEnergyEv / (result.frequencyFactorPerS * k));
@@ -258,21 +260,21 @@ std::optional<double> HeatingRateTab::RateOf(int row) const {
 }
 
 void HeatingRateTab::SaveResults() {
-  namespace a = tsc::analysis;
+  namespace methods = tsc::analysis;
   std::vector<RateRow> rows;
-  std::vector<a::PeakAtRate> peaks;
+  std::vector<methods::PeakAtRate> peaks;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const std::optional<double> rate = RateOf(static_cast<int>(i));
     rows.push_back({entries_[i].name, rate, entries_[i].peakTemperatureK});
     if (rate && entries_[i].peakTemperatureK) peaks.push_back({*rate, *entries_[i].peakTemperatureK});
   }
   if (rows.empty()) {
-    dialogs_.MessageBox(window(), U(text::kAnalysisCaption), U(text::kNoResultsToSave),
-                        BoxIcon::kWarning);
+    dialogs_.MessageBox(window(), FromUtf8(text::kAnalysisCaption),
+                        FromUtf8(text::kNoResultsToSave), BoxIcon::kWarning);
     return;
   }
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, resultsDialog)) return;
-  const a::HeatingRateResult result = a::HeatingRateMethod(peaks, a::kCodata2018);
+  const methods::HeatingRateResult result = methods::HeatingRateMethod(peaks, methods::kCodata2018);
   std::optional<double> e, s;
   if (result.status.ok) {
     e = result.activationEnergyEv;
@@ -282,7 +284,7 @@ void HeatingRateTab::SaveResults() {
       HeatingRateResults(rows, e, result.status.ok ? result.activationEnergyErrorEv : std::nullopt,
                          s, result.status.ok ? result.frequencyFactorErrorPerS : std::nullopt);
   if (!WriteFileBytes(resultsDialog.fileName, bytes))
-    dialogs_.MessageBox(window(), U(text::kAnalysisCaption),
+    dialogs_.MessageBox(window(), FromUtf8(text::kAnalysisCaption),
                         Fill(text::kCannotWrite, {resultsDialog.fileName}), BoxIcon::kWarning);
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 using tsc::analysis::fit::FitResult;
 
-QString V(double value, char sep, int digits = 4) {
+QString ValueString(double value, char sep, int digits = 4) {
   return QString::fromStdString(ValueText(value, sep, digits));
 }
 
@@ -31,9 +31,10 @@ QString V(double value, char sep, int digits = 4) {
 
 QStringList ChenLines(const PeakCurve& peak, int peakNumber,
                       std::optional<double> heatingRateKPerS, char sep) {
-  namespace a = tsc::analysis;
-  a::PeakOptions options;
-  const a::PeakCharacteristics shape = a::AnalysePeak(peak.temperaturesK, peak.signal, options);
+  namespace methods = tsc::analysis;
+  methods::PeakOptions options;
+  const methods::PeakCharacteristics shape =
+      methods::AnalysePeak(peak.temperaturesK, peak.signal, options);
   QStringList lines;
   const QString number = QString::number(peakNumber);
   if (!shape.status.ok) {
@@ -41,18 +42,19 @@ QStringList ChenLines(const PeakCurve& peak, int peakNumber,
           << QString::fromStdString(shape.status.message);
     return lines;
   }
-  lines << Fill(text::kChenHeading, {number, V(shape.peakTemperatureK, sep, 5)});
-  const a::ChenResult chen = a::ChenMethod(shape, heatingRateKPerS, options.constants);
+  lines << Fill(text::kChenHeading, {number, ValueString(shape.peakTemperatureK, sep, 5)});
+  const methods::ChenResult chen = methods::ChenMethod(shape, heatingRateKPerS, options.constants);
   if (!chen.status.ok && chen.energyTauEv == 0 && chen.energyDeltaEv == 0) {
     lines << QString::fromStdString(chen.status.message);
     return lines;
   }
-  lines << Fill(text::kChenEnergies, {V(chen.energyTauEv, sep), V(chen.energyDeltaEv, sep),
-                                      V(chen.energyOmegaEv, sep)})
-        << Fill(text::kChenShape, {V(shape.geometricFactor, sep, 3),
-                                   QString::fromUtf8(a::OrderSuggestionText(shape.order))});
+  lines << Fill(text::kChenEnergies,
+                {ValueString(chen.energyTauEv, sep), ValueString(chen.energyDeltaEv, sep),
+                 ValueString(chen.energyOmegaEv, sep)})
+        << Fill(text::kChenShape, {ValueString(shape.geometricFactor, sep, 3),
+                                   QString::fromUtf8(methods::OrderSuggestionText(shape.order))});
   if (chen.frequencyFactorPerS)
-    lines << Fill(text::kFrequencyLine, {V(*chen.frequencyFactorPerS, sep, 3)});
+    lines << Fill(text::kFrequencyLine, {ValueString(*chen.frequencyFactorPerS, sep, 3)});
   else if (!heatingRateKPerS)
     lines << QString::fromUtf8(text::kNeedRateForS);
   if (!chen.status.ok) lines << QString::fromStdString(chen.status.message);
@@ -64,10 +66,11 @@ QStringList ChenLines(const PeakCurve& peak, int peakNumber,
 InitialRiseOutcome InitialRiseLines(const PeakCurve& curve,
                                     std::optional<tsc::analysis::TemperatureRange> rangeK,
                                     char sep) {
-  namespace a = tsc::analysis;
-  a::InitialRiseOptions options;
+  namespace methods = tsc::analysis;
+  methods::InitialRiseOptions options;
   options.rangeK = rangeK;
-  const a::InitialRiseResult rise = a::InitialRise(curve.temperaturesK, curve.signal, options);
+  const methods::InitialRiseResult rise =
+      methods::InitialRise(curve.temperaturesK, curve.signal, options);
   InitialRiseOutcome out{{QString::fromUtf8(text::kRiseHeadingData)}, std::nullopt, std::nullopt};
   if (!rise.status.ok) {
     out.lines << QString::fromStdString(rise.status.message);
@@ -76,8 +79,8 @@ InitialRiseOutcome InitialRiseLines(const PeakCurve& curve,
   out.lines << Fill(text::kRiseEnergy,
                     {QString::fromStdString(
                          ValueErrorText(rise.activationEnergyEv, rise.standardErrorEv, sep)),
-                     QString::number(rise.pointCount), V(rise.lowTemperatureK, sep, 5),
-                     V(rise.highTemperatureK, sep, 5)});
+                     QString::number(rise.pointCount), ValueString(rise.lowTemperatureK, sep, 5),
+                     ValueString(rise.highTemperatureK, sep, 5)});
   out.lowK = rise.lowTemperatureK;
   out.highK = rise.highTemperatureK;
   return out;
@@ -86,11 +89,11 @@ InitialRiseOutcome InitialRiseLines(const PeakCurve& curve,
 QStringList FitSummaryLines(const FitResult& fit, char sep) {
   QStringList lines{QString::fromStdString(fit.message)};
   if (fit.Usable()) {
-    lines << Fill(text::kResultFom, {V(fit.fomPercent, sep, 3)})
-          << Fill(text::kResultR2, {V(fit.r2, sep, 6)})
-          << Fill(text::kResultChi2, {V(fit.reducedChi2, sep, 4)})
+    lines << Fill(text::kResultFom, {ValueString(fit.fomPercent, sep, 3)})
+          << Fill(text::kResultR2, {ValueString(fit.r2, sep, 6)})
+          << Fill(text::kResultChi2, {ValueString(fit.reducedChi2, sep, 4)})
           << Fill(text::kResultTime,
-                  {QString::number(fit.residualEvaluations), V(fit.seconds, sep, 3)});
+                  {QString::number(fit.residualEvaluations), ValueString(fit.seconds, sep, 3)});
   }
   // Marked as tsc-cli marks them.
   for (const std::string& warning : fit.warnings)

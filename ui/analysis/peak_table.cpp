@@ -18,8 +18,8 @@ using tsc::analysis::ValueText;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-QString S(const std::string& text) { return QString::fromStdString(text); }
+QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 QTableWidgetItem* ReadOnlyItem(const QString& text) {
   auto* item = new QTableWidgetItem(text);
@@ -29,7 +29,7 @@ QTableWidgetItem* ReadOnlyItem(const QString& text) {
 }
 
 QString Sigma(const char* quantity) {
-  return U(text::kColumnSigma).replace(QStringLiteral("%s"), U(quantity));
+  return FromUtf8(text::kColumnSigma).replace(QStringLiteral("%s"), FromUtf8(quantity));
 }
 
 }  // namespace
@@ -37,9 +37,10 @@ QString Sigma(const char* quantity) {
 PeakTable::PeakTable(QWidget* parent) : QTableWidget(parent) {
   setObjectName(QStringLiteral("PeakTable"));
   setColumnCount(kColumnCount);
-  setHorizontalHeaderLabels({U(text::kColumnStartTm), U(text::kColumnTm), U(text::kColumnIm),
-                             U(text::kColumnEnergy), U(text::kColumnFrequency),
-                             U(text::kColumnOrder), U(text::kColumnShare)});
+  setHorizontalHeaderLabels({FromUtf8(text::kColumnStartTm), FromUtf8(text::kColumnTm),
+                             FromUtf8(text::kColumnIm), FromUtf8(text::kColumnEnergy),
+                             FromUtf8(text::kColumnFrequency), FromUtf8(text::kColumnOrder),
+                             FromUtf8(text::kColumnShare)});
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -65,21 +66,22 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
   const char sep = RegionalDecimalSeparator().toLatin1();
   QTableWidgetItem* imHeader = horizontalHeaderItem(kIm);
   if (imHeader)
-    imHeader->setText(imUnit.isEmpty() ? U(text::kColumnIm)
-                                       : QStringLiteral("%1 [%2]").arg(U(text::kColumnIm), imUnit));
+    imHeader->setText(imUnit.isEmpty()
+                          ? FromUtf8(text::kColumnIm)
+                          : QStringLiteral("%1 [%2]").arg(FromUtf8(text::kColumnIm), imUnit));
   // b, or the model's own parameter in its place.
-  orderColumn_ = U(text::kColumnOrder);
+  orderColumn_ = FromUtf8(text::kColumnOrder);
   if (fit) {
     switch (fit->order) {
       case tsc::analysis::fit::PeakOrder::kOtor:
-        orderColumn_ = U(text::kColumnRatio);
+        orderColumn_ = FromUtf8(text::kColumnRatio);
         break;
       case tsc::analysis::fit::PeakOrder::kMixedOrder:
-        orderColumn_ = U(text::kColumnAlpha);
+        orderColumn_ = FromUtf8(text::kColumnAlpha);
         break;
       case tsc::analysis::fit::PeakOrder::kGaussianDepths:
       case tsc::analysis::fit::PeakOrder::kExponentialDepths:
-        orderColumn_ = U(text::kColumnEnergyWidth);
+        orderColumn_ = FromUtf8(text::kColumnEnergyWidth);
         break;
       default:
         break;
@@ -91,7 +93,7 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
   setRowCount(rows);
   for (int row = 0; row < rows; ++row) {
     const auto r = static_cast<std::size_t>(row);
-    auto* start = new QTableWidgetItem(r < starts_.size() ? S(ValueText(starts_[r], sep, 6))
+    auto* start = new QTableWidgetItem(r < starts_.size() ? FromUtf8(ValueText(starts_[r], sep, 6))
                                                           : QString());
     start->setData(Qt::DecorationRole,
                    PeakColour(r < colourNumbers.size() ? colourNumbers[r] : row));
@@ -99,37 +101,40 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
     setItem(row, kStartTm, start);
     for (int column = kTm; column < kColumnCount; ++column) setItem(row, column, ReadOnlyItem({}));
     if (r >= fitted_.size()) continue;
-    const auto& p = fitted_[r];
-    item(row, kTm)->setText(S(ValueErrorText(p.tmK, p.tmSigmaK, sep)));
-    item(row, kIm)->setText(S(ValueErrorText(p.im * imFactor,
-                                             p.imSigma ? std::optional(*p.imSigma * imFactor)
+    const auto& peak = fitted_[r];
+    item(row, kTm)->setText(FromUtf8(ValueErrorText(peak.tmK, peak.tmSigmaK, sep)));
+    item(row, kIm)->setText(FromUtf8(ValueErrorText(peak.im * imFactor,
+                                             peak.imSigma ? std::optional(*peak.imSigma * imFactor)
                                                        : std::nullopt,
                                              sep)));
-    item(row, kEnergy)->setText(S(ValueErrorText(p.energyEv, p.energySigmaEv, sep)));
+    item(row, kEnergy)->setText(FromUtf8(ValueErrorText(peak.energyEv, peak.energySigmaEv, sep)));
     item(row, kFrequency)
-        ->setText(p.frequencyPerS ? S(ValueErrorText(*p.frequencyPerS, p.frequencySigmaPerS, sep))
-                                  : QStringLiteral("-"));
-    if (p.modelParameter)
-      item(row, kOrder)->setText(S(ValueErrorText(*p.modelParameter, p.modelParameterSigma, sep)));
+        ->setText(peak.frequencyPerS
+                      ? FromUtf8(ValueErrorText(*peak.frequencyPerS, peak.frequencySigmaPerS, sep))
+                      : QStringLiteral("-"));
+    if (peak.modelParameter)
+      item(row, kOrder)
+          ->setText(FromUtf8(ValueErrorText(*peak.modelParameter, peak.modelParameterSigma, sep)));
     else
-      item(row, kOrder)->setText(p.orderFree ? S(ValueErrorText(p.order, p.orderSigma, sep))
-                                             : S(ValueText(p.order, sep)));
-    item(row, kShare)->setText(S(ValueText(100.0 * p.share, sep, 3)));
+      item(row, kOrder)
+          ->setText(peak.orderFree ? FromUtf8(ValueErrorText(peak.order, peak.orderSigma, sep))
+                                   : FromUtf8(ValueText(peak.order, sep)));
+    item(row, kShare)->setText(FromUtf8(ValueText(100.0 * peak.share, sep, 3)));
     // The full digits on hover; the clipboard has them too.
     const auto exact = [sep](double v, std::optional<double> e) {
-      QString tip = S(ExactText(v, sep));
-      if (e) tip += QStringLiteral(" ± ") + S(ExactText(*e, sep));
+      QString tip = FromUtf8(ExactText(v, sep));
+      if (e) tip += QStringLiteral(" ± ") + FromUtf8(ExactText(*e, sep));
       return tip;
     };
-    item(row, kTm)->setToolTip(exact(p.tmK, p.tmSigmaK));
-    item(row, kIm)->setToolTip(exact(p.im, p.imSigma));
-    if (p.frequencyPerS)
-      item(row, kFrequency)->setToolTip(exact(*p.frequencyPerS, p.frequencySigmaPerS));
+    item(row, kTm)->setToolTip(exact(peak.tmK, peak.tmSigmaK));
+    item(row, kIm)->setToolTip(exact(peak.im, peak.imSigma));
+    if (peak.frequencyPerS)
+      item(row, kFrequency)->setToolTip(exact(*peak.frequencyPerS, peak.frequencySigmaPerS));
     else
-      item(row, kFrequency)->setToolTip(U(text::kNeedRateForS));
+      item(row, kFrequency)->setToolTip(FromUtf8(text::kNeedRateForS));
     QStringList marks;
-    for (const std::string& name : p.atBound) marks << S(name);
-    item(row, kEnergy)->setToolTip(marks.isEmpty() ? exact(p.energyEv, p.energySigmaEv)
+    for (const std::string& name : peak.atBound) marks << FromUtf8(name);
+    item(row, kEnergy)->setToolTip(marks.isEmpty() ? exact(peak.energyEv, peak.energySigmaEv)
                                                    : marks.join(QStringLiteral(", ")));
   }
   QStringList numbers;
@@ -141,30 +146,36 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
 QString PeakTable::CopyText() const {
   const char sep = RegionalDecimalSeparator().toLatin1();
   const auto exact = [sep](std::optional<double> v) {
-    return v ? S(ExactText(*v, sep)) : QString();
+    return v ? FromUtf8(ExactText(*v, sep)) : QString();
   };
   QStringList lines;
-  lines << QStringList{U(text::kColumnPeak),    U(text::kColumnStartTm),  U(text::kColumnTm),
-                       Sigma(text::kColumnTm),  U(text::kColumnIm),       Sigma(text::kColumnIm),
-                       U(text::kColumnEnergy),  Sigma(text::kColumnEnergy),
-                       U(text::kColumnFrequency), Sigma(text::kColumnFrequency),
+  lines << QStringList{FromUtf8(text::kColumnPeak),
+                       FromUtf8(text::kColumnStartTm),
+                       FromUtf8(text::kColumnTm),
+                       Sigma(text::kColumnTm),
+                       FromUtf8(text::kColumnIm),
+                       Sigma(text::kColumnIm),
+                       FromUtf8(text::kColumnEnergy),
+                       Sigma(text::kColumnEnergy),
+                       FromUtf8(text::kColumnFrequency),
+                       Sigma(text::kColumnFrequency),
                        orderColumn_,
-                       U(text::kColumnSigma).replace(QStringLiteral("%s"), orderColumn_),
-                       U(text::kColumnArea),
-                       U(text::kColumnShare)}
+                       FromUtf8(text::kColumnSigma).replace(QStringLiteral("%s"), orderColumn_),
+                       FromUtf8(text::kColumnArea),
+                       FromUtf8(text::kColumnShare)}
                .join(QLatin1Char('\t'));
   const std::size_t rows = std::max(starts_.size(), fitted_.size());
   for (std::size_t r = 0; r < rows; ++r) {
     QStringList cells{QString::number(r + 1),
                       r < starts_.size() ? exact(starts_[r]) : QString()};
     if (r < fitted_.size()) {
-      const auto& p = fitted_[r];
-      cells << exact(p.tmK) << exact(p.tmSigmaK) << exact(p.im) << exact(p.imSigma)
-            << exact(p.energyEv) << exact(p.energySigmaEv) << exact(p.frequencyPerS)
-            << exact(p.frequencySigmaPerS)
-            << exact(p.modelParameter ? p.modelParameter : std::optional(p.order))
-            << exact(p.modelParameter ? p.modelParameterSigma : p.orderSigma)
-            << exact(p.area) << exact(100.0 * p.share);
+      const auto& peak = fitted_[r];
+      cells << exact(peak.tmK) << exact(peak.tmSigmaK) << exact(peak.im) << exact(peak.imSigma)
+            << exact(peak.energyEv) << exact(peak.energySigmaEv) << exact(peak.frequencyPerS)
+            << exact(peak.frequencySigmaPerS)
+            << exact(peak.modelParameter ? peak.modelParameter : std::optional(peak.order))
+            << exact(peak.modelParameter ? peak.modelParameterSigma : peak.orderSigma)
+            << exact(peak.area) << exact(100.0 * peak.share);
     }
     lines << cells.join(QLatin1Char('\t'));
   }

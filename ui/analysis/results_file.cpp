@@ -14,7 +14,7 @@ using tsc::analysis::ExactText;
 
 namespace {
 
-std::string X(std::optional<double> v) { return v ? ExactText(*v) : std::string(); }
+std::string ExactOrEmpty(std::optional<double> v) { return v ? ExactText(*v) : std::string(); }
 
 std::string Comment(const char* label, const std::string& value) {
   return std::string("% ") + label + ": " + value + "\r\n";
@@ -40,13 +40,15 @@ std::string DeconvolutionResults(const ResultsHeader& header,
   out += "peak,Tm_K,sigma_Tm_K,Im,sigma_Im,E_eV,sigma_E_eV,s_per_s,sigma_s_per_s," + key +
          ",sigma_" + key + ",area,share_percent\r\n";
   for (std::size_t i = 0; i < fit.peaks.size(); ++i) {
-    const auto& p = fit.peaks[i];
-    out += std::to_string(i + 1) + "," + X(p.tmK) + "," + X(p.tmSigmaK) + "," + X(p.im) + "," +
-           X(p.imSigma) + "," + X(p.energyEv) + "," + X(p.energySigmaEv) + "," +
-           X(p.frequencyPerS) + "," + X(p.frequencySigmaPerS) + "," +
-           X(p.modelParameter ? *p.modelParameter : p.order) + "," +
-           X(p.modelParameter ? p.modelParameterSigma : p.orderSigma) + "," + X(p.area) + "," +
-           X(100.0 * p.share) + "\r\n";
+    const auto& peak = fit.peaks[i];
+    out += std::to_string(i + 1) + "," + ExactOrEmpty(peak.tmK) + "," +
+           ExactOrEmpty(peak.tmSigmaK) + "," + ExactOrEmpty(peak.im) + "," +
+           ExactOrEmpty(peak.imSigma) + "," + ExactOrEmpty(peak.energyEv) + "," +
+           ExactOrEmpty(peak.energySigmaEv) + "," + ExactOrEmpty(peak.frequencyPerS) + "," +
+           ExactOrEmpty(peak.frequencySigmaPerS) + "," +
+           ExactOrEmpty(peak.modelParameter ? *peak.modelParameter : peak.order) + "," +
+           ExactOrEmpty(peak.modelParameter ? peak.modelParameterSigma : peak.orderSigma) + "," +
+           ExactOrEmpty(peak.area) + "," + ExactOrEmpty(100.0 * peak.share) + "\r\n";
   }
   return Finish(out);
 }
@@ -56,12 +58,14 @@ std::string HeatingRateResults(const std::vector<RateRow>& rows, std::optional<d
                                std::optional<double> frequencyPerS,
                                std::optional<double> frequencySigmaPerS) {
   std::string out = Comment(text::kResultsMethod, text::kTabHeatingRate);
-  out += Comment("E [eV]", energyEv ? X(energyEv) + (energySigmaEv ? " ± " + X(energySigmaEv) : "")
+  out += Comment("E [eV]", energyEv ? ExactOrEmpty(energyEv) +
+                                          (energySigmaEv ? " ± " + ExactOrEmpty(energySigmaEv) : "")
                                     : std::string("-"));
-  out += Comment("s [1/s]", frequencyPerS ? X(frequencyPerS) + (frequencySigmaPerS
-                                                                    ? " ± " + X(frequencySigmaPerS)
-                                                                    : "")
-                                          : std::string("-"));
+  out += Comment("s [1/s]",
+                 frequencyPerS
+                     ? ExactOrEmpty(frequencyPerS) +
+                           (frequencySigmaPerS ? " ± " + ExactOrEmpty(frequencySigmaPerS) : "")
+                     : std::string("-"));
   out += "file,beta_K_per_s,Tm_K,x_1000_per_Tm,y_ln_Tm2_per_beta\r\n";
   for (const RateRow& row : rows) {
     std::string x, y;
@@ -70,8 +74,8 @@ std::string HeatingRateResults(const std::vector<RateRow>& rows, std::optional<d
       y = ExactText(
           std::log(*row.peakTemperatureK * *row.peakTemperatureK / *row.heatingRateKPerS));
     }
-    out += row.fileName.toStdString() + "," + X(row.heatingRateKPerS) + "," +
-           X(row.peakTemperatureK) + "," + x + "," + y + "\r\n";
+    out += row.fileName.toStdString() + "," + ExactOrEmpty(row.heatingRateKPerS) + "," +
+           ExactOrEmpty(row.peakTemperatureK) + "," + x + "," + y + "\r\n";
   }
   return Finish(out);
 }
