@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/fit/background_models.h"
 #include "analysis/fit/components_csv.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/fixed_parameters.h"
 #include "analysis/fit/monte_carlo.h"
-#include "analysis/fit/peak_models.h"
 #include "analysis/message_fill.h"
-#include "analysis/value_text.h"
 #include "core/errors.h"
 #include "core/replace_file.h"
 #include "core/units.h"
@@ -26,7 +23,9 @@
 #include "tools/cli/common_options.h"
 #include "tools/cli/fit_peak_methods.h"
 #include "tools/cli/fit_global.h"
+#include "tools/cli/fit_orders.h"
 #include "tools/cli/fit_report.h"
+#include "tools/cli/fit_result_report.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
 #include "tools/cli/subcommands.h"
@@ -37,7 +36,6 @@ namespace {
 
 using analysis::fit::BackgroundKind;
 using analysis::fit::FitResult;
-using analysis::ReportValueErrorText;
 using analysis::fit::PeakOrder;
 
 struct FitCommandOptions {
@@ -109,101 +107,6 @@ int McReplicas(const std::string& text) {
   return replicas;
 }
 
-nlohmann::json IntervalJson(const std::optional<analysis::fit::McInterval>& interval) {
-  if (!interval) return nullptr;
-  return {{"median", interval->median}, {"low", interval->low}, {"high", interval->high}};
-}
-
-// One line per parameter: the linear ±1.96σ beside the median and interval.
-// Start values as `start_peaks` lists them (and SciPy's comparison reads them).
-nlohmann::json StartPeaksJson(const std::vector<analysis::fit::PeakStartValues>& starts,
-                              PeakOrder order) {
-  nlohmann::json peaks = nlohmann::json::array();
-  for (const auto& peak : starts) {
-    nlohmann::json peakJson = {{"Tm", peak.tmK}, {"Im", peak.im}, {"E", peak.energyEv}};
-    if (peak.modelParameter) {
-      peakJson[analysis::fit::PeakModelFor(order).fourthKey] = *peak.modelParameter;
-    } else {
-      peakJson["b"] = peak.order;
-    }
-    peaks.push_back(peakJson);
-  }
-  return peaks;
-}
-
-std::string McTable(const FitResult& result, const analysis::fit::MonteCarloResult& mc) {
-  std::string out = std::string(text::kFitMcColumns) + "\n";
-  for (std::size_t k = 0; k < mc.peaks.size() && k < result.peaks.size(); ++k) {
-    const auto& mcPeak = mc.peaks[k];
-    const auto& peak = result.peaks[k];
-    const auto line = [&](const char* name,
-                          const std::optional<analysis::fit::McInterval>& interval,
-                          const std::optional<double>& sigma) {
-      if (!interval) return;
-      // Offsets with two digits, as the errors: the interval may be far
-      // narrower than the value's own digits.
-      const auto two = [](double v) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.2g", v);
-        return std::string(buffer);
-      };
-      out += std::to_string(k + 1) + "  " + name + "  " +
-             (sigma ? "±" + two(1.96 * *sigma) : std::string("-")) + "  " +
-             TableNumber(interval->median) + " −" + two(interval->median - interval->low) + " +" +
-             two(interval->high - interval->median) + "\n";
-    };
-    line("Tm", mcPeak.tmK, peak.tmSigmaK);
-    line("Im", mcPeak.im, peak.imSigma);
-    line("E", mcPeak.energyEv, peak.energySigmaEv);
-    if (peak.modelParameter) {
-      line(analysis::fit::PeakModelFor(result.order).fourthKey, mcPeak.order,
-           peak.modelParameterSigma);
-    } else {
-      line("b", mcPeak.order, peak.orderSigma);
-    }
-    line("s", mcPeak.frequencyPerS, peak.frequencySigmaPerS);
-  }
-  return out;
-}
-
-std::string LossText(const analysis::fit::FitDescription& description) {
-  const auto scale = [&](double fallback) {
-    return TableNumber(description.lossScaleSigmas > 0.0 ? description.lossScaleSigmas : fallback);
-  };
-  switch (description.loss) {
-    case LossKind::kHuber:
-      return fmt::format(text::kFitLossHuber, scale(analysis::fit::kHuberScaleSigmas));
-    case LossKind::kCauchy:
-      return fmt::format(text::kFitLossCauchy, scale(analysis::fit::kCauchyScaleSigmas));
-    case LossKind::kLinear:
-      break;
-  }
-  return text::kFitLossLinear;
-}
-
-// --order's names, and the peak table's column for b or the model's own
-// parameter (its JSON key is the model's, PeakModel::fourthKey).
-struct OrderRow {
-  const char* name;
-  PeakOrder order;
-  const char* column;
-};
-constexpr OrderRow kOrders[] = {
-    {"1", PeakOrder::kFirst, "b"},
-    {"2", PeakOrder::kSecond, "b"},
-    {"g", PeakOrder::kGeneral, "b"},
-    {"otor", PeakOrder::kOtor, "R"},
-    {"mixed", PeakOrder::kMixedOrder, "α"},
-    {"gauss", PeakOrder::kGaussianDepths, "σE [eV]"},
-    {"expdist", PeakOrder::kExponentialDepths, "σE [eV]"},
-};
-
-const OrderRow& OrderOf(PeakOrder order) {
-  for (const OrderRow& row : kOrders) {
-    if (row.order == order) return row;
-  }
-  return kOrders[2];
-}
 
 int PeakCountOf(const std::string& text) {
   std::size_t used = 0;
@@ -219,146 +122,23 @@ int PeakCountOf(const std::string& text) {
   return count;
 }
 
-PeakOrder OrderNamed(const std::string& name) {
-  for (const OrderRow& row : kOrders) {
-    if (name == row.name) return row.order;
-  }
-  return PeakOrder::kGeneral;
-}
-
-std::vector<std::string> OrderNames() {
-  std::vector<std::string> names;
-  for (const OrderRow& row : kOrders) names.push_back(row.name);
-  return names;
-}
-
 BackgroundKind BackgroundNamed(const std::string& name) {
   if (name == "linear") return BackgroundKind::kLinear;
   if (name == "exp") return BackgroundKind::kExponential;
   return BackgroundKind::kNone;
 }
-
-nlohmann::json BackgroundJson(const FitResult& result, const std::vector<double>& temps) {
-  nlohmann::json out;
-  const std::vector<double>& background = result.backgroundParameters;
-  const auto& sigma = result.backgroundSigmas;
-  switch (result.background) {
-    case BackgroundKind::kNone:
-      out["kind"] = "none";
-      break;
-    case BackgroundKind::kLinear:  // a + slope·(T − T0)
-      out = {{"kind", "linear"},       {"T0", temps.front()},
-             {"a", background[0]},     {"a_sigma", Optional(sigma[0])},
-             {"slope", background[1]}, {"slope_sigma", Optional(sigma[1])}};
-      break;
-    case BackgroundKind::kExponential:  // a + h·exp((T − Tend)/w)
-      out = {{"kind", "exp"},      {"Tend", temps.back()},
-             {"a", background[0]}, {"a_sigma", Optional(sigma[0])},
-             {"h", background[1]}, {"h_sigma", Optional(sigma[1])},
-             {"w", background[2]}, {"w_sigma", Optional(sigma[2])}};
-      break;
-  }
-  return out;
-}
-
-std::string BackgroundText(const FitResult& result, const std::vector<double>& temps) {
-  const auto& model = analysis::fit::BackgroundModelFor(result.background);
-  const std::vector<double>& background = result.backgroundParameters;
-  std::string text = model.name;
-  switch (result.background) {
-    case BackgroundKind::kNone:
-      break;
-    case BackgroundKind::kLinear:
-      text += ": " + TableNumber(background[0]) + " + " + TableNumber(background[1]) + "·(T − " +
-              TableNumber(temps.front()) + ")";
-      break;
-    case BackgroundKind::kExponential:
-      text += ": " + TableNumber(background[0]) + " + " + TableNumber(background[1]) +
-              "·exp((T − " + TableNumber(temps.back()) + ")/" + TableNumber(background[2]) + ")";
-      break;
-  }
-  return text;
-}
-
-std::string PeakTable(const FitResult& result, const std::string& signalUnit) {
-  const bool tsc = !result.peaks.empty() && result.peaks.front().chargeC.has_value();
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> header = {
-      text::kFitColumnPeak,
-      "Tm [K]",
-      "Im" + (signalUnit.empty() ? "" : " [" + signalUnit + "]"),
-      "E [eV]",
-      "s [1/s]",
-      OrderOf(result.order).column,
-      signalUnit.empty() ? "area [K]" : "area [" + signalUnit + "·K]",
-      text::kFitColumnShare};
-  if (tsc) {
-    header.push_back("charge [C]");
-    header.push_back("Nt [cm-2]");
-  }
-  header.push_back(text::kFitColumnMarks);
-  rows.push_back(header);
-  for (std::size_t k = 0; k < result.peaks.size(); ++k) {
-    const auto& peak = result.peaks[k];
-    std::vector<std::string> row = {
-        std::to_string(k + 1),
-        ReportValueErrorText(peak.tmK, peak.tmSigmaK),
-        ReportValueErrorText(peak.im, peak.imSigma),
-        ReportValueErrorText(peak.energyEv, peak.energySigmaEv),
-        peak.frequencyPerS ? ReportValueErrorText(*peak.frequencyPerS, peak.frequencySigmaPerS)
-                           : "-",
-        peak.modelParameter ? ReportValueErrorText(*peak.modelParameter, peak.modelParameterSigma)
-        : peak.orderFree    ? ReportValueErrorText(peak.order, peak.orderSigma)
-                            : TableNumber(peak.order),
-        TableNumber(peak.area),
-        TableNumber(100.0 * peak.share)};
-    if (tsc) {
-      row.push_back(peak.chargeC ? TableNumber(*peak.chargeC) : "-");
-      row.push_back(peak.trapDensityPerCm2 ? TableNumber(*peak.trapDensityPerCm2) : "-");
-    }
-    std::string marks;
-    if (!peak.atBound.empty()) marks += text::kFitMarkAtBound;
-    if (peak.vanished) marks += (marks.empty() ? "" : " ") + std::string(text::kFitMarkVanished);
-    if (!peak.fixedParameters.empty()) {
-      std::string names;
-      for (const std::string& name : peak.fixedParameters)
-        names += (names.empty() ? "" : ",") + name;
-      marks += (marks.empty() ? "" : " ") + std::string(text::kFitMarkFixed) + " " + names;
-    }
-    row.push_back(marks);
-    rows.push_back(row);
-  }
-  std::vector<std::size_t> widths(header.size(), 0);
-  for (const auto& row : rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      widths[c] = std::max(widths[c], DisplayColumns(row[c]));
-    }
-  }
-  std::string out;
-  for (const auto& row : rows) {
-    std::string line;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      // Numbers right-aligned so their digits line up; the marks last, as they come.
-      if (c + 1 < row.size()) line.append(widths[c] - DisplayColumns(row[c]), ' ');
-      line += row[c];
-      line += "  ";
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\n";
-  }
-  return out;
-}
-
-std::string RunFit(const FitCommandOptions& options) {
-  // Replacing the measured curve by the components would lose it.
-  if (!options.components.empty() && IsSameFile(options.components, options.file)) {
-    throw Exception(
-        fmt::format(text::kCliOutputIsInput, analysis::QuotableText(options.components)));
-  }
-  const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
-  const analysis::PhysicalConstants constants = options.common.Constants();
-
+// The fit the options ask for, and what --chen asks of each fitted peak, as
+// tsc-cli peak would.
+struct FitRun {
   analysis::fit::FitDescription description;
+  analysis::PeakOptions chenOptions;
+  std::optional<UnitRow> unit;
+};
+
+FitRun DescribeFit(const FitCommandOptions& options, const analysis::MeasuredCurve& curve,
+                   const analysis::PhysicalConstants& constants) {
+  FitRun run;
+  analysis::fit::FitDescription& description = run.description;
   description.temperaturesK = curve.temperaturesK;
   description.intensities = curve.signal;
   description.boltzmannEvPerK = constants.BoltzmannEvPerK();
@@ -385,20 +165,31 @@ std::string RunFit(const FitCommandOptions& options) {
   ReadLoss(options.loss, description);
   description.heatingRateKPerS =
       options.beta.empty() ? curve.HeatingRateKPerS() : HeatingRateKPerS(options.beta);
-  std::optional<UnitRow> unit = curve.currentUnit;
-  if (!options.unit.empty()) unit = UnitNamed(options.unit);
-  // What --chen asks of each fitted peak, as tsc-cli peak would.
-  analysis::PeakOptions chenOptions;
-  chenOptions.constants = constants;
-  chenOptions.heatingRateKPerS = description.heatingRateKPerS;
-  if (unit) chenOptions.currentUnitFactor = unit->factor;
+  run.unit = curve.currentUnit;
+  if (!options.unit.empty()) run.unit = UnitNamed(options.unit);
+  run.chenOptions.constants = constants;
+  run.chenOptions.heatingRateKPerS = description.heatingRateKPerS;
+  if (run.unit) run.chenOptions.currentUnitFactor = run.unit->factor;
   if (!options.area.empty()) {
     const double areaMm2 = PositiveNumber("--area", options.area);
-    if (!unit) throw Exception(text::kCliAreaNeedsUnit);
+    if (!run.unit) throw Exception(text::kCliAreaNeedsUnit);
     if (!description.heatingRateKPerS) throw Exception(text::kCliAreaNeedsRate);
-    description.tscScale = analysis::fit::TscScale{1.0 / unit->factor, areaMm2 / 100.0};
-    chenOptions.electrodeAreaMm2 = areaMm2;
+    description.tscScale = analysis::fit::TscScale{1.0 / run.unit->factor, areaMm2 / 100.0};
+    run.chenOptions.electrodeAreaMm2 = areaMm2;
   }
+  return run;
+}
+
+std::string RunFit(const FitCommandOptions& options) {
+  // Replacing the measured curve by the components would lose it.
+  if (!options.components.empty() && IsSameFile(options.components, options.file)) {
+    throw Exception(
+        fmt::format(text::kCliOutputIsInput, analysis::QuotableText(options.components)));
+  }
+  const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
+  const analysis::PhysicalConstants constants = options.common.Constants();
+  const FitRun run = DescribeFit(options, curve, constants);
+  const analysis::fit::FitDescription& description = run.description;
 
   if (auto refusal = analysis::fit::CheckFixedParameters(description))
     throw WordedUsageError(*refusal);
@@ -414,144 +205,24 @@ std::string RunFit(const FitCommandOptions& options) {
     mc = analysis::fit::MonteCarloErrors(description, result, settings);
   }
 
-  const std::string signalUnit = unit ? UnitSymbol(*unit) : "";
-  const std::vector<double>& temps = result.curves.temperaturesK;
-  ResultReport report;
-  AddFitStatus(report, result.status, result.message);
-  report.AddNumber("fom", result.fomPercent, "%", text::kFitRowFom);
-  report.AddNumber("r2", result.r2, "", text::kFitRowR2);
-  report.AddNumber("reduced_chi2", result.reducedChi2, "", text::kFitRowReducedChi2);
-  report.AddNumber("aic", result.aic, "", text::kFitRowAic);
-  report.AddNumber("bic", result.bic, "", text::kFitRowBic);
-  if (description.choosePeakCount) {
-    std::string tried;
-    nlohmann::json trials = nlohmann::json::array();
-    for (const auto& trial : result.peakCountTrials) {
-      nlohmann::json solveStarts = nlohmann::json::array();
-      for (const auto& start : trial.solveStarts) solveStarts.push_back(StartPeaksJson(start, result.order));
-      tried += (tried.empty() ? "" : ", ") + std::to_string(trial.peaks) + ": " + TableNumber(trial.bic) +
-               (trial.resolved ? "" : text::kFitTrialUnresolved);
-      trials.push_back({{"peaks", trial.peaks},
-                        {"bic", trial.bic},
-                        {"resolved", trial.resolved},
-                        {"chosen", trial.chosen},
-                        {"solve_starts", solveStarts}});
-    }
-    report.AddTableRow("peak_count", std::to_string(result.peaks.size()) + " (BIC " + tried + ")",
-                       "", text::kFitRowPeakCount);
-    report.json()["peak_count"] = result.peaks.size();
-    report.json()["peak_count_trials"] = trials;
-  }
-  report.AddTableRow("evaluations",
-                     std::to_string(result.residualEvaluations) + " (" +
-                         std::to_string(result.jacobianEvaluations) + ")",
-                     "", text::kFitRowEvaluations);
-  report.json()["evaluations"] = result.residualEvaluations;
-  report.json()["jacobian_evaluations"] = result.jacobianEvaluations;
-  report.json()["iterations"] = result.iterations;
-  report.json()["starts"] = result.startsTried;
-  report.AddNumber("seconds", result.seconds, "s", text::kFitRowSeconds);
-  report.json()["cpu_seconds"] = result.cpuSeconds;
-  report.AddTableRow("order", analysis::fit::PeakModelFor(result.order).name, "",
-                     text::kFitRowOrder);
-  report.json()["order"] = options.order;
-  report.AddTableRow("background", BackgroundText(result, temps), "", text::kFitRowBackground);
-  report.json()["background"] = BackgroundJson(result, temps);
-  report.AddTableRow("weights",
-                     description.weighting == analysis::fit::Weighting::kPoisson
-                         ? text::kFitWeightsPoisson
-                         : text::kFitWeightsNone,
-                     "", text::kFitRowWeights);
-  report.json()["weights"] = options.weights;
-  report.AddTableRow("loss", LossText(description), "", text::kFitRowLoss);
-  {
-    const std::string name = options.loss.substr(0, options.loss.find(':'));
-    const double scale = description.loss == LossKind::kHuber    ? analysis::fit::kHuberScaleSigmas
-                         : description.loss == LossKind::kCauchy ? analysis::fit::kCauchyScaleSigmas
-                                                                 : 0.0;
-    report.json()["loss"] = {
-        {"kind", name},
-        {"scale_sigmas", description.lossScaleSigmas > 0.0 ? description.lossScaleSigmas : scale}};
-  }
-  report.AddTableRow("range", TableNumber(temps.front()) + " - " + TableNumber(temps.back()), "K",
-                     text::kFitRowRange);
-  AddPointCount(report, result.pointCount, result.parameterCount);
-
-  nlohmann::json peaks = nlohmann::json::array();
-  for (const auto& peak : result.peaks) {
-    nlohmann::json peakJson = {{"Tm", peak.tmK},
-                               {"Tm_sigma", Optional(peak.tmSigmaK)},
-                               {"Im", peak.im},
-                               {"Im_sigma", Optional(peak.imSigma)},
-                               {"E", peak.energyEv},
-                               {"E_sigma", Optional(peak.energySigmaEv)},
-                               {"s", Optional(peak.frequencyPerS)},
-                               {"s_sigma", Optional(peak.frequencySigmaPerS)},
-                               {"area", peak.area},
-                               {"share", peak.share},
-                               {"at_bound", peak.atBound},
-                               {"vanished", peak.vanished},
-                               {"fixed", peak.fixedParameters}};
-    // The kinetic orders give b; the other models their own parameter.
-    const std::string key = analysis::fit::PeakModelFor(result.order).fourthKey;
-    if (peak.modelParameter) {
-      peakJson[key] = *peak.modelParameter;
-      peakJson[key + "_sigma"] = Optional(peak.modelParameterSigma);
-    } else {
-      peakJson["b"] = peak.order;
-      peakJson["b_sigma"] = Optional(peak.orderSigma);
-    }
-    if (description.tscScale) {
-      peakJson["charge"] = Optional(peak.chargeC);
-      peakJson["Nt"] = Optional(peak.trapDensityPerCm2);
-    }
-    const std::size_t index = peaks.size();
-    if (mc && index < mc->peaks.size()) {
-      const auto& mcPeak = mc->peaks[index];
-      peakJson["Tm_mc"] = IntervalJson(mcPeak.tmK);
-      peakJson["Im_mc"] = IntervalJson(mcPeak.im);
-      peakJson["E_mc"] = IntervalJson(mcPeak.energyEv);
-      peakJson[(peak.modelParameter ? analysis::fit::PeakModelFor(result.order).fourthKey
-                                    : std::string("b")) +
-               "_mc"] = IntervalJson(mcPeak.order);
-      peakJson["s_mc"] = IntervalJson(mcPeak.frequencyPerS);
-      peakJson["mc_disagrees"] = mcPeak.disagreeing;
-    }
-    peaks.push_back(peakJson);
-  }
-  report.json()["peaks"] = peaks;
+  const FitReportInput input{description,
+                             result,
+                             mc ? &*mc : nullptr,
+                             run.unit ? UnitSymbol(*run.unit) : "",
+                             options.order,
+                             options.weights,
+                             options.loss};
+  ResultReport report = FitReport(input);
+  nlohmann::ordered_json& peaks = report.json()["peaks"];
   const std::string chen =
-      options.chen ? AddChenOfFittedPeaks(result, chenOptions, signalUnit, report.json()["peaks"])
-                   : "";
+      options.chen ? AddChenOfFittedPeaks(result, run.chenOptions, input.signalUnit, peaks) : "";
   analysis::InitialRiseOptions riseOptions;
   riseOptions.constants = constants;
   const std::string rise =
-      options.initialRise ? AddInitialRiseOfFittedPeaks(result, riseOptions, report.json()["peaks"])
-                          : "";
-  report.json()["start_peaks"] = StartPeaksJson(result.startPeaks, result.order);
-  std::vector<std::string> warnings = result.warnings;
-  if (!description.heatingRateKPerS) warnings.push_back(text::kFitNeedsRate);
-  if (mc) {
-    report.json()["monte_carlo"] = {{"replicas", mc->requested},
-                                    {"tried", mc->tried},
-                                    {"usable", mc->usable},
-                                    {"work_limit", mc->workLimit}};
-    warnings.insert(warnings.end(), mc->warnings.begin(), mc->warnings.end());
-  }
-  report.json()["warnings"] = warnings;
-
+      options.initialRise ? AddInitialRiseOfFittedPeaks(result, riseOptions, peaks) : "";
   if (options.common.json) return report.Text(true);
-  std::string out = report.Text(false) + "\n" + PeakTable(result, signalUnit);
-  if (mc) {
-    out += "\n" + std::string(text::kFitRowMonteCarlo) + ": " + std::to_string(mc->usable) +
-           " / " + std::to_string(mc->requested) + "\n";
-    if (!mc->peaks.empty()) out += McTable(result, *mc);
-  }
-  if (!chen.empty()) out += "\n" + chen;
-  if (!rise.empty()) out += "\n" + rise;
-  for (const std::string& warning : warnings)
-    out += std::string(text::kFitWarningPrefix) + warning + "\n";
-  return out;
+  return FitReportText(report, input,
+                       (chen.empty() ? "" : "\n" + chen) + (rise.empty() ? "" : "\n" + rise));
 }
 
 }  // namespace
