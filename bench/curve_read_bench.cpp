@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the largest curve file the analysis window accepts (16 MiB, about
-// 700 000 points), the SHA-256 a saved analysis checks it against, and a
+// 760 000 points), the SHA-256 a saved analysis checks it against, and a
 // saved analysis that carries as many points itself: the work the window
 // hands to its reader thread, and why it must not do it itself.
 #include <QByteArray>
@@ -8,33 +8,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cmath>
-#include <fmt/format.h>
 #include <string>
 
 #include "analysis/curve_file.h"
 #include "analysis/saved_analysis.h"
+#include "largest_curve.h"
 
 namespace {
 
 namespace a = tsc::analysis;
-
-double Signal(double t) {
-  return 1e-9 * (std::exp(-0.5 * std::pow((t - 450.0) / 15.0, 2)) +
-                 0.6 * std::exp(-0.5 * std::pow((t - 490.0) / 12.0, 2)));
-}
-
-// A CSV of two columns, as long as the reader takes.
-std::string LargestCsv() {
-  std::string bytes = "T,I\n";
-  for (std::size_t i = 0;; ++i) {
-    const double t = 300.0 + 0.0004 * static_cast<double>(i);
-    const std::string line = fmt::format("{:.4f},{:.6e}\n", t, Signal(t));
-    if (bytes.size() + line.size() > a::kMaxCurveFileBytes) break;
-    bytes += line;
-  }
-  return bytes;
-}
 
 struct Files {
   QTemporaryDir dir;
@@ -43,7 +25,7 @@ struct Files {
   std::size_t points = 0;
 
   Files() {
-    const std::string csv = LargestCsv();
+    const std::string csv = tsc::bench::LargestCurveCsv();
     curvePath = dir.filePath(QStringLiteral("largest.csv")).toStdString();
     QFile file(QString::fromStdString(curvePath));
     if (!file.open(QIODevice::WriteOnly)) return;
