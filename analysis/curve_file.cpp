@@ -75,6 +75,13 @@ std::vector<std::string_view> SplitCells(std::string_view line, char delimiter) 
   }
 }
 
+// Lines between two looks at the cancel flag: about 0.1 ms of parsing.
+constexpr std::size_t kLinesPerCancelCheck = 4096;
+
+void StopIfCancelled(const CurveReadOptions& options) {
+  if (options.cancel && options.cancel->load(std::memory_order_relaxed)) throw CurveReadCancelled();
+}
+
 template <typename... Args>
 [[noreturn]] void Refuse(std::size_t line, fmt::format_string<Args...> format, Args&&... args) {
   throw CurveFileError(fmt::format(format, std::forward<Args>(args)...), line);
@@ -225,11 +232,14 @@ MeasuredCurve ParseCurve(std::string_view bytes, const CurveReadOptions& options
   std::size_t start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] != '\n' && bytes[i] != '\r') continue;
+    if (number % kLinesPerCancelCheck == 0) StopIfCancelled(options);
     parser.Line(bytes.substr(start, i - start), number++);
     if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
     start = i + 1;
   }
   if (start < bytes.size()) parser.Line(bytes.substr(start), number);
+  // Sorting what came out of order is the one long step left.
+  StopIfCancelled(options);
   return parser.Finish();
 }
 
@@ -247,6 +257,7 @@ MeasuredCurve ReadCurveFile(const std::string& path, const CurveReadOptions& opt
   std::string bytes;
   char buffer[1 << 16];
   while (bytes.size() <= kMaxCurveFileBytes) {
+    StopIfCancelled(options);
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw FOpenError(path);

@@ -13,7 +13,9 @@
 // a Japanese message that names the line.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,17 @@ enum class TemperatureScale { kKelvin, kCelsius };
 
 struct CurveReadOptions {
   TemperatureScale scale = TemperatureScale::kKelvin;
+  // Set by another thread to give up a read it no longer wants: looked at
+  // every few thousand lines and between blocks of the file, so a 16 MiB
+  // file stops within a millisecond or so. Null: never given up.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// Thrown when the cancel flag was seen set; says nothing to the user, who
+// asked for it.
+class CurveReadCancelled : public std::exception {
+ public:
+  const char* what() const noexcept override { return "curve read cancelled"; }
 };
 
 // A refusal. Message() is the Japanese text; line() the 1-based line it
@@ -46,13 +59,13 @@ class CurveFileError : public Exception {
   std::size_t line_;
 };
 
-// Throws CurveFileError.
+// Throws CurveFileError, or CurveReadCancelled.
 MeasuredCurve ParseCurve(std::string_view bytes, const CurveReadOptions& options = {});
 
 // Reads the file whole and parses it. Throws EFOpenError(path) when it cannot
 // be read or is a folder, EFOpenError naming it when it is not a regular
 // file (a FIFO without a writer would block, a device may never end), and
-// CurveFileError with "<path>: " before the message.
+// CurveFileError with "<path>: " before the message; CurveReadCancelled.
 MeasuredCurve ReadCurveFile(const std::string& path, const CurveReadOptions& options = {});
 
 }  // namespace tsc::analysis

@@ -3,17 +3,27 @@
 // search F4 starts, and the drawing — the decimation per pixel column alone,
 // and the whole chart set and painted into a 1200 × 800 picture, on a linear
 // and on a log intensity axis. The search
-// is timed at smaller sizes too, to show how it grows with the points.
+// is timed at smaller sizes too, to show how it grows with the points. And
+// opening the largest curve file the window takes: how long its thread is
+// held while the file is read on the reader's, and when the curve arrives.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
 
 #include "analysis/fit/start_values.h"
 #include "ui/analysis/curve_decimation.h"
+#include "fake_dialogs.h"
+#include "largest_curve.h"
 #include "ui/analysis/curve_plot.h"
+#include "ui/analysis/deconvolution_tab.h"
 #include "ui/plot/plot.h"
 
 namespace {
@@ -89,6 +99,56 @@ void BM_SetAndPaintCurve(benchmark::State& state) {
   state.counters["drawn"] = static_cast<double>(plot.main()->PointCount(tsc::ui::analysis::CurvePlot::kData));
 }
 BENCHMARK(BM_SetAndPaintCurve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The window's thread from the open to the curve drawn: the call itself,
+// the longest pause between two turns of its event loop while the reader
+// reads, and the turn that takes the curve in (setting and drawing it).
+void BM_OpenLargestCurveFile(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("largest.csv"));
+  {
+    const std::string csv = tsc::bench::LargestCurveCsv();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) state.SkipWithError("cannot write");
+    file.write(csv.data(), static_cast<qint64>(csv.size()));
+  }
+  tsc::ui::testing::FakeDialogs dialogs;
+  tsc::ui::analysis::DeconvolutionTab tab(dialogs);
+  tab.resize(1200, 800);
+  tab.show();
+  double callMs = 0, readingPauseMs = 0, arrivalMs = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    double lastTurn = 0, longest = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+      const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+      longest = std::max(longest, now - lastTurn);
+      lastTurn = now;
+    });
+    QEventLoop loop;
+    QObject::connect(&tab, &tsc::ui::analysis::DeconvolutionTab::ReadDone, &loop, [&] {
+      readingPauseMs = std::max(readingPauseMs, longest);
+      turns.stop();
+      arrivalMs = std::max(arrivalMs, static_cast<double>(clock.nsecsElapsed()) / 1e6 - lastTurn);
+      loop.quit();
+    });
+    clock.start();
+    tab.OpenCurveFile(path);
+    callMs = std::max(callMs, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    lastTurn = callMs;
+    turns.start();
+    loop.exec();
+    QObject::disconnect(&tab, &tsc::ui::analysis::DeconvolutionTab::ReadDone, &loop, nullptr);
+  }
+  if (!dialogs.boxes.isEmpty()) state.SkipWithError(dialogs.boxes[0].text.toStdString().c_str());
+  // The worst of the iterations, as a person would notice the worst.
+  state.counters["call_ms"] = callMs;
+  state.counters["pause_reading_ms"] = readingPauseMs;
+  state.counters["arrival_ms"] = arrivalMs;
+}
+BENCHMARK(BM_OpenLargestCurveFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -196,4 +196,9 @@ inline constexpr char kPeaksFoundFewer[] =
 inline constexpr char kFitRunningCount[] = "フィット中…（ピーク %s 個を自動で配置）";
 inline constexpr char kFitRunningAuto[] = "フィット中…（ピーク数を自動で選択）";
 
+// A file read off the window's thread; "%s" its name, or the count of files.
+inline constexpr char kReadRunning[] = "%s を読み込み中…";
+inline constexpr char kReadFilesRunning[] = "ファイル %s 個を読み込み中…";
+inline constexpr char kReadCancelled[] = "読み込みを中止しました";
+
 }  // namespace tsc::text

@@ -20,17 +20,25 @@ void ShowExceptionBox(Dialogs& dialogs, const std::string& message) {
                      QString::fromStdString(tsc::ExceptionBoxText(message)), BoxIcon::kError);
 }
 
+std::string ExceptionMessage(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const tsc::Exception& known) {
+    return known.Message();
+  } catch (const std::exception& library) {
+    return library.what();
+  } catch (...) {
+  }
+  return text::kUnknownException;
+}
+
 bool RunGuarded(Dialogs& dialogs, const std::function<void()>& command) {
   // Qt must never see an exception leave a slot, so every kind ends here.
   try {
     command();
     return true;
-  } catch (const tsc::Exception& error) {
-    ShowExceptionBox(dialogs, error.Message());
-  } catch (const std::exception& error) {
-    ShowExceptionBox(dialogs, error.what());
   } catch (...) {
-    ShowExceptionBox(dialogs, text::kUnknownException);
+    ShowExceptionBox(dialogs, ExceptionMessage(std::current_exception()));
   }
   return false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,11 @@ QString ExceptionBoxCaption();
 // Shows `message` in the exception box: "." rule, error icon, OK,
 // modal to the whole application.
 void ShowExceptionBox(Dialogs& dialogs, const std::string& message);
+
+// What the exception box says for a failure: the program's own message, the
+// library's what(), or the text for an unknown kind. For a worker thread,
+// which catches there and shows the box once it is back on the window's.
+std::string ExceptionMessage(const std::exception_ptr& error);
 
 // Runs `command`; any exception it throws ends it and is shown in the
 // exception box. Returns false when it failed.

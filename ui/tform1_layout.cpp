@@ -22,12 +22,12 @@
 #include "ui/fonts.h"
 #include "ui/outer_geometry.h"
 #include "ui/tform1.h"
+#include "ui/utf8_text.h"
 
 namespace tsc::ui {
 
 namespace {
 
-QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 template <class W>
 W* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {

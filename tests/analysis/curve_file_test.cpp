@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tsc::analysis::CurveFileError;
+using tsc::analysis::CurveReadCancelled;
 using tsc::analysis::CurveReadOptions;
 using tsc::analysis::MeasuredCurve;
 using tsc::analysis::ParseCurve;
@@ -359,6 +362,40 @@ TEST(Reader, FileJustOverTheLimitIsRefusedWithoutParsing) {
               big.string() + ": ファイルが大きすぎます（16777216 バイトまで読めます）");
   }
   fs::remove(big);
+}
+
+// A read another thread gave up ends with CurveReadCancelled, not with what
+// the rest of the input would have said: a refusal 10 000 lines on is never
+// reached, so the flag is looked at while the lines are parsed.
+TEST(Reader, CancelFlagStopsTheRead) {
+  std::string longBad = kGood;
+  for (int i = 0; i < 10000; ++i) longBad += std::to_string(306 + i) + " 1\n";
+  longBad += "x y\n";
+  const fs::path file = fs::path(::testing::TempDir()) / "cancelled_curve.csv";
+  std::ofstream(file) << longBad;
+  const struct {
+    const char* name;
+    std::function<MeasuredCurve(const CurveReadOptions&)> read;
+  } cases[] = {
+      {"short text", [](const CurveReadOptions& o) { return ParseCurve(kGood, o); }},
+      {"refusal far on", [&](const CurveReadOptions& o) { return ParseCurve(longBad, o); }},
+      {"file", [&](const CurveReadOptions& o) { return ReadCurveFile(file.string(), o); }},
+  };
+  std::atomic<bool> cancel{true};
+  CurveReadOptions options;
+  options.cancel = &cancel;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(c.read(options), CurveReadCancelled);
+  }
+  // A flag left clear changes nothing.
+  cancel = false;
+  const MeasuredCurve plain = ParseCurve(kGood);
+  const MeasuredCurve flagged = ParseCurve(kGood, options);
+  EXPECT_EQ(flagged.temperaturesK, plain.temperaturesK);
+  EXPECT_EQ(flagged.signal, plain.signal);
+  EXPECT_THROW(ReadCurveFile(file.string(), options), CurveFileError);
+  fs::remove(file);
 }
 
 }  // namespace

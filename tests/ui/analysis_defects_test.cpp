@@ -592,6 +592,7 @@ class AnalysisDefectsTest : public QObject {
     file.close();
     again.dialogs.answers.push_back(other);
     again.Tab()->openAnalysisButton->click();
+    QVERIFY(again.WaitForRead());
     QCOMPARE(again.dialogs.boxes.size(), 1);
     QVERIFY(again.Tab()->CurrentFit());
   }
@@ -620,7 +621,8 @@ class AnalysisDefectsTest : public QObject {
     const QByteArray json = "{\"format\": \"tsc-analysis\", \"version\": 1, \"curve\": "
                             "{\"name\": \"run\", \"temperaturesK\": " + temperatures +
                             ", \"signal\": " + signal + "}}";
-    QVERIFY(!window.Tab()->OpenAnalysisJson(json, QStringLiteral("bad.json")));
+    window.Tab()->OpenAnalysisJson(json, QStringLiteral("bad.json"));
+    QVERIFY(window.WaitForRead());
     QCOMPARE(window.dialogs.boxes.size(), 1);
     QVERIFY2(window.dialogs.boxes[0].text.contains(QStringLiteral("bad.json")),
              qPrintable(window.dialogs.boxes[0].text));
@@ -713,9 +715,11 @@ class AnalysisDefectsTest : public QObject {
       QCoreApplication::sendEvent(window.Analysis(), &dropped);
     };
     drop({Glocanin("Refglow004.csv")});
+    QVERIFY(window.WaitForRead());
     QVERIFY(window.Tab()->curveLabel->text().contains(QStringLiteral("Refglow004.csv")));
     window.Analysis()->tabs->setCurrentWidget(window.Analysis()->heatingRate);
     drop({Glocanin("Refglow005.csv"), Glocanin("Refglow006.csv"), Glocanin("Refglow007.csv")});
+    QVERIFY(window.WaitForRead());
     QCOMPARE(window.Analysis()->heatingRate->curveTable->rowCount(), 3);
     QVERIFY(window.dialogs.boxes.isEmpty());
   }
@@ -794,8 +798,9 @@ class AnalysisDefectsTest : public QObject {
     // Saved and opened again in another window: the log axis again.
     {
       AnalysisWindowFixture again;
-      QVERIFY(
-          again.Tab()->OpenAnalysisJson(window.Tab()->AnalysisJson(), QStringLiteral("a.json")));
+      again.Tab()->OpenAnalysisJson(window.Tab()->AnalysisJson(), QStringLiteral("a.json"));
+      QVERIFY(again.WaitForRead());
+      QVERIFY(again.dialogs.boxes.isEmpty());
       QVERIFY(again.Tab()->logScaleCheck->isChecked() && again.Tab()->plot->logScale());
     }
     // A fit drawn on the log axis: its curves (the data again here, with

@@ -22,6 +22,7 @@
 #include "ui/analysis/analysis_window.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/analysis/deconvolution_tab.h"
+#include "ui/analysis/heating_rate_tab.h"
 #include "window_fixture.h"
 
 namespace tsc::ui::testing {
@@ -46,10 +47,21 @@ struct AnalysisWindowFixture : Window {
   analysis::AnalysisWindow* Analysis() const { return menu->Window(); }
   analysis::DeconvolutionTab* Tab() const { return Analysis()->deconvolution; }
 
-  // 解析 > 測定データを開いて解析… with the dialog answering `path`.
+  // 解析 > 測定データを開いて解析… with the dialog answering `path`, and
+  // the wait until the file is read (shown or refused).
   void OpenThroughMenu(const QString& path) {
+    StartOpenThroughMenu(path);
+    QVERIFY(WaitForRead());
+  }
+  // The same without the wait: the read runs on when this returns.
+  void StartOpenThroughMenu(const QString& path) {
     dialogs.answers.push_back(path);
     menu->analyseFileAction->trigger();
+  }
+  // Until neither tab reads any more; false when that takes over a minute.
+  bool WaitForRead() const {
+    return QTest::qWaitFor(
+        [&] { return !Tab()->Reading() && !Analysis()->heatingRate->Reading(); }, 60000);
   }
 
   // The view's point of a temperature, halfway up the plot area.

@@ -156,6 +156,7 @@ class AnalysisHeatingRateTest : public QObject {
                                      QLatin1Char('\n') + QStringLiteral("/no/such/file.csv\n") +
                                      tsc::ui::testing::Glocanin("Refglow003.csv"));
     tab->addFileButton->click();
+    QVERIFY(window.WaitForRead());
     QCOMPARE(tab->curveTable->rowCount(), 2);
     QCOMPARE(tab->curveTable->item(0, HeatingRateTab::kFile)->text(),
              QStringLiteral("Refglow001.csv"));
@@ -173,6 +174,7 @@ class AnalysisHeatingRateTest : public QObject {
     HeatingRateTab* tab = window.Analysis()->heatingRate;
     window.dialogs.answers.push_back(tsc::ui::testing::Glocanin("Refglow001.csv"));
     tab->addFileButton->click();
+    QVERIFY(window.WaitForRead());
     QCOMPARE(tab->curveTable->rowCount(), 1);
     QCOMPARE(tab->curveTable->item(0, HeatingRateTab::kFile)->text(),
              QStringLiteral("Refglow001.csv"));
@@ -180,6 +182,7 @@ class AnalysisHeatingRateTest : public QObject {
             1.0);
     window.dialogs.answers.push_back(QStringLiteral("/no/such/file.csv"));
     tab->addFileButton->click();
+    QVERIFY(window.WaitForRead());
     QCOMPARE(window.dialogs.boxes.size(), 1);
     QCOMPARE(tab->curveTable->rowCount(), 1);
   }

@@ -2,8 +2,6 @@
 #include "ui/analysis/analysis_menu.h"
 
 #include <QAction>
-#include <QFile>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -13,15 +11,14 @@
 #include "text/core_texts.h"
 #include "text/ui_texts.h"
 #include "ui/analysis/analysis_window.h"
-#include "ui/analysis/curve_loading.h"
 #include "ui/command_guard.h"
 #include "ui/tform1.h"
+#include "ui/utf8_text.h"
 
 namespace tsc::ui::analysis {
 
 namespace {
 
-QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A completed run ends its data listing with the peak current line.
 bool HoldsCompletedRun(const tsc::Listing& data) {
@@ -59,10 +56,8 @@ AnalysisWindow* AnalysisMenu::Window() {
 
 void AnalysisMenu::AnalyseFile() {
   if (!dialogs_.ExecuteFileDialog(nullptr, FileDialogKind::kOpen, openDialog)) return;
-  const QString path = openDialog.fileName;
-  // A file that cannot be read or parsed ends in the exception box.
-  if (const auto curve = LoadCurve(dialogs_, form_, path))
-    Window()->ShowCurve(*curve, QFileInfo(path).fileName(), path);
+  // A file that cannot be read or parsed ends in its box over the main window.
+  Window()->OpenCurveFile(openDialog.fileName, form_);
 }
 
 void AnalysisMenu::AnalyseRun() {

@@ -3,8 +3,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
@@ -13,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "text/analysis_ui_texts.h"
-#include "ui/analysis/curve_loading.h"
 #include "ui/analysis/deconvolution_tab.h"
 #include "ui/analysis/heating_rate_tab.h"
 
@@ -31,7 +28,7 @@ const QString kSettingsName = QStringLiteral("tsc");
 }  // namespace
 
 AnalysisWindow::AnalysisWindow(Dialogs& dialogs, QWidget* owner)
-    : QWidget(owner, Qt::Window), dialogs_(dialogs) {
+    : QWidget(owner, Qt::Window) {
   setAcceptDrops(true);
   setObjectName(QStringLiteral("AnalysisWindow"));
   setWindowTitle(QString::fromUtf8(text::kAnalysisWindowTitle));
@@ -84,6 +81,16 @@ void AnalysisWindow::hideEvent(QHideEvent* event) {
 void AnalysisWindow::ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
                                const QString& path) {
   deconvolution->SetCurve(curve, name, path);
+  ShowInFront();
+}
+
+void AnalysisWindow::OpenCurveFile(const QString& path, QWidget* messageOwner) {
+  // At once, so that the reading and its cancel button are in sight.
+  ShowInFront();
+  deconvolution->OpenCurveFile(path, messageOwner);
+}
+
+void AnalysisWindow::ShowInFront() {
   tabs->setCurrentWidget(deconvolution);
   show();
   raise();
@@ -110,20 +117,18 @@ void AnalysisWindow::dropEvent(QDropEvent* event) {
   const QStringList files = LocalFiles(event->mimeData());
   if (files.isEmpty()) return;
   event->acceptProposedAction();
-  if (deconvolution->Busy()) return;
+  // A fit or search runs on, as before; a read is superseded.
+  if (deconvolution->Busy() && !deconvolution->Reading()) return;
   if (tabs->currentWidget() == heatingRate) {
     heatingRate->AddFiles(files);
     return;
   }
   const QString& path = files.first();
   if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-      deconvolution->OpenAnalysisJson(file.read(64 * 1024 * 1024), QFileInfo(path).fileName());
+    deconvolution->OpenAnalysisFile(path);
     return;
   }
-  if (const auto curve = LoadCurve(dialogs_, this, path))
-    ShowCurve(*curve, QFileInfo(path).fileName(), path);
+  deconvolution->OpenCurveFile(path, this);
 }
 
 }  // namespace tsc::ui::analysis

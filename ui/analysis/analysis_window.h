@@ -26,6 +26,11 @@ class AnalysisWindow : public QWidget {
   void ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
                  const QString& path = QString());
 
+  // Shows the window in front, on the deconvolution tab, reading the file
+  // there: the curve replaces the one shown once it is read. The box for a
+  // file that cannot be read goes to messageOwner.
+  void OpenCurveFile(const QString& path, QWidget* messageOwner);
+
   // Place and size from the settings, kept within the screen's available
   // area; a first start gets the default size, shrunk to fit the screen.
   void RestorePlacement();
@@ -39,12 +44,13 @@ class AnalysisWindow : public QWidget {
   void hideEvent(QHideEvent* event) override;
   // Curve files dropped on the window: the first into the deconvolution
   // tab, or all of them into the heating-rate tab when it is shown; a saved
-  // analysis (.json) is opened.
+  // analysis (.json) is opened. A drop during a read supersedes it.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
-  Dialogs& dialogs_;
+  void ShowInFront();
+
   bool placed_ = false;
 };
 

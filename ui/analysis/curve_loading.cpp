@@ -1,35 +1,135 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/analysis/curve_loading.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <exception>
+#include <string_view>
+#include <variant>
 
 #include "analysis/binary_text.h"
-#include "analysis/curve_file.h"
 #include "text/analysis_ui_texts.h"
+#include "ui/analysis/window_text.h"
 #include "ui/command_guard.h"
 
 namespace tsc::ui::analysis {
 
-std::optional<tsc::analysis::MeasuredCurve> LoadCurve(Dialogs& dialogs, QWidget* owner,
-                                                      const QString& path) {
+namespace {
+
+using tsc::analysis::CurveReadCancelled;
+
+// An analysis is a few kilobytes; a run's points make it at most a few tens
+// of MB.
+constexpr qint64 kLargestAnalysis = 64 * 1024 * 1024;
+
+void StopIfCancelled(const std::atomic<bool>& cancel) {
+  if (cancel.load(std::memory_order_relaxed)) throw CurveReadCancelled();
+}
+
+// Reads the curve; a failure, other than the cancel, becomes the exception
+// box's message.
+std::optional<tsc::analysis::MeasuredCurve> ReadOrSayWhy(const QString& path,
+                                                         const CurveReadFunction& read,
+                                                         const std::atomic<bool>& cancel,
+                                                         LoadFailure& failure) {
+  tsc::analysis::CurveReadOptions options;
+  options.cancel = &cancel;
+  try {
+    return read(QFile::encodeName(path).toStdString(), options);
+  } catch (const CurveReadCancelled&) {
+    throw;
+  } catch (...) {
+    failure = {LoadFailure::Kind::kError,
+               QString::fromStdString(ExceptionMessage(std::current_exception()))};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
+                        const std::atomic<bool>& cancel) {
+  CurveLoad load;
+  load.path = path;
   {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly) &&
         tsc::analysis::LooksBinary(file.read(4096).toStdString())) {
-      dialogs.MessageBox(owner, QString::fromUtf8(text::kAnalysisCaption),
-                         QString::fromUtf8(text::kBinaryFile)
-                             .replace(QStringLiteral("%s"), QFileInfo(path).fileName()),
-                         BoxIcon::kWarning);
-      return std::nullopt;
+      load.failure = {LoadFailure::Kind::kBinary, QFileInfo(path).fileName()};
+      return load;
     }
   }
-  std::optional<tsc::analysis::MeasuredCurve> curve;
-  // A file that cannot be read or parsed ends in the exception box.
-  RunGuarded(dialogs, [&] {
-    curve = tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString());
-  });
-  return curve;
+  load.curve = ReadOrSayWhy(path, read, cancel, load.failure);
+  return load;
+}
+
+AnalysisLoad LoadAnalysis(const QString& path, const QByteArray& json, const QString& fileName,
+                          const CurveReadFunction& read, const std::atomic<bool>& cancel) {
+  AnalysisLoad load;
+  load.fileName = fileName;
+  load.failure = {LoadFailure::Kind::kNotAnAnalysis, fileName};
+  QByteArray bytes = json;
+  if (!path.isEmpty()) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestAnalysis) return load;
+    bytes = file.readAll();
+  }
+  StopIfCancelled(cancel);
+  // The JSON parser has no cancel hook; it takes about 0.2 s on 35 MB of
+  // embedded points, and a cancel meanwhile is seen just after it.
+  tsc::analysis::SavedAnalysisRead parsed = tsc::analysis::ReadSavedAnalysis(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  StopIfCancelled(cancel);
+  auto* saved = std::get_if<tsc::analysis::SavedAnalysis>(&parsed);
+  if (!saved) return load;
+  const QString curvePath = QString::fromStdString(saved->curvePath);
+  if (!curvePath.isEmpty()) {
+    std::optional<tsc::analysis::MeasuredCurve> curve =
+        ReadOrSayWhy(curvePath, read, cancel, load.failure);
+    if (!curve) return load;
+    load.curve = std::move(*curve);
+    load.curveChanged =
+        FileSha256(curvePath, &cancel) != QString::fromStdString(saved->curveSha256);
+  } else {
+    load.curve.temperaturesK = saved->temperaturesK;
+    load.curve.signal = saved->signal;
+    load.curve.heatingRateKPerMin = saved->heatingRateKPerMin;
+  }
+  load.saved = std::move(*saved);
+  return load;
+}
+
+void ShowLoadFailure(Dialogs& dialogs, QWidget* owner, const LoadFailure& failure) {
+  switch (failure.kind) {
+    case LoadFailure::Kind::kBinary:
+    case LoadFailure::Kind::kNotAnAnalysis:
+      dialogs.MessageBox(owner, QString::fromUtf8(text::kAnalysisCaption),
+                         Fill(failure.kind == LoadFailure::Kind::kBinary ? text::kBinaryFile
+                                                                         : text::kNotAnAnalysis,
+                              {failure.text}),
+                         BoxIcon::kWarning);
+      return;
+    case LoadFailure::Kind::kError:
+      ShowExceptionBox(dialogs, failure.text.toStdString());
+      return;
+  }
+}
+
+QString FileSha256(const QString& path, const std::atomic<bool>* cancel) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  // In blocks, so that a cancel is seen within a few milliseconds.
+  constexpr qint64 kBlock = 1 << 20;
+  for (;;) {
+    if (cancel) StopIfCancelled(*cancel);
+    const QByteArray block = file.read(kBlock);
+    if (block.isEmpty()) break;
+    hash.addData(block);
+  }
+  if (file.error() != QFileDevice::NoError) return QString();
+  return QString::fromLatin1(hash.result().toHex());
 }
 
 }  // namespace tsc::ui::analysis

@@ -1,20 +1,72 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading a curve file for the analysis window, from the menu, a drop or
-// the heating-rate tab: binary data and parse errors end in a message box
-// that names the cause, and the caller gets nothing.
+// Reading a curve file or a saved analysis for the analysis window, from the
+// menu, a drop, the heating-rate tab or 解析を開く. The reading runs on a
+// worker thread (CurveReader) and must not touch the window or its dialogs:
+// what went wrong comes back as a LoadFailure, which the window's thread
+// shows once the read has ended, in the same box as ever — binary data and
+// parse errors name their cause.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <optional>
+#include <string>
 
+#include "analysis/curve_file.h"
 #include "analysis/measured_curve.h"
+#include "analysis/saved_analysis.h"
 #include "ui/dialogs.h"
 
 class QWidget;
 
 namespace tsc::ui::analysis {
 
-std::optional<tsc::analysis::MeasuredCurve> LoadCurve(Dialogs& dialogs, QWidget* owner,
-                                                      const QString& path);
+// tsc::analysis::ReadCurveFile, or a test's stand-in for it.
+using CurveReadFunction = std::function<tsc::analysis::MeasuredCurve(
+    const std::string& path, const tsc::analysis::CurveReadOptions& options)>;
+
+struct LoadFailure {
+  enum class Kind {
+    kBinary,         // the warning that the file holds binary data
+    kNotAnAnalysis,  // the warning that the file is no saved analysis
+    kError,          // the exception box
+  };
+  Kind kind = Kind::kError;
+  // The file's name for the warnings; the exception box's message.
+  QString text;
+};
+
+struct CurveLoad {
+  QString path;
+  std::optional<tsc::analysis::MeasuredCurve> curve;
+  LoadFailure failure;  // why there is no curve
+};
+
+struct AnalysisLoad {
+  QString fileName;
+  std::optional<tsc::analysis::SavedAnalysis> saved;
+  // The curve it names or carries, when saved is there.
+  tsc::analysis::MeasuredCurve curve;
+  // The curve file's SHA-256 is not the one saved.
+  bool curveChanged = false;
+  LoadFailure failure;  // why there is no analysis
+};
+
+// Off the window's thread. Throw tsc::analysis::CurveReadCancelled once
+// cancel is set, and nothing else.
+CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
+                        const std::atomic<bool>& cancel);
+// From the file at path, or from json when path is empty.
+AnalysisLoad LoadAnalysis(const QString& path, const QByteArray& json, const QString& fileName,
+                          const CurveReadFunction& read, const std::atomic<bool>& cancel);
+
+// On the window's thread: the box the failure calls for.
+void ShowLoadFailure(Dialogs& dialogs, QWidget* owner, const LoadFailure& failure);
+
+// The file's SHA-256 in hex; empty when it cannot be read. Throws
+// CurveReadCancelled once cancel (when given) is set.
+QString FileSha256(const QString& path, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace tsc::ui::analysis

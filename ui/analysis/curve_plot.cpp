@@ -12,6 +12,7 @@
 #include "core/units.h"
 #include "text/analysis_ui_texts.h"
 #include "ui/analysis/curve_decimation.h"
+#include "ui/utf8_text.h"
 
 namespace tsc::ui::analysis {
 
@@ -26,7 +27,6 @@ const QString CurvePlot::kResidual = QStringLiteral("residual");
 
 namespace {
 
-QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Curves beyond this many points are drawn as a line: scatter marks would
 // hide each other and slow every redraw.

@@ -24,6 +24,7 @@
 #include "ui/analysis/curve_plot.h"
 #include "ui/analysis/deconvolution_tab.h"
 #include "ui/analysis/peak_table.h"
+#include "ui/utf8_text.h"
 
 namespace tsc::ui::analysis {
 
@@ -31,7 +32,6 @@ namespace fit = tsc::analysis::fit;
 
 namespace {
 
-QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A button, its caption and its object name.
 struct ButtonRole {

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QComboBox>
@@ -37,12 +36,14 @@
 #include "text/analysis_ui_texts.h"
 #include "text/fit_texts.h"
 #include "ui/analysis/chart_export.h"
+#include "ui/analysis/curve_loading.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/analysis/peak_methods.h"
 #include "ui/analysis/peak_table.h"
 #include "ui/analysis/results_file.h"
 #include "ui/analysis/window_text.h"
 #include "ui/command_guard.h"
+#include "ui/utf8_text.h"
 
 namespace tsc::ui::analysis {
 
@@ -52,7 +53,6 @@ namespace fit = tsc::analysis::fit;
 
 namespace {
 
-QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString ValueString(double value, int digits = 5) {
   return QString::fromStdString(ValueText(value, Separator(), digits));
@@ -101,7 +101,8 @@ DeconvolutionTab::DeconvolutionTab(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent),
       dialogs_(dialogs),
       runner_(new FitRunner(fit::FitCurve, this)),
-      searcher_(new PeakSearchRunner(fit::FindPeakTemperatures, this)) {
+      searcher_(new PeakSearchRunner(fit::FindPeakTemperatures, this)),
+      reader_(new CurveReader(this)) {
   for (FileDialogState* state : {&csvDialog, &pngDialog, &svgDialog}) state->filterIndex = 1;
   csvDialog.filter = FromUtf8(text::kCsvFilter);
   csvDialog.defaultExt = QStringLiteral("csv");
@@ -136,6 +137,10 @@ void DeconvolutionTab::UseFitFunction(FitRunner::FitFunction fitFunction) {
   connect(runner_, &FitRunner::Finished, this, &DeconvolutionTab::ShowFit);
 }
 
+void DeconvolutionTab::UseCurveReadFunction(CurveReadFunction read) {
+  reader_->SetReadFunction(std::move(read));
+}
+
 void DeconvolutionTab::Bind() {
   plot::Plot* view = plot->main();
   connect(view, &plot::Plot::Clicked, this, [this](double t) {
@@ -167,6 +172,9 @@ void DeconvolutionTab::Bind() {
           Qt::QueuedConnection);
   connect(runner_, &FitRunner::Finished, this, &DeconvolutionTab::ShowFit);
   connect(searcher_, &PeakSearchRunner::Finished, this, &DeconvolutionTab::ShowFoundPeaks);
+  connect(reader_, &CurveReader::CurvesRead, this, &DeconvolutionTab::ShowReadCurve);
+  connect(reader_, &CurveReader::AnalysisRead, this, &DeconvolutionTab::RestoreAnalysis);
+  connect(reader_, &CurveReader::ReadFailed, this, &DeconvolutionTab::ShowReadFailure);
   // A fit belongs to its choices and range: changing one drops it.
   for (QComboBox* box : {orderChoice, backgroundChoice})
     connect(box, &QComboBox::currentIndexChanged, this, [this] { DropFit(); });
@@ -260,7 +268,9 @@ bool DeconvolutionTab::NegativeCurve() const {
   return low < 0 && -low > 10 * high;
 }
 
-bool DeconvolutionTab::Busy() const { return runner_->running() || searcher_->running(); }
+bool DeconvolutionTab::Busy() const {
+  return runner_->running() || searcher_->running() || reader_->running();
+}
 
 std::optional<fit::FitResult> DeconvolutionTab::CurrentFit() const {
   if (!fit_) return std::nullopt;
@@ -292,8 +302,9 @@ void DeconvolutionTab::SetPeaks(std::vector<double> temperaturesK, std::vector<i
   // The stack applies the step at once (redo).
   peakHistory->push(new PeaksStep(
       [this](std::vector<double> k, std::vector<int> c) {
-        // A search or fit for the peaks before the step no longer applies.
-        if (Busy()) Cancel();
+        // A search or fit for the peaks before the step no longer applies;
+        // a read goes on, as the step is not about the curve coming.
+        if (runner_->running() || searcher_->running()) Cancel();
         ApplyPeaks(std::move(k), std::move(c));
       },
       startPeaks_, colours_, std::move(temperaturesK), std::move(colours)));
@@ -553,6 +564,13 @@ void DeconvolutionTab::StartFit() {
 
 void DeconvolutionTab::Cancel() {
   if (!Busy()) return;
+  if (reader_->running()) {
+    reader_->Cancel();
+    SetBusy(false);
+    statusLabel->setText(FromUtf8(text::kReadCancelled));
+    emit ReadDone();
+    return;
+  }
   const bool searching = searcher_->running();
   runner_->Cancel();
   searcher_->Cancel();
@@ -720,18 +738,6 @@ void DeconvolutionTab::CopyTable() {
 
 namespace tsc::ui::analysis {
 
-namespace {
-
-QString FileSha256(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QString();
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&file)) return QString();
-  return QString::fromLatin1(hash.result().toHex());
-}
-
-}  // namespace
-
 QByteArray DeconvolutionTab::AnalysisJson() const {
   tsc::analysis::SavedAnalysis saved;
   saved.curveName = curveName_.toStdString();
@@ -773,29 +779,57 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
   return QByteArray::fromStdString(tsc::analysis::SavedAnalysisJson(saved));
 }
 
-bool DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& fileName) {
-  const tsc::analysis::SavedAnalysisRead read = tsc::analysis::ReadSavedAnalysis(
-      std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
-  const auto* saved = std::get_if<tsc::analysis::SavedAnalysis>(&read);
-  if (!saved) {
-    Message(Fill(text::kNotAnAnalysis, {fileName}));
-    return false;
+void DeconvolutionTab::StartReading(const QString& what, QWidget* messageOwner) {
+  // A fit or search is for the curve about to go; a read is superseded.
+  if (runner_->running() || searcher_->running()) Cancel();
+  if (!reader_->running()) statusBeforeRead_ = statusLabel->text();
+  readOwner_ = messageOwner;
+  SetBusy(true);
+  statusLabel->setText(Fill(text::kReadRunning, {what}));
+}
+
+void DeconvolutionTab::OpenCurveFile(const QString& path, QWidget* messageOwner) {
+  StartReading(QFileInfo(path).fileName(), messageOwner);
+  reader_->ReadCurves({path});
+}
+
+void DeconvolutionTab::OpenAnalysisFile(const QString& path) {
+  const QString fileName = QFileInfo(path).fileName();
+  StartReading(fileName, nullptr);
+  reader_->ReadAnalysis(path, QByteArray(), fileName);
+}
+
+void DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& fileName) {
+  StartReading(fileName, nullptr);
+  reader_->ReadAnalysis(QString(), json, fileName);
+}
+
+void DeconvolutionTab::ShowReadFailure(const LoadFailure& failure) {
+  SetBusy(false);
+  statusLabel->setText(statusBeforeRead_);
+  ShowLoadFailure(dialogs_, readOwner_ ? readOwner_.data() : window(), failure);
+  emit ReadDone();
+}
+
+void DeconvolutionTab::ShowReadCurve(const std::vector<CurveLoad>& loads) {
+  if (loads.empty() || !loads.front().curve) {
+    ShowReadFailure(loads.empty() ? LoadFailure{} : loads.front().failure);
+    return;
   }
-  const tsc::analysis::SavedAnalysis& savedAnalysis = *saved;
-  tsc::analysis::MeasuredCurve curve;
+  const CurveLoad& load = loads.front();
+  SetCurve(*load.curve, QFileInfo(load.path).fileName(), load.path);
+  emit ReadDone();
+}
+
+void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
+  if (!load.saved) {
+    ShowReadFailure(load.failure);
+    return;
+  }
+  const tsc::analysis::SavedAnalysis& savedAnalysis = *load.saved;
+  const tsc::analysis::MeasuredCurve& curve = load.curve;
   const QString path = QString::fromStdString(savedAnalysis.curvePath);
-  if (!path.isEmpty()) {
-    const bool readCurve = RunGuarded(dialogs_, [&] {
-      curve = tsc::analysis::ReadCurveFile(QFile::encodeName(path).toStdString());
-    });
-    if (!readCurve) return false;
-    if (FileSha256(path) != QString::fromStdString(savedAnalysis.curveSha256))
-      Message(Fill(text::kCurveChanged, {path}));
-  } else {
-    curve.temperaturesK = savedAnalysis.temperaturesK;
-    curve.signal = savedAnalysis.signal;
-    curve.heatingRateKPerMin = savedAnalysis.heatingRateKPerMin;
-  }
+  if (load.curveChanged) Message(Fill(text::kCurveChanged, {path}));
   SetCurve(curve, QString::fromStdString(savedAnalysis.curveName), path);
   {
     const QSignalBlocker b1(heatingRateEdit), b2(rateUnitChoice), b3(orderChoice),
@@ -820,8 +854,8 @@ bool DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& f
   if (!automatic) SetPeaks(peaks.temperaturesK, peaks.colours);
   plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
                  FieldTemperatureK(rangeHighEdit->text()));
+  emit ReadDone();
   if (savedAnalysis.results && (automatic || !startPeaks_.empty())) StartFit();
-  return true;
 }
 
 void DeconvolutionTab::SaveAnalysis() {
@@ -835,14 +869,7 @@ void DeconvolutionTab::SaveAnalysis() {
 void DeconvolutionTab::OpenAnalysis() {
   if (Busy()) return;
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kOpen, analysisDialog)) return;
-  QFile file(analysisDialog.fileName);
-  // An analysis is a few kilobytes; a run's points make it at most a few MB.
-  constexpr qint64 kLargestAnalysis = 64 * 1024 * 1024;
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestAnalysis) {
-    Message(Fill(text::kNotAnAnalysis, {QFileInfo(analysisDialog.fileName).fileName()}));
-    return;
-  }
-  OpenAnalysisJson(file.readAll(), QFileInfo(analysisDialog.fileName).fileName());
+  OpenAnalysisFile(analysisDialog.fileName);
 }
 
 void DeconvolutionTab::SaveResults() {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The deconvolution tab: the chart with its residual, the peak table, the
 // choices of the fit, the buttons of the methods, the result panel and the
-// exports. The peak search and the fit run off the window's thread; while
-// one runs only the cancel button and the view (zoom, pan) take input.
+// exports. Reading a file, the peak search and the fit run off the window's
+// thread; while one runs only the cancel button and the view (zoom, pan)
+// take input.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -14,6 +16,7 @@
 
 #include "analysis/fit/fit_result.h"
 #include "analysis/measured_curve.h"
+#include "ui/analysis/curve_reader.h"
 #include "ui/analysis/fit_runner.h"
 #include "ui/analysis/peak_search_runner.h"
 #include "ui/dialogs.h"
@@ -51,8 +54,16 @@ class DeconvolutionTab : public QWidget {
   // points, for a run), the choices, the peaks and the results. Opening it
   // restores the window and fits again, which gives the same numbers.
   QByteArray AnalysisJson() const;
-  // False with a message shown when the file cannot be used.
-  bool OpenAnalysisJson(const QByteArray& json, const QString& fileName);
+  // Reads the curve file off the window's thread; it replaces the curve
+  // shown when it arrives, and a file that cannot be read leaves that as it
+  // was, with its box given to messageOwner (the window when null). A fit
+  // or search still running is cancelled; a read still running is
+  // superseded.
+  void OpenCurveFile(const QString& path, QWidget* messageOwner = nullptr);
+  // The same for a saved analysis, from its file or from its bytes; one
+  // that cannot be used gives a message and leaves the window as it was.
+  void OpenAnalysisFile(const QString& path);
+  void OpenAnalysisJson(const QByteArray& json, const QString& fileName);
   void SaveAnalysis();
   void OpenAnalysis();
   void SaveResults();
@@ -73,9 +84,11 @@ class DeconvolutionTab : public QWidget {
   // The fit as drawn, its s for the rate now in the field (none without).
   std::optional<tsc::analysis::fit::FitResult> CurrentFit() const;
   bool Busy() const;
+  bool Reading() const { return reader_->running(); }
   // Tests put a fake in the place of the library's search or fit.
   void UsePeakFinder(PeakSearchRunner::FindFunction find);
   void UseFitFunction(FitRunner::FitFunction fit);
+  void UseCurveReadFunction(CurveReadFunction read);
 
   // Controls by role.
   QLabel* curveLabel = nullptr;
@@ -127,6 +140,8 @@ class DeconvolutionTab : public QWidget {
   void FitDone();
   // A peak search has ended (found, found nothing, or cancelled).
   void SearchDone();
+  // A read has ended (shown, refused or cancelled); not one superseded.
+  void ReadDone();
 
  private:
   void BuildLayout();
@@ -141,6 +156,11 @@ class DeconvolutionTab : public QWidget {
   void ShowFit(const tsc::analysis::fit::FitResult& result);
   void FindPeaks();
   void ShowFoundPeaks(const std::vector<double>& temperaturesK, bool ok);
+  // Before a read: the work on the old curve stops, the window shows it reads.
+  void StartReading(const QString& what, QWidget* messageOwner);
+  void ShowReadCurve(const std::vector<CurveLoad>& loads);
+  void RestoreAnalysis(const AnalysisLoad& load);
+  void ShowReadFailure(const LoadFailure& failure);
   // A method on one peak, given the range read from its fields: the lines
   // it shows, or nothing when it has told the user why not.
   using PeakMethod =
@@ -187,6 +207,10 @@ class DeconvolutionTab : public QWidget {
   Dialogs& dialogs_;
   FitRunner* runner_;
   PeakSearchRunner* searcher_;
+  CurveReader* reader_;
+  // Where the running read's boxes go, and the status it covers.
+  QPointer<QWidget> readOwner_;
+  QString statusBeforeRead_;
   tsc::analysis::MeasuredCurve curve_;  // as read
   std::vector<double> signal_;           // as analysed: the sign maybe turned
   QString curveName_;

@@ -16,14 +16,13 @@
 #include "text/fit_texts.h"
 #include "text/global_fit_ui_texts.h"
 #include "ui/analysis/window_text.h"
+#include "ui/utf8_text.h"
 
 namespace tsc::ui::analysis {
 namespace {
 
 namespace fit = tsc::analysis::fit;
 
-QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
-QString FromUtf8(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // The window's one rule for a value and its error, with the region's separator.
 QString WithError(double value, const std::optional<double>& error) {

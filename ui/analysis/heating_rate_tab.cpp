@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -25,26 +27,21 @@
 #include "text/fit_texts.h"
 #include "text/ui_texts.h"
 #include "ui/analysis/chart_export.h"
-#include "ui/analysis/curve_loading.h"
+#include "ui/analysis/curve_reader.h"
 #include "ui/analysis/global_fit_panel.h"
 #include "ui/plot/plot.h"
 #include "ui/analysis/results_file.h"
 #include "ui/analysis/window_text.h"
 #include "ui/axis_labels.h"
 #include "ui/command_guard.h"
+#include "ui/utf8_text.h"
 
 namespace tsc::ui::analysis {
 
 using tsc::analysis::ValueErrorText;
 
-namespace {
-
-QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
-
-}  // namespace
-
 HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), dialogs_(dialogs) {
+    : QWidget(parent), dialogs_(dialogs), reader_(new CurveReader(this)) {
   openDialog.filter = FromUtf8(text::kFileFilter);
   openDialog.filterIndex = 2;
   openDialog.defaultExt = FromUtf8(text::kDefaultExt);
@@ -77,15 +74,33 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
   rateChart->AddSeries(kLineSeries, plot::SeriesStyle::Line(Qt::black));
   rateChart->AddSeries(kPointSeries, plot::SeriesStyle::Points());
 
+  readStatus = new QLabel;
+  readStatus->setObjectName(QStringLiteral("RateReadStatus"));
+  readBar = new QProgressBar;
+  readBar->setObjectName(QStringLiteral("RateReadBar"));
+  readBar->setRange(0, 0);  // moving without a known end
+  readBar->setTextVisible(false);
+  readBar->setMaximumHeight(14);
+  cancelReadButton = new QPushButton(FromUtf8(text::kCancelButton));
+  cancelReadButton->setObjectName(QStringLiteral("RateCancelReadButton"));
+  // The deconvolution tab's cancel has Esc too; only a shown, enabled
+  // button takes it, so the two never meet.
+  cancelReadButton->setShortcut(QKeySequence(Qt::Key_Escape));
+
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(addFileButton);
   buttons->addWidget(removeFileButton);
   buttons->addWidget(saveResultsButton);
   buttons->addStretch(1);
+  auto* reading = new QHBoxLayout;
+  reading->addWidget(readStatus, 1);
+  reading->addWidget(readBar, 1);
+  reading->addWidget(cancelReadButton);
   auto* right = new QWidget;
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
   rightLayout->addLayout(buttons);
+  rightLayout->addLayout(reading);
   rightLayout->addWidget(curveTable, 3);
   rightLayout->addWidget(resultPanel, 1);
   globalFit = new GlobalFitPanel([this](int row) { return RateOf(row); });
@@ -102,9 +117,17 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
   connect(addFileButton, &QPushButton::clicked, this, &HeatingRateTab::AddFile);
   connect(removeFileButton, &QPushButton::clicked, this, &HeatingRateTab::RemoveSelected);
   connect(saveResultsButton, &QPushButton::clicked, this, &HeatingRateTab::SaveResults);
+  connect(cancelReadButton, &QPushButton::clicked, this, &HeatingRateTab::CancelReading);
+  connect(reader_, &CurveReader::CurvesRead, this, &HeatingRateTab::AddRead);
+  connect(reader_, &CurveReader::ReadFailed, this, [this](const LoadFailure& failure) {
+    ShowReading(false);
+    ShowLoadFailure(dialogs_, window(), failure);
+    emit ReadDone();
+  });
   connect(curveTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (!filling_ && item->column() == kRate) Recompute();
   });
+  ShowReading(false);
   Recompute();
 }
 
@@ -156,9 +179,48 @@ void HeatingRateTab::AddFile() {
 }
 
 void HeatingRateTab::AddFiles(const QStringList& paths) {
-  for (const QString& path : paths)
-    if (const auto curve = LoadCurve(dialogs_, window(), path))
-      AddCurve(*curve, QFileInfo(path).fileName());
+  if (paths.isEmpty()) return;
+  if (!reader_->running()) readingPaths_.clear();
+  readingPaths_ += paths;
+  reader_->ReadCurves(readingPaths_);
+  ShowReading(true);
+}
+
+bool HeatingRateTab::Reading() const { return reader_->running(); }
+
+void HeatingRateTab::UseCurveReadFunction(CurveReadFunction read) {
+  reader_->SetReadFunction(std::move(read));
+}
+
+void HeatingRateTab::CancelReading() {
+  if (!reader_->running()) return;
+  reader_->Cancel();
+  ShowReading(false);
+  readStatus->setText(FromUtf8(text::kReadCancelled));
+  emit ReadDone();
+}
+
+void HeatingRateTab::ShowReading(bool reading) {
+  readBar->setVisible(reading);
+  cancelReadButton->setEnabled(reading);
+  if (!reading) {
+    readStatus->clear();
+    return;
+  }
+  readStatus->setText(readingPaths_.size() == 1
+                          ? Fill(text::kReadRunning, {QFileInfo(readingPaths_.first()).fileName()})
+                          : Fill(text::kReadFilesRunning, {QString::number(readingPaths_.size())}));
+}
+
+void HeatingRateTab::AddRead(const std::vector<CurveLoad>& loads) {
+  ShowReading(false);
+  for (const CurveLoad& load : loads) {
+    if (load.curve)
+      AddCurve(*load.curve, QFileInfo(load.path).fileName());
+    else
+      ShowLoadFailure(dialogs_, window(), load.failure);
+  }
+  emit ReadDone();
 }
 
 void HeatingRateTab::RemoveSelected() {

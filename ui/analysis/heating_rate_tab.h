@@ -10,15 +10,19 @@
 #include <vector>
 
 #include "analysis/measured_curve.h"
+#include "ui/analysis/curve_loading.h"
 #include "ui/dialogs.h"
 #include "ui/plot/plot.h"
 
+class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
 namespace tsc::ui::analysis {
 
+class CurveReader;
 class GlobalFitPanel;
 
 class HeatingRateTab : public QWidget {
@@ -31,13 +35,24 @@ class HeatingRateTab : public QWidget {
 
   // Adds one curve; its Tm is the peak of the whole curve.
   void AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name);
-  // Reads and adds each file in turn; one that cannot be read gets its
-  // message box and the others are added all the same.
+  // Reads the files off the window's thread and adds them in turn once all
+  // are read; one that cannot be read gets its message box and the others
+  // are added all the same. Files given while a read runs join it: it starts
+  // again with them all.
   void AddFiles(const QStringList& paths);
+  bool Reading() const;
+  // The read stops; none of its files is added.
+  void CancelReading();
+  // Tests put a stand-in in the place of the library's reader.
+  void UseCurveReadFunction(CurveReadFunction read);
 
   QPushButton* addFileButton = nullptr;
   QPushButton* removeFileButton = nullptr;
   QPushButton* saveResultsButton = nullptr;
+  // While files are read: what is read, the moving bar and its cancel (Esc).
+  QLabel* readStatus = nullptr;
+  QProgressBar* readBar = nullptr;
+  QPushButton* cancelReadButton = nullptr;
   QTableWidget* curveTable = nullptr;
   // ln(Tm²/β) against 1/Tm: kPointSeries, one point a curve, and
   // kLineSeries, the fitted line across them.
@@ -49,6 +64,10 @@ class HeatingRateTab : public QWidget {
   FileDialogState openDialog;
   FileDialogState resultsDialog;
 
+ signals:
+  // A read has ended (added, refused or cancelled); not one superseded.
+  void ReadDone();
+
  private:
   struct Entry {
     QString name;
@@ -58,6 +77,8 @@ class HeatingRateTab : public QWidget {
   };
 
   void AddFile();
+  void AddRead(const std::vector<CurveLoad>& loads);
+  void ShowReading(bool reading);
   void RemoveSelected();
   void Recompute();
   void SaveResults();
@@ -65,6 +86,8 @@ class HeatingRateTab : public QWidget {
   std::optional<double> RateOf(int row) const;
 
   Dialogs& dialogs_;
+  CurveReader* reader_;
+  QStringList readingPaths_;  // of the read running
   std::vector<Entry> entries_;
   bool filling_ = false;
 };

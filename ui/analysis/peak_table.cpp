@@ -9,6 +9,7 @@
 #include "text/analysis_ui_texts.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/axis_labels.h"
+#include "ui/utf8_text.h"
 
 namespace tsc::ui::analysis {
 
@@ -18,8 +19,6 @@ using tsc::analysis::ValueText;
 
 namespace {
 
-QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 QTableWidgetItem* ReadOnlyItem(const QString& text) {
   auto* item = new QTableWidgetItem(text);
