@@ -61,6 +61,7 @@ CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
     }
   }
   load.curve = ReadOrSayWhy(path, read, cancel, load.failure);
+  if (load.curve) load.sha256 = FileSha256(path, &cancel);
   return load;
 }
 
@@ -89,8 +90,8 @@ AnalysisLoad LoadAnalysis(const QString& path, const QByteArray& json, const QSt
         ReadOrSayWhy(curvePath, read, cancel, load.failure);
     if (!curve) return load;
     load.curve = std::move(*curve);
-    load.curveChanged =
-        FileSha256(curvePath, &cancel) != QString::fromStdString(saved->curveSha256);
+    load.curveSha256 = FileSha256(curvePath, &cancel);
+    load.curveChanged = load.curveSha256 != QString::fromStdString(saved->curveSha256);
   } else {
     load.curve.temperaturesK = saved->temperaturesK;
     load.curve.signal = saved->signal;

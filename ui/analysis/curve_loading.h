@@ -41,6 +41,9 @@ struct LoadFailure {
 struct CurveLoad {
   QString path;
   std::optional<tsc::analysis::MeasuredCurve> curve;
+  // The file's SHA-256 when curve is there, which a saved analysis records
+  // (worked out here, so that saving does not read the file again).
+  QString sha256;
   LoadFailure failure;  // why there is no curve
 };
 
@@ -49,7 +52,9 @@ struct AnalysisLoad {
   std::optional<tsc::analysis::SavedAnalysis> saved;
   // The curve it names or carries, when saved is there.
   tsc::analysis::MeasuredCurve curve;
-  // The curve file's SHA-256 is not the one saved.
+  // The curve file's SHA-256 (when it names one), and whether it is not the
+  // one saved.
+  QString curveSha256;
   bool curveChanged = false;
   LoadFailure failure;  // why there is no analysis
 };

@@ -204,12 +204,13 @@ void DeconvolutionTab::Bind() {
 }
 
 void DeconvolutionTab::SetCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
-                                const QString& path) {
+                                const QString& path, const QString& sha256) {
   runner_->Cancel();
   searcher_->Cancel();
   curve_ = curve;
   curveName_ = name;
   curvePath_ = path;
+  curveSha256_ = sha256;
   methodLines_.clear();
   rangeLowEdit->clear();
   rangeHighEdit->clear();
@@ -743,7 +744,8 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
   saved.curveName = curveName_.toStdString();
   if (!curvePath_.isEmpty()) {
     saved.curvePath = QFileInfo(curvePath_).absoluteFilePath().toStdString();
-    saved.curveSha256 = FileSha256(curvePath_).toStdString();
+    saved.curveSha256 =
+        (curveSha256_.isEmpty() ? FileSha256(curvePath_) : curveSha256_).toStdString();
   } else {
     saved.temperaturesK = curve_.temperaturesK;
     saved.signal = curve_.signal;
@@ -817,7 +819,7 @@ void DeconvolutionTab::ShowReadCurve(const std::vector<CurveLoad>& loads) {
     return;
   }
   const CurveLoad& load = loads.front();
-  SetCurve(*load.curve, QFileInfo(load.path).fileName(), load.path);
+  SetCurve(*load.curve, QFileInfo(load.path).fileName(), load.path, load.sha256);
   emit ReadDone();
 }
 
@@ -830,7 +832,7 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
   const tsc::analysis::MeasuredCurve& curve = load.curve;
   const QString path = QString::fromStdString(savedAnalysis.curvePath);
   if (load.curveChanged) Message(Fill(text::kCurveChanged, {path}));
-  SetCurve(curve, QString::fromStdString(savedAnalysis.curveName), path);
+  SetCurve(curve, QString::fromStdString(savedAnalysis.curveName), path, load.curveSha256);
   {
     const QSignalBlocker b1(heatingRateEdit), b2(rateUnitChoice), b3(orderChoice),
         b4(backgroundChoice), b5(invertSignCheck);

@@ -47,8 +47,9 @@ class DeconvolutionTab : public QWidget {
   // A new curve: peaks, fit, results and status are cleared, the rate and
   // its unit taken from the file when it names them, cleared otherwise.
   // path: the file it came from, kept in a saved analysis; empty for a run.
+  // sha256: that file's, as read (worked out when saving where not given).
   void SetCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
-                const QString& path = QString());
+                const QString& path = QString(), const QString& sha256 = QString());
 
   // The analysis as a small JSON file: the curve's path and SHA-256 (or its
   // points, for a run), the choices, the peaks and the results. Opening it
@@ -215,6 +216,7 @@ class DeconvolutionTab : public QWidget {
   std::vector<double> signal_;           // as analysed: the sign maybe turned
   QString curveName_;
   QString curvePath_;
+  QString curveSha256_;
   std::vector<double> startPeaks_;
   std::vector<int> colours_;
   std::optional<tsc::analysis::fit::FitResult> fit_;
