@@ -165,6 +165,38 @@ class AnalysisReadingTest : public QObject {
              qPrintable(window.Tab()->curveLabel->text()));
   }
 
+  // A saved analysis records the curve file as it was read: a file changed
+  // after the read, then saved, is reported as changed when opened again;
+  // one left alone is not.
+  void savedAnalysisRecordsTheFileAsRead_data() {
+    QTest::addColumn<bool>("changeAfterRead");
+    QTest::newRow("left alone") << false;
+    QTest::newRow("changed after the read") << true;
+  }
+  void savedAnalysisRecordsTheFileAsRead() {
+    QFETCH(bool, changeAfterRead);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("curve.csv"));
+    QVERIFY(QFile::copy(Glocanin("Refglow001.csv"), path));
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(path);
+    QVERIFY(Shows(window.Tab(), "curve.csv"));
+    if (changeAfterRead) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::Append));
+      file.write("# a note added later\n");
+    }
+    const QByteArray saved = window.Tab()->AnalysisJson();
+    AnalysisWindowFixture again;
+    again.Tab()->OpenAnalysisJson(saved, QStringLiteral("a.json"));
+    QVERIFY(again.WaitForRead());
+    QCOMPARE(again.dialogs.boxes.size(), changeAfterRead ? 1 : 0);
+    if (changeAfterRead) {
+      QVERIFY2(again.dialogs.boxes[0].text.contains(path),
+               qPrintable(again.dialogs.boxes[0].text));
+    }
+  }
+
   // Cancelled by its button or by Esc, on either tab: the window is free at
   // once and says so, the read is told to stop, and what it read all the
   // same is never shown.
