@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/number_cell.h"
+#include "core/units.h"
 #include "ui/axis_labels.h"
 
 namespace tsc::ui::analysis {
@@ -29,6 +30,20 @@ std::optional<double> FieldNumber(const QString& text) {
     if (cell.kind == tsc::analysis::CellKind::kNumber) return cell.value;
   }
   return std::nullopt;
+}
+
+std::optional<double> FieldTemperatureK(const QString& text) {
+  QString trimmed = text.trimmed();
+  double offset = 0;
+  for (const QString& suffix : {QStringLiteral("°C"), QStringLiteral("C"), QStringLiteral("c")})
+    if (trimmed.endsWith(suffix)) {
+      trimmed.chop(suffix.size());
+      offset = tsc::kZeroCelsiusK;
+      break;
+    }
+  const std::optional<double> value = FieldNumber(trimmed);
+  if (!value) return std::nullopt;
+  return *value + offset;
 }
 
 }  // namespace tsc::ui::analysis

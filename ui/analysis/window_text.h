@@ -21,4 +21,7 @@ char Separator();
 // for anything else.
 std::optional<double> FieldNumber(const QString& text);
 
+// A temperature field in K, or in °C when it ends in "°C" or "C".
+std::optional<double> FieldTemperatureK(const QString& text);
+
 }  // namespace tsc::ui::analysis
