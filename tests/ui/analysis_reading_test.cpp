@@ -344,6 +344,28 @@ class AnalysisReadingTest : public QObject {
     QVERIFY(Shows(window.Tab(), "Refglow001.csv"));
     QCOMPARE(rates->curveTable->rowCount(), 0);
     QVERIFY(window.Tab()->fitButton->isEnabled());
+    QVERIFY(window.Analysis()->isVisible());
+  }
+
+  // Opened from the main window's menu while the analysis window is not
+  // shown, a file refused leaves its box alone: the window shown for its
+  // read goes again. One that reads stays, and so does a window that was
+  // already shown (above).
+  void refusedFromTheMenuLeavesNoEmptyWindow_data() {
+    QTest::addColumn<bool>("good");
+    QTest::newRow("refused") << false;
+    QTest::newRow("read") << true;
+  }
+  void refusedFromTheMenuLeavesNoEmptyWindow() {
+    QFETCH(bool, good);
+    const QString binary = Write("picture.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    AnalysisWindowFixture window;
+    QVERIFY(!window.Analysis()->isVisible());
+    window.StartOpenThroughMenu(good ? Glocanin("Refglow001.csv") : binary);
+    QVERIFY(window.Analysis()->isVisible());
+    QVERIFY(window.WaitForRead());
+    QCOMPARE(window.dialogs.boxes.size(), good ? 0 : 1);
+    QCOMPARE(window.Analysis()->isVisible(), good);
   }
 
   // Closed while it reads, the window still takes the curve; destroyed

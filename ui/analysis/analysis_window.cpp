@@ -36,6 +36,12 @@ AnalysisWindow::AnalysisWindow(Dialogs& dialogs, QWidget* owner)
   setAttribute(Qt::WA_QuitOnClose, false);
   tabs = new QTabWidget;
   deconvolution = new DeconvolutionTab(dialogs);
+  connect(deconvolution, &DeconvolutionTab::ReadRefused, this, [this] {
+    if (hideIfRefused_) hide();
+  });
+  // Any other read, or the end of this one, keeps the window as it is.
+  connect(deconvolution, &DeconvolutionTab::ReadStarted, this, [this] { hideIfRefused_ = false; });
+  connect(deconvolution, &DeconvolutionTab::ReadDone, this, [this] { hideIfRefused_ = false; });
   heatingRate = new HeatingRateTab(dialogs);
   tabs->addTab(deconvolution, QString::fromUtf8(text::kTabDeconvolution));
   tabs->addTab(heatingRate, QString::fromUtf8(text::kTabHeatingRate));
@@ -85,9 +91,13 @@ void AnalysisWindow::ShowCurve(const tsc::analysis::MeasuredCurve& curve, const 
 }
 
 void AnalysisWindow::OpenCurveFile(const QString& path, QWidget* messageOwner) {
+  // A file refused goes with its box alone, as it came: the window it opened
+  // for, empty, would only stand in the way.
+  const bool hidden = !isVisible();
   // At once, so that the reading and its cancel button are in sight.
   ShowInFront();
   deconvolution->OpenCurveFile(path, messageOwner);
+  hideIfRefused_ = hidden;
 }
 
 void AnalysisWindow::ShowInFront() {

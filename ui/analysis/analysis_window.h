@@ -52,6 +52,7 @@ class AnalysisWindow : public QWidget {
   void ShowInFront();
 
   bool placed_ = false;
+  bool hideIfRefused_ = false;  // shown only for the read under way
 };
 
 }  // namespace tsc::ui::analysis

@@ -78,6 +78,7 @@ void DeconvolutionTab::StartReading(const QString& what, QWidget* messageOwner) 
   readOwner_ = messageOwner;
   SetBusy(true);
   statusLabel->setText(Fill(text::kReadRunning, {what}));
+  emit ReadStarted();
 }
 
 void DeconvolutionTab::OpenCurveFile(const QString& path, QWidget* messageOwner) {
@@ -100,6 +101,7 @@ void DeconvolutionTab::ShowReadFailure(const LoadFailure& failure) {
   SetBusy(false);
   statusLabel->setText(statusBeforeRead_);
   ShowLoadFailure(dialogs_, readOwner_ ? readOwner_.data() : window(), failure);
+  emit ReadRefused();
   emit ReadDone();
 }
 

@@ -143,6 +143,10 @@ class DeconvolutionTab : public QWidget {
   void SearchDone();
   // A read has ended (shown, refused or cancelled); not one superseded.
   void ReadDone();
+  // A read has begun (it supersedes one under way), or has been refused,
+  // just before ReadDone, its box shown.
+  void ReadStarted();
+  void ReadRefused();
 
  private:
   void BuildLayout();
