@@ -17,8 +17,10 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
-#include <thread>
+#include <mutex>
+#include <utility>
 
 #include "analysis/curve_file.h"
 #include "analysis_fixture.h"
@@ -39,10 +41,18 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 // The held read goes on to the end whatever its cancel flag says, so that a
 // result the window should drop is there to drop.
 struct Gate {
+  explicit Gate(QString held) : heldName(std::move(held)) {}
   QString heldName;
-  std::atomic<bool> open{false};
   std::atomic<bool> entered{false};
   std::atomic<bool> sawCancel{false};
+
+  void Open() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
 
   CurveReadFunction Reader() {
     return [this](const std::string& path, const tsc::analysis::CurveReadOptions& options) {
@@ -50,21 +60,25 @@ struct Gate {
         entered = true;
         // A window that read on its own thread would never open the gate:
         // give up after a minute, so that such a fault fails, not hangs.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!open && std::chrono::steady_clock::now() < deadline)
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::unique_lock<std::mutex> lock(mutex_);
+        opened_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; });
         sawCancel = options.cancel && options.cancel->load();
       }
       return tsc::analysis::ReadCurveFile(path);
     };
   }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
 };
 
 // Declared after the window: the gate opens before the window waits for
 // its reads as it goes.
 struct OpenAtEnd {
   Gate& gate;
-  ~OpenAtEnd() { gate.open = true; }
+  ~OpenAtEnd() { gate.Open(); }
 };
 
 // Every read handed to the thread pool has ended and what it reported has
@@ -142,7 +156,7 @@ class AnalysisReadingTest : public QObject {
     QVERIFY(!window.Tab()->fitButton->isEnabled() && !window.Tab()->openAnalysisButton->isEnabled());
     QVERIFY(Shows(window.Tab(), "Refglow001.csv"));
     QCOMPARE(done.count(), 0);
-    gate.open = true;
+    gate.Open();
     QVERIFY(window.WaitForRead());
     QCOMPARE(done.count(), 1);
     QVERIFY(Shows(window.Tab(), "Refglow004.csv"));
@@ -239,7 +253,7 @@ class AnalysisReadingTest : public QObject {
     QLabel* status = heatingRate ? rates->readStatus : window.Tab()->statusLabel;
     QCOMPARE(status->text(), U("読み込みを中止しました"));
     QCOMPARE((heatingRate ? ratesDone : done).count(), 1);
-    gate.open = true;
+    gate.Open();
     QVERIFY(ReadsSettled());
     QVERIFY(gate.sawCancel);
     QCOMPARE(done.count() + ratesDone.count(), 1);
@@ -262,7 +276,7 @@ class AnalysisReadingTest : public QObject {
     window.OpenThroughMenu(Glocanin("Refglow003.csv"));
     QVERIFY(Shows(window.Tab(), "Refglow003.csv"));
     QCOMPARE(done.count(), 1);
-    gate.open = true;
+    gate.Open();
     QVERIFY(ReadsSettled());
     QVERIFY(gate.sawCancel);
     QVERIFY(Shows(window.Tab(), "Refglow003.csv"));
@@ -283,7 +297,7 @@ class AnalysisReadingTest : public QObject {
     rates->AddFiles({Glocanin("Refglow005.csv"), Glocanin("Refglow006.csv")});
     QVERIFY2(rates->readStatus->text().contains(U("ファイル 3 個を読み込み中")),
              qPrintable(rates->readStatus->text()));
-    gate.open = true;
+    gate.Open();
     QVERIFY(window.WaitForRead());
     QVERIFY(ReadsSettled());
     QCOMPARE(rates->curveTable->rowCount(), 3);
