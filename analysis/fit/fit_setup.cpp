@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/fit_setup.h"
 
+#include "analysis/curve_file.h"
 #include "analysis/curve_input.h"
 #include "analysis/fit/fixed_parameters.h"
 #include "analysis/fit/fit_settings.h"
@@ -207,8 +208,7 @@ std::optional<std::string> CheckAndSelect(const FitDescription& description, Set
   const auto intensities = std::span(description.intensities).subspan(within.first, within.Size());
   setup.temperaturesK.assign(temperatures.begin(), temperatures.end());
   setup.data.assign(intensities.begin(), intensities.end());
-  constexpr std::size_t kMinPoints = 5;
-  if (setup.data.size() < kMinPoints) {
+  if (setup.data.size() < analysis::kMinCurvePoints) {
     if (description.rangeLowK || description.rangeHighK) {
       return fmt::format(text::kFitBadRange, Num(description.rangeLowK.value_or(0.0)),
                          Num(description.rangeHighK.value_or(0.0)));
