@@ -23,7 +23,7 @@
 #include "fake_dialogs.h"
 #include "largest_curve.h"
 #include "ui/analysis/curve_plot.h"
-#include "ui/analysis/deconvolution_tab.h"
+#include "ui/analysis/deconvolution/deconvolution_tab.h"
 #include "ui/plot/plot.h"
 
 namespace {

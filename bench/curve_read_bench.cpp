@@ -10,8 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <string>
 
-#include "analysis/curve_file.h"
-#include "analysis/saved_analysis.h"
+#include "analysis/files/curve_file.h"
+#include "analysis/files/saved_analysis.h"
 #include "largest_curve.h"
 
 namespace {

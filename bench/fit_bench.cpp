@@ -4,7 +4,7 @@
 // five general-order peaks and with the count chosen by BIC. Counters give
 // the model evaluations per fit and the figure of merit reached.
 // bench/scipy_fit_compare.py compares the same fits with SciPy's.
-#include "analysis/curve_file.h"
+#include "analysis/files/curve_file.h"
 #include "analysis/fit/fit_curve.h"
 
 #include <benchmark/benchmark.h>

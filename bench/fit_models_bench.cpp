@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/constants.h"
+#include "analysis/common/constants.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/peak_models.h"
-#include "analysis/trap_models.h"
+#include "analysis/kinetics/trap_models.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <string>
 
-#include "analysis/curve_file.h"
+#include "analysis/files/curve_file.h"
 
 namespace tsc::bench {
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "analysis/kinetics_model.h"
-#include "analysis/trap_models.h"
+#include "analysis/kinetics/kinetics_model.h"
+#include "analysis/kinetics/trap_models.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "analysis/curve_file.h"
+#include "analysis/files/curve_file.h"
 #include "text/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "analysis/curve_file.h"
+#include "analysis/files/curve_file.h"
 #include "analysis/fit/fit_curve.h"
 #include "core/errors.h"
 

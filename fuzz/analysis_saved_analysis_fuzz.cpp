@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "analysis/curve_file.h"
-#include "analysis/saved_analysis.h"
+#include "analysis/files/curve_file.h"
+#include "analysis/files/saved_analysis.h"
 
 namespace {
 

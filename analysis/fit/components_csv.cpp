@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "analysis/value_text.h"
+#include "analysis/common/value_text.h"
 
 namespace tsc::analysis::fit {
 

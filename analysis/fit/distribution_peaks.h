@@ -15,8 +15,8 @@
 
 #include "analysis/fit/peak_shape.h"
 #include "analysis/fit/temperature_integral.h"
-#include "analysis/trap_model_terms.h"
-#include "analysis/trap_models.h"
+#include "analysis/kinetics/trap_model_terms.h"
+#include "analysis/kinetics/trap_models.h"
 
 #include <boost/math/quadrature/gauss.hpp>
 

@@ -12,8 +12,8 @@
 #include "analysis/fit/fixed_parameters.h"
 #include "analysis/fit/peak_search.h"
 #include "analysis/fit/residual_sums.h"
-#include "analysis/tm_order.h"
-#include "analysis/message_fill.h"
+#include "analysis/common/tm_order.h"
+#include "analysis/common/message_fill.h"
 #include "text/fit_texts.h"
 
 namespace tsc::analysis::fit::detail {

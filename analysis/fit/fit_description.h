@@ -3,9 +3,9 @@
 // the result (fit_result.h) so a description can be reused and changed.
 #pragma once
 
-#include "analysis/constants.h"
+#include "analysis/common/constants.h"
 #include "analysis/fit/fit_settings.h"
-#include "analysis/peak_order.h"
+#include "analysis/kinetics/peak_order.h"
 
 #include <atomic>
 #include <memory>

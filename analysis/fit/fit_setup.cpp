@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/fit_setup.h"
 
-#include "analysis/curve_file.h"
-#include "analysis/curve_input.h"
+#include "analysis/files/curve_file.h"
+#include "analysis/methods/curve_input.h"
 #include "analysis/fit/fixed_parameters.h"
 #include "analysis/fit/fit_settings.h"
-#include "analysis/message_fill.h"
-#include "analysis/tm_order.h"
+#include "analysis/common/message_fill.h"
+#include "analysis/common/tm_order.h"
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
 

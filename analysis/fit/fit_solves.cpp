@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/fit_solves.h"
 
-#include "analysis/tm_order.h"
+#include "analysis/common/tm_order.h"
 
 #include <ceres/ceres.h>
 

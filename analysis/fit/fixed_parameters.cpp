@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "analysis/fit/peak_models.h"
-#include "analysis/message_fill.h"
+#include "analysis/common/message_fill.h"
 #include "text/fit_option_texts.h"
 
 namespace tsc::analysis::fit {

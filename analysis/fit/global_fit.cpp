@@ -7,8 +7,8 @@
 #include "analysis/fit/peak_shape.h"
 #include "analysis/fit/residual_sums.h"
 #include "analysis/fit/solver_options.h"
-#include "analysis/message_fill.h"
-#include "analysis/tm_order.h"
+#include "analysis/common/message_fill.h"
+#include "analysis/common/tm_order.h"
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
 

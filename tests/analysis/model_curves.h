@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/kinetics_model.h"
+#include "analysis/kinetics/kinetics_model.h"
 #include "core/calculate.h"
 #include "core/default_parameters.h"
 

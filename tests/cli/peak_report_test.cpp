@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/kinetics_model.h"
+#include "analysis/kinetics/kinetics_model.h"
 
 namespace tsc::cli {
 namespace {

@@ -17,15 +17,15 @@
 #include <set>
 #include <thread>
 
-#include "analysis/curve_file.h"
+#include "analysis/files/curve_file.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis_fixture.h"
 #include "text/cp932.h"
-#include "ui/analysis/heating_rate_tab.h"
-#include "ui/analysis/peak_table.h"
+#include "ui/analysis/heating_rate/heating_rate_tab.h"
+#include "ui/analysis/deconvolution/peak_table.h"
 #include "ui/plot/plot.h"
 #include "ui/plot/tick_watch.h"
-#include "analysis/value_text.h"
+#include "analysis/common/value_text.h"
 
 using tsc::ui::analysis::CurvePlot;
 using tsc::ui::analysis::PeakColour;

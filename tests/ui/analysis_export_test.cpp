@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "analysis_fixture.h"
-#include "ui/analysis/peak_table.h"
+#include "ui/analysis/deconvolution/peak_table.h"
 
 using tsc::ui::FileDialogKind;
 using tsc::ui::analysis::PeakTable;

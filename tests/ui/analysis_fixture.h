@@ -21,8 +21,8 @@
 #include "ui/analysis/analysis_menu.h"
 #include "ui/analysis/analysis_window.h"
 #include "ui/analysis/curve_plot.h"
-#include "ui/analysis/deconvolution_tab.h"
-#include "ui/analysis/heating_rate_tab.h"
+#include "ui/analysis/deconvolution/deconvolution_tab.h"
+#include "ui/analysis/heating_rate/heating_rate_tab.h"
 #include "window_fixture.h"
 
 namespace tsc::ui::testing {

@@ -13,8 +13,8 @@
 #include "analysis_fixture.h"
 #include "analysis_model_curves.h"
 #include "text/global_fit_ui_texts.h"
-#include "ui/analysis/global_fit_panel.h"
-#include "ui/analysis/heating_rate_tab.h"
+#include "ui/analysis/heating_rate/global_fit_panel.h"
+#include "ui/analysis/heating_rate/heating_rate_tab.h"
 
 using tsc::ui::analysis::GlobalFitPanel;
 using tsc::ui::analysis::HeatingRateTab;

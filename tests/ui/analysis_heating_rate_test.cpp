@@ -12,7 +12,7 @@
 
 #include "analysis_fixture.h"
 #include "analysis_model_curves.h"
-#include "ui/analysis/heating_rate_tab.h"
+#include "ui/analysis/heating_rate/heating_rate_tab.h"
 
 using tsc::ui::testing::CurveAt;
 using tsc::ui::testing::kEnergyEv;

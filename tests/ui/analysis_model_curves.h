@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/fit/peak_shape.h"
-#include "analysis/measured_curve.h"
+#include "analysis/common/measured_curve.h"
 
 namespace tsc::ui::testing {
 

@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "analysis/constants.h"
-#include "analysis/trap_models.h"
+#include "analysis/common/constants.h"
+#include "analysis/kinetics/trap_models.h"
 #include "analysis_fixture.h"
 #include "text/cp932.h"
-#include "ui/analysis/peak_table.h"
+#include "ui/analysis/deconvolution/peak_table.h"
 
 using tsc::analysis::ModelTrapLevel;
 using tsc::analysis::TrapModel;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis window's number rules: the scale of the current axis from
 // about 1e-20 A up, and the tick step. (A value with its error: see
-// tests/analysis/value_text_test.cpp.)
+// tests/analysis/common/value_text_test.cpp.)
 #include <QtTest>
 #include <cmath>
 #include <limits>

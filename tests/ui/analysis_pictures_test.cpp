@@ -13,8 +13,8 @@
 
 #include "analysis_fixture.h"
 #include "analysis_model_curves.h"
-#include "ui/analysis/heating_rate_tab.h"
-#include "ui/analysis/peak_table.h"
+#include "ui/analysis/heating_rate/heating_rate_tab.h"
+#include "ui/analysis/deconvolution/peak_table.h"
 
 using tsc::ui::testing::AnalysisWindowFixture;
 using tsc::ui::testing::CurveAt;

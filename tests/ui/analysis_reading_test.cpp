@@ -22,9 +22,9 @@
 #include <mutex>
 #include <utility>
 
-#include "analysis/curve_file.h"
+#include "analysis/files/curve_file.h"
 #include "analysis_fixture.h"
-#include "ui/analysis/heating_rate_tab.h"
+#include "ui/analysis/heating_rate/heating_rate_tab.h"
 
 using tsc::ui::BoxIcon;
 using tsc::ui::analysis::CurveReadFunction;

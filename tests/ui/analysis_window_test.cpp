@@ -14,7 +14,7 @@
 
 #include "analysis_fixture.h"
 #include "analysis_model_curves.h"
-#include "ui/analysis/peak_table.h"
+#include "ui/analysis/deconvolution/peak_table.h"
 
 using tsc::ui::BoxIcon;
 using tsc::ui::analysis::CurvePlot;

@@ -13,7 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
-#include "analysis/message_fill.h"
+#include "analysis/common/message_fill.h"
 #include "core/calculate.h"
 #include "core/default_parameters.h"
 #include "core/errors.h"

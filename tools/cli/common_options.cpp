@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/cli/common_options.h"
 
-#include "analysis/curve_file.h"
+#include "analysis/files/curve_file.h"
 
 namespace tsc::cli {
 

@@ -7,8 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "analysis/constants.h"
-#include "analysis/measured_curve.h"
+#include "analysis/common/constants.h"
+#include "analysis/common/measured_curve.h"
 
 namespace tsc::cli {
 

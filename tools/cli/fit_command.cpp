@@ -13,7 +13,7 @@
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/fixed_parameters.h"
 #include "analysis/fit/monte_carlo.h"
-#include "analysis/message_fill.h"
+#include "analysis/common/message_fill.h"
 #include "core/errors.h"
 #include "core/replace_file.h"
 #include "core/units.h"

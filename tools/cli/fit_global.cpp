@@ -8,7 +8,7 @@
 
 #include "analysis/fit/global_fit.h"
 #include "analysis/fit/peak_models.h"
-#include "analysis/value_text.h"
+#include "analysis/common/value_text.h"
 #include "core/errors.h"
 #include "text/cli_texts.h"
 #include "text/fit_option_texts.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/peak_order.h"
+#include "analysis/kinetics/peak_order.h"
 
 namespace tsc::cli {
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "analysis/peak_curve.h"
+#include "analysis/methods/peak_curve.h"
 #include "text/fit_option_texts.h"
 #include "tools/cli/initial_rise_report.h"
 #include "tools/cli/peak_report.h"

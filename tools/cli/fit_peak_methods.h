@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/fit/fit_result.h"
-#include "analysis/initial_rise.h"
-#include "analysis/peak_characteristics.h"
+#include "analysis/methods/initial_rise.h"
+#include "analysis/methods/peak_characteristics.h"
 
 namespace tsc::cli {
 

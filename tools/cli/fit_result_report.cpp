@@ -8,7 +8,7 @@
 
 #include "analysis/fit/background_models.h"
 #include "analysis/fit/peak_models.h"
-#include "analysis/value_text.h"
+#include "analysis/common/value_text.h"
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
 #include "tools/cli/fit_orders.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/heating_rate_method.h"
-#include "analysis/peak_characteristics.h"
+#include "analysis/methods/heating_rate_method.h"
+#include "analysis/methods/peak_characteristics.h"
 #include "core/errors.h"
 #include "text/cli_texts.h"
 #include "tools/cli/common_options.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "analysis/initial_rise.h"
+#include "analysis/methods/initial_rise.h"
 #include "core/errors.h"
 #include "tools/cli/common_options.h"
 #include "tools/cli/initial_rise_report.h"

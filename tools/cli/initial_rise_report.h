@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "analysis/initial_rise.h"
+#include "analysis/methods/initial_rise.h"
 #include "tools/cli/result_report.h"
 
 namespace tsc::cli {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/kinetics_model.h"
-#include "analysis/trap_models.h"
+#include "analysis/kinetics/kinetics_model.h"
+#include "analysis/kinetics/trap_models.h"
 #include "core/default_parameters.h"
 #include "core/errors.h"
 #include "core/listed_temperatures.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "analysis/fit/fixed_parameters.h"
-#include "analysis/message_fill.h"
-#include "analysis/number_cell.h"
+#include "analysis/common/message_fill.h"
+#include "analysis/files/number_cell.h"
 #include "core/errors.h"
 #include "core/units.h"
 #include "text/cli_texts.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "analysis/fit/fit_settings.h"
-#include "analysis/kinetics_model.h"
-#include "analysis/peak_characteristics.h"
+#include "analysis/kinetics/kinetics_model.h"
+#include "analysis/methods/peak_characteristics.h"
 #include "core/units.h"
 
 namespace tsc::cli {

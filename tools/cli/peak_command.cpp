@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "analysis/peak_characteristics.h"
+#include "analysis/methods/peak_characteristics.h"
 #include "core/errors.h"
 #include "text/cli_texts.h"
 #include "tools/cli/common_options.h"

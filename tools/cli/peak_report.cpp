@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/cli/peak_report.h"
 
-#include "analysis/chen_method.h"
+#include "analysis/methods/chen_method.h"
 #include "text/cli_texts.h"
 
 namespace tsc::cli {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "analysis/peak_characteristics.h"
+#include "analysis/methods/peak_characteristics.h"
 #include "tools/cli/result_report.h"
 
 namespace tsc::cli {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "analysis/value_text.h"
+#include "analysis/common/value_text.h"
 #include "text/cli_texts.h"
 #include "text/cp932.h"
 #include "text/utf8.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <sstream>
 
-#include "analysis/message_fill.h"
+#include "analysis/common/message_fill.h"
 #include "core/errors.h"
 #include "text/cli_texts.h"
 #include "tools/cli/usage_errors.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/message_fill.h"
+#include "analysis/common/message_fill.h"
 #include "text/cli_texts.h"
 
 namespace tsc::cli {

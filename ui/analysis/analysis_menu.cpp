@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "analysis/curve_file.h"
+#include "analysis/files/curve_file.h"
 #include "core/result_file.h"
 #include "text/analysis_ui_texts.h"
 #include "text/core_texts.h"

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "text/analysis_ui_texts.h"
-#include "ui/analysis/deconvolution_tab.h"
-#include "ui/analysis/heating_rate_tab.h"
+#include "ui/analysis/deconvolution/deconvolution_tab.h"
+#include "ui/analysis/heating_rate/heating_rate_tab.h"
 
 namespace tsc::ui::analysis {
 

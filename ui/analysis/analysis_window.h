@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "analysis/measured_curve.h"
+#include "analysis/common/measured_curve.h"
 #include "ui/dialogs.h"
 
 class QTabWidget;

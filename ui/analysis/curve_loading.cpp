@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "analysis/binary_text.h"
+#include "analysis/files/binary_text.h"
 #include "text/analysis_ui_texts.h"
 #include "ui/analysis/window_text.h"
 #include "ui/command_guard.h"

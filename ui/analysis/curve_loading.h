@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "analysis/curve_file.h"
-#include "analysis/measured_curve.h"
-#include "analysis/saved_analysis.h"
+#include "analysis/files/curve_file.h"
+#include "analysis/common/measured_curve.h"
+#include "analysis/files/saved_analysis.h"
 #include "ui/dialogs.h"
 
 class QWidget;

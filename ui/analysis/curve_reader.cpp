@@ -5,7 +5,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
-#include "analysis/curve_file.h"
+#include "analysis/files/curve_file.h"
 #include "ui/command_guard.h"
 
 namespace tsc::ui::analysis {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "analysis/fit/peak_models.h"
-#include "analysis/value_text.h"
+#include "analysis/common/value_text.h"
 #include "text/analysis_ui_texts.h"
 #include "text/cp932.h"
 

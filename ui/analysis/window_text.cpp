@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "analysis/number_cell.h"
+#include "analysis/files/number_cell.h"
 #include "core/units.h"
 #include "ui/axis_labels.h"
 

@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analysis/files/saved_analysis.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <utility>
+#include <nlohmann/json.hpp>
+
+#include "analysis/files/curve_file.h"
+
+namespace tsc::analysis {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kFormat = "tsc-analysis";
+// In the order of fit::PeakOrder and fit::BackgroundKind.
+constexpr std::array<const char*, 7> kOrderNames = {"first", "second", "general", "otor",
+                                                    "mixed", "gauss",  "expdist"};
+constexpr std::array<const char*, 3> kBackgroundNames = {"none", "linear", "exponential"};
+
+const json& Member(const json& object, const char* key) {
+  static const json kNull;
+  if (!object.is_object()) return kNull;
+  const auto found = object.find(key);
+  return found == object.end() ? kNull : *found;
+}
+
+std::string Text(const json& value) {
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+double Number(const json& value) { return value.is_number() ? value.get<double>() : 0.0; }
+
+std::optional<double> OptionalNumber(const json& value) {
+  if (!value.is_number()) return std::nullopt;
+  return value.get<double>();
+}
+
+// An integral number within int; anything else is absent.
+std::optional<int> Integer(const json& value) {
+  if (value.is_number_integer() || value.is_number_unsigned()) {
+    if (value.is_number_unsigned()) {
+      const auto number = value.get<std::uint64_t>();
+      if (number > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+      return static_cast<int>(number);
+    }
+    const auto number = value.get<std::int64_t>();
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+      return std::nullopt;
+    return static_cast<int>(number);
+  }
+  if (!value.is_number_float()) return std::nullopt;
+  const double d = value.get<double>();
+  if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()) ||
+      std::trunc(d) != d)
+    return std::nullopt;
+  return static_cast<int>(d);
+}
+
+bool Flag(const json& value) { return value.is_boolean() && value.get<bool>(); }
+
+std::vector<double> Numbers(const json& value) {
+  std::vector<double> numbers;
+  if (!value.is_array()) return numbers;
+  numbers.reserve(value.size());
+  for (const json& v : value) numbers.push_back(Number(v));
+  return numbers;
+}
+
+template <std::size_t N>
+int IndexOf(const std::array<const char*, N>& names, const std::string& name, int otherwise) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (name == names[i]) return static_cast<int>(i);
+  return otherwise;
+}
+
+// An enumerator out of range (a cast from elsewhere) is written as the nearest.
+template <std::size_t N>
+const char* NameOf(const std::array<const char*, N>& names, int index) {
+  return names[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(N) - 1))];
+}
+
+// A fitted peak's keys in the file, each with the value it holds.
+constexpr std::array<std::pair<const char*, std::optional<double> SavedPeak::*>, 14> kPeakKeys{{
+    {"tmK", &SavedPeak::tmK},
+    {"tmSigmaK", &SavedPeak::tmSigmaK},
+    {"im", &SavedPeak::im},
+    {"imSigma", &SavedPeak::imSigma},
+    {"energyEv", &SavedPeak::energyEv},
+    {"energySigmaEv", &SavedPeak::energySigmaEv},
+    {"frequencyPerS", &SavedPeak::frequencyPerS},
+    {"frequencySigmaPerS", &SavedPeak::frequencySigmaPerS},
+    {"order", &SavedPeak::order},
+    {"orderSigma", &SavedPeak::orderSigma},
+    {"modelParameter", &SavedPeak::modelParameter},
+    {"modelParameterSigma", &SavedPeak::modelParameterSigma},
+    {"area", &SavedPeak::area},
+    {"share", &SavedPeak::share},
+}};
+
+// The last fit's figures in the file.
+constexpr std::array<std::pair<const char*, std::optional<double> SavedResults::*>, 3> kResultKeys{{
+    {"fomPercent", &SavedResults::fomPercent},
+    {"r2", &SavedResults::r2},
+    {"reducedChi2", &SavedResults::reducedChi2},
+}};
+
+SavedPeak ReadPeak(const json& object) {
+  SavedPeak peak;
+  for (const auto& [key, value] : kPeakKeys) peak.*value = OptionalNumber(Member(object, key));
+  return peak;
+}
+
+SavedResults ReadResults(const json& object) {
+  SavedResults results;
+  results.status = Text(Member(object, "status"));
+  for (const auto& [key, value] : kResultKeys) results.*value = OptionalNumber(Member(object, key));
+  const json& peaks = Member(object, "peaks");
+  if (peaks.is_array())
+    for (const json& peak : peaks) results.peaks.push_back(ReadPeak(peak));
+  return results;
+}
+
+// Null where there is no finite value, as JSON has no other way to say so.
+json Optional(const std::optional<double>& value) {
+  return value && std::isfinite(*value) ? json(*value) : json(nullptr);
+}
+
+json NumberArray(const std::vector<double>& values) {
+  json array = json::array();
+  for (double v : values) array.push_back(std::isfinite(v) ? json(v) : json(nullptr));
+  return array;
+}
+
+}  // namespace
+
+SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
+  const json document = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) return SavedAnalysisRefusal::kNotJson;
+  if (!document.is_object() || Text(Member(document, "format")) != kFormat)
+    return SavedAnalysisRefusal::kNotAnAnalysis;
+
+  SavedAnalysis saved;
+  const json& curve = Member(document, "curve");
+  saved.curveName = Text(Member(curve, "name"));
+  saved.curvePath = Text(Member(curve, "path"));
+  if (!saved.curvePath.empty()) {
+    saved.curveSha256 = Text(Member(curve, "sha256"));
+  } else {
+    saved.temperaturesK = Numbers(Member(curve, "temperaturesK"));
+    saved.signal = Numbers(Member(curve, "signal"));
+    if (curve.is_object() && curve.contains("heatingRateKPerMin"))
+      saved.heatingRateKPerMin = Number(Member(curve, "heatingRateKPerMin"));
+    const auto& temperatures = saved.temperaturesK;
+    if (temperatures.size() < kMinCurvePoints) return SavedAnalysisRefusal::kCurveTooShort;
+    if (saved.signal.size() != temperatures.size()) return SavedAnalysisRefusal::kCurveUneven;
+    if (std::adjacent_find(temperatures.begin(), temperatures.end(), std::greater_equal<>()) !=
+        temperatures.end())
+      return SavedAnalysisRefusal::kCurveNotAscending;
+  }
+
+  saved.heatingRate = Text(Member(document, "heatingRate"));
+  saved.rateInKPerS = Text(Member(document, "rateUnit")) == "K/s";
+  saved.rangeLowK = Text(Member(document, "rangeLowK"));
+  saved.rangeHighK = Text(Member(document, "rangeHighK"));
+  saved.riseLowK = Text(Member(document, "riseLowK"));
+  saved.riseHighK = Text(Member(document, "riseHighK"));
+  saved.order = static_cast<fit::PeakOrder>(IndexOf(kOrderNames, Text(Member(document, "order")),
+                                                    static_cast<int>(fit::PeakOrder::kGeneral)));
+  saved.background = static_cast<fit::BackgroundKind>(
+      IndexOf(kBackgroundNames, Text(Member(document, "background")), 0));
+  saved.invertSign = Flag(Member(document, "invertSign"));
+  saved.logIntensity = Flag(Member(document, "logIntensity"));
+  saved.peakCount = Integer(Member(document, "peakCount"));
+  saved.automaticPeaks = Flag(Member(document, "automaticPeaks"));
+  saved.startPeaksK = Numbers(Member(document, "startPeaksK"));
+  const json& colours = Member(document, "peakColours");
+  if (colours.is_array())
+    for (const json& v : colours) saved.peakColours.push_back(Integer(v).value_or(0));
+  if (document.contains("results")) saved.results = ReadResults(Member(document, "results"));
+  return saved;
+}
+
+std::string SavedAnalysisJson(const SavedAnalysis& saved) {
+  json curve{{"name", saved.curveName}};
+  if (!saved.curvePath.empty()) {
+    curve["path"] = saved.curvePath;
+    curve["sha256"] = saved.curveSha256;
+  } else {
+    // A run's curve has no file: its points go along.
+    curve["temperaturesK"] = NumberArray(saved.temperaturesK);
+    curve["signal"] = NumberArray(saved.signal);
+    if (saved.heatingRateKPerMin) curve["heatingRateKPerMin"] = Optional(saved.heatingRateKPerMin);
+  }
+  json document{{"format", kFormat},
+                {"version", 1},
+                {"curve", curve},
+                {"heatingRate", saved.heatingRate},
+                {"rateUnit", saved.rateInKPerS ? "K/s" : "K/min"},
+                {"rangeLowK", saved.rangeLowK},
+                {"rangeHighK", saved.rangeHighK},
+                {"riseLowK", saved.riseLowK},
+                {"riseHighK", saved.riseHighK},
+                {"order", NameOf(kOrderNames, static_cast<int>(saved.order))},
+                {"background", NameOf(kBackgroundNames, static_cast<int>(saved.background))},
+                {"invertSign", saved.invertSign},
+                {"logIntensity", saved.logIntensity},
+                {"automaticPeaks", saved.automaticPeaks},
+                {"startPeaksK", NumberArray(saved.startPeaksK)},
+                {"peakColours", saved.peakColours}};
+  if (saved.peakCount) document["peakCount"] = *saved.peakCount;
+  if (saved.results) {
+    json peaks = json::array();
+    for (const SavedPeak& savedPeak : saved.results->peaks) {
+      json peak = json::object();
+      for (const auto& [key, value] : kPeakKeys) peak[key] = Optional(savedPeak.*value);
+      peaks.push_back(peak);
+    }
+    json results{{"status", saved.results->status}, {"peaks", peaks}};
+    for (const auto& [key, value] : kResultKeys) results[key] = Optional((*saved.results).*value);
+    document["results"] = results;
+  }
+  return document.dump(4, ' ', false, json::error_handler_t::replace) + '\n';
+}
+
+SavedStartPeaks StartPeaksWithin(const SavedAnalysis& saved,
+                                 const std::vector<double>& curveTemperaturesK) {
+  SavedStartPeaks kept;
+  if (curveTemperaturesK.empty()) return kept;
+  const double low = curveTemperaturesK.front();
+  const double high = curveTemperaturesK.back();
+  for (double t : saved.startPeaksK) {
+    if (!std::isfinite(t) || t < low || t > high ||
+        kept.temperaturesK.size() >= static_cast<std::size_t>(fit::kMaxPeaks))
+      continue;
+    const std::size_t i = kept.temperaturesK.size();
+    kept.temperaturesK.push_back(t);
+    kept.colours.push_back(i < saved.peakColours.size() ? saved.peakColours[i]
+                                                        : static_cast<int>(i));
+  }
+  return kept;
+}
+
+}  // namespace tsc::analysis

@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The automatic fit on one table of curves: the published GLOCANIN curves and
+// synthetic ones with known truth (1 to 6 overlapping peaks, first and
+// general order, with and without Poisson noise and a linear background, in
+// counts and in amperes). Each is fitted as a new user would, with only a
+// number of peaks (`--peaks N`) or none (`--peaks auto`), and must reach the
+// peak count, the energies, and a figure of merit no more than 0.05
+// percentage points above the fit started by hand at the right temperatures.
+#include "analysis/files/curve_file.h"
+#include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tsc::analysis::fit {
+namespace {
+
+constexpr double kK = 8.617333262e-5;
+
+struct Curve {
+  std::vector<double> temperaturesK;
+  std::vector<double> intensities;
+};
+
+Curve FromFile(const std::string& name) {
+  const MeasuredCurve curve = ReadCurveFile(std::string(TSC_EXAMPLES_DIR) + "/glocanin/" + name);
+  return {curve.temperaturesK, curve.signal};
+}
+
+struct TruePeak {
+  double tmK, im, energyEv, order;
+};
+
+// Peaks on 1 K steps, plus a + m·(T − first), optionally with Poisson noise
+// (seeded) on the scale `unit` (1 for counts, 1e-13 for currents in A).
+Curve Synthetic(double firstK, double lastK, const std::vector<TruePeak>& peaks,
+                double offset, double slope, bool poisson, double unit = 1.0) {
+  Curve curve;
+  std::mt19937 random(11);
+  for (double t = firstK; t <= lastK; t += 1.0) {
+    double y = offset + slope * (t - firstK);
+    for (const TruePeak& peak : peaks)
+      y += PeakIntensity(t, peak.tmK, peak.im, peak.energyEv, peak.order, kK);
+    if (poisson) y = static_cast<double>(std::poisson_distribution<long>(y)(random));
+    curve.temperaturesK.push_back(t);
+    curve.intensities.push_back(y * unit);
+  }
+  return curve;
+}
+
+// The four first-order peaks of the intercomparison's computer-made curve
+// (its energies; the curve itself is not shipped), overlapping.
+Curve FourFirstOrder() {
+  return Synthetic(350.0, 600.0,
+                   {{420.0, 6e3, 1.383, 1.0}, {445.0, 1e4, 1.483, 1.0},
+                    {470.0, 8e3, 1.583, 1.0}, {520.0, 5e3, 2.002, 1.0}},
+                   0.0, 0.0, false);
+}
+
+struct TableCase {
+  const char* name;
+  std::function<Curve()> make;
+  PeakOrder order;
+  BackgroundKind background;
+  std::vector<double> handTmK;      // where a person would start the N peaks
+  std::vector<double> energiesEv;   // by Tm; empty where nobody knows them
+  double energyToleranceEv;
+  double maxFomPercent;             // of the hand-started fit
+  int autoMin, autoMax;             // peaks --peaks auto may choose
+  double autoFomSlack = 0.05;       // above the hand-started FOM, --peaks auto
+};
+
+FitDescription Describe(const TableCase& testCase) {
+  const Curve curve = testCase.make();
+  FitDescription description;
+  description.temperaturesK = curve.temperaturesK;
+  description.intensities = curve.intensities;
+  description.order = testCase.order;
+  description.background = testCase.background;
+  description.heatingRateKPerS = 1.0;
+  return description;
+}
+
+// The FOM the automatic fits must come within 0.05 percentage points of.
+double HandStartedFom(const TableCase& testCase) {
+  FitDescription description = Describe(testCase);
+  description.startPeakTemperaturesK = testCase.handTmK;
+  const FitResult result = FitCurve(description);
+  EXPECT_TRUE(result.Usable()) << result.message;
+  EXPECT_LE(result.fomPercent, testCase.maxFomPercent);
+  return result.fomPercent;
+}
+
+class FitCurveTableTest : public ::testing::TestWithParam<TableCase> {};
+
+void Check(const TableCase& testCase, const FitResult& result, double handFom,
+           double slack = 0.05) {
+  ASSERT_TRUE(result.Usable()) << result.message;
+  EXPECT_LE(result.fomPercent, handFom + slack);
+  if (!testCase.energiesEv.empty() && result.peaks.size() == testCase.energiesEv.size()) {
+    for (std::size_t k = 0; k < result.peaks.size(); ++k) {
+      EXPECT_NEAR(result.peaks[k].energyEv, testCase.energiesEv[k], testCase.energyToleranceEv)
+          << "peak " << k + 1;
+    }
+  }
+  for (std::size_t k = 1; k < result.peaks.size(); ++k)
+    EXPECT_LT(result.peaks[k - 1].tmK, result.peaks[k].tmK);
+  EXPECT_TRUE(std::isfinite(result.aic) && std::isfinite(result.bic));
+  EXPECT_LT(result.bic - result.aic, result.parameterCount * std::log(result.pointCount) + 1e-9);
+}
+
+TEST_P(FitCurveTableTest, PeaksFoundAsAsked) {
+  const TableCase& testCase = GetParam();
+  FitDescription description = Describe(testCase);
+  description.peakCount = static_cast<int>(testCase.handTmK.size());
+  const FitResult result = FitCurve(description);
+  ASSERT_EQ(result.peaks.size(), testCase.handTmK.size()) << result.message;
+  Check(testCase, result, HandStartedFom(testCase));
+}
+
+TEST_P(FitCurveTableTest, PeakCountChosen) {
+  const TableCase& testCase = GetParam();
+  FitDescription description = Describe(testCase);
+  description.choosePeakCount = true;
+  const FitResult result = FitCurve(description);
+  ASSERT_TRUE(result.Usable()) << result.message;
+  EXPECT_GE(static_cast<int>(result.peaks.size()), testCase.autoMin);
+  EXPECT_LE(static_cast<int>(result.peaks.size()), testCase.autoMax);
+  // The chosen count is the trial with the lowest BIC.
+  ASSERT_FALSE(result.peakCountTrials.empty());
+  for (const PeakCountTrial& trial : result.peakCountTrials) {
+    EXPECT_EQ(trial.chosen, trial.peaks == static_cast<int>(result.peaks.size()));
+    // Each solve of the count began from that many peaks, in order of Tm,
+    // so that another solver can repeat the search.
+    EXPECT_GE(trial.solveStarts.size(), 1u);
+    EXPECT_LE(trial.solveStarts.size(), 2u);
+    for (const auto& start : trial.solveStarts) {
+      ASSERT_EQ(static_cast<int>(start.size()), trial.peaks);
+      for (std::size_t k = 1; k < start.size(); ++k) EXPECT_LE(start[k - 1].tmK, start[k].tmK);
+    }
+  }
+  Check(testCase, result, HandStartedFom(testCase), testCase.autoFomSlack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Curves, FitCurveTableTest,
+    ::testing::Values(
+        TableCase{"Refglow001", [] { return FromFile("Refglow001.csv"); }, PeakOrder::kFirst,
+                  BackgroundKind::kNone, {490.0}, {1.182}, 0.002, 0.1, 1, 1},
+        // The measured LiF curves: no published energies; the FOM of the
+        // deepest minimum known (003, 004: a broad low-energy peak beneath
+        // four sharp ones).
+        TableCase{"Refglow003", [] { return FromFile("Refglow003.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {386, 426, 446, 459, 485}, {}, 0.0, 1.06, 4, 6},
+        TableCase{"Refglow004", [] { return FromFile("Refglow004.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {386, 426, 437, 458, 484}, {}, 0.0, 1.0, 4, 6},
+        TableCase{"Refglow005", [] { return FromFile("Refglow005.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {358, 415, 453, 483, 510}, {}, 0.0, 0.89, 4, 6},
+        TableCase{"Refglow006", [] { return FromFile("Refglow006.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {356, 412, 451, 481, 507}, {}, 0.0, 0.99, 4, 6},
+        TableCase{"Refglow007", [] { return FromFile("Refglow007.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {309, 441, 453, 486, 508}, {}, 0.0, 0.74, 5, 5},
+        TableCase{"Refglow008", [] { return FromFile("Refglow008.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {309, 452, 486, 508, 511}, {}, 0.0, 0.81, 4, 5},
+        // Their floor of one count, which without a background a flat peak
+        // at the lowest energy follows: with a linear background four peaks
+        // beat the five hand-started ones above. The automatic count stops
+        // Refglow008 at three (0.798 %): its four-peak trial reaches the
+        // hand-started 0.703 %, whose BIC is 0.4 higher than three peaks'.
+        TableCase{"Refglow007Background", [] { return FromFile("Refglow007.csv"); },
+                  PeakOrder::kGeneral, BackgroundKind::kLinear, {441, 453, 486, 508}, {}, 0.0, 0.72,
+                  4, 4},
+        TableCase{"Refglow008Background", [] { return FromFile("Refglow008.csv"); },
+                  PeakOrder::kGeneral, BackgroundKind::kLinear, {441, 453, 486, 508}, {}, 0.0, 0.71,
+                  3, 4, 0.1},
+        TableCase{"Refglow010", [] { return FromFile("Refglow010.csv"); }, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {413, 454, 483, 509, 555}, {}, 0.0, 6.3, 4, 6},
+        TableCase{"FourFirstOrderOverlapping", &FourFirstOrder, PeakOrder::kFirst,
+                  BackgroundKind::kNone, {420, 445, 470, 520}, {1.383, 1.483, 1.583, 2.002}, 0.002,
+                  0.01, 4, 4},
+        TableCase{"OneFirstOrderPoisson",
+                  [] { return Synthetic(300.0, 600.0, {{450.0, 1e4, 1.2, 1.0}}, 0.0, 0.0, true); },
+                  PeakOrder::kFirst, BackgroundKind::kNone, {450}, {1.2}, 0.02, 1.5, 1, 1},
+        TableCase{"ThreeGeneralOrderPoissonLinearBackground",
+                  [] {
+                    return Synthetic(300.0, 600.0,
+                                     {{390.0, 5e3, 1.1, 1.3}, {430.0, 1e4, 1.4, 1.7},
+                                      {490.0, 8e3, 1.6, 1.2}},
+                                     150.0, 0.5, true);
+                  },
+                  PeakOrder::kGeneral, BackgroundKind::kLinear, {390, 430, 490}, {1.1, 1.4, 1.6},
+                  0.1, 1.5, 3, 3},
+        TableCase{"FiveGeneralOrderPoisson",
+                  [] {
+                    return Synthetic(300.0, 650.0,
+                                     {{350.0, 3e3, 0.9, 1.1}, {400.0, 8e3, 1.2, 1.5},
+                                      {450.0, 1e4, 1.5, 1.0}, {500.0, 6e3, 1.7, 2.0},
+                                      {570.0, 4e3, 2.0, 1.3}},
+                                     0.0, 0.0, true);
+                  },
+                  PeakOrder::kGeneral, BackgroundKind::kNone, {350, 400, 450, 500, 570},
+                  {0.9, 1.2, 1.5, 1.7, 2.0}, 0.1, 1.5, 5, 5},
+        TableCase{"SixFirstOrderAmperes",
+                  [] {
+                    return Synthetic(300.0, 600.0,
+                                     {{360.0, 3e3, 0.9, 1.0}, {390.0, 6e3, 1.1, 1.0},
+                                      {420.0, 1e4, 1.3, 1.0}, {450.0, 7e3, 1.5, 1.0},
+                                      {480.0, 9e3, 1.7, 1.0}, {525.0, 4e3, 2.0, 1.0}},
+                                     0.0, 0.0, true, 1e-17);
+                  },
+                  PeakOrder::kFirst, BackgroundKind::kNone, {360, 390, 420, 450, 480, 525},
+                  {0.9, 1.1, 1.3, 1.5, 1.7, 2.0}, 0.05, 1.5, 6, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tsc::analysis::fit

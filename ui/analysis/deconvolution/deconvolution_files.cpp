@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the deconvolution tab reads and writes: curve files and saved
+// analyses (read off the window's thread), the results CSV and the PDF.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <algorithm>
+
+#include "analysis/fit/fit_curve.h"
+#include "analysis/files/saved_analysis.h"
+#include "text/analysis_ui_texts.h"
+#include "ui/analysis/chart_export.h"
+#include "ui/analysis/curve_loading.h"
+#include "ui/analysis/curve_plot.h"
+#include "ui/analysis/deconvolution/deconvolution_tab.h"
+#include "ui/analysis/deconvolution/peak_table.h"
+#include "ui/analysis/results_file.h"
+#include "ui/analysis/window_text.h"
+#include "ui/utf8_text.h"
+
+namespace tsc::ui::analysis {
+
+namespace fit = tsc::analysis::fit;
+
+QByteArray DeconvolutionTab::AnalysisJson() const {
+  tsc::analysis::SavedAnalysis saved;
+  saved.curveName = curveName_.toStdString();
+  if (!curvePath_.isEmpty()) {
+    saved.curvePath = QFileInfo(curvePath_).absoluteFilePath().toStdString();
+    saved.curveSha256 =
+        (curveSha256_.isEmpty() ? FileSha256(curvePath_) : curveSha256_).toStdString();
+  } else {
+    saved.temperaturesK = curve_.temperaturesK;
+    saved.signal = curve_.signal;
+    saved.heatingRateKPerMin = curve_.heatingRateKPerMin;
+  }
+  saved.heatingRate = heatingRateEdit->text().toStdString();
+  saved.rateInKPerS = rateUnitChoice->currentIndex() != 0;
+  saved.rangeLowK = rangeLowEdit->text().toStdString();
+  saved.rangeHighK = rangeHighEdit->text().toStdString();
+  saved.riseLowK = riseLowEdit->text().toStdString();
+  saved.riseHighK = riseHighEdit->text().toStdString();
+  saved.order = static_cast<fit::PeakOrder>(std::clamp(orderChoice->currentIndex(), 0, 6));
+  saved.background =
+      static_cast<fit::BackgroundKind>(std::clamp(backgroundChoice->currentIndex(), 0, 2));
+  saved.invertSign = invertSignCheck->isChecked();
+  saved.logIntensity = logScaleCheck->isChecked();
+  saved.peakCount = peakCountSpin->value();
+  saved.automaticPeaks = automaticPeaks_;
+  saved.startPeaksK = startPeaks_;
+  saved.peakColours = colours_;
+  if (const auto shown = CurrentFit()) {
+    tsc::analysis::SavedResults& results = saved.results.emplace();
+    results.status = shown->message;
+    results.fomPercent = shown->fomPercent;
+    results.r2 = shown->r2;
+    results.reducedChi2 = shown->reducedChi2;
+    for (const fit::PeakFit& peak : shown->peaks)
+      results.peaks.push_back({peak.tmK, peak.tmSigmaK, peak.im, peak.imSigma, peak.energyEv,
+                               peak.energySigmaEv, peak.frequencyPerS, peak.frequencySigmaPerS,
+                               peak.order, peak.orderSigma, peak.modelParameter,
+                               peak.modelParameterSigma, peak.area, peak.share});
+  }
+  return QByteArray::fromStdString(tsc::analysis::SavedAnalysisJson(saved));
+}
+
+void DeconvolutionTab::StartReading(const QString& what, QWidget* messageOwner) {
+  // A fit or search is for the curve about to go; a read is superseded.
+  if (runner_->running() || searcher_->running()) Cancel();
+  if (!reader_->running()) statusBeforeRead_ = statusLabel->text();
+  readOwner_ = messageOwner;
+  SetBusy(true);
+  statusLabel->setText(Fill(text::kReadRunning, {what}));
+  emit ReadStarted();
+}
+
+void DeconvolutionTab::OpenCurveFile(const QString& path, QWidget* messageOwner) {
+  StartReading(QFileInfo(path).fileName(), messageOwner);
+  reader_->ReadCurves({path});
+}
+
+void DeconvolutionTab::OpenAnalysisFile(const QString& path) {
+  const QString fileName = QFileInfo(path).fileName();
+  StartReading(fileName, nullptr);
+  reader_->ReadAnalysis(path, QByteArray(), fileName);
+}
+
+void DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& fileName) {
+  StartReading(fileName, nullptr);
+  reader_->ReadAnalysis(QString(), json, fileName);
+}
+
+void DeconvolutionTab::ShowReadFailure(const LoadFailure& failure) {
+  SetBusy(false);
+  statusLabel->setText(statusBeforeRead_);
+  ShowLoadFailure(dialogs_, readOwner_ ? readOwner_.data() : window(), failure);
+  emit ReadRefused();
+  emit ReadDone();
+}
+
+void DeconvolutionTab::ShowReadCurve(const std::vector<CurveLoad>& loads) {
+  if (loads.empty() || !loads.front().curve) {
+    ShowReadFailure(loads.empty() ? LoadFailure{} : loads.front().failure);
+    return;
+  }
+  const CurveLoad& load = loads.front();
+  SetCurve(*load.curve, QFileInfo(load.path).fileName(), load.path, load.sha256);
+  emit ReadDone();
+}
+
+void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
+  if (!load.saved) {
+    ShowReadFailure(load.failure);
+    return;
+  }
+  const tsc::analysis::SavedAnalysis& savedAnalysis = *load.saved;
+  const tsc::analysis::MeasuredCurve& curve = load.curve;
+  const QString path = QString::fromStdString(savedAnalysis.curvePath);
+  if (load.curveChanged) Message(Fill(text::kCurveChanged, {path}));
+  SetCurve(curve, QString::fromStdString(savedAnalysis.curveName), path, load.curveSha256);
+  {
+    const QSignalBlocker b1(heatingRateEdit), b2(rateUnitChoice), b3(orderChoice),
+        b4(backgroundChoice), b5(invertSignCheck);
+    heatingRateEdit->setText(QString::fromStdString(savedAnalysis.heatingRate));
+    rateUnitChoice->setCurrentIndex(savedAnalysis.rateInKPerS ? 1 : 0);
+    orderChoice->setCurrentIndex(static_cast<int>(savedAnalysis.order));
+    backgroundChoice->setCurrentIndex(static_cast<int>(savedAnalysis.background));
+    invertSignCheck->setChecked(savedAnalysis.invertSign);
+  }
+  rangeLowEdit->setText(QString::fromStdString(savedAnalysis.rangeLowK));
+  rangeHighEdit->setText(QString::fromStdString(savedAnalysis.rangeHighK));
+  riseLowEdit->setText(QString::fromStdString(savedAnalysis.riseLowK));
+  riseHighEdit->setText(QString::fromStdString(savedAnalysis.riseHighK));
+  if (savedAnalysis.peakCount) peakCountSpin->setValue(*savedAnalysis.peakCount);
+  logScaleCheck->setChecked(savedAnalysis.logIntensity);
+  ShowSignedCurve();
+  const tsc::analysis::SavedStartPeaks peaks =
+      tsc::analysis::StartPeaksWithin(savedAnalysis, curve.temperaturesK);
+  // Peaks the library placed are placed by it again, the same way.
+  const bool automatic = savedAnalysis.automaticPeaks && savedAnalysis.results.has_value();
+  if (!automatic) SetPeaks(peaks.temperaturesK, peaks.colours);
+  plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
+                 FieldTemperatureK(rangeHighEdit->text()));
+  emit ReadDone();
+  if (savedAnalysis.results && (automatic || !startPeaks_.empty())) StartFit();
+}
+
+void DeconvolutionTab::SaveAnalysis() {
+  if (Busy() || curve_.temperaturesK.empty()) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, analysisDialog)) return;
+  const QByteArray json = AnalysisJson();
+  if (!WriteFileBytes(analysisDialog.fileName, json.toStdString()))
+    Message(Fill(text::kCannotWrite, {analysisDialog.fileName}));
+}
+
+void DeconvolutionTab::OpenAnalysis() {
+  if (Busy()) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kOpen, analysisDialog)) return;
+  OpenAnalysisFile(analysisDialog.fileName);
+}
+
+void DeconvolutionTab::SaveResults() {
+  const auto shown = CurrentFit();
+  if (!shown) {
+    Message(FromUtf8(text::kNoResultsToSave));
+    return;
+  }
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, resultsDialog)) return;
+  const ResultsHeader header{curveName_, FieldRateKPerS(), orderChoice->currentText(),
+                             backgroundChoice->currentText()};
+  if (!WriteFileBytes(resultsDialog.fileName, DeconvolutionResults(header, *shown)))
+    Message(Fill(text::kCannotWrite, {resultsDialog.fileName}));
+}
+
+void DeconvolutionTab::Print() {
+  if (Busy() || curve_.temperaturesK.empty()) return;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, pdfDialog)) return;
+  QStringList lines = resultPanel->toPlainText().split(QLatin1Char('\n'));
+  lines.prepend(QString());
+  lines.prepend(peakTable->CopyText().replace(QLatin1Char('\t'), QStringLiteral("   ")).trimmed());
+  if (!SavePdf({curveLabel->text(), plot}, lines, pdfDialog.fileName))
+    Message(Fill(text::kCannotWrite, {pdfDialog.fileName}));
+}
+
+}  // namespace tsc::ui::analysis

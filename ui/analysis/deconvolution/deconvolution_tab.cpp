@@ -1,0 +1,721 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/analysis/deconvolution/deconvolution_tab.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string_view>
+#include <variant>
+
+#include "analysis/files/curve_file.h"
+#include "analysis/fit/fit_curve.h"
+#include "analysis/fit/start_values.h"
+#include "analysis/methods/peak_curve.h"
+#include "analysis/fit/components_csv.h"
+#include "analysis/common/tm_order.h"
+#include "analysis/common/value_text.h"
+#include "core/number_text.h"
+#include "core/units.h"
+#include "text/analysis_ui_texts.h"
+#include "text/fit_texts.h"
+#include "ui/analysis/chart_export.h"
+#include "ui/analysis/curve_plot.h"
+#include "ui/analysis/deconvolution/peak_methods.h"
+#include "ui/analysis/deconvolution/peak_table.h"
+#include "ui/analysis/results_file.h"
+#include "ui/analysis/window_text.h"
+#include "ui/command_guard.h"
+#include "ui/utf8_text.h"
+
+namespace tsc::ui::analysis {
+
+using tsc::analysis::ValueText;
+
+namespace fit = tsc::analysis::fit;
+
+namespace {
+
+
+QString ValueString(double value, int digits = 5) {
+  return QString::fromStdString(ValueText(value, Separator(), digits));
+}
+
+// One change of the peaks: the lists before and after.
+class PeaksStep : public QUndoCommand {
+ public:
+  using Apply = std::function<void(std::vector<double>, std::vector<int>)>;
+  PeaksStep(Apply apply, std::vector<double> beforeK, std::vector<int> beforeColours,
+            std::vector<double> afterK, std::vector<int> afterColours)
+      : apply_(std::move(apply)),
+        beforeK_(std::move(beforeK)),
+        beforeColours_(std::move(beforeColours)),
+        afterK_(std::move(afterK)),
+        afterColours_(std::move(afterColours)) {}
+  void undo() override { apply_(beforeK_, beforeColours_); }
+  void redo() override { apply_(afterK_, afterColours_); }
+
+ private:
+  Apply apply_;
+  std::vector<double> beforeK_;
+  std::vector<int> beforeColours_;
+  std::vector<double> afterK_;
+  std::vector<int> afterColours_;
+};
+
+}  // namespace
+
+DeconvolutionTab::DeconvolutionTab(Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent),
+      dialogs_(dialogs),
+      runner_(new FitRunner(fit::FitCurve, this)),
+      searcher_(new PeakSearchRunner(fit::FindPeakTemperatures, this)),
+      reader_(new CurveReader(this)) {
+  for (FileDialogState* state : {&csvDialog, &pngDialog, &svgDialog}) state->filterIndex = 1;
+  csvDialog.filter = FromUtf8(text::kCsvFilter);
+  csvDialog.defaultExt = QStringLiteral("csv");
+  pngDialog.filter = FromUtf8(text::kPngFilter);
+  pngDialog.defaultExt = QStringLiteral("png");
+  svgDialog.filter = FromUtf8(text::kSvgFilter);
+  svgDialog.defaultExt = QStringLiteral("svg");
+  analysisDialog.filter = FromUtf8(text::kAnalysisFilter);
+  analysisDialog.filterIndex = 1;
+  analysisDialog.defaultExt = QStringLiteral("json");
+  resultsDialog.filter = FromUtf8(text::kResultsFilter);
+  resultsDialog.filterIndex = 1;
+  resultsDialog.defaultExt = QStringLiteral("csv");
+  pdfDialog.filter = FromUtf8(text::kPdfFilter);
+  pdfDialog.filterIndex = 1;
+  pdfDialog.defaultExt = QStringLiteral("pdf");
+  peakHistory = new QUndoStack(this);
+  BuildLayout();
+  Bind();
+  SetBusy(false);
+}
+
+DeconvolutionTab::~DeconvolutionTab() = default;
+
+void DeconvolutionTab::UsePeakFinder(PeakSearchRunner::FindFunction find) {
+  searcher_->SetFindFunction(std::move(find));
+}
+
+void DeconvolutionTab::UseFitFunction(FitRunner::FitFunction fitFunction) {
+  delete runner_;
+  runner_ = new FitRunner(std::move(fitFunction), this);
+  connect(runner_, &FitRunner::Finished, this, &DeconvolutionTab::ShowFit);
+}
+
+void DeconvolutionTab::UseCurveReadFunction(CurveReadFunction read) {
+  reader_->SetReadFunction(std::move(read));
+}
+
+void DeconvolutionTab::Bind() {
+  plot::Plot* view = plot->main();
+  connect(view, &plot::Plot::Clicked, this, [this](double t) {
+    if (!Busy()) AddPeak(t);
+  });
+  connect(view, &plot::Plot::RightClicked, this, [this](double t, double tolerance) {
+    if (!Busy()) RemovePeakNear(t, tolerance);
+  });
+  connect(view, &plot::Plot::RangeMarked, this, [this](double low, double high) {
+    if (!Busy()) SetRangeFields(low, high);
+  });
+  connect(findPeaksButton, &QPushButton::clicked, this, &DeconvolutionTab::FindPeaks);
+  connect(clearPeaksButton, &QPushButton::clicked, this, [this] { SetPeaks({}, {}); });
+  connect(fitButton, &QPushButton::clicked, this, &DeconvolutionTab::StartFit);
+  connect(cancelButton, &QPushButton::clicked, this, &DeconvolutionTab::Cancel);
+  connect(chenButton, &QPushButton::clicked, this, &DeconvolutionTab::RunChen);
+  connect(initialRiseButton, &QPushButton::clicked, this, &DeconvolutionTab::RunInitialRise);
+  connect(exportCsvButton, &QPushButton::clicked, this, &DeconvolutionTab::ExportCsv);
+  connect(exportPngButton, &QPushButton::clicked, this, [this] { ExportPicture(false); });
+  connect(exportSvgButton, &QPushButton::clicked, this, [this] { ExportPicture(true); });
+  connect(copyTableButton, &QPushButton::clicked, this, &DeconvolutionTab::CopyTable);
+  connect(saveResultsButton, &QPushButton::clicked, this, &DeconvolutionTab::SaveResults);
+  connect(saveAnalysisButton, &QPushButton::clicked, this, &DeconvolutionTab::SaveAnalysis);
+  connect(openAnalysisButton, &QPushButton::clicked, this, &DeconvolutionTab::OpenAnalysis);
+  connect(printButton, &QPushButton::clicked, this, &DeconvolutionTab::Print);
+  // Queued: the edit rebuilds the table, which must not happen inside its
+  // own change signal.
+  connect(peakTable, &PeakTable::StartEdited, this, &DeconvolutionTab::EditStart,
+          Qt::QueuedConnection);
+  connect(runner_, &FitRunner::Finished, this, &DeconvolutionTab::ShowFit);
+  connect(searcher_, &PeakSearchRunner::Finished, this, &DeconvolutionTab::ShowFoundPeaks);
+  connect(reader_, &CurveReader::CurvesRead, this, &DeconvolutionTab::ShowReadCurve);
+  connect(reader_, &CurveReader::AnalysisRead, this, &DeconvolutionTab::RestoreAnalysis);
+  connect(reader_, &CurveReader::ReadFailed, this, &DeconvolutionTab::ShowReadFailure);
+  // A fit belongs to its choices and range: changing one drops it.
+  for (QComboBox* box : {orderChoice, backgroundChoice})
+    connect(box, &QComboBox::currentIndexChanged, this, [this] { DropFit(); });
+  for (QLineEdit* edit : {rangeLowEdit, rangeHighEdit})
+    connect(edit, &QLineEdit::textEdited, this, [this] {
+      DropFit();
+      plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
+                     FieldTemperatureK(rangeHighEdit->text()));
+    });
+  // s is the rate times a function of E, Tm and b: a new rate needs no new fit.
+  connect(heatingRateEdit, &QLineEdit::textChanged, this, [this] { Refresh(); });
+  connect(rateUnitChoice, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+  QAction* undo = peakHistory->createUndoAction(this);
+  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  QAction* redo = peakHistory->createRedoAction(this);
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  for (QAction* action : {undo, redo}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
+  connect(logScaleCheck, &QCheckBox::toggled, plot, &CurvePlot::SetLogScale);
+  connect(invertSignCheck, &QCheckBox::toggled, this, [this] {
+    ShowSignedCurve();
+    statusLabel->setText(NegativeCurve() ? FromUtf8(text::kNegativeCurve) : QString());
+  });
+}
+
+void DeconvolutionTab::SetCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
+                                const QString& path, const QString& sha256) {
+  runner_->Cancel();
+  searcher_->Cancel();
+  curve_ = curve;
+  curveName_ = name;
+  curvePath_ = path;
+  curveSha256_ = sha256;
+  methodLines_.clear();
+  rangeLowEdit->clear();
+  rangeHighEdit->clear();
+  riseLowEdit->clear();
+  riseHighEdit->clear();
+  {
+    // One refresh for the lot, below.
+    const QSignalBlocker rateBlock(heatingRateEdit), unitBlock(rateUnitChoice),
+        signBlock(invertSignCheck);
+    if (curve.heatingRateKPerMin) {
+      heatingRateEdit->setText(
+          QString::fromStdString(tsc::NumberText(*curve.heatingRateKPerMin, Separator())));
+      rateUnitChoice->setCurrentIndex(0);
+    } else {
+      // A rate belongs to its curve; another file's would give a wrong s.
+      heatingRateEdit->clear();
+    }
+    invertSignCheck->setChecked(false);
+  }
+  curveLabel->setText(Fill(text::kCurveCaption,
+                           {name, QString::number(curve.temperaturesK.size())}));
+  SetBusy(false);
+  statusLabel->clear();
+  ShowSignedCurve();
+  if (NegativeCurve()) statusLabel->setText(FromUtf8(text::kNegativeCurve));
+}
+
+void DeconvolutionTab::ShowSignedCurve() {
+  signal_ = curve_.signal;
+  if (invertSignCheck->isChecked())
+    for (double& v : signal_) v = -v;
+  std::optional<double> amperesPerUnit;
+  if (curve_.currentUnit && curve_.currentUnit->factor > 0)
+    amperesPerUnit = 1.0 / curve_.currentUnit->factor;
+  startPeaks_.clear();
+  colours_.clear();
+  automaticPeaks_ = false;
+  // Steps belong to the curve they were made on.
+  peakHistory->clear();
+  fit_.reset();
+  fitSummary_.clear();
+  plot->SetCurve(curve_.temperaturesK, signal_, amperesPerUnit);
+  plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
+                 FieldTemperatureK(rangeHighEdit->text()));
+  Refresh();
+}
+
+bool DeconvolutionTab::NegativeCurve() const {
+  double low = 0, high = 0;
+  for (double v : signal_) {
+    if (!std::isfinite(v)) continue;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  // A negative curve with a little positive noise is still negative.
+  return low < 0 && -low > 10 * high;
+}
+
+bool DeconvolutionTab::Busy() const {
+  return runner_->running() || searcher_->running() || reader_->running();
+}
+
+std::optional<fit::FitResult> DeconvolutionTab::CurrentFit() const {
+  if (!fit_) return std::nullopt;
+  fit::FitResult shown = *fit_;
+  // A field that is not a number counts as no rate here; fitting says why.
+  const std::optional<double> rate = FieldRateKPerS();
+  for (fit::PeakFit& peak : shown.peaks) {
+    if (!rate || !peak.frequencyPerS) {
+      peak.frequencyPerS.reset();
+      peak.frequencySigmaPerS.reset();
+      continue;
+    }
+    // The fit's own numbers when the rate is the fit's.
+    if (*rate == fitRateKPerS_) continue;
+    const double ratio = *rate / fitRateKPerS_;
+    *peak.frequencyPerS *= ratio;
+    if (peak.frequencySigmaPerS) *peak.frequencySigmaPerS *= ratio;
+  }
+  return shown;
+}
+
+int DeconvolutionTab::FreeColour() const {
+  for (int c = 0;; ++c)
+    if (std::find(colours_.begin(), colours_.end(), c) == colours_.end()) return c;
+}
+
+void DeconvolutionTab::SetPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
+  if (temperaturesK == startPeaks_ && colours == colours_) return;
+  // The stack applies the step at once (redo).
+  peakHistory->push(new PeaksStep(
+      [this](std::vector<double> k, std::vector<int> c) {
+        // A search or fit for the peaks before the step no longer applies;
+        // a read goes on, as the step is not about the curve coming.
+        if (runner_->running() || searcher_->running()) Cancel();
+        ApplyPeaks(std::move(k), std::move(c));
+      },
+      startPeaks_, colours_, std::move(temperaturesK), std::move(colours)));
+}
+
+void DeconvolutionTab::ApplyPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
+  // Sort the pairs together, so each colour stays with its peak.
+  const std::vector<std::size_t> order = tsc::analysis::OrderByTm(temperaturesK);
+  startPeaks_.clear();
+  colours_.clear();
+  automaticPeaks_ = false;
+  for (std::size_t i : order) {
+    startPeaks_.push_back(temperaturesK[i]);
+    colours_.push_back(i < colours.size() ? colours[i] : 0);
+  }
+  DropFit();
+}
+
+void DeconvolutionTab::AddPeak(double temperatureK) {
+  if (curve_.temperaturesK.empty() || !std::isfinite(temperatureK)) return;
+  if (temperatureK < curve_.temperaturesK.front() || temperatureK > curve_.temperaturesK.back())
+    return;
+  if (static_cast<int>(startPeaks_.size()) >= fit::kMaxPeaks) {
+    Message(Fill(text::kTooManyPeaks, {QString::number(fit::kMaxPeaks)}));
+    return;
+  }
+  std::vector<double> peaks = startPeaks_;
+  std::vector<int> colours = colours_;
+  peaks.push_back(temperatureK);
+  colours.push_back(FreeColour());
+  SetPeaks(std::move(peaks), std::move(colours));
+}
+
+void DeconvolutionTab::RemovePeakNear(double temperatureK, double toleranceK) {
+  // A fitted peak is hit where it is drawn; a start where its marker is.
+  int best = -1;
+  double bestDistance = toleranceK;
+  for (std::size_t i = 0; i < startPeaks_.size(); ++i) {
+    double at = startPeaks_[i];
+    if (fit_ && i < fit_->peaks.size()) at = fit_->peaks[i].tmK;
+    const double distance = std::fabs(at - temperatureK);
+    if (distance <= bestDistance) {
+      bestDistance = distance;
+      best = static_cast<int>(i);
+    }
+  }
+  if (best < 0) return;
+  std::vector<double> peaks = startPeaks_;
+  std::vector<int> colours = colours_;
+  peaks.erase(peaks.begin() + best);
+  colours.erase(colours.begin() + best);
+  SetPeaks(std::move(peaks), std::move(colours));
+}
+
+void DeconvolutionTab::EditStart(int row, const QString& text) {
+  const auto r = static_cast<std::size_t>(row);
+  const std::optional<double> value = FieldTemperatureK(text);
+  if (r < startPeaks_.size() && value && curve_.temperaturesK.size() > 1 &&
+      *value >= curve_.temperaturesK.front() && *value <= curve_.temperaturesK.back()) {
+    std::vector<double> peaks = startPeaks_;
+    peaks[r] = *value;
+    SetPeaks(std::move(peaks), colours_);
+    return;
+  }
+  if (!value) Message(Fill(text::kBadNumberField, {FromUtf8(text::kColumnStartTm), text}));
+  // Put back what the row held.
+  Refresh();
+}
+
+void DeconvolutionTab::SetRangeFields(double lowK, double highK) {
+  rangeLowEdit->setText(QString::fromStdString(ValueText(lowK, Separator(), 5)));
+  rangeHighEdit->setText(QString::fromStdString(ValueText(highK, Separator(), 5)));
+  plot->SetRange(lowK, highK);
+  DropFit();
+}
+
+void DeconvolutionTab::DropFit() {
+  fit_.reset();
+  fitSummary_.clear();
+  Refresh();
+}
+
+void DeconvolutionTab::Refresh() {
+  const std::optional<fit::FitResult> shown = CurrentFit();
+  if (shown) {
+    plot->SetFit(shown->curves, fitColours_);
+    // The markers move to where the fit put the peaks.
+    std::vector<double> fitted;
+    for (const fit::PeakFit& peak : shown->peaks) fitted.push_back(peak.tmK);
+    plot->SetPeakMarkers(fitted, fitColours_);
+  } else {
+    plot->ClearFit();
+    plot->SetPeakMarkers(startPeaks_, colours_);
+  }
+  peakTable->Show(startPeaks_, shown ? &*shown : nullptr,
+                  QString::fromStdString(plot->scale().unitText), plot->scale().factor,
+                  shown ? fitColours_ : colours_);
+  ShowResults();
+}
+
+void DeconvolutionTab::ShowResults() {
+  QStringList lines;
+  if (!fitSummary_.isEmpty()) lines << fitSummary_;
+  if (fit_ && !FieldRateKPerS())
+    lines << FromUtf8(text::kNeedRateForS);
+  if (!methodLines_.isEmpty()) {
+    if (!lines.isEmpty()) lines << QString();
+    lines << methodLines_;
+  }
+  resultPanel->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void DeconvolutionTab::SetBusy(bool busy, const char* what) {
+  for (QWidget* widget : std::initializer_list<QWidget*>{
+           findPeaksButton, clearPeaksButton,  fitButton,          initialRiseButton,
+           chenButton,      exportCsvButton,   exportPngButton,    exportSvgButton,
+           copyTableButton, saveResultsButton, saveAnalysisButton, openAnalysisButton,
+           printButton,     orderChoice,       backgroundChoice,   rangeLowEdit,
+           rangeHighEdit,   heatingRateEdit,   rateUnitChoice,     peakCountSpin,
+           peakTable,       invertSignCheck,   riseLowEdit,        riseHighEdit,
+           pngWidthSpin,    pngHeightSpin})
+    widget->setEnabled(!busy);
+  cancelButton->setEnabled(busy);
+  busyBar->setVisible(busy);
+  if (busy && what) statusLabel->setText(FromUtf8(what));
+}
+
+void DeconvolutionTab::Message(const QString& text) {
+  dialogs_.MessageBox(window(), FromUtf8(text::kAnalysisCaption), text, BoxIcon::kWarning);
+}
+
+QString DeconvolutionTab::RangeText(std::optional<double> lowK,
+                                    std::optional<double> highK) const {
+  if (curve_.temperaturesK.empty()) return FromUtf8(text::kWholeCurve);
+  if (!lowK && !highK) lowK = curve_.temperaturesK.front();
+  return Fill(text::kRangeText, {ValueString(lowK.value_or(curve_.temperaturesK.front())),
+                                 ValueString(highK.value_or(curve_.temperaturesK.back()))});
+}
+
+bool DeconvolutionTab::ReadPair(QLineEdit* lowEdit, QLineEdit* highEdit, const char* label,
+                                std::optional<double>& lowK, std::optional<double>& highK) {
+  lowK.reset();
+  highK.reset();
+  const struct {
+    QLineEdit* edit;
+    std::optional<double>* value;
+  } fields[] = {{lowEdit, &lowK}, {highEdit, &highK}};
+  for (const auto& field : fields) {
+    if (field.edit->text().trimmed().isEmpty()) continue;
+    *field.value = FieldTemperatureK(field.edit->text());
+    if (!*field.value) {
+      Message(Fill(text::kBadNumberField, {FromUtf8(label), field.edit->text()}));
+      return false;
+    }
+  }
+  if (lowK && highK && !(*lowK < *highK)) {
+    Message(FromUtf8(text::kBadRange));
+    return false;
+  }
+  return true;
+}
+
+bool DeconvolutionTab::ReadRange(std::optional<double>& lowK, std::optional<double>& highK) {
+  if (!ReadPair(rangeLowEdit, rangeHighEdit, text::kRangeLabel, lowK, highK)) return false;
+  const auto inside = static_cast<std::size_t>(
+      std::count_if(curve_.temperaturesK.begin(), curve_.temperaturesK.end(),
+                    [&](double t) { return tsc::analysis::WithinBounds(t, lowK, highK); }));
+  if (inside == 0) {
+    Message(Fill(text::kNoPointsInRange, {RangeText(lowK, highK), RangeText({}, {})}));
+    return false;
+  }
+  if (inside < tsc::analysis::kMinCurvePoints) {
+    Message(Fill(text::kTooFewPointsInRange, {RangeText(lowK, highK), QString::number(inside)}));
+    return false;
+  }
+  return true;
+}
+
+bool DeconvolutionTab::ReadRate(std::optional<double>& kPerS) {
+  kPerS.reset();
+  if (heatingRateEdit->text().trimmed().isEmpty()) return true;
+  const std::optional<double> value = FieldNumber(heatingRateEdit->text());
+  if (!value) {
+    Message(
+        Fill(text::kBadNumberField, {FromUtf8(text::kHeatingRateLabel), heatingRateEdit->text()}));
+    return false;
+  }
+  if (!(*value > 0) || !std::isfinite(*value)) {
+    Message(FromUtf8(text::kBadRate));
+    return false;
+  }
+  kPerS = RateKPerS(*value);
+  return true;
+}
+
+double DeconvolutionTab::RateKPerS(double fieldValue) const {
+  return rateUnitChoice->currentIndex() == 0 ? KPerSFromKPerMin(fieldValue) : fieldValue;
+}
+
+std::optional<double> DeconvolutionTab::FieldRateKPerS() const {
+  const std::optional<double> value = FieldNumber(heatingRateEdit->text());
+  if (!value || !(*value > 0)) return std::nullopt;
+  return RateKPerS(*value);
+}
+
+void DeconvolutionTab::StartFit() {
+  if (Busy() || curve_.temperaturesK.empty()) return;
+  if (NegativeCurve()) {
+    Message(FromUtf8(text::kNegativeCurve));
+    return;
+  }
+  fit::FitDescription description;
+  if (!ReadRange(description.rangeLowK, description.rangeHighK) ||
+      !ReadRate(description.heatingRateKPerS))
+    return;
+  // Placed peaks are fitted as they are (tsc-cli fit --tm); without any the
+  // library places the count asked for, or chooses it (--peaks N, auto).
+  const bool automatic = startPeaks_.empty();
+  const bool anyInside = std::any_of(startPeaks_.begin(), startPeaks_.end(), [&](double t) {
+    return tsc::analysis::WithinBounds(t, description.rangeLowK, description.rangeHighK);
+  });
+  if (!automatic && !anyInside) {
+    Message(
+        Fill(text::kNoPeaksInRange, {RangeText(description.rangeLowK, description.rangeHighK)}));
+    return;
+  }
+  // Without a rate s is computed for 1 K/s and scaled once the rate is known.
+  if (!description.heatingRateKPerS) description.heatingRateKPerS = 1.0;
+  description.temperaturesK = curve_.temperaturesK;
+  description.intensities = signal_;
+  description.startPeakTemperaturesK = startPeaks_;
+  if (automatic) description.peakCount = peakCountSpin->value();
+  description.choosePeakCount = automatic && peakCountSpin->value() == 0;
+  description.order = std::array{fit::PeakOrder::kFirst,
+                                 fit::PeakOrder::kSecond,
+                                 fit::PeakOrder::kGeneral,
+                                 fit::PeakOrder::kOtor,
+                                 fit::PeakOrder::kMixedOrder,
+                                 fit::PeakOrder::kGaussianDepths,
+                                 fit::PeakOrder::kExponentialDepths}[static_cast<std::size_t>(
+      std::clamp(orderChoice->currentIndex(), 0, 6))];
+  description.background = std::array{fit::BackgroundKind::kNone, fit::BackgroundKind::kLinear,
+                                      fit::BackgroundKind::kExponential}[static_cast<std::size_t>(
+      std::clamp(backgroundChoice->currentIndex(), 0, 2))];
+  pendingRateKPerS_ = *description.heatingRateKPerS;
+  pendingColours_ = colours_;
+  pendingAutomatic_ = automatic;
+  const bool choose = description.choosePeakCount;
+  // The previous fit stays on screen until this one ends, and after a cancel.
+  runner_->Start(std::move(description));
+  SetBusy(true, text::kFitRunning);
+  if (automatic)
+    statusLabel->setText(choose ? FromUtf8(text::kFitRunningAuto)
+                                : Fill(text::kFitRunningCount,
+                                       {QString::number(peakCountSpin->value())}));
+}
+
+void DeconvolutionTab::Cancel() {
+  if (!Busy()) return;
+  if (reader_->running()) {
+    reader_->Cancel();
+    SetBusy(false);
+    statusLabel->setText(FromUtf8(text::kReadCancelled));
+    emit ReadDone();
+    return;
+  }
+  const bool searching = searcher_->running();
+  runner_->Cancel();
+  searcher_->Cancel();
+  SetBusy(false);
+  statusLabel->setText(FromUtf8(searching ? text::kFindCancelled : text::kFitCancelled));
+  emit searching ? SearchDone() : FitDone();
+}
+
+void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
+  SetBusy(false);
+  QString status = QString::fromStdString(result.message);
+  fitSummary_ = FitSummaryLines(result, Separator()).join(QLatin1Char('\n'));
+  fit_.reset();
+  if (result.Usable() && pendingAutomatic_) {
+    // The library placed the peaks: they become the markers, one step to undo.
+    std::vector<double> placed;
+    std::vector<int> colours;
+    for (const fit::PeakFit& peak : result.peaks) {
+      colours.push_back(static_cast<int>(placed.size()));
+      placed.push_back(peak.tmK);
+    }
+    SetPeaks(placed, colours);
+    pendingColours_ = colours;
+  }
+  if (result.Usable()) {
+    automaticPeaks_ = pendingAutomatic_;
+    fit_ = result;
+    fitRateKPerS_ = pendingRateKPerS_;
+    // The fit's peaks are sorted by Tm, as the starts were.
+    fitColours_ = pendingColours_;
+    fitColours_.resize(result.peaks.size(), 0);
+    // A peak that ended outside its points is no result, whatever the solver says.
+    const auto& temperatures = result.curves.temperaturesK;
+    for (std::size_t i = 0; i < result.peaks.size() && !temperatures.empty(); ++i) {
+      const double tm = result.peaks[i].tmK;
+      if (tm >= temperatures.front() && tm <= temperatures.back()) continue;
+      status = Fill(text::kPeakOutsideData, {QString::number(i + 1), ValueString(tm)});
+      fitSummary_ = status + QLatin1Char('\n') + fitSummary_;
+      break;
+    }
+  }
+  statusLabel->setText(status);
+  Refresh();
+  emit FitDone();
+}
+
+void DeconvolutionTab::FindPeaks() {
+  if (Busy() || curve_.temperaturesK.empty()) return;
+  std::optional<double> low, high;
+  if (!ReadRange(low, high)) return;
+  if (NegativeCurve()) {
+    Message(FromUtf8(text::kNegativeCurve));
+    return;
+  }
+  PeakCurve points = tsc::analysis::PointsWithinBounds(curve_.temperaturesK, signal_, low, high);
+  searchRange_ = RangeText(low, high);
+  searcher_->Start(std::move(points.temperaturesK), std::move(points.signal));
+  SetBusy(true, text::kFindRunning);
+}
+
+void DeconvolutionTab::ShowFoundPeaks(const std::vector<double>& temperaturesK, bool ok) {
+  SetBusy(false);
+  if (!ok) {
+    statusLabel->setText(FromUtf8(text::kFindFailed));
+    Message(FromUtf8(text::kFindFailed));
+    emit SearchDone();
+    return;
+  }
+  std::vector<double> found = temperaturesK;
+  // 自動: every peak the finder sees.
+  const int asked = peakCountSpin->value();
+  const auto most = static_cast<std::size_t>(asked > 0 ? asked : fit::kMaxPeaks);
+  if (found.size() > most) found.resize(most);
+  if (found.empty()) {
+    const QString message = Fill(text::kNoPeakFound, {searchRange_});
+    statusLabel->setText(message);
+    Message(message);
+    emit SearchDone();
+    return;
+  }
+  std::vector<int> colours(found.size());
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<int>(i);
+  SetPeaks(found, colours);
+  const QString count = QString::number(found.size());
+  statusLabel->setText(found.size() < most && asked > 0
+                           ? Fill(text::kPeaksFoundFewer, {count, QString::number(asked),
+                                                           QString::number(asked)})
+                           : Fill(text::kPeaksFound, {count}));
+  emit SearchDone();
+}
+
+void DeconvolutionTab::RunOnPeak(const PeakMethod& method) {
+  if (Busy()) return;
+  std::optional<double> low, high;
+  if (!ReadRange(low, high)) return;
+  std::optional<QStringList> lines = method(low, high);
+  if (!lines) return;
+  methodLines_ = std::move(*lines);
+  ShowResults();
+}
+
+void DeconvolutionTab::RunChen() {
+  RunOnPeak([this](std::optional<double> low,
+                   std::optional<double> high) -> std::optional<QStringList> {
+    std::optional<double> rate;
+    if (!ReadRate(rate)) return std::nullopt;
+    int peak = peakTable->SelectedPeak();
+    if (peak < 0 && startPeaks_.size() <= 1) peak = 0;
+    if (peak < 0) {
+      Message(FromUtf8(text::kSelectPeakFirst));
+      return std::nullopt;
+    }
+    const PeakCurve curve = tsc::analysis::CurveOfPeak(
+        curve_.temperaturesK, signal_, fit_ ? &*fit_ : nullptr, peak, low, high);
+    return ChenLines(curve, peak + 1, rate, Separator());
+  });
+}
+
+void DeconvolutionTab::RunInitialRise() {
+  RunOnPeak([this](std::optional<double> low,
+                   std::optional<double> high) -> std::optional<QStringList> {
+    std::optional<double> riseLow, riseHigh;
+    if (!ReadPair(riseLowEdit, riseHighEdit, text::kRiseRangeLabel, riseLow, riseHigh))
+      return std::nullopt;
+    // The measured points, fit or no fit: the same data give the same answer.
+    const PeakCurve curve =
+        tsc::analysis::PointsWithinBounds(curve_.temperaturesK, signal_, low, high);
+    std::optional<tsc::analysis::TemperatureRange> riseRange;
+    if (riseLow || riseHigh)
+      riseRange = tsc::analysis::TemperatureRange{
+          riseLow.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.front()),
+          riseHigh.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.back())};
+    InitialRiseOutcome rise = InitialRiseLines(curve, riseRange, Separator());
+    plot->SetUsedPoints(rise.lowK, rise.highK);
+    return std::move(rise.lines);
+  });
+}
+
+void DeconvolutionTab::ExportCsv() {
+  if (!fit_) {
+    Message(FromUtf8(text::kNoFitToExport));
+    return;
+  }
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, csvDialog)) return;
+  if (!WriteFileBytes(csvDialog.fileName, fit::ComponentsCsv(*fit_)))
+    Message(Fill(text::kCannotWrite, {csvDialog.fileName}));
+}
+
+void DeconvolutionTab::ExportPicture(bool svg) {
+  FileDialogState& state = svg ? svgDialog : pngDialog;
+  if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, state)) return;
+  const Figure figure{curveLabel->text(), plot};
+  const bool ok = svg ? SaveSvg(figure, chartArea->size(), state.fileName)
+                      : SavePng(figure, QSize(pngWidthSpin->value(), pngHeightSpin->value()),
+                                state.fileName);
+  if (!ok) Message(Fill(text::kCannotWrite, {state.fileName}));
+}
+
+void DeconvolutionTab::CopyTable() {
+  QApplication::clipboard()->setText(peakTable->CopyText());
+  statusLabel->setText(FromUtf8(text::kCopied));
+}
+
+}  // namespace tsc::ui::analysis

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/analysis/deconvolution/peak_table.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStringList>
+
+#include "analysis/common/value_text.h"
+#include "text/analysis_ui_texts.h"
+#include "ui/analysis/curve_plot.h"
+#include "ui/axis_labels.h"
+#include "ui/utf8_text.h"
+
+namespace tsc::ui::analysis {
+
+using tsc::analysis::ExactText;
+using tsc::analysis::ValueErrorText;
+using tsc::analysis::ValueText;
+
+namespace {
+
+
+QTableWidgetItem* ReadOnlyItem(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return item;
+}
+
+QString Sigma(const char* quantity) {
+  return FromUtf8(text::kColumnSigma).replace(QStringLiteral("%s"), FromUtf8(quantity));
+}
+
+}  // namespace
+
+PeakTable::PeakTable(QWidget* parent) : QTableWidget(parent) {
+  setObjectName(QStringLiteral("PeakTable"));
+  setColumnCount(kColumnCount);
+  setHorizontalHeaderLabels({FromUtf8(text::kColumnStartTm), FromUtf8(text::kColumnTm),
+                             FromUtf8(text::kColumnIm), FromUtf8(text::kColumnEnergy),
+                             FromUtf8(text::kColumnFrequency), FromUtf8(text::kColumnOrder),
+                             FromUtf8(text::kColumnShare)});
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  horizontalHeader()->setMinimumSectionSize(24);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  // Three rows stay visible at the window's smallest size.
+  setMinimumHeight(horizontalHeader()->sizeHint().height() +
+                   3 * verticalHeader()->defaultSectionSize() +
+                   horizontalScrollBar()->sizeHint().height() + 2 * frameWidth());
+  connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (!filling_ && item->column() == kStartTm) emit StartEdited(item->row(), item->text());
+  });
+}
+
+void PeakTable::Show(const std::vector<double>& startTemperaturesK,
+                     const tsc::analysis::fit::FitResult* fit, const QString& imUnit,
+                     double imFactor, const std::vector<int>& colourNumbers) {
+  filling_ = true;
+  starts_ = startTemperaturesK;
+  fitted_ = fit ? fit->peaks : std::vector<tsc::analysis::fit::PeakFit>{};
+  const char sep = RegionalDecimalSeparator().toLatin1();
+  QTableWidgetItem* imHeader = horizontalHeaderItem(kIm);
+  if (imHeader)
+    imHeader->setText(imUnit.isEmpty()
+                          ? FromUtf8(text::kColumnIm)
+                          : QStringLiteral("%1 [%2]").arg(FromUtf8(text::kColumnIm), imUnit));
+  // b, or the model's own parameter in its place.
+  orderColumn_ = FromUtf8(text::kColumnOrder);
+  if (fit) {
+    switch (fit->order) {
+      case tsc::analysis::fit::PeakOrder::kOtor:
+        orderColumn_ = FromUtf8(text::kColumnRatio);
+        break;
+      case tsc::analysis::fit::PeakOrder::kMixedOrder:
+        orderColumn_ = FromUtf8(text::kColumnAlpha);
+        break;
+      case tsc::analysis::fit::PeakOrder::kGaussianDepths:
+      case tsc::analysis::fit::PeakOrder::kExponentialDepths:
+        orderColumn_ = FromUtf8(text::kColumnEnergyWidth);
+        break;
+      default:
+        break;
+    }
+  }
+  if (QTableWidgetItem* orderHeader = horizontalHeaderItem(kOrder))
+    orderHeader->setText(orderColumn_);
+  const int rows = static_cast<int>(std::max(starts_.size(), fitted_.size()));
+  setRowCount(rows);
+  for (int row = 0; row < rows; ++row) {
+    const auto r = static_cast<std::size_t>(row);
+    auto* start = new QTableWidgetItem(r < starts_.size() ? FromUtf8(ValueText(starts_[r], sep, 6))
+                                                          : QString());
+    start->setData(Qt::DecorationRole,
+                   PeakColour(r < colourNumbers.size() ? colourNumbers[r] : row));
+    start->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setItem(row, kStartTm, start);
+    for (int column = kTm; column < kColumnCount; ++column) setItem(row, column, ReadOnlyItem({}));
+    if (r >= fitted_.size()) continue;
+    const auto& peak = fitted_[r];
+    item(row, kTm)->setText(FromUtf8(ValueErrorText(peak.tmK, peak.tmSigmaK, sep)));
+    item(row, kIm)->setText(FromUtf8(ValueErrorText(peak.im * imFactor,
+                                             peak.imSigma ? std::optional(*peak.imSigma * imFactor)
+                                                       : std::nullopt,
+                                             sep)));
+    item(row, kEnergy)->setText(FromUtf8(ValueErrorText(peak.energyEv, peak.energySigmaEv, sep)));
+    item(row, kFrequency)
+        ->setText(peak.frequencyPerS
+                      ? FromUtf8(ValueErrorText(*peak.frequencyPerS, peak.frequencySigmaPerS, sep))
+                      : QStringLiteral("-"));
+    if (peak.modelParameter)
+      item(row, kOrder)
+          ->setText(FromUtf8(ValueErrorText(*peak.modelParameter, peak.modelParameterSigma, sep)));
+    else
+      item(row, kOrder)
+          ->setText(peak.orderFree ? FromUtf8(ValueErrorText(peak.order, peak.orderSigma, sep))
+                                   : FromUtf8(ValueText(peak.order, sep)));
+    item(row, kShare)->setText(FromUtf8(ValueText(100.0 * peak.share, sep, 3)));
+    // The full digits on hover; the clipboard has them too.
+    const auto exact = [sep](double v, std::optional<double> e) {
+      QString tip = FromUtf8(ExactText(v, sep));
+      if (e) tip += QStringLiteral(" ± ") + FromUtf8(ExactText(*e, sep));
+      return tip;
+    };
+    item(row, kTm)->setToolTip(exact(peak.tmK, peak.tmSigmaK));
+    item(row, kIm)->setToolTip(exact(peak.im, peak.imSigma));
+    if (peak.frequencyPerS)
+      item(row, kFrequency)->setToolTip(exact(*peak.frequencyPerS, peak.frequencySigmaPerS));
+    else
+      item(row, kFrequency)->setToolTip(FromUtf8(text::kNeedRateForS));
+    QStringList marks;
+    for (const std::string& name : peak.atBound) marks << FromUtf8(name);
+    item(row, kEnergy)->setToolTip(marks.isEmpty() ? exact(peak.energyEv, peak.energySigmaEv)
+                                                   : marks.join(QStringLiteral(", ")));
+  }
+  QStringList numbers;
+  for (int row = 0; row < rows; ++row) numbers << QString::number(row + 1);
+  setVerticalHeaderLabels(numbers);
+  filling_ = false;
+}
+
+QString PeakTable::CopyText() const {
+  const char sep = RegionalDecimalSeparator().toLatin1();
+  const auto exact = [sep](std::optional<double> v) {
+    return v ? FromUtf8(ExactText(*v, sep)) : QString();
+  };
+  QStringList lines;
+  lines << QStringList{FromUtf8(text::kColumnPeak),
+                       FromUtf8(text::kColumnStartTm),
+                       FromUtf8(text::kColumnTm),
+                       Sigma(text::kColumnTm),
+                       FromUtf8(text::kColumnIm),
+                       Sigma(text::kColumnIm),
+                       FromUtf8(text::kColumnEnergy),
+                       Sigma(text::kColumnEnergy),
+                       FromUtf8(text::kColumnFrequency),
+                       Sigma(text::kColumnFrequency),
+                       orderColumn_,
+                       FromUtf8(text::kColumnSigma).replace(QStringLiteral("%s"), orderColumn_),
+                       FromUtf8(text::kColumnArea),
+                       FromUtf8(text::kColumnShare)}
+               .join(QLatin1Char('\t'));
+  const std::size_t rows = std::max(starts_.size(), fitted_.size());
+  for (std::size_t r = 0; r < rows; ++r) {
+    QStringList cells{QString::number(r + 1),
+                      r < starts_.size() ? exact(starts_[r]) : QString()};
+    if (r < fitted_.size()) {
+      const auto& peak = fitted_[r];
+      cells << exact(peak.tmK) << exact(peak.tmSigmaK) << exact(peak.im) << exact(peak.imSigma)
+            << exact(peak.energyEv) << exact(peak.energySigmaEv) << exact(peak.frequencyPerS)
+            << exact(peak.frequencySigmaPerS)
+            << exact(peak.modelParameter ? peak.modelParameter : std::optional(peak.order))
+            << exact(peak.modelParameter ? peak.modelParameterSigma : peak.orderSigma)
+            << exact(peak.area) << exact(100.0 * peak.share);
+    }
+    lines << cells.join(QLatin1Char('\t'));
+  }
+  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+int PeakTable::SelectedPeak() const {
+  const auto rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList{};
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+}  // namespace tsc::ui::analysis
