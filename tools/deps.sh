@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-translations-l10n libgl-dev libx11-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth xdotool x11-utils openbox gnuplot-nox
-  libboost-math-dev libeigen3-dev libceres-dev libcli11-dev nlohmann-json3-dev libfmt-dev
+  libboost-math-dev libeigen3-dev libceres-dev libcli11-dev nlohmann-json3-dev libfmt-dev libpugixml-dev
   qt6-svg-dev clang libclang-rt-14-dev python3-scipy python3-numpy
   desktop-file-utils appstream imagemagick librsvg2-bin
 )

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/cli/common_options.h"
 
+#include "analysis/common/parallel_for.h"
 #include "analysis/files/curve_file.h"
 
 namespace tsc::cli {
@@ -9,6 +10,8 @@ analysis::PhysicalConstants CommonOptions::Constants() const {
   // The option's check admits only the names ConstantsNamed knows.
   return analysis::ConstantsNamed(constants).value_or(analysis::kCodata2018);
 }
+
+unsigned CommonOptions::Jobs() const { return jobs == 0 ? analysis::DefaultJobs() : jobs; }
 
 analysis::MeasuredCurve CommonOptions::ReadCurve(const std::string& path) const {
   analysis::CurveReadOptions read;
@@ -30,6 +33,12 @@ void AddOutputOptions(CLI::App& command, CommonOptions& options) {
 void AddCurveOptions(CLI::App& command, CommonOptions& options) {
   command.add_flag("--celsius", options.celsius,
                    "Temperatures in the files (and any --range) are in degrees Celsius");
+  command
+      .add_option("--jobs", options.jobs,
+                  "Threads for independent work (default: the cores); the output is the same\n"
+                  "for any number")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 1024u));
   AddOutputOptions(command, options);
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Options shared by the analysis subcommands: --json, --constants and, for
-// those that read curves, --celsius.
+// those that read curves, --celsius and --jobs.
 #pragma once
 
 #include <string>
@@ -16,6 +16,9 @@ struct CommonOptions {
   bool json = false;
   std::string constants = "codata2018";
   bool celsius = false;
+  unsigned jobs = 0;  // threads for independent work; 0: the cores
+
+  unsigned Jobs() const;
 
   analysis::PhysicalConstants Constants() const;
   // Reads a curve file in the scale --celsius chose; throws tsc::Exception.
