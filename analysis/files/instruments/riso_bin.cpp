@@ -20,6 +20,7 @@ namespace tsc::analysis::files {
 
 bool MemorySource::Read(std::uint64_t offset, std::size_t count, unsigned char* out) {
   if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
+  if (count == 0) return true;  // out may be null (an empty vector's data)
   std::memcpy(out, bytes_.data() + offset, count);
   return true;
 }
@@ -55,6 +56,7 @@ bool FileSource::Fill(std::uint64_t offset) {
 
 bool FileSource::Read(std::uint64_t offset, std::size_t count, unsigned char* out) {
   if (offset > size_ || count > size_ - offset) return false;
+  if (count == 0) return true;
   // A large read (a record of many channels) goes straight to the caller.
   if (count >= kFileBlockBytes) return PreadAll(fd_, offset, count, out);
   const auto inBuffer = [&] {
