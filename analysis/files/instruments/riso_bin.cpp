@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 
+#include "analysis/files/curve_file.h"
 #include "core/errors.h"
 #include "text/instrument_texts.h"
 #include "text/utf8.h"
@@ -269,6 +270,9 @@ InstrumentFile ReadRisoBin(ByteSource& source, const InstrumentReadOptions& opti
   int firstVersion = 0;
   std::uint64_t offset = 0;
   while (offset < size) {
+    if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
+      throw CurveReadCancelled();
+    }
     const std::size_t number = file.records.size() + 1;
     const std::uint64_t left = size - offset;
     unsigned char versionByte = 0;

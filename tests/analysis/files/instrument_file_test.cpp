@@ -5,7 +5,10 @@
 #include "analysis/files/instruments/instrument_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/files/curve_file.h"
 #include "analysis/files/instruments/riso_bin.h"
+#include "analysis/files/instruments/xml_common.h"
 #include "analysis/files/repeated_temperatures.h"
 #include "core/units.h"
 #include "text/utf8.h"
@@ -36,6 +41,11 @@ using tsc::analysis::files::ParseInstrumentBytes;
 using tsc::analysis::files::ReadInstrumentFile;
 
 const fs::path kData = fs::path(TSC_TEST_DATA_DIR) / "luminescence";
+
+// A file of this process alone, so that test runs in parallel do not meet.
+fs::path TempPath(const std::string& name) {
+  return fs::temp_directory_path() / ("tsc_instrument_" + std::to_string(::getpid()) + "_" + name);
+}
 
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -149,7 +159,7 @@ TEST(InstrumentFile, BinLargerThanOneBlock) {
   const std::string one = Bytes(kData / "TL_SAR_v08.binx");
   std::string many;
   for (int i = 0; i < 100; ++i) many += one;
-  const fs::path path = fs::temp_directory_path() / "tsc_instrument_many.binx";
+  const fs::path path = TempPath("many.binx");
   std::ofstream(path, std::ios::binary) << many;
   const InstrumentFile file = ReadInstrumentFile(path.string());
   const InstrumentFile reference = ReadInstrumentFile((kData / "TL_SAR_v08.binx").string());
@@ -511,6 +521,96 @@ TEST(InstrumentFile, FormatsByContentThenName) {
   EXPECT_EQ(DetectInstrumentFormat("a.csv", "300,1\n301,2\n"), std::nullopt);
   EXPECT_EQ(DetectInstrumentFormat("a.xml", "<svg></svg>"), std::nullopt);
   EXPECT_FALSE(tsc::analysis::files::IsInstrumentFile("curve.csv", "T,I\n300,1\n"));
+}
+
+TEST(InstrumentFile, WhatIsNoInstrumentFile) {
+  const fs::path csv = TempPath("curve.csv");
+  std::ofstream(csv) << "300,1\n301,2\n";
+  const fs::path empty = TempPath("empty.bin");
+  std::ofstream(empty).flush();
+  const fs::path fifo = TempPath("fifo.bin");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    fs::path path;
+    bool openError;       // EFOpenError rather than a refusal of the content
+    std::string message;  // a fragment
+  };
+  const std::vector<Case> cases{
+      {TempPath("missing.binx"), true, "missing.binx"},
+      {fs::temp_directory_path(), true, fs::temp_directory_path().string()},
+      {fifo, true, "fifo.bin: 通常のファイルではありません"},
+      {csv, false, "curve.csv: Risø BIN/BINX、lexsyg XSYG、XLUM のどの形式のファイルでもありません"},
+      {empty, false, "empty.bin: ファイルが空です"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadInstrumentFile(c.path.string());
+      ADD_FAILURE() << c.path;
+    } catch (const tsc::EFOpenError& error) {
+      EXPECT_TRUE(c.openError) << c.path << ": " << error.Message();
+      EXPECT_NE(error.Message().find(c.message), std::string::npos) << error.Message();
+    } catch (const InstrumentFileError& error) {
+      EXPECT_FALSE(c.openError) << c.path << ": " << error.Message();
+      EXPECT_NE(error.Message().find(c.message), std::string::npos) << error.Message();
+    }
+  }
+  fs::remove(csv);
+  fs::remove(empty);
+  fs::remove(fifo);
+}
+
+TEST(InstrumentFile, ReadGivenUpWhenCancelled) {
+  std::atomic<bool> cancel{true};
+  InstrumentReadOptions options;
+  options.cancel = &cancel;
+  for (const char* name : {"TL_SAR_v05.binx", "XSYG_file.xsyg", "xlum_example.xlum"}) {
+    EXPECT_THROW(ReadInstrumentFile((kData / name).string(), options),
+                 tsc::analysis::CurveReadCancelled)
+        << name;
+  }
+  cancel = false;
+  EXPECT_EQ(ReadInstrumentFile((kData / "TL_SAR_v05.binx").string(), options).records.size(), 28u);
+}
+
+TEST(InstrumentFile, Base64AndNumbers) {
+  namespace xml = tsc::analysis::files::xml;
+  struct Base64Case {
+    const char* text;
+    std::optional<std::string> decoded;
+    std::size_t badAt;  // when refused
+  };
+  for (const Base64Case& c : std::vector<Base64Case>{
+           {"", std::string(), 0},
+           {"TWFu", std::string("Man"), 0},
+           {"TWE=", std::string("Ma"), 0},
+           {"TQ==", std::string("M"), 0},
+           {"TQ", std::string("M"), 0},  // padding left out
+           {" TW\nFu\r\n", std::string("Man"), 0},
+           {"MSAy", std::string("1 2"), 0},
+           {"T", std::nullopt, 1},        // one character holds no byte
+           {"TQ=", std::nullopt, 3},      // padding that does not end a group
+           {"TQ==TQ==", std::nullopt, 4}, // data after padding
+           {"=TQ=", std::nullopt, 0},
+           {"TW*u", std::nullopt, 2},
+           {"TWFu-_", std::nullopt, 4},   // the URL alphabet is not base64's
+       }) {
+    std::size_t badAt = 999;
+    const auto decoded = xml::DecodeBase64(c.text, &badAt);
+    EXPECT_EQ(decoded, c.decoded) << c.text;
+    if (!c.decoded) EXPECT_EQ(badAt, c.badAt) << c.text;
+  }
+  struct NumberCase {
+    const char* text;
+    std::optional<double> value;
+  };
+  for (const NumberCase& c : std::vector<NumberCase>{
+           {"27.0804882049561", 27.0804882049561}, {"-3", -3.0}, {"+5", 5.0}, {".5", 0.5},
+           {"1e3", 1000.0}, {"2E-1", 0.2}, {"", std::nullopt}, {"-", std::nullopt},
+           {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e999", std::nullopt},
+           {"0x10", std::nullopt}, {"1,5", std::nullopt}, {"5 ", std::nullopt},
+       }) {
+    EXPECT_EQ(xml::Number(c.text), c.value) << c.text;
+  }
 }
 
 }  // namespace
