@@ -322,6 +322,26 @@ void PutF32(std::string& bytes, std::size_t at, float value) {
 constexpr std::size_t kV8Record = 1507;
 constexpr std::size_t kV8Base = 15;
 
+// Files merged from sequences of two versions: each record is read by its
+// own version byte, as R Luminescence's read_BIN2R does.
+TEST(InstrumentFile, TwoVersionsInOneFile) {
+  const std::string v3 = Bytes(kData / "TL_SAR_v03.bin");
+  const std::string v8 = Bytes(kData / "TL_SAR_v08.binx");
+  const InstrumentFile file =
+      ParseInstrumentBytes(v3 + v8, "merged.binx", InstrumentFormat::kRisoBin);
+  const InstrumentFile first = ParseInstrumentBytes(v3, "v3", InstrumentFormat::kRisoBin);
+  const InstrumentFile second = ParseInstrumentBytes(v8, "v8", InstrumentFormat::kRisoBin);
+  ASSERT_EQ(file.records.size(), 56u);
+  EXPECT_EQ(file.formatName, "BINX");
+  for (std::size_t i = 0; i < 56; ++i) {
+    const InstrumentRecord& expected = i < 28 ? first.records[i] : second.records[i - 28];
+    EXPECT_EQ(file.records[i].version, i < 28 ? 3 : 8) << i;
+    EXPECT_EQ(file.records[i].counts, expected.counts) << i;
+    EXPECT_EQ(file.records[i].temperaturesC, expected.temperaturesC) << i;
+    EXPECT_EQ(file.records[i].byteOffset, expected.byteOffset + (i < 28 ? 0 : v3.size())) << i;
+  }
+}
+
 TEST(InstrumentFile, PlateauAxisInThreeParts) {
   std::string bytes = Bytes(kData / "TL_SAR_v08.binx");
   // 100 channels 0 → 200 °C, 50 at 200 °C, 100 channels 200 → 450 °C.
@@ -438,9 +458,22 @@ TEST(InstrumentFile, CorruptFilesTable) {
       {"version 0 at the start", F::kRisoBin,
        [] { return Edited("TL_SAR_v08.binx", [](std::string& b) { b[0] = 0; }); },
        "レコード 1（0 バイト目）: バージョン 0 は読めません"},
-      {"two versions: v3 records, then v8", F::kRisoBin,
-       [] { return Bytes(kData / "TL_SAR_v03.bin") + Bytes(kData / "TL_SAR_v08.binx"); },
-       "レコード 29（35616 バイト目）: バージョンが 8 ですが、最初のレコードは 3 です"},
+      {"v3 records, then a v8 record cut short", F::kRisoBin,
+       [] { return Bytes(kData / "TL_SAR_v03.bin") + Bytes(kData / "TL_SAR_v08.binx").substr(0, 1000); },
+       "レコード 29（35616 バイト目）: レコードの長さ LENGTH 1507 バイトがファイルの残り 1000 バイトを超えています"},
+      {"a LENGTH that lands in the counts", F::kRisoBin,
+       [] {
+         // Record 1 says 240 channels and 1467 bytes; the walk lands on its
+         // 241st count (5: a version byte) and reads the next count (1000)
+         // into LENGTH.
+         return Edited("TL_SAR_v08.binx", [](std::string& b) {
+           Put32(b, 2, 1467);
+           Put32(b, 10, 240);
+           Put32(b, 1467, 5);
+           Put32(b, 1471, 1000);
+         });
+       },
+       "レコード 2（1467 バイト目）: レコードの長さ LENGTH 65536000 バイトがファイルの残り 40729 バイトを超えています"},
       {"v3 LENGTH below its header", F::kRisoBin,
        [] { return Edited("TL_SAR_v03.bin", [](std::string& b) { Put16(b, 1272 + 2, 100); }); },
        "レコード 2（1272 バイト目）: レコードの長さ LENGTH 100 がヘッダーの 272 バイトより短いです"},
