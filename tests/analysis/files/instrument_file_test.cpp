@@ -275,6 +275,25 @@ TEST(InstrumentFile, XlumTextAndBase64ReadAlike) {
   }
 }
 
+// A planned heating besides the measured thermocouple: the curve stays the
+// measured one, the rate comes from the plan (293 → 693 K in 80 s).
+TEST(InstrumentFile, XlumRateFromPlannedHeating) {
+  const std::string planned =
+      "<curve component=\"thermocouple\" startDate=\"2021-02-14T22:57:12.0Z\" "
+      "curveType=\"predefined\" duration=\"90\" offset=\"0\" xValues=\"0\" yValues=\"0\" "
+      "tValues=\"0 10 90\" xLabel=\"NA\" yLabel=\"NA\" tLabel=\"time\" vLabel=\"temperature\" "
+      "xUnit=\"\" yUnit=\"\" vUnit=\"K\" tUnit=\"s\">293 293 693</curve>\n";
+  std::string bytes = Bytes(kData / "xlum_example.xlum");
+  bytes.insert(bytes.find("<curve component=\"thermocouple\""), planned);
+  const InstrumentFile file = ParseInstrumentBytes(bytes, "planned.xlum", InstrumentFormat::kXlum);
+  ASSERT_TRUE(file.records[0].heatingRateKPerS.has_value());
+  EXPECT_DOUBLE_EQ(*file.records[0].heatingRateKPerS, 5.0);
+  const auto result = CurveOfRecord(file, 1);
+  ASSERT_EQ(result.curve.temperaturesK.size(), 10u);
+  EXPECT_NEAR(result.curve.temperaturesK[9], 383.0, 1e-12);
+  EXPECT_DOUBLE_EQ(*result.curve.heatingRateKPerMin, 300.0);
+}
+
 struct MergeCase {
   const char* name;
   std::vector<double> temperatures, signal;
