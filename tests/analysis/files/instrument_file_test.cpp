@@ -292,6 +292,20 @@ TEST(InstrumentFile, XlumRateFromPlannedHeating) {
   ASSERT_EQ(result.curve.temperaturesK.size(), 10u);
   EXPECT_NEAR(result.curve.temperaturesK[9], 383.0, 1e-12);
   EXPECT_DOUBLE_EQ(*result.curve.heatingRateKPerMin, 300.0);
+
+  // Thermocouple times other than the signal's: the temperature is
+  // interpolated at the signal's times 1..10 s (held before 0.5 s and
+  // after 14 s).
+  const std::string times = "tValues=\"1 2 3 4 5 6 7 8 9 10\" xLabel=\"NA\" yLabel=\"NA\" "
+                            "tLabel=\"time\" vLabel=\"temperature\"";
+  std::string other = bytes;
+  other.replace(other.find(times), 30, "tValues=\"0.5 2 3.5 5 6.5 8 9.5 11 12.5 14\"");
+  const InstrumentFile shifted = ParseInstrumentBytes(other, "other.xlum", InstrumentFormat::kXlum);
+  const auto& shiftedT = shifted.records[0].temperaturesC;
+  ASSERT_EQ(shiftedT.size(), 10u);
+  EXPECT_NEAR(shiftedT[0] + tsc::kZeroCelsiusK, 293.0 + 10.0 / 3, 1e-9);   // 1 s: a third from 0.5 to 2 s
+  EXPECT_NEAR(shiftedT[1] + tsc::kZeroCelsiusK, 303.0, 1e-9);              // 2 s: a point of its own
+  EXPECT_NEAR(shiftedT[9] + tsc::kZeroCelsiusK, 353.0 + 10.0 / 3, 1e-9);  // 10 s: between 9.5 and 11 s
 }
 
 struct MergeCase {
