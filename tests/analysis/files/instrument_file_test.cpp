@@ -378,6 +378,9 @@ TEST(InstrumentFile, TwoVersionsInOneFile) {
 TEST(InstrumentFile, PlateauAxisInThreeParts) {
   std::string bytes = Bytes(kData / "TL_SAR_v08.binx");
   // 100 channels 0 → 200 °C, 50 at 200 °C, 100 channels 200 → 450 °C.
+  // R Luminescence (0.9.21, read_BIN2R of the same edit written by its
+  // write_R2BIN) places channels 1, 2, 100, 101, 151, 250 at 2, 4, 200, 200,
+  // 202.5 and 450 °C.
   Put16(bytes, kV8Base + 339, 100);
   Put16(bytes, kV8Base + 341, 50);
   Put16(bytes, kV8Base + 343, 100);
@@ -390,6 +393,7 @@ TEST(InstrumentFile, PlateauAxisInThreeParts) {
   const auto& t = file.records[0].temperaturesC;
   ASSERT_EQ(t.size(), 250u);
   EXPECT_DOUBLE_EQ(t[0], 2.0);
+  EXPECT_DOUBLE_EQ(t[1], 4.0);
   EXPECT_DOUBLE_EQ(t[99], 200.0);
   for (std::size_t i = 100; i < 150; ++i) EXPECT_EQ(t[i], 200.0) << i;
   EXPECT_DOUBLE_EQ(t[150], 202.5);
@@ -404,6 +408,28 @@ TEST(InstrumentFile, PlateauAxisInThreeParts) {
   } catch (const InstrumentFileError& error) {
     EXPECT_NE(error.Message().find("plateau.binx: レコード 2: TOLDELAY 100 + TOLON 51 + TOLOFF 100 "
                                    "がチャンネル数 250 と合いません"),
+              std::string::npos)
+        << error.Message();
+  }
+}
+
+// A v8 record of RECTYPE 128 holds regions of interest: listed, no curve,
+// and its NPOINTS does not size what it holds.
+TEST(InstrumentFile, RegionOfInterestRecord) {
+  std::string bytes = Bytes(kData / "TL_SAR_v08.binx");
+  bytes[kV8Record + 14] = static_cast<char>(128);
+  Put32(bytes, kV8Record + 10, 1000000);
+  const InstrumentFile file = ParseInstrumentBytes(bytes, "roi.binx", InstrumentFormat::kRisoBin);
+  ASSERT_EQ(file.records.size(), 28u);
+  EXPECT_EQ(file.records[1].type, "ROI");
+  EXPECT_FALSE(file.records[1].isCurve);
+  EXPECT_TRUE(file.records[1].counts.empty());
+  EXPECT_EQ(file.records[2].type, "TL");
+  try {
+    CurveOfRecord(file, 2);
+    ADD_FAILURE() << "a region of interest as a curve";
+  } catch (const InstrumentFileError& error) {
+    EXPECT_NE(error.Message().find("roi.binx: レコード 2 は関心領域（ROI）のレコードで、曲線ではありません"),
               std::string::npos)
         << error.Message();
   }
