@@ -159,10 +159,24 @@ InstrumentFile ParseXlum(std::string_view bytes, const InstrumentReadOptions& op
         record.date = xml::Quoted(curves.front().node.attribute("startDate").value());
 
         const bool tl = record.type == "TL";
-        const auto temperature =
-            std::find_if(curves.begin(), curves.end(), [](const Curve& c) { return IsTemperature(c.node); });
-        const auto signal =
-            std::find_if(curves.begin(), curves.end(), [](const Curve& c) { return !IsTemperature(c.node); });
+        // The measured temperature, else a planned one; the signal is the
+        // first curve of another kind.
+        const auto isPlanned = [](const Curve& c) {
+          return std::string_view(c.node.attribute("curveType").value()) == "predefined";
+        };
+        auto temperature = std::find_if(curves.begin(), curves.end(), [&](const Curve& c) {
+          return IsTemperature(c.node) && !isPlanned(c);
+        });
+        if (temperature == curves.end()) {
+          temperature = std::find_if(curves.begin(), curves.end(),
+                                     [](const Curve& c) { return IsTemperature(c.node); });
+        }
+        const auto programme = std::find_if(curves.begin(), curves.end(), [&](const Curve& c) {
+          return IsTemperature(c.node) && isPlanned(c);
+        });
+        const auto signal = std::find_if(curves.begin(), curves.end(), [](const Curve& c) {
+          return !IsTemperature(c.node);
+        });
         if (signal == curves.end()) {
           if (tl) {
             Refuse(fmt::format(text::kXmlMissingCurve, record.number, "<record>",
@@ -206,6 +220,19 @@ InstrumentFile ParseXlum(std::string_view bytes, const InstrumentReadOptions& op
             celsius = xml::InterpolateAt(temperature->times, temperature->values, signal->times);
           }
           for (double& t : celsius) t += *offset;
+          // The heating rate: the first rising part of the planned heating
+          // (a difference of temperatures, the same in K and °C).
+          if (programme != curves.end()) {
+            const std::size_t n = std::min(programme->times.size(), programme->values.size());
+            for (std::size_t i = 1; i < n; ++i) {
+              const double dt = programme->times[i] - programme->times[i - 1];
+              const double dT = programme->values[i] - programme->values[i - 1];
+              if (dt > 0 && dT > 0 && std::isfinite(dT / dt)) {
+                record.heatingRateKPerS = dT / dt;
+                break;
+              }
+            }
+          }
           record.temperaturesC = std::move(celsius);
           if (!record.temperaturesC.empty()) {
             const auto [low, high] =
