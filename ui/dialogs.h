@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class QWidget;
 
@@ -41,6 +42,15 @@ class Dialogs {
   // returns true; on cancel it leaves both alone.
   virtual bool ExecuteOpenFilesDialog(QWidget* owner, FileDialogState& state,
                                       QStringList& files) = 0;
+
+  // A table to choose from (the records of an instrument's file): rows of
+  // texts under the columns, of which only those marked selectable can be
+  // taken; one row, or with several as many as the user marks. Returns the
+  // rows taken in table order; empty when cancelled.
+  virtual std::vector<int> ChooseRows(QWidget* owner, const QString& caption,
+                                      const QString& prompt, const QStringList& columns,
+                                      const std::vector<QStringList>& rows,
+                                      const std::vector<bool>& selectable, bool several) = 0;
 };
 
 }  // namespace tsc::ui

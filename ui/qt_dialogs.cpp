@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/qt_dialogs.h"
 
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace tsc::ui {
 
@@ -101,6 +110,62 @@ bool QtDialogs::ExecuteOpenFilesDialog(QWidget* owner, FileDialogState& state,
   if (chosen.isEmpty()) return false;
   files = chosen;
   return true;
+}
+
+std::vector<int> QtDialogs::ChooseRows(QWidget* owner, const QString& caption,
+                                       const QString& prompt, const QStringList& columns,
+                                       const std::vector<QStringList>& rows,
+                                       const std::vector<bool>& selectable, bool several) {
+  QDialog dialog(owner);
+  dialog.setWindowTitle(caption);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(prompt, &dialog));
+  auto* table = new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(columns.size()),
+                                 &dialog);
+  table->setHorizontalHeaderLabels(columns);
+  table->verticalHeader()->setVisible(false);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(several ? QAbstractItemView::ExtendedSelection
+                                  : QAbstractItemView::SingleSelection);
+  int firstSelectable = -1;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const bool can = r < selectable.size() && selectable[r];
+    if (can && firstSelectable < 0) firstSelectable = static_cast<int>(r);
+    for (qsizetype c = 0; c < rows[r].size() && c < columns.size(); ++c) {
+      auto* item = new QTableWidgetItem(rows[r][c]);
+      // Rows that cannot be taken are shown (the user sees the whole file)
+      // but greyed and not selectable.
+      if (!can) item->setFlags(Qt::NoItemFlags);
+      table->setItem(static_cast<int>(r), static_cast<int>(c), item);
+    }
+  }
+  table->resizeColumnsToContents();
+  if (firstSelectable >= 0) table->selectRow(firstSelectable);
+  layout->addWidget(table);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(table, &QTableWidget::cellDoubleClicked, &dialog, [&dialog, &selectable](int row) {
+    if (row >= 0 && static_cast<std::size_t>(row) < selectable.size() && selectable[row])
+      dialog.accept();
+  });
+  auto enableOk = [table, buttons] {
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(!table->selectionModel()->selectedRows().isEmpty());
+  };
+  QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, &dialog, enableOk);
+  enableOk();
+  layout->addWidget(buttons);
+  dialog.resize(720, 420);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  std::vector<int> chosen;
+  for (const QModelIndex& index : table->selectionModel()->selectedRows()) {
+    const int row = index.row();
+    if (static_cast<std::size_t>(row) < selectable.size() && selectable[row]) chosen.push_back(row);
+  }
+  std::sort(chosen.begin(), chosen.end());
+  return chosen;
 }
 
 }  // namespace tsc::ui

@@ -12,6 +12,9 @@ class QtDialogs : public Dialogs {
                   BoxIcon icon) override;
   bool ExecuteFileDialog(QWidget* owner, FileDialogKind kind, FileDialogState& state) override;
   bool ExecuteOpenFilesDialog(QWidget* owner, FileDialogState& state, QStringList& files) override;
+  std::vector<int> ChooseRows(QWidget* owner, const QString& caption, const QString& prompt,
+                              const QStringList& columns, const std::vector<QStringList>& rows,
+                              const std::vector<bool>& selectable, bool several) override;
 };
 
 // "name(*.txt)|*.txt|name(*.*)|*.*" as Qt name filters: the names, whose

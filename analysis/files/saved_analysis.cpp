@@ -153,6 +153,8 @@ SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
   saved.curvePath = Text(Member(curve, "path"));
   if (!saved.curvePath.empty()) {
     saved.curveSha256 = Text(Member(curve, "sha256"));
+    saved.curveRecord = Integer(Member(curve, "record"));
+    if (saved.curveRecord && *saved.curveRecord < 1) saved.curveRecord.reset();
   } else {
     saved.temperaturesK = Numbers(Member(curve, "temperaturesK"));
     saved.signal = Numbers(Member(curve, "signal"));
@@ -193,6 +195,7 @@ std::string SavedAnalysisJson(const SavedAnalysis& saved) {
   if (!saved.curvePath.empty()) {
     curve["path"] = saved.curvePath;
     curve["sha256"] = saved.curveSha256;
+    if (saved.curveRecord) curve["record"] = *saved.curveRecord;
   } else {
     // A run's curve has no file: its points go along.
     curve["temperaturesK"] = NumberArray(saved.temperaturesK);

@@ -45,6 +45,9 @@ struct SavedAnalysis {
   // when saved. Without a path the run's points are embedded instead.
   std::string curvePath;
   std::string curveSha256;
+  // The record of an instrument's file (1-based) the curve is; absent for
+  // a curve file.
+  std::optional<int> curveRecord;
   std::vector<double> temperaturesK;
   std::vector<double> signal;
   std::optional<double> heatingRateKPerMin;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <deque>
+#include <vector>
 
 #include "ui/dialogs.h"
 
@@ -62,10 +63,33 @@ class FakeDialogs : public Dialogs {
     return true;
   }
 
+  // Each call takes the next answer: the rows to take (empty: cancel).
+  // With no answer left the choice is cancelled.
+  std::vector<int> ChooseRows(QWidget* owner, const QString& caption, const QString& prompt,
+                              const QStringList& columns, const std::vector<QStringList>& rows,
+                              const std::vector<bool>& selectable, bool several) override {
+    rowChoices.append({owner, caption, prompt, columns, rows, selectable, several});
+    if (rowAnswers.empty()) return {};
+    std::vector<int> answer = rowAnswers.front();
+    rowAnswers.pop_front();
+    return answer;
+  }
+
+  struct RecordedRowChoice {
+    QWidget* owner;
+    QString caption, prompt;
+    QStringList columns;
+    std::vector<QStringList> rows;
+    std::vector<bool> selectable;
+    bool several;
+  };
+
   QList<RecordedBox> boxes;
   QList<RecordedFileDialog> fileDialogs;
   std::deque<QString> answers;
   std::deque<int> filterIndexes;
+  QList<RecordedRowChoice> rowChoices;
+  std::deque<std::vector<int>> rowAnswers;
 };
 
 }  // namespace tsc::ui::testing

@@ -82,6 +82,11 @@ class FakeDialogs : public tsc::ui::Dialogs {
   bool ExecuteOpenFilesDialog(QWidget*, tsc::ui::FileDialogState&, QStringList&) override {
     return false;
   }
+  std::vector<int> ChooseRows(QWidget*, const QString&, const QString&, const QStringList&,
+                              const std::vector<QStringList>&, const std::vector<bool>&,
+                              bool) override {
+    return {};
+  }
   std::vector<MessageBoxCall> calls;
 };
 

@@ -46,6 +46,30 @@ std::optional<tsc::analysis::MeasuredCurve> ReadOrSayWhy(const QString& path,
   return std::nullopt;
 }
 
+// The curve of one record of an instrument's file, as a saved analysis
+// names it.
+std::optional<tsc::analysis::MeasuredCurve> ReadRecordOrSayWhy(const QString& path, int record,
+                                                               const std::atomic<bool>& cancel,
+                                                               LoadFailure& failure) {
+  try {
+    tsc::analysis::files::InstrumentReadOptions options;
+    options.cancel = &cancel;
+    const auto wanted = static_cast<std::size_t>(record);
+    options.keepChannels = [wanted](const tsc::analysis::files::InstrumentRecord& r) {
+      return r.number == wanted;
+    };
+    const tsc::analysis::files::InstrumentFile file =
+        tsc::analysis::files::ReadInstrumentFile(QFile::encodeName(path).toStdString(), options);
+    return tsc::analysis::files::CurveOfRecord(file, wanted).curve;
+  } catch (const CurveReadCancelled&) {
+    throw;
+  } catch (...) {
+    failure = {LoadFailure::Kind::kError,
+               QString::fromStdString(ExceptionMessage(std::current_exception()))};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
@@ -54,10 +78,32 @@ CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
   load.path = path;
   {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly) &&
-        tsc::analysis::LooksBinary(file.read(4096).toStdString())) {
-      load.failure = {LoadFailure::Kind::kBinary, QFileInfo(path).fileName()};
-      return load;
+    if (file.open(QIODevice::ReadOnly)) {
+      const std::string first = file.read(4096).toStdString();
+      const std::string name = QFile::encodeName(path).toStdString();
+      // An instrument's file is binary (BIN) or XML: its own reader, before
+      // the text reader's binary check would refuse it.
+      if (tsc::analysis::files::DetectInstrumentFormat(name, first)) {
+        file.close();
+        try {
+          tsc::analysis::files::InstrumentReadOptions options;
+          options.cancel = &cancel;
+          load.instrument = std::make_shared<const tsc::analysis::files::InstrumentFile>(
+              tsc::analysis::files::ReadInstrumentFile(name, options));
+        } catch (const CurveReadCancelled&) {
+          throw;
+        } catch (...) {
+          load.failure = {LoadFailure::Kind::kError,
+                          QString::fromStdString(ExceptionMessage(std::current_exception()))};
+          return load;
+        }
+        load.sha256 = FileSha256(path, &cancel);
+        return load;
+      }
+      if (tsc::analysis::LooksBinary(first)) {
+        load.failure = {LoadFailure::Kind::kBinary, QFileInfo(path).fileName()};
+        return load;
+      }
     }
   }
   load.curve = ReadOrSayWhy(path, read, cancel, load.failure);
@@ -87,7 +133,8 @@ AnalysisLoad LoadAnalysis(const QString& path, const QByteArray& json, const QSt
   const QString curvePath = QString::fromStdString(saved->curvePath);
   if (!curvePath.isEmpty()) {
     std::optional<tsc::analysis::MeasuredCurve> curve =
-        ReadOrSayWhy(curvePath, read, cancel, load.failure);
+        saved->curveRecord ? ReadRecordOrSayWhy(curvePath, *saved->curveRecord, cancel, load.failure)
+                           : ReadOrSayWhy(curvePath, read, cancel, load.failure);
     if (!curve) return load;
     load.curve = std::move(*curve);
     load.curveSha256 = FileSha256(curvePath, &cancel);

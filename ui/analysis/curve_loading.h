@@ -11,10 +11,12 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "analysis/files/curve_file.h"
+#include "analysis/files/instruments/instrument_file.h"
 #include "analysis/common/measured_curve.h"
 #include "analysis/files/saved_analysis.h"
 #include "ui/dialogs.h"
@@ -44,7 +46,10 @@ struct CurveLoad {
   // The file's SHA-256 when curve is there, which a saved analysis records
   // (worked out here, so that saving does not read the file again).
   QString sha256;
-  LoadFailure failure;  // why there is no curve
+  // An instrument's file (BIN/BINX, XSYG, XLUM) read whole: its records, of
+  // which the window's thread lets the user take a TL record. No curve then.
+  std::shared_ptr<const tsc::analysis::files::InstrumentFile> instrument;
+  LoadFailure failure;  // why there is no curve nor instrument
 };
 
 struct AnalysisLoad {

@@ -19,6 +19,7 @@
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_loading.h"
 #include "ui/analysis/curve_plot.h"
+#include "ui/analysis/instrument_records.h"
 #include "ui/analysis/deconvolution/deconvolution_tab.h"
 #include "ui/analysis/deconvolution/peak_table.h"
 #include "ui/analysis/results_file.h"
@@ -36,6 +37,7 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
     saved.curvePath = QFileInfo(curvePath_).absoluteFilePath().toStdString();
     saved.curveSha256 =
         (curveSha256_.isEmpty() ? FileSha256(curvePath_) : curveSha256_).toStdString();
+    saved.curveRecord = curveRecord_;
   } else {
     saved.temperaturesK = curve_.temperaturesK;
     saved.signal = curve_.signal;
@@ -106,6 +108,25 @@ void DeconvolutionTab::ShowReadFailure(const LoadFailure& failure) {
 }
 
 void DeconvolutionTab::ShowReadCurve(const std::vector<CurveLoad>& loads) {
+  if (!loads.empty() && loads.front().instrument) {
+    const CurveLoad& load = loads.front();
+    const std::vector<RecordCurveChoice> chosen =
+        ChooseRecordCurves(dialogs_, window(), QString::fromUtf8(text::kAnalysisCaption),
+                           *load.instrument, QFileInfo(load.path).fileName(), false);
+    if (chosen.empty()) {
+      // Cancelled, or refused with its box: the tab keeps what it had.
+      SetBusy(false);
+      statusLabel->setText(statusBeforeRead_);
+      emit ReadRefused();
+      emit ReadDone();
+      return;
+    }
+    SetCurve(chosen.front().curve, chosen.front().name, load.path, load.sha256);
+    curveRecord_ = static_cast<int>(chosen.front().record);
+    if (!chosen.front().note.isEmpty()) statusLabel->setText(chosen.front().note);
+    emit ReadDone();
+    return;
+  }
   if (loads.empty() || !loads.front().curve) {
     ShowReadFailure(loads.empty() ? LoadFailure{} : loads.front().failure);
     return;
@@ -125,6 +146,7 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
   const QString path = QString::fromStdString(savedAnalysis.curvePath);
   if (load.curveChanged) Message(Fill(text::kCurveChanged, {path}));
   SetCurve(curve, QString::fromStdString(savedAnalysis.curveName), path, load.curveSha256);
+  curveRecord_ = savedAnalysis.curveRecord;
   {
     const QSignalBlocker b1(heatingRateEdit), b2(rateUnitChoice), b3(orderChoice),
         b4(backgroundChoice), b5(invertSignCheck);

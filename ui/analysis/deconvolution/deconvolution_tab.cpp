@@ -194,6 +194,7 @@ void DeconvolutionTab::SetCurve(const tsc::analysis::MeasuredCurve& curve, const
   curveName_ = name;
   curvePath_ = path;
   curveSha256_ = sha256;
+  curveRecord_.reset();
   methodLines_.clear();
   rangeLowEdit->clear();
   rangeHighEdit->clear();

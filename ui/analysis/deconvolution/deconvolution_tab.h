@@ -217,6 +217,7 @@ class DeconvolutionTab : public QWidget {
   QPointer<QWidget> readOwner_;
   QString statusBeforeRead_;
   tsc::analysis::MeasuredCurve curve_;  // as read
+  std::optional<int> curveRecord_;      // the record, when an instrument's file gave the curve
   std::vector<double> signal_;           // as analysed: the sign maybe turned
   QString curveName_;
   QString curvePath_;

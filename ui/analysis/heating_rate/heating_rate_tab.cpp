@@ -28,6 +28,7 @@
 #include "text/ui_texts.h"
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_reader.h"
+#include "ui/analysis/instrument_records.h"
 #include "ui/analysis/heating_rate/global_fit_panel.h"
 #include "ui/plot/plot.h"
 #include "ui/analysis/results_file.h"
@@ -215,10 +216,17 @@ void HeatingRateTab::ShowReading(bool reading) {
 void HeatingRateTab::AddRead(const std::vector<CurveLoad>& loads) {
   ShowReading(false);
   for (const CurveLoad& load : loads) {
-    if (load.curve)
+    if (load.instrument) {
+      // Curves at several rates are often records of one file.
+      for (const RecordCurveChoice& choice :
+           ChooseRecordCurves(dialogs_, window(), QString::fromUtf8(text::kAnalysisCaption),
+                              *load.instrument, QFileInfo(load.path).fileName(), true))
+        AddCurve(choice.curve, choice.name);
+    } else if (load.curve) {
       AddCurve(*load.curve, QFileInfo(load.path).fileName());
-    else
+    } else {
       ShowLoadFailure(dialogs_, window(), load.failure);
+    }
   }
   emit ReadDone();
 }

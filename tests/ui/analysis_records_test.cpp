@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Instrument files in the analysis window: opening a BIN/BINX, XSYG or XLUM
+// file lists its records and takes the TL record the user picks, with the
+// file's heating rate; records that are no TL curve cannot be taken; a
+// cancel keeps the curve shown; the heating-rate tab takes several records
+// of one file at once.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "analysis_fixture.h"
+#include "ui/analysis/heating_rate/heating_rate_tab.h"
+
+using tsc::ui::analysis::HeatingRateTab;
+using tsc::ui::testing::AnalysisWindowFixture;
+using tsc::ui::testing::Glocanin;
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString Instrument(const char* name) {
+  const QDir here = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
+  return here.absoluteFilePath(QStringLiteral("../data/luminescence/") + QString::fromLatin1(name));
+}
+
+// Every box shown, for a failure's message.
+QString Boxes(const AnalysisWindowFixture& window) {
+  QStringList texts;
+  for (const auto& box : window.dialogs.boxes) texts << box.text;
+  return texts.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+class AnalysisRecordsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { tsc::ui::SetUpApplicationLook(); }
+
+  // The record asked for, by file and format: its name, its points and the
+  // heating rate the file gives (K/min in the field).
+  void takesTheChosenTlRecord_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("BINX v8, 28 TL") << Instrument("TL_SAR_v08.binx") << 2 << 28
+                                    << U("TL_SAR_v08.binx レコード 3（250 点）") << U("300");
+    QTest::newRow("BIN v3") << Instrument("TL_SAR_v03.bin") << 27 << 28
+                            << U("TL_SAR_v03.bin レコード 28（250 点）") << U("300");
+  }
+  void takesTheChosenTlRecord() {
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(int, records);
+    QFETCH(QString, caption);
+    QFETCH(QString, rate);
+    AnalysisWindowFixture window;
+    window.dialogs.rowAnswers.push_back({row});
+    window.OpenThroughMenu(file);
+    QCOMPARE(window.dialogs.rowChoices.size(), 1);
+    const auto& choice = window.dialogs.rowChoices.front();
+    QCOMPARE(static_cast<int>(choice.rows.size()), records);
+    QVERIFY(!choice.several);
+    QCOMPARE(window.Tab()->curveLabel->text(), caption);
+    QCOMPARE(window.Tab()->heatingRateEdit->text(), rate);
+    QVERIFY2(window.dialogs.boxes.isEmpty(), qPrintable(Boxes(window)));
+  }
+
+  // A saved analysis names the record: reopened, it is the same curve
+  // without asking again.
+  void savedAnalysisKeepsTheRecord() {
+    AnalysisWindowFixture window;
+    window.dialogs.rowAnswers.push_back({4});
+    window.OpenThroughMenu(Instrument("TL_SAR_v07.binx"));
+    const QString caption = window.Tab()->curveLabel->text();
+    QCOMPARE(caption, U("TL_SAR_v07.binx レコード 5（250 点）"));
+    const QByteArray json = window.Tab()->AnalysisJson();
+    QVERIFY2(json.contains("\"record\": 5") || json.contains("\"record\":5"), json.constData());
+
+    AnalysisWindowFixture reopened;
+    reopened.Tab()->OpenAnalysisJson(json, QStringLiteral("saved.json"));
+    QVERIFY(reopened.WaitForRead());
+    QVERIFY2(reopened.dialogs.boxes.isEmpty(), qPrintable(Boxes(reopened)));
+    QVERIFY(reopened.dialogs.rowChoices.isEmpty());
+    QCOMPARE(reopened.Tab()->curveLabel->text(), caption);
+    QCOMPARE(reopened.Tab()->AnalysisJson(), json);
+  }
+
+  // A sequence of TL, OSL and IRSL records: every record is listed, only
+  // the TL ones can be taken, and a row that is none is not taken.
+  void onlyTlRecordsCanBeTaken() {
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    const QString before = window.Tab()->curveLabel->text();
+    const int oslRow = 2;  // record 3 of the mixed sequence is an OSL record
+    window.dialogs.rowAnswers.push_back({oslRow});
+    window.OpenThroughMenu(Instrument("SAR_mixed_v08.binx"));
+    QCOMPARE(window.dialogs.rowChoices.size(), 1);
+    const auto& choice = window.dialogs.rowChoices.front();
+    QCOMPARE(static_cast<int>(choice.rows.size()), 60);
+    QCOMPARE(std::count(choice.selectable.begin(), choice.selectable.end(), true), 30);
+    QCOMPARE(choice.rows[oslRow][1], QStringLiteral("OSL"));
+    QVERIFY(!choice.selectable[oslRow]);
+    QCOMPARE(window.Tab()->curveLabel->text(), before);
+  }
+
+  // Cancelled: the curve shown before stays, and nothing is said.
+  void cancelKeepsTheCurve() {
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    const QString before = window.Tab()->curveLabel->text();
+    window.OpenThroughMenu(Instrument("TL_SAR_v05.binx"));  // no answer: cancelled
+    QCOMPARE(window.dialogs.rowChoices.size(), 1);
+    QCOMPARE(window.Tab()->curveLabel->text(), before);
+    QVERIFY(window.dialogs.boxes.isEmpty());
+  }
+
+  // The lexsyg glow curve starts before the heater moves: its repeated
+  // temperatures are merged, and the status says how many.
+  void xsygCurveSaysWhatWasMerged() {
+    AnalysisWindowFixture window;
+    window.dialogs.rowAnswers.push_back({0});
+    window.OpenThroughMenu(Instrument("XSYG_file.xsyg"));
+    QVERIFY2(window.dialogs.boxes.isEmpty(), qPrintable(Boxes(window)));
+    QVERIFY(window.Tab()->curveLabel->text().startsWith(U("XSYG_file.xsyg レコード ")));
+    QVERIFY2(window.Tab()->statusLabel->text().contains(U("同じ温度の点")),
+             qPrintable(window.Tab()->statusLabel->text()));
+  }
+
+  // A broken file is refused with the reader's message, naming the file.
+  void brokenFileIsRefused() {
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Instrument("xlum_invalid.xlum"));
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QVERIFY2(window.dialogs.boxes.front().text.contains(QStringLiteral("xlum_invalid.xlum")),
+             qPrintable(Boxes(window)));
+    QVERIFY(window.dialogs.rowChoices.isEmpty());
+  }
+
+  // Records of one file at several rates go into the heating-rate tab at
+  // once, each a row of its own.
+  void heatingRateTabTakesSeveralRecords() {
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
+    window.dialogs.rowAnswers.push_back({0, 1, 2});
+    tab->AddFiles({Instrument("TL_SAR_v06.binx")});
+    QVERIFY(window.WaitForRead());
+    QCOMPARE(window.dialogs.rowChoices.size(), 1);
+    QVERIFY(window.dialogs.rowChoices.front().several);
+    QCOMPARE(tab->curveTable->rowCount(), 3);
+    QCOMPARE(tab->curveTable->item(2, HeatingRateTab::kFile)->text(),
+             U("TL_SAR_v06.binx レコード 3"));
+  }
+};
+
+QTEST_MAIN(AnalysisRecordsTest)
+#include "analysis_records_test.moc"
