@@ -39,13 +39,6 @@ inline constexpr char kChartHint[] =
 // Choices.
 inline constexpr char kChoicesGroup[] = "条件";
 inline constexpr char kOrderLabel[] = "次数";
-inline constexpr char kOrderFirstChoice[] = "一次";
-inline constexpr char kOrderSecondChoice[] = "二次";
-inline constexpr char kOrderGeneralChoice[] = "一般";
-inline constexpr char kOrderOtorChoice[] = "OTOR";
-inline constexpr char kOrderMixedChoice[] = "混合次数";
-inline constexpr char kOrderGaussChoice[] = "E のガウス分布";
-inline constexpr char kOrderExpDistChoice[] = "E の指数分布";
 inline constexpr char kBackgroundLabel[] = "バックグラウンド";
 inline constexpr char kBackgroundNoneChoice[] = "なし";
 inline constexpr char kBackgroundLinearChoice[] = "直線";
@@ -75,10 +68,6 @@ inline constexpr char kColumnTm[] = "Tm [K]";
 inline constexpr char kColumnIm[] = "Im";
 inline constexpr char kColumnEnergy[] = "E [eV]";
 inline constexpr char kColumnFrequency[] = "s [1/s]";
-inline constexpr char kColumnOrder[] = "b";
-inline constexpr char kColumnRatio[] = "R";
-inline constexpr char kColumnAlpha[] = "α";
-inline constexpr char kColumnEnergyWidth[] = "σE [eV]";
 inline constexpr char kColumnShare[] = "面積比 [%]";
 inline constexpr char kColumnArea[] = "面積";
 // Clipboard columns of the standard errors: "%s" the quantity.

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/files/curve_file.h"
+#include "analysis/fit/peak_models.h"
 
 namespace tsc::analysis {
 
@@ -20,9 +21,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kFormat = "tsc-analysis";
-// In the order of fit::PeakOrder and fit::BackgroundKind.
-constexpr std::array<const char*, 7> kOrderNames = {"first", "second", "general", "otor",
-                                                    "mixed", "gauss",  "expdist"};
+// In the order of fit::BackgroundKind; the models' names are in their table.
 constexpr std::array<const char*, 3> kBackgroundNames = {"none", "linear", "exponential"};
 
 const json& Member(const json& object, const char* key) {
@@ -174,8 +173,8 @@ SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
   saved.rangeHighK = Text(Member(document, "rangeHighK"));
   saved.riseLowK = Text(Member(document, "riseLowK"));
   saved.riseHighK = Text(Member(document, "riseHighK"));
-  saved.order = static_cast<fit::PeakOrder>(IndexOf(kOrderNames, Text(Member(document, "order")),
-                                                    static_cast<int>(fit::PeakOrder::kGeneral)));
+  saved.order =
+      fit::PeakOrderOfSavedName(Text(Member(document, "order"))).value_or(fit::PeakOrder::kGeneral);
   saved.background = static_cast<fit::BackgroundKind>(
       IndexOf(kBackgroundNames, Text(Member(document, "background")), 0));
   saved.invertSign = Flag(Member(document, "invertSign"));
@@ -211,7 +210,7 @@ std::string SavedAnalysisJson(const SavedAnalysis& saved) {
                 {"rangeHighK", saved.rangeHighK},
                 {"riseLowK", saved.riseLowK},
                 {"riseHighK", saved.riseHighK},
-                {"order", NameOf(kOrderNames, static_cast<int>(saved.order))},
+                {"order", fit::PeakModelFor(saved.order).savedName},
                 {"background", NameOf(kBackgroundNames, static_cast<int>(saved.background))},
                 {"invertSign", saved.invertSign},
                 {"logIntensity", saved.logIntensity},

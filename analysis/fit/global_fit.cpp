@@ -243,25 +243,14 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
       description.curves.size() > static_cast<std::size_t>(kMaxGlobalCurves)) {
     return Refuse(text::kFitGlobalNeedsFiles);
   }
-  // The distributions of depths cost a quadrature per value: refused, as
-  // their start fits alone take long.
-  if (description.order == PeakOrder::kGaussianDepths ||
-      description.order == PeakOrder::kExponentialDepths) {
+  const PeakModel& peakModel = PeakModelFor(description.order);
+  if (!peakModel.global || peakModel.order != description.order)
     return Refuse(text::kFitGlobalOrder);
-  }
   // R or α shared in b's place, its Tm from the model's own peak condition.
-  const bool ownParameter =
-      description.order == PeakOrder::kOtor || description.order == PeakOrder::kMixedOrder;
-  const PeakModel* model = ownParameter ? &PeakModelFor(description.order) : nullptr;
-  if (!ownParameter && description.order != PeakOrder::kFirst &&
-      description.order != PeakOrder::kSecond && description.order != PeakOrder::kGeneral) {
-    return Refuse(text::kFitGlobalOrder);
-  }
+  const bool ownParameter = !peakModel.fixedOrder && !peakModel.fourthIsOrder;
+  const PeakModel* model = ownParameter ? &peakModel : nullptr;
   const double k = description.boltzmannEvPerK;
-  const std::optional<double> fixedOrder =
-      description.order == PeakOrder::kFirst    ? std::optional<double>(1.0)
-      : description.order == PeakOrder::kSecond ? std::optional<double>(2.0)
-                                                : std::nullopt;
+  const std::optional<double> fixedOrder = peakModel.fixedOrder;
   const int sharedSize = fixedOrder ? 2 : 3;
 
   // Each curve alone first: its peaks give the start of the shared ones.

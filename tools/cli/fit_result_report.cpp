@@ -11,7 +11,6 @@
 #include "analysis/common/value_text.h"
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
-#include "tools/cli/fit_orders.h"
 #include "tools/cli/fit_report.h"
 
 namespace tsc::cli {
@@ -146,7 +145,7 @@ std::string PeakTable(const FitResult& result, const std::string& signalUnit) {
       "Im" + (signalUnit.empty() ? "" : " [" + signalUnit + "]"),
       "E [eV]",
       "s [1/s]",
-      OrderOf(result.order).column,
+      analysis::fit::PeakModelFor(result.order).column,
       signalUnit.empty() ? "area [K]" : "area [" + signalUnit + "·K]",
       text::kFitColumnShare};
   if (tsc) {

@@ -49,7 +49,7 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
   saved.rangeHighK = rangeHighEdit->text().toStdString();
   saved.riseLowK = riseLowEdit->text().toStdString();
   saved.riseHighK = riseHighEdit->text().toStdString();
-  saved.order = static_cast<fit::PeakOrder>(std::clamp(orderChoice->currentIndex(), 0, 6));
+  saved.order = ChosenOrder();
   saved.background =
       static_cast<fit::BackgroundKind>(std::clamp(backgroundChoice->currentIndex(), 0, 2));
   saved.invertSign = invertSignCheck->isChecked();
@@ -152,7 +152,7 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
         b4(backgroundChoice), b5(invertSignCheck);
     heatingRateEdit->setText(QString::fromStdString(savedAnalysis.heatingRate));
     rateUnitChoice->setCurrentIndex(savedAnalysis.rateInKPerS ? 1 : 0);
-    orderChoice->setCurrentIndex(static_cast<int>(savedAnalysis.order));
+    orderChoice->setCurrentIndex(orderChoice->findData(static_cast<int>(savedAnalysis.order)));
     backgroundChoice->setCurrentIndex(static_cast<int>(savedAnalysis.background));
     invertSignCheck->setChecked(savedAnalysis.invertSign);
   }

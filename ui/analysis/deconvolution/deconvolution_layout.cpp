@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "analysis/fit/fit_description.h"
+#include "analysis/fit/peak_models.h"
 #include "text/analysis_ui_texts.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/analysis/deconvolution/deconvolution_tab.h"
@@ -124,12 +125,11 @@ QWidget* DeconvolutionTab::BuildChoices() {
   auto* form = new QFormLayout(choices);
   orderChoice = new QComboBox;
   orderChoice->setObjectName(QStringLiteral("OrderChoice"));
-  orderChoice->addItems({FromUtf8(text::kOrderFirstChoice), FromUtf8(text::kOrderSecondChoice),
-                         FromUtf8(text::kOrderGeneralChoice), FromUtf8(text::kOrderOtorChoice),
-                         FromUtf8(text::kOrderMixedChoice), FromUtf8(text::kOrderGaussChoice),
-                         FromUtf8(text::kOrderExpDistChoice)});
+  // Each choice holds its model, so nothing depends on where it stands.
+  for (const fit::PeakModel& model : fit::PeakModels())
+    orderChoice->addItem(FromUtf8(model.choice), static_cast<int>(model.order));
   // The general order covers the other two; measured curves rarely keep to either.
-  orderChoice->setCurrentIndex(2);
+  orderChoice->setCurrentIndex(orderChoice->findData(static_cast<int>(fit::PeakOrder::kGeneral)));
   backgroundChoice = new QComboBox;
   backgroundChoice->setObjectName(QStringLiteral("BackgroundChoice"));
   backgroundChoice->addItems({FromUtf8(text::kBackgroundNoneChoice),

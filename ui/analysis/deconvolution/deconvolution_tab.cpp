@@ -468,6 +468,10 @@ bool DeconvolutionTab::ReadRange(std::optional<double>& lowK, std::optional<doub
   return true;
 }
 
+fit::PeakOrder DeconvolutionTab::ChosenOrder() const {
+  return static_cast<fit::PeakOrder>(orderChoice->currentData().toInt());
+}
+
 bool DeconvolutionTab::ReadRate(std::optional<double>& kPerS) {
   kPerS.reset();
   if (heatingRateEdit->text().trimmed().isEmpty()) return true;
@@ -523,14 +527,7 @@ void DeconvolutionTab::StartFit() {
   description.startPeakTemperaturesK = startPeaks_;
   if (automatic) description.peakCount = peakCountSpin->value();
   description.choosePeakCount = automatic && peakCountSpin->value() == 0;
-  description.order = std::array{fit::PeakOrder::kFirst,
-                                 fit::PeakOrder::kSecond,
-                                 fit::PeakOrder::kGeneral,
-                                 fit::PeakOrder::kOtor,
-                                 fit::PeakOrder::kMixedOrder,
-                                 fit::PeakOrder::kGaussianDepths,
-                                 fit::PeakOrder::kExponentialDepths}[static_cast<std::size_t>(
-      std::clamp(orderChoice->currentIndex(), 0, 6))];
+  description.order = ChosenOrder();
   description.background = std::array{fit::BackgroundKind::kNone, fit::BackgroundKind::kLinear,
                                       fit::BackgroundKind::kExponential}[static_cast<std::size_t>(
       std::clamp(backgroundChoice->currentIndex(), 0, 2))];

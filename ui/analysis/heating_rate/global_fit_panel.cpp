@@ -37,8 +37,10 @@ GlobalFitPanel::GlobalFitPanel(std::function<std::optional<double>(int)> rateOf,
   fitButton->setObjectName(QStringLiteral("GlobalFitButton"));
   orderBox = new QComboBox;
   orderBox->setObjectName(QStringLiteral("GlobalFitOrder"));
-  for (fit::PeakOrder order : {fit::PeakOrder::kFirst, fit::PeakOrder::kSecond, fit::PeakOrder::kGeneral})
-    orderBox->addItem(FromUtf8(fit::PeakModelFor(order).name), static_cast<int>(order));
+  // The models the global fit takes, named as in the deconvolution tab.
+  for (const fit::PeakModel& model : fit::PeakModels()) {
+    if (model.global) orderBox->addItem(FromUtf8(model.choice), static_cast<int>(model.order));
+  }
   resultText = new QPlainTextEdit;
   resultText->setObjectName(QStringLiteral("GlobalFitResult"));
   resultText->setReadOnly(true);
@@ -122,10 +124,11 @@ void GlobalFitPanel::StartOrCancel() {
 }
 
 void GlobalFitPanel::Show(const fit::GlobalFitResult& result, int curves) {
-  const QString order = orderBox->currentText();
+  const auto order = static_cast<fit::PeakOrder>(orderBox->currentData().toInt());
   QStringList lines;
   lines << FromUtf8(tsc::analysis::FillMessage(
-      text::kGlobalFitHeading, {std::to_string(curves), order.toStdString(), result.message}));
+      text::kGlobalFitHeading,
+      {std::to_string(curves), orderBox->currentText().toStdString(), result.message}));
   if (result.Usable()) {
     for (const fit::GlobalPeak& peak : result.peaks) {
       lines << QStringLiteral("E = %1 eV").arg(WithError(peak.energyEv, peak.energySigmaEv));
@@ -134,6 +137,10 @@ void GlobalFitPanel::Show(const fit::GlobalFitResult& result, int curves) {
                         WithError(peak.log10Frequency, peak.log10FrequencySigma));
       if (peak.orderFree)
         lines << QStringLiteral("b = %1").arg(WithError(peak.order, peak.orderSigma));
+      if (peak.modelParameter)
+        lines << QStringLiteral("%1 = %2")
+                     .arg(FromUtf8(fit::PeakModelFor(order).column),
+                          WithError(*peak.modelParameter, peak.modelParameterSigma));
     }
     for (const fit::GlobalCurveFit& curve : result.curves) {
       if (curve.peaks.empty()) continue;
