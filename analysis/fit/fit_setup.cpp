@@ -233,14 +233,7 @@ std::optional<std::string> CheckAndSelect(const FitDescription& description, Set
   if (description.maxIterations < 1 || !(description.maxModelValues > 0.0)) {
     return fmt::format(text::kFitBadOption, "maxIterations / maxModelValues");
   }
-  // A rate whose logarithm is not a normal double (1e-320 K/s from a damaged
-  // header) would make s meaningless; real rates lie many decades inside.
-  constexpr double kMinRate = 1e-30, kMaxRate = 1e30;
-  if (description.heatingRateKPerS &&
-      !(std::isfinite(*description.heatingRateKPerS) && *description.heatingRateKPerS >= kMinRate &&
-        *description.heatingRateKPerS <= kMaxRate)) {
-    return fmt::format(text::kFitBadHeatingRate, Num(description.heatingRateKPerS.value_or(0.0)));
-  }
+  if (description.heatingRateKPerS) return HeatingRateRefusal(*description.heatingRateKPerS);
   return std::nullopt;
 }
 }  // namespace

@@ -4,6 +4,7 @@
 // parameter blocks and their starts.
 #pragma once
 
+#include "analysis/fit/fit_bounds.h"
 #include "analysis/fit/background_models.h"
 #include "analysis/fit/curve_sum_cost.h"
 #include "analysis/fit/curve_term.h"
@@ -58,10 +59,6 @@ struct Parameters {
 std::vector<double*> Blocks(Parameters& params);
 // A peak block's Tm, for ordering blocks by it.
 inline double TmOfBlock(const std::vector<double>& block) { return block[kTm]; }
-
-constexpr double kMinEnergyEv = 0.05;
-constexpr double kMaxEnergyEv = 8.0;
-constexpr double kMaxHeight = 20.0;  // times the curve's top
 
 struct Bound {
   int index;

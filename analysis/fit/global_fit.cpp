@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/global_fit.h"
 
+#include "analysis/fit/fit_bounds.h"
 #include "analysis/fit/fit_covariance.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/peak_models.h"
@@ -28,10 +29,7 @@ namespace {
 // (R or α for the models with their own parameter, in b's place).
 enum SharedParameter { kSharedEnergy = 0, kSharedLogS = 1, kSharedOrder = 2 };
 
-constexpr double kMinEnergyEv = 0.05, kMaxEnergyEv = 8.0;
 constexpr double kMinLogS = -10.0, kMaxLogS = 150.0;  // about 5e-5 to 1e65 1/s
-constexpr double kMinOrderB = 1.0, kMaxOrderB = 2.5;
-constexpr double kMaxHeight = 20.0;
 
 std::string Num(double v) {
   char buffer[32];
@@ -260,10 +258,10 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
   for (std::size_t c = 0; c < description.curves.size(); ++c) {
     const GlobalCurve& globalCurve = description.curves[c];
     const std::string number = std::to_string(c + 1);
-    if (!(std::isfinite(globalCurve.heatingRateKPerS) && globalCurve.heatingRateKPerS > 1e-30 &&
-          globalCurve.heatingRateKPerS < 1e30)) {
+    if (!(globalCurve.heatingRateKPerS > 0.0))
       return Refuse(fmt::format(text::kFitGlobalNoRate, number));
-    }
+    if (auto refusal = HeatingRateRefusal(globalCurve.heatingRateKPerS))
+      return Refuse(number + ": " + *refusal);
     FitDescription one;
     one.temperaturesK = globalCurve.temperaturesK;
     one.intensities = globalCurve.intensities;
@@ -308,8 +306,7 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
     shared[p] = {std::clamp(Median(energies), kMinEnergyEv, kMaxEnergyEv),
                  std::clamp(logS.empty() ? 30.0 : Median(logS), kMinLogS, kMaxLogS)};
     if (!fixedOrder) {
-      shared[p].push_back(model ? std::clamp(Median(orders), model->fourthLow, model->fourthHigh)
-                                : std::clamp(Median(orders), kMinOrderB, kMaxOrderB));
+      shared[p].push_back(std::clamp(Median(orders), peakModel.fourthLow, peakModel.fourthHigh));
     }
     for (std::size_t c = 0; c < curves.size(); ++c) {
       heights[c][p] = {std::clamp(alone[c].peaks[p].im / curves[c].scale, 0.0, kMaxHeight)};
@@ -338,10 +335,8 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
     problem.SetParameterLowerBound(shared[p].data(), kSharedLogS, kMinLogS);
     problem.SetParameterUpperBound(shared[p].data(), kSharedLogS, kMaxLogS);
     if (!fixedOrder) {
-      problem.SetParameterLowerBound(shared[p].data(), kSharedOrder,
-                                     model ? model->fourthLow : kMinOrderB);
-      problem.SetParameterUpperBound(shared[p].data(), kSharedOrder,
-                                     model ? model->fourthHigh : kMaxOrderB);
+      problem.SetParameterLowerBound(shared[p].data(), kSharedOrder, peakModel.fourthLow);
+      problem.SetParameterUpperBound(shared[p].data(), kSharedOrder, peakModel.fourthHigh);
     }
   }
   const double budget = std::max(description.maxModelValues - used, 1.0);

@@ -312,6 +312,14 @@ expect_error "bad range" "範囲 '500:400' が読めません（下限:上限、
 # A rate in K/min that becomes 0 K/s, and Celsius ends that meet in kelvin.
 expect_error "rate below the double range" "昇温率 '5e-324' が読めません（正の数、単位は K/min（省略時）または K/s: 2、2K/min、1K/s）" \
   peak "$ref1" --beta 5e-324
+# Rates outside the fit's bounds, for every subcommand that reads --beta, in the fit's words.
+for args in "peak $ref1" "heating-rate $ref1 $ref1" "fit $ref1" "model"; do
+  # shellcheck disable=SC2086
+  expect_error "rate below the bounds: ${args%% *}" "昇温率 1.66667e-33 K/s は範囲（1e-30 – 1e30 K/s）の外です" \
+    $args --beta 1e-31
+done
+expect_error "rate above the bounds" "昇温率 1e+31 K/s は範囲（1e-30 – 1e30 K/s）の外です" \
+  peak "$ref1" --beta 1e31K/s
 expect_error "Celsius range ends that meet" "範囲 '1e-20:2e-20' が読めません（下限:上限、例 400:560）" \
   peak "$ref1" --celsius --range 1e-20:2e-20
 expect_error "bad trap" "トラップ '1,2' が読めません（Et,νt,Nt または Et,νt,Nt,b の数をコンマで区切って下さい）" \
