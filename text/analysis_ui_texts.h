@@ -93,8 +93,6 @@ inline constexpr char kNeedRateForS[] = "頻度因子 s には昇温率が必要
 
 // Field checks.
 inline constexpr char kBadNumberField[] = "%s の値「%s」は数値ではありません";
-inline constexpr char kBadRange[] = "温度範囲は 下限 < 上限 で指定して下さい";
-inline constexpr char kBadRate[] = "昇温率は正の値で指定して下さい";
 inline constexpr char kTooManyPeaks[] = "ピークは %s 個までです";
 
 // Export.
@@ -130,11 +128,6 @@ inline constexpr char kNoPeakFound[] =
 inline constexpr char kPeaksFound[] = "ピークを %s 個検出しました";
 inline constexpr char kWholeCurve[] = "曲線全体";
 inline constexpr char kRangeText[] = "%s – %s K";
-// "%s" the range asked for, then the curve's own.
-inline constexpr char kNoPointsInRange[] =
-    "温度範囲 %s にデータ点がありません（データは %s）";
-inline constexpr char kTooFewPointsInRange[] =
-    "温度範囲 %s のデータ点が少なすぎます（%s 点）";
 inline constexpr char kNoPeaksInRange[] =
     "温度範囲 %s にピークがありません。範囲内にピークを置いて下さい";
 inline constexpr char kNegativeCurve[] =

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 namespace tsc::analysis::fit {
@@ -20,5 +21,11 @@ inline constexpr double kMaxHeatingRateKPerS = 1e30;
 
 // Why a heating rate in K/s cannot be used; empty when it can.
 std::optional<std::string> HeatingRateRefusal(double kPerS);
+
+// Why the points of a curve (increasing temperatures, K) from lowK to highK
+// cannot be fitted or searched: the ends out of order, or too few points
+// between them; an absent end is the curve's own. Empty when they can.
+std::optional<std::string> RangeRefusal(std::span<const double> temperaturesK,
+                                        std::optional<double> lowK, std::optional<double> highK);
 
 }  // namespace tsc::analysis::fit

@@ -196,6 +196,9 @@ std::optional<std::string> CheckAndSelect(const FitDescription& description, Set
     }
     return fmt::format(text::kFitNotIncreasing, std::to_string(fault->index + 1));
   }
+  if (auto refusal =
+          RangeRefusal(description.temperaturesK, description.rangeLowK, description.rangeHighK))
+    return refusal;
   // Either end may be absent: the points run on to that end of the curve.
   std::optional<TemperatureRange> range;
   if (description.rangeLowK || description.rangeHighK) {
@@ -208,13 +211,6 @@ std::optional<std::string> CheckAndSelect(const FitDescription& description, Set
   const auto intensities = std::span(description.intensities).subspan(within.first, within.Size());
   setup.temperaturesK.assign(temperatures.begin(), temperatures.end());
   setup.data.assign(intensities.begin(), intensities.end());
-  if (setup.data.size() < analysis::kMinCurvePoints) {
-    if (description.rangeLowK || description.rangeHighK) {
-      return fmt::format(text::kFitBadRange, Num(description.rangeLowK.value_or(0.0)),
-                         Num(description.rangeHighK.value_or(0.0)));
-    }
-    return fmt::format(text::kFitTooFewPoints, std::to_string(setup.data.size()), "-");
-  }
   const auto [minIt, maxIt] = std::minmax_element(setup.data.begin(), setup.data.end());
   const double top = std::max(std::fabs(*minIt), std::fabs(*maxIt));
   if (!(*maxIt - *minIt > 1e-9 * top)) return std::string(text::kFitFlatCurve);

@@ -24,6 +24,7 @@
 #include <variant>
 
 #include "analysis/files/curve_file.h"
+#include "analysis/fit/fit_bounds.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/start_values.h"
 #include "analysis/methods/peak_curve.h"
@@ -445,24 +446,14 @@ bool DeconvolutionTab::ReadPair(QLineEdit* lowEdit, QLineEdit* highEdit, const c
       return false;
     }
   }
-  if (lowK && highK && !(*lowK < *highK)) {
-    Message(FromUtf8(text::kBadRange));
-    return false;
-  }
   return true;
 }
 
 bool DeconvolutionTab::ReadRange(std::optional<double>& lowK, std::optional<double>& highK) {
   if (!ReadPair(rangeLowEdit, rangeHighEdit, text::kRangeLabel, lowK, highK)) return false;
-  const auto inside = static_cast<std::size_t>(
-      std::count_if(curve_.temperaturesK.begin(), curve_.temperaturesK.end(),
-                    [&](double t) { return tsc::analysis::WithinBounds(t, lowK, highK); }));
-  if (inside == 0) {
-    Message(Fill(text::kNoPointsInRange, {RangeText(lowK, highK), RangeText({}, {})}));
-    return false;
-  }
-  if (inside < tsc::analysis::kMinCurvePoints) {
-    Message(Fill(text::kTooFewPointsInRange, {RangeText(lowK, highK), QString::number(inside)}));
+  // The fit's own rule and words, for the search and the methods as well.
+  if (auto refusal = fit::RangeRefusal(curve_.temperaturesK, lowK, highK)) {
+    Message(FromUtf8(*refusal));
     return false;
   }
   return true;
@@ -481,11 +472,12 @@ bool DeconvolutionTab::ReadRate(std::optional<double>& kPerS) {
         Fill(text::kBadNumberField, {FromUtf8(text::kHeatingRateLabel), heatingRateEdit->text()}));
     return false;
   }
-  if (!(*value > 0) || !std::isfinite(*value)) {
-    Message(FromUtf8(text::kBadRate));
+  kPerS = RateKPerS(*value);
+  if (auto refusal = fit::HeatingRateRefusal(*kPerS)) {
+    Message(FromUtf8(*refusal));
+    kPerS.reset();
     return false;
   }
-  kPerS = RateKPerS(*value);
   return true;
 }
 
