@@ -10,7 +10,6 @@
 
 #include "analysis/fit/fit_covariance.h"
 #include "analysis/fit/fixed_parameters.h"
-#include "analysis/fit/peak_search.h"
 #include "analysis/fit/residual_sums.h"
 #include "analysis/common/tm_order.h"
 #include "analysis/common/message_fill.h"
@@ -214,21 +213,6 @@ void FillCurvesAndFigures(const Setup& setup, const Parameters& params, double c
 }
 
 }  // namespace
-
-std::vector<PeakStartValues> StartValuesOf(const Setup& setup, const Parameters& start) {
-  std::vector<PeakStartValues> values;
-  for (std::size_t k : OrderByTm(start.peaks, TmOfBlock)) {
-    const std::vector<double>& block = start.peaks[k];
-    PeakStartValues value{block[kTm], block[kIm] * setup.scale, block[kEnergy], 1.0, std::nullopt};
-    if (setup.peakModel->fixedOrder) value.order = *setup.peakModel->fixedOrder;
-    if (setup.peakModel->fourthIsOrder) value.order = block[kOrder];
-    if (!setup.peakModel->fixedOrder && !setup.peakModel->fourthIsOrder) {
-      value.modelParameter = block[kOrder];
-    }
-    values.push_back(value);
-  }
-  return values;
-}
 
 void AssembleResult(const FitDescription& description, Setup& setup, const Solves& solves,
                     const Fitted& best, int startsTried, FitResult& result) {

@@ -385,4 +385,36 @@ int FreeParametersOf(const Setup& setup, const Parameters& params) {
   return ParametersOf(setup, params) - held;
 }
 
+double Bic(const Setup& setup, double cost, int parameters) {
+  const double n = static_cast<double>(setup.scaled.size());
+  // Below a relative residual of 1e-15 of the top a double cannot tell fits apart.
+  const double ssr = std::max(2.0 * cost, n * 1e-30);
+  return n * std::log(ssr / n) + parameters * std::log(n);
+}
+
+double FomOf(const Setup& setup, const Parameters& params) {
+  const std::vector<double> model = ModelScaled(setup, params);
+  double absSum = 0.0, fitSum = 0.0;
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    absSum += std::fabs(setup.scaled[i] - model[i]);
+    fitSum += model[i];
+  }
+  return fitSum > 0.0 ? 100.0 * absSum / fitSum : 100.0;
+}
+
+std::vector<PeakStartValues> StartValuesOf(const Setup& setup, const Parameters& start) {
+  std::vector<PeakStartValues> values;
+  for (std::size_t k : OrderByTm(start.peaks, TmOfBlock)) {
+    const std::vector<double>& block = start.peaks[k];
+    PeakStartValues value{block[kTm], block[kIm] * setup.scale, block[kEnergy], 1.0, std::nullopt};
+    if (setup.peakModel->fixedOrder) value.order = *setup.peakModel->fixedOrder;
+    if (setup.peakModel->fourthIsOrder) value.order = block[kOrder];
+    if (!setup.peakModel->fixedOrder && !setup.peakModel->fourthIsOrder) {
+      value.modelParameter = block[kOrder];
+    }
+    values.push_back(value);
+  }
+  return values;
+}
+
 }  // namespace tsc::analysis::fit::detail

@@ -30,13 +30,13 @@ namespace {
 
 // Each trap's curve costs one exponential integral per temperature, so the
 // work is bounded by their product, as the calculator bounds its
-// integration passes; a trap's peak search (about 40 us) counts as
-// kPeakSearchEvaluations temperatures. Measured: 2 000 traps over 900
+// integration passes; a trap's Tm search (about 40 us) counts as
+// kTmSearchEvaluations temperatures. Measured: 2 000 traps over 900
 // temperatures took 0.5 s (E = 3 eV) to 2.6 s (E = 0.1 eV), 0.3 to 1.4 us
 // a value. 2 million keeps every run within a few seconds: 19 traps over
 // the full 100 000 temperatures, or 2 000 over 900.
 constexpr std::size_t kMaxModelEvaluations = 2000000;
-constexpr std::size_t kPeakSearchEvaluations = 100;
+constexpr std::size_t kTmSearchEvaluations = 100;
 
 // The models beyond b, one row each: --order name, the fourth --trap value
 // (its JSON key and listing label, an example for the refusal) and the
@@ -148,11 +148,11 @@ std::string RunModel(const ModelCommandOptions& options) {
   // from the command line, temperatures are bounded above.
   // A distribution's values cost more, so fewer of them are allowed.
   const std::size_t maxEvaluations = kMaxModelEvaluations / (own ? own->cost : 1);
-  const std::size_t evaluations = trapCount * (temperatures.size() + kPeakSearchEvaluations);
+  const std::size_t evaluations = trapCount * (temperatures.size() + kTmSearchEvaluations);
   if (evaluations > maxEvaluations) {
     throw Exception(fmt::format(
         text::kCliModelTooLarge, std::to_string(trapCount), std::to_string(temperatures.size()),
-        std::to_string(kPeakSearchEvaluations), std::to_string(maxEvaluations)));
+        std::to_string(kTmSearchEvaluations), std::to_string(maxEvaluations)));
   }
   std::vector<double> current =
       own ? analysis::ModelTscCurrentCurveA(ownTraps, heating, areaMm2, temperatures, constants)

@@ -85,7 +85,7 @@ DeconvolutionTab::DeconvolutionTab(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent),
       dialogs_(dialogs),
       runner_(new FitRunner(fit::FitCurve, this)),
-      searcher_(new PeakSearchRunner(fit::FindPeakTemperatures, this)),
+      searcher_(new MarkerSearchRunner(fit::FindPeakTemperatures, this)),
       reader_(new CurveReader(this)) {
   for (FileDialogState* state : {&csvDialog, &pngDialog, &svgDialog}) state->filterIndex = 1;
   csvDialog.filter = FromUtf8(text::kCsvFilter);
@@ -111,7 +111,7 @@ DeconvolutionTab::DeconvolutionTab(Dialogs& dialogs, QWidget* parent)
 
 DeconvolutionTab::~DeconvolutionTab() = default;
 
-void DeconvolutionTab::UsePeakFinder(PeakSearchRunner::FindFunction find) {
+void DeconvolutionTab::UsePeakFinder(MarkerSearchRunner::FindFunction find) {
   searcher_->SetFindFunction(std::move(find));
 }
 
@@ -155,7 +155,7 @@ void DeconvolutionTab::Bind() {
   connect(peakTable, &PeakTable::StartEdited, this, &DeconvolutionTab::EditStart,
           Qt::QueuedConnection);
   connect(runner_, &FitRunner::Finished, this, &DeconvolutionTab::ShowFit);
-  connect(searcher_, &PeakSearchRunner::Finished, this, &DeconvolutionTab::ShowFoundPeaks);
+  connect(searcher_, &MarkerSearchRunner::Finished, this, &DeconvolutionTab::ShowFoundPeaks);
   connect(reader_, &CurveReader::CurvesRead, this, &DeconvolutionTab::ShowReadCurve);
   connect(reader_, &CurveReader::AnalysisRead, this, &DeconvolutionTab::RestoreAnalysis);
   connect(reader_, &CurveReader::ReadFailed, this, &DeconvolutionTab::ShowReadFailure);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The deconvolution tab: the chart with its residual, the peak table, the
 // choices of the fit, the buttons of the methods, the result panel and the
-// exports. Reading a file, the peak search and the fit run off the window's
+// exports. Reading a file, the marker search (F4) and the fit run off the window's
 // thread; while one runs only the cancel button and the view (zoom, pan)
 // take input.
 #pragma once
@@ -18,7 +18,7 @@
 #include "analysis/common/measured_curve.h"
 #include "ui/analysis/curve_reader.h"
 #include "ui/analysis/deconvolution/fit_runner.h"
-#include "ui/analysis/deconvolution/peak_search_runner.h"
+#include "ui/analysis/deconvolution/marker_search_runner.h"
 #include "ui/dialogs.h"
 
 class QCheckBox;
@@ -87,7 +87,7 @@ class DeconvolutionTab : public QWidget {
   bool Busy() const;
   bool Reading() const { return reader_->running(); }
   // Tests put a fake in the place of the library's search or fit.
-  void UsePeakFinder(PeakSearchRunner::FindFunction find);
+  void UsePeakFinder(MarkerSearchRunner::FindFunction find);
   void UseFitFunction(FitRunner::FitFunction fit);
   void UseCurveReadFunction(CurveReadFunction read);
 
@@ -139,7 +139,7 @@ class DeconvolutionTab : public QWidget {
  signals:
   // A fit has been drawn (or refused, failed or cancelled): the window is idle.
   void FitDone();
-  // A peak search has ended (found, found nothing, or cancelled).
+  // A marker search has ended (found, found nothing, or cancelled).
   void SearchDone();
   // A read has ended (shown, refused or cancelled); not one superseded.
   void ReadDone();
@@ -213,7 +213,7 @@ class DeconvolutionTab : public QWidget {
 
   Dialogs& dialogs_;
   FitRunner* runner_;
-  PeakSearchRunner* searcher_;
+  MarkerSearchRunner* searcher_;
   CurveReader* reader_;
   // Where the running read's boxes go, and the status it covers.
   QPointer<QWidget> readOwner_;

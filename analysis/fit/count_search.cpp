@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analysis/fit/peak_search.h"
-
-#include "analysis/fit/fit_assembly.h"
+#include "analysis/fit/count_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,24 +8,6 @@
 #include <random>
 
 namespace tsc::analysis::fit::detail {
-
-double Bic(const Setup& setup, double cost, int parameters) {
-  const double n = static_cast<double>(setup.scaled.size());
-  // Below a relative residual of 1e-15 of the top a double cannot tell fits apart.
-  const double ssr = std::max(2.0 * cost, n * 1e-30);
-  return n * std::log(ssr / n) + parameters * std::log(n);
-}
-
-// The GLOCANIN figure of merit of a fit, in per cent.
-double FomOf(const Setup& setup, const Parameters& params) {
-  const std::vector<double> model = ModelScaled(setup, params);
-  double absSum = 0.0, fitSum = 0.0;
-  for (std::size_t i = 0; i < model.size(); ++i) {
-    absSum += std::fabs(setup.scaled[i] - model[i]);
-    fitSum += model[i];
-  }
-  return fitSum > 0.0 ? 100.0 * absSum / fitSum : 100.0;
-}
 namespace {
 
 // One more peak where the smoothed residual of the fit `where` is largest,
@@ -310,7 +290,7 @@ void Escape(const Setup& setup, Solves& solves, Fitted& best) {
 
 }  // namespace
 
-Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solves,
+CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setup, Solves& solves,
                    std::vector<PeakCountTrial>& trials) {
   Fitted best = FirstFit(description, setup, solves, trials);
   if (description.exactStartPeaks.empty()) Escape(setup, solves, best);
