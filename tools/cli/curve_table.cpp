@@ -305,7 +305,8 @@ std::string RunCurveTable(const CommonOptions& common, const std::vector<CurveSo
 CLI::Option* AddTableOption(CLI::App& command, std::string& tableFile) {
   return command
       .add_option("--table", tableFile,
-                  "OUT.csv  several curves: also write the table (a row per curve) as CSV")
+                  "Also write the table of the curves (a row each) as CSV; with one curve too,\n"
+                  "a table of one row")
       ->type_name("FILE");
 }
 
