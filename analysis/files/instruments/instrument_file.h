@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,7 @@ struct InstrumentRecord {
   int tolDelay = 0, tolOn = 0, tolOff = 0;
   std::string date, time;                 // as written ("yymmdd", "hhmmss")
   std::size_t byteOffset = 0;             // BIN: where the record starts
+  std::size_t points = 0;                 // channels as the file gives them (kept or not)
   std::vector<double> counts;             // the signal channels
   std::vector<double> temperaturesC;      // one per channel for TL records; empty otherwise
 };
@@ -43,6 +46,24 @@ struct InstrumentFile {
   InstrumentFormat format = InstrumentFormat::kRisoBin;
   std::string formatName;  // "BIN", "BINX", "XSYG", "XLUM"
   std::vector<InstrumentRecord> records;
+  std::string name;        // the path or name it was read from, for messages
+};
+
+// A BIN/BINX file is walked record by record, so its size bounds only the
+// time; memory is bounded by the largest record plus the channels kept (8
+// bytes a channel). The XML formats are parsed whole (pugixml keeps the
+// document and its nodes, a few times the file), hence the lower limit.
+// Both are far above what a reader writes: a SAR sequence is well under a
+// megabyte, a day of single-grain measurements some tens of megabytes.
+inline constexpr std::uint64_t kMaxBinFileBytes = 4ull << 30;  // 4 GiB
+inline constexpr std::size_t kMaxXmlFileBytes = 256u << 20;    // 256 MiB
+
+struct InstrumentReadOptions {
+  // Whether to keep a record's channels; every record's header is read
+  // either way (points says how many channels it has). Null keeps all.
+  // Listing the records of a large file without their channels keeps the
+  // memory at one record.
+  std::function<bool(const InstrumentRecord&)> keepChannels;
 };
 
 // A refusal: the Japanese message names the file, the record and the byte
@@ -55,8 +76,22 @@ class InstrumentFileError : public Exception {
 // Whether the file's name or first bytes say it is one of the formats here.
 bool IsInstrumentFile(std::string_view path, std::string_view firstBytes);
 
-// Reads the whole file; throws InstrumentFileError, EFOpenError.
+// The format the first bytes show (an XML root <Sample> of lexsyg, <xlum>,
+// a BIN record header), else the one the name's extension names (.bin,
+// .binx, .xsyg, .xlum, any case), else nothing.
+std::optional<InstrumentFormat> DetectInstrumentFormat(std::string_view path,
+                                                       std::string_view firstBytes);
+
+// Reads the whole file; throws InstrumentFileError, EFOpenError. Every
+// message begins with the path.
 InstrumentFile ReadInstrumentFile(const std::string& path);
+InstrumentFile ReadInstrumentFile(const std::string& path, const InstrumentReadOptions& options);
+
+// The same on bytes in memory, read as the given format; messages begin
+// with name.
+InstrumentFile ParseInstrumentBytes(std::string_view bytes, std::string_view name,
+                                    InstrumentFormat format,
+                                    const InstrumentReadOptions& options = {});
 
 // A TL record's glow curve in kelvin, as the analysis takes it: repeated
 // temperatures merged (mean of their signals) and reversals in time order
