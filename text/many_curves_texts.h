@@ -34,6 +34,9 @@ inline constexpr char kRecordNotCurve[] = "{}: 記録 {} は TL の曲線では�
 // --merge-repeated): "{}" the points merged, then those dropped.
 inline constexpr char kRecordMergedPoints[] =
     "同じ温度の点 {} 個をまとめ（信号は平均）、温度が戻った点 {} 個を除きました";
+// "{}": the points left, the fewest the analysis takes.
+inline constexpr char kRecordTooFewAfterMerge[] =
+    "同じ温度の点をまとめると {} 点になり、少なすぎます（{} 点以上必要です）";
 // The same before the note in a one-curve report: the record.
 inline constexpr char kRecordNoteOfRecord[] = "記録 {}: {}";
 

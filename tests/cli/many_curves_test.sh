@@ -41,23 +41,41 @@ check "records: a line a record after two header lines" test "$(wc -l <"$work/ou
 check "records: the header" grep -qE '^record +type +position +run +set' "$work/out"
 
 # One record's curve read back by the curve reader gives the same peak.
-run records "$sar" --record 3
+run records "$sar" --record 1
 check "records --record: exit 0" test "$code" -eq 0
 check "records --record: header line, then two numbers a line" bash -c \
   "head -1 '$work/out' | grep -qx 'T \[K\],signal' && tail -n +2 '$work/out' | grep -cvxE '[0-9.e+-]+,[0-9.e+-]+' | grep -qx 0"
-cp "$work/out" "$work/record3.csv"
-run peak "$work/record3.csv" --json --beta 5K/s
+cp "$work/out" "$work/record1.csv"
+run peak "$work/record1.csv" --json --beta 5K/s
 cp "$work/out" "$work/peak_csv.json"
-run peak "$sar" --record 3 --json
-check "peak --record 3: exit 0" test "$code" -eq 0
+run peak "$sar" --record 1 --json
+check "peak --record 1: exit 0" test "$code" -eq 0
 check "peak of the record and of its listing agree" python3 -c '
 import json,sys; a=json.load(open(sys.argv[1])); b=json.load(open(sys.argv[2]))
 sys.exit(0 if a["Tm"] == b["Tm"] and a["s"] == b["s"] else 1)' "$work/peak_csv.json" "$work/out"
-run peak "$sar" --record 3 --json --beta 1K/s
+run peak "$sar" --record 1 --json --beta 1K/s
 check "peak --beta overrides the file's rate" json_ok "$work/out" \
   "j['s'] != json.load(open('$work/peak_csv.json'))['s']"
 run records "$sar" --record 3,4
 check "records --record with a list: exit 2" test "$code" -eq 2
+
+# An instrument's curve repeats temperatures and goes back: merged with a
+# note for a record; a CSV export of it is refused unless asked to merge,
+# then merged alike.
+run fit "$data/XSYG_file.xsyg" --record 1 --json
+check "XSYG record: fitted" json_ok "$work/out" 'j["status"] == "converged"'
+check "XSYG record: the merge noted" json_ok "$work/out" \
+  'any(w.startswith("記録 1: 同じ温度の点 ") and "温度が戻った点" in w for w in j["warnings"])'
+cp "$work/out" "$work/xsyg.json"
+run fit "$data/XSYG_file.TL1.csv" --celsius --json
+check "CSV with repeated temperatures: refused" test "$code" -eq 1
+check "CSV with repeated temperatures: the line named" grep -q '3 行目: 温度' "$work/err"
+run fit "$data/XSYG_file.TL1.csv" --celsius --merge-repeated --json
+check "CSV --merge-repeated: fitted" test "$code" -eq 0
+check "CSV --merge-repeated: the same counts merged and dropped as the record" python3 -c '
+import json,sys; a=json.load(open(sys.argv[1])); b=json.load(open(sys.argv[2]))
+note=lambda j: [w.split(": ", 1)[-1] for w in j["warnings"] if "同じ温度の点" in w]
+sys.exit(0 if note(a) == note(b) and len(note(a)) == 1 else 1)' "$work/xsyg.json" "$work/out"
 
 # ---------------------------------------------------------------------------
 # --record: what is refused, and how
@@ -81,7 +99,7 @@ for row in "0:2" "3-:2" "x:2" "5-2:2" "3,,4:2" "29:1" "20-30:1" "1:0" "27-28:0" 
   run initial-rise "$sar" --record "$spec"
   check "--record $spec: exit $want" test "$code" -eq "$want"
 done
-run peak "$work/record3.csv" --record 1
+run peak "$work/record1.csv" --record 1
 check "--record with a curve file: exit 1" test "$code" -eq 1
 
 # ---------------------------------------------------------------------------
@@ -95,9 +113,9 @@ run peak "$sar" --record 9-12,3,5
 check "peak table: a header and six rows" test "$(wc -l <"$work/out")" -eq 7
 
 # A failed curve gets its row; the others go on.
-run initial-rise "$sar" "$work/missing.csv" "$work/record3.csv" --record 2 --json
+run initial-rise "$sar" "$work/missing.csv" "$work/record1.csv" --record 2 --json
 check "--record applies to instrument files only in a mix: exit 1" test "$code" -eq 1
-run initial-rise "$work/missing.csv" "$work/record3.csv" --json
+run initial-rise "$work/missing.csv" "$work/record1.csv" --json
 check "a failed curve: exit 0" test "$code" -eq 0
 check "a failed curve: its row says why, the next is analysed" json_ok "$work/out" \
   'len(j) == 2 and "開けません" in j[0]["error"] and "result" not in j[0] and "E" in j[1]["result"]'

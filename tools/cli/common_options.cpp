@@ -8,7 +8,9 @@
 
 #include "analysis/common/parallel_for.h"
 #include "analysis/files/curve_file.h"
+#include "analysis/files/repeated_temperatures.h"
 #include "core/errors.h"
+#include "text/cli_texts.h"
 #include "text/many_curves_texts.h"
 #include "tools/cli/result_report.h"
 
@@ -80,7 +82,19 @@ SourcedCurve CommonOptions::ReadCurve(const CurveSource& source) const {
     analysis::CurveReadOptions options;
     options.scale =
         celsius ? analysis::TemperatureScale::kCelsius : analysis::TemperatureScale::kKelvin;
+    options.timeOrder = mergeRepeated;
     read.curve = analysis::ReadCurveFile(source.file, options);
+    if (mergeRepeated) {
+      std::size_t merged = 0, dropped = 0;
+      read.curve = analysis::MergeRepeatedTemperatures(read.curve, &merged, &dropped);
+      if (read.curve.temperaturesK.size() < analysis::kMinCurvePoints) {
+        throw Exception(fmt::format(text::kCliFileMessage, Utf8Text(source.file),
+                                    fmt::format(text::kRecordTooFewAfterMerge,
+                                                read.curve.temperaturesK.size(),
+                                                analysis::kMinCurvePoints)));
+      }
+      if (merged > 0 || dropped > 0) read.notes.push_back(MergeNote(merged, dropped));
+    }
     return read;
   }
   const analysis::files::InstrumentRecord* record = source.Record();

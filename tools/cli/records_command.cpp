@@ -66,7 +66,7 @@ std::string ListRecords(const analysis::files::InstrumentFile& file, const Recor
     entry["set"] = OptionalJson(record.set);
     entry["sample"] = Utf8Text(record.sample);
     entry["data_type"] = Utf8Text(record.dataType);
-    entry["points"] = record.counts.size();
+    entry["points"] = record.points;
     entry[lowKey] = range ? Json(range->first) : Json(nullptr);
     entry[highKey] = range ? Json(range->second) : Json(nullptr);
     entry["beta_K_per_s"] = OptionalJson(record.heatingRateKPerS);
