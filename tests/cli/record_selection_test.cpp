@@ -29,7 +29,8 @@ std::vector<InstrumentRecord> Records(const std::vector<std::string>& types) {
     record.type = types[i];
     record.isCurve = types[i] != "ROI";
     record.position = static_cast<int>(i % 3) + 1;
-    record.counts.assign(10 + i, 1.0);
+    record.points = 10 + i;
+    record.counts.assign(record.points, 1.0);
     records.push_back(record);
   }
   return records;

@@ -67,8 +67,14 @@ std::vector<CurveSource> CommonOptions::Sources(const std::vector<std::string>& 
       sources.push_back({file, nullptr, 0});
       continue;
     }
+    // Only the records that may be analysed keep their channels: a large
+    // file asked for a few records holds no more than those.
+    analysis::files::InstrumentReadOptions read;
+    read.keepChannels = [&selection](const analysis::files::InstrumentRecord& record) {
+      return MaySelect(selection, record);
+    };
     auto instrument = std::make_shared<const analysis::files::InstrumentFile>(
-        analysis::files::ReadInstrumentFile(file));
+        analysis::files::ReadInstrumentFile(file, read));
     for (std::size_t number : SelectedRecords(selection, instrument->records, file)) {
       sources.push_back({file, instrument, number});
     }

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "analysis/common/message_fill.h"
@@ -43,7 +44,7 @@ std::string TlList(const std::vector<InstrumentRecord>& records) {
     if (shown == kShown) continue;
     ++shown;
     list += "\n" + fmt::format(text::kRecordListLine, record.number, Field(record.position),
-                               Field(record.run), Field(record.set), record.counts.size(),
+                               Field(record.run), Field(record.set), record.points,
                                record.irradiationTimeS ? TableNumber(*record.irradiationTimeS)
                                                        : std::string("-"));
   }
@@ -108,6 +109,13 @@ RecordSelection ParseRecordSelection(std::string_view text) {
     start = comma + 1;
   }
   return selection;
+}
+
+bool MaySelect(const RecordSelection& selection, const InstrumentRecord& record) {
+  if (IsTl(record)) return true;
+  return std::any_of(selection.items.begin(), selection.items.end(), [&](const RecordItem& item) {
+    return !item.allTl && item.first <= record.number && record.number <= item.last;
+  });
 }
 
 std::vector<std::size_t> SelectedRecords(const RecordSelection& selection,

@@ -35,6 +35,10 @@ struct RecordSelection {
 // (WordedUsageError, exit code 2). "" gives no items.
 RecordSelection ParseRecordSelection(std::string_view text);
 
+// Whether a record may be among those SelectedRecords gives: a TL record,
+// or one an item names. Others need not keep their channels.
+bool MaySelect(const RecordSelection& selection, const analysis::files::InstrumentRecord& record);
+
 // The numbers of the records `selection` names in `records`, in the order
 // typed, each once (a record named twice keeps its first place). Without
 // items: the file's only TL record. Throws tsc::Exception, naming `file`,
