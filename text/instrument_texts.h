@@ -19,16 +19,13 @@ inline constexpr char kInstrumentUnknownFormat[] =
 // Risø BIN/BINX: record number, then the byte offset where it starts.
 inline constexpr char kBinBadVersion[] =
     "レコード {}（{} バイト目）: バージョン {} は読めません（3〜8 を読めます）";
-inline constexpr char kBinMixedVersions[] =
-    "レコード {}（{} バイト目）: バージョンが {} ですが、最初のレコードは {} です"
-    "（1 つのファイルに 2 つのバージョンがあるのは、レコードの長さが壊れているためと見て読みません）";
 inline constexpr char kBinTruncatedHeader[] =
     "レコード {}（{} バイト目）: ヘッダーが途中で切れています（{} バイト必要ですが、残りは {} バイトです）";
 inline constexpr char kBinLengthTooShort[] =
     "レコード {}（{} バイト目）: レコードの長さ LENGTH {} がヘッダーの {} バイトより短いです";
 inline constexpr char kBinLengthPastEnd[] =
     "レコード {}（{} バイト目）: レコードの長さ LENGTH {} バイトがファイルの残り {} バイトを超えています"
-    "（ファイルが途中で切れています）";
+    "（ファイルが途中で切れているか、LENGTH が壊れています）";
 inline constexpr char kBinNegativePoints[] =
     "レコード {}（{} バイト目）: チャンネル数 NPOINTS {} は負です";
 inline constexpr char kBinPointsDoNotFit[] =

@@ -6,6 +6,7 @@
 // against the bytes really there before anything is allocated.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -64,6 +65,10 @@ struct InstrumentReadOptions {
   // Listing the records of a large file without their channels keeps the
   // memory at one record.
   std::function<bool(const InstrumentRecord&)> keepChannels;
+  // Set by another thread to give up the read: looked at between records
+  // (and before the XML is parsed), which throws CurveReadCancelled
+  // (analysis/files/curve_file.h). Null: never given up.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // A refusal: the Japanese message names the file, the record and the byte

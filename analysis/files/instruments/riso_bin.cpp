@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 
+#include "analysis/files/curve_file.h"
 #include "core/errors.h"
 #include "text/instrument_texts.h"
 #include "text/utf8.h"
@@ -20,6 +21,7 @@ namespace tsc::analysis::files {
 
 bool MemorySource::Read(std::uint64_t offset, std::size_t count, unsigned char* out) {
   if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
+  if (count == 0) return true;  // out may be null (an empty vector's data)
   std::memcpy(out, bytes_.data() + offset, count);
   return true;
 }
@@ -55,6 +57,7 @@ bool FileSource::Fill(std::uint64_t offset) {
 
 bool FileSource::Read(std::uint64_t offset, std::size_t count, unsigned char* out) {
   if (offset > size_ || count > size_ - offset) return false;
+  if (count == 0) return true;
   // A large read (a record of many channels) goes straight to the caller.
   if (count >= kFileBlockBytes) return PreadAll(fd_, offset, count, out);
   const auto inBuffer = [&] {
@@ -107,6 +110,20 @@ constexpr std::array kFieldsV5V8{
     FieldAt{Field::kTolOn, Kind::kI16, 341, 0},     FieldAt{Field::kTolOff, Kind::kI16, 343, 0},
     FieldAt{Field::kIrrTime, Kind::kF32, 345, 0},
 };
+
+// Every field lies within the smallest header of the versions its table
+// serves (272 bytes; 423 from version 5, with b at most 15), so reading it
+// from a header of the record's size never leaves the bytes read.
+constexpr bool FieldsFit(const auto& fields, std::size_t base, std::size_t headerBytes) {
+  for (const FieldAt& at : fields) {
+    const std::size_t size = at.kind == Kind::kU8 ? 1 : at.kind == Kind::kI16 ? 2
+                             : at.kind == Kind::kF32 ? 4 : 1 + at.width;
+    if (base + at.offset + size > headerBytes) return false;
+  }
+  return true;
+}
+static_assert(FieldsFit(kFieldsV3V4, 0, 272));
+static_assert(FieldsFit(kFieldsV5V8, 15, 423));
 
 constexpr std::array<const char*, 14> kLumTypeNames{
     "TL", "OSL", "IRSL", "M-IR", "M-VIS", "TOL", "TRPOSL", "RIR", "RBR", "USER", "POSL", "SGOSL",
@@ -264,9 +281,16 @@ InstrumentFile ReadRisoBin(ByteSource& source, const InstrumentReadOptions& opti
   if (size == 0) Refuse(text::kInstrumentEmpty);
   std::vector<unsigned char> header;
   std::vector<unsigned char> channelBytes;
-  int firstVersion = 0;
+  // Each record is read by its own version byte, as R Luminescence does:
+  // files merged from sequences of different versions stay readable. A
+  // LENGTH that throws the walk into the counts is still caught: a count's
+  // bytes make a version byte with a LENGTH of 0 or past the end.
+  int highestVersion = 0;
   std::uint64_t offset = 0;
   while (offset < size) {
+    if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
+      throw CurveReadCancelled();
+    }
     const std::size_t number = file.records.size() + 1;
     const std::uint64_t left = size - offset;
     unsigned char versionByte = 0;
@@ -274,9 +298,6 @@ InstrumentFile ReadRisoBin(ByteSource& source, const InstrumentReadOptions& opti
     const int version = versionByte;
     const std::optional<std::size_t> headerBytes = RisoHeaderBytes(version);
     if (!headerBytes) Refuse(fmt::format(text::kBinBadVersion, number, offset, version));
-    if (firstVersion != 0 && version != firstVersion) {
-      Refuse(fmt::format(text::kBinMixedVersions, number, offset, version, firstVersion));
-    }
     if (left < *headerBytes) {
       Refuse(fmt::format(text::kBinTruncatedHeader, number, offset, *headerBytes, left));
     }
@@ -334,11 +355,11 @@ InstrumentFile ReadRisoBin(ByteSource& source, const InstrumentReadOptions& opti
         }
       }
     }
-    firstVersion = version;
+    highestVersion = std::max(highestVersion, version);
     file.records.push_back(std::move(record));
     offset += sizes.length;
   }
-  file.formatName = firstVersion >= 5 ? "BINX" : "BIN";
+  file.formatName = highestVersion >= 5 ? "BINX" : "BIN";
   return file;
 }
 

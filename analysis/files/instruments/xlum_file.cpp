@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/files/curve_file.h"
 #include "analysis/files/instruments/xml_common.h"
 #include "core/units.h"
 #include "text/instrument_texts.h"
@@ -103,8 +104,15 @@ std::optional<double> CelsiusOffset(std::string_view unit) {
 }  // namespace
 
 InstrumentFile ParseXlum(std::string_view bytes, const InstrumentReadOptions& options) {
+  const auto stopIfCancelled = [&] {
+    if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
+      throw CurveReadCancelled();
+    }
+  };
+  stopIfCancelled();
   pugi::xml_document document;
   xml::Load(document, bytes);
+  stopIfCancelled();
   const pugi::xml_node root = document.document_element();
   if (xml::LocalName(root) != "xlum") Refuse(fmt::format(text::kXmlNoRoot, "xlum"));
 
@@ -130,6 +138,7 @@ InstrumentFile ParseXlum(std::string_view bytes, const InstrumentReadOptions& op
       const std::optional<double> position = xml::Number(sequence.attribute("position").value());
       for (const pugi::xml_node& recordNode : records) {
         InstrumentRecord record;
+        stopIfCancelled();
         record.number = file.records.size() + 1;
         if (!recordNode.attribute("recordType")) {
           Refuse(fmt::format(text::kXlumMissingAttribute, record.number, "<record>", "recordType"));
@@ -150,10 +159,24 @@ InstrumentFile ParseXlum(std::string_view bytes, const InstrumentReadOptions& op
         record.date = xml::Quoted(curves.front().node.attribute("startDate").value());
 
         const bool tl = record.type == "TL";
-        const auto temperature =
-            std::find_if(curves.begin(), curves.end(), [](const Curve& c) { return IsTemperature(c.node); });
-        const auto signal =
-            std::find_if(curves.begin(), curves.end(), [](const Curve& c) { return !IsTemperature(c.node); });
+        // The measured temperature, else a planned one; the signal is the
+        // first curve of another kind.
+        const auto isPlanned = [](const Curve& c) {
+          return std::string_view(c.node.attribute("curveType").value()) == "predefined";
+        };
+        auto temperature = std::find_if(curves.begin(), curves.end(), [&](const Curve& c) {
+          return IsTemperature(c.node) && !isPlanned(c);
+        });
+        if (temperature == curves.end()) {
+          temperature = std::find_if(curves.begin(), curves.end(),
+                                     [](const Curve& c) { return IsTemperature(c.node); });
+        }
+        const auto programme = std::find_if(curves.begin(), curves.end(), [&](const Curve& c) {
+          return IsTemperature(c.node) && isPlanned(c);
+        });
+        const auto signal = std::find_if(curves.begin(), curves.end(), [](const Curve& c) {
+          return !IsTemperature(c.node);
+        });
         if (signal == curves.end()) {
           if (tl) {
             Refuse(fmt::format(text::kXmlMissingCurve, record.number, "<record>",
@@ -197,6 +220,19 @@ InstrumentFile ParseXlum(std::string_view bytes, const InstrumentReadOptions& op
             celsius = xml::InterpolateAt(temperature->times, temperature->values, signal->times);
           }
           for (double& t : celsius) t += *offset;
+          // The heating rate: the first rising part of the planned heating
+          // (a difference of temperatures, the same in K and °C).
+          if (programme != curves.end()) {
+            const std::size_t n = std::min(programme->times.size(), programme->values.size());
+            for (std::size_t i = 1; i < n; ++i) {
+              const double dt = programme->times[i] - programme->times[i - 1];
+              const double dT = programme->values[i] - programme->values[i - 1];
+              if (dt > 0 && dT > 0 && std::isfinite(dT / dt)) {
+                record.heatingRateKPerS = dT / dt;
+                break;
+              }
+            }
+          }
           record.temperaturesC = std::move(celsius);
           if (!record.temperaturesC.empty()) {
             const auto [low, high] =

@@ -5,7 +5,10 @@
 // with their times in the attribute tValues. A TL record's glow curve is
 // its signal (the first curve that is not a temperature, PMT as a rule)
 // against the thermocouple's temperature at the signal's times: the same
-// times as a rule, interpolated when they differ.
+// times as a rule, interpolated when they differ. The thermocouple's
+// measured curve is taken before a predefined one; the heating rate is the
+// first rising part of a predefined temperature curve, when the record has
+// one.
 //
 // The reader refuses what breaks the rules it relies on: an <xlum> without
 // a <sample>, a sample without a <sequence>, a sequence without a <record>,

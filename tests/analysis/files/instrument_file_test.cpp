@@ -5,7 +5,10 @@
 #include "analysis/files/instruments/instrument_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/files/curve_file.h"
 #include "analysis/files/instruments/riso_bin.h"
+#include "analysis/files/instruments/xml_common.h"
 #include "analysis/files/repeated_temperatures.h"
 #include "core/units.h"
 #include "text/utf8.h"
@@ -36,6 +41,11 @@ using tsc::analysis::files::ParseInstrumentBytes;
 using tsc::analysis::files::ReadInstrumentFile;
 
 const fs::path kData = fs::path(TSC_TEST_DATA_DIR) / "luminescence";
+
+// A file of this process alone, so that test runs in parallel do not meet.
+fs::path TempPath(const std::string& name) {
+  return fs::temp_directory_path() / ("tsc_instrument_" + std::to_string(::getpid()) + "_" + name);
+}
 
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -149,7 +159,7 @@ TEST(InstrumentFile, BinLargerThanOneBlock) {
   const std::string one = Bytes(kData / "TL_SAR_v08.binx");
   std::string many;
   for (int i = 0; i < 100; ++i) many += one;
-  const fs::path path = fs::temp_directory_path() / "tsc_instrument_many.binx";
+  const fs::path path = TempPath("many.binx");
   std::ofstream(path, std::ios::binary) << many;
   const InstrumentFile file = ReadInstrumentFile(path.string());
   const InstrumentFile reference = ReadInstrumentFile((kData / "TL_SAR_v08.binx").string());
@@ -265,6 +275,39 @@ TEST(InstrumentFile, XlumTextAndBase64ReadAlike) {
   }
 }
 
+// A planned heating besides the measured thermocouple: the curve stays the
+// measured one, the rate comes from the plan (293 → 693 K in 80 s).
+TEST(InstrumentFile, XlumRateFromPlannedHeating) {
+  const std::string planned =
+      "<curve component=\"thermocouple\" startDate=\"2021-02-14T22:57:12.0Z\" "
+      "curveType=\"predefined\" duration=\"90\" offset=\"0\" xValues=\"0\" yValues=\"0\" "
+      "tValues=\"0 10 90\" xLabel=\"NA\" yLabel=\"NA\" tLabel=\"time\" vLabel=\"temperature\" "
+      "xUnit=\"\" yUnit=\"\" vUnit=\"K\" tUnit=\"s\">293 293 693</curve>\n";
+  std::string bytes = Bytes(kData / "xlum_example.xlum");
+  bytes.insert(bytes.find("<curve component=\"thermocouple\""), planned);
+  const InstrumentFile file = ParseInstrumentBytes(bytes, "planned.xlum", InstrumentFormat::kXlum);
+  ASSERT_TRUE(file.records[0].heatingRateKPerS.has_value());
+  EXPECT_DOUBLE_EQ(*file.records[0].heatingRateKPerS, 5.0);
+  const auto result = CurveOfRecord(file, 1);
+  ASSERT_EQ(result.curve.temperaturesK.size(), 10u);
+  EXPECT_NEAR(result.curve.temperaturesK[9], 383.0, 1e-12);
+  EXPECT_DOUBLE_EQ(*result.curve.heatingRateKPerMin, 300.0);
+
+  // Thermocouple times other than the signal's: the temperature is
+  // interpolated at the signal's times 1..10 s (held before 0.5 s and
+  // after 14 s).
+  const std::string times = "tValues=\"1 2 3 4 5 6 7 8 9 10\" xLabel=\"NA\" yLabel=\"NA\" "
+                            "tLabel=\"time\" vLabel=\"temperature\"";
+  std::string other = bytes;
+  other.replace(other.find(times), 30, "tValues=\"0.5 2 3.5 5 6.5 8 9.5 11 12.5 14\"");
+  const InstrumentFile shifted = ParseInstrumentBytes(other, "other.xlum", InstrumentFormat::kXlum);
+  const auto& shiftedT = shifted.records[0].temperaturesC;
+  ASSERT_EQ(shiftedT.size(), 10u);
+  EXPECT_NEAR(shiftedT[0] + tsc::kZeroCelsiusK, 293.0 + 10.0 / 3, 1e-9);   // 1 s: a third from 0.5 to 2 s
+  EXPECT_NEAR(shiftedT[1] + tsc::kZeroCelsiusK, 303.0, 1e-9);              // 2 s: a point of its own
+  EXPECT_NEAR(shiftedT[9] + tsc::kZeroCelsiusK, 353.0 + 10.0 / 3, 1e-9);  // 10 s: between 9.5 and 11 s
+}
+
 struct MergeCase {
   const char* name;
   std::vector<double> temperatures, signal;
@@ -312,9 +355,32 @@ void PutF32(std::string& bytes, std::size_t at, float value) {
 constexpr std::size_t kV8Record = 1507;
 constexpr std::size_t kV8Base = 15;
 
+// Files merged from sequences of two versions: each record is read by its
+// own version byte, as R Luminescence's read_BIN2R does.
+TEST(InstrumentFile, TwoVersionsInOneFile) {
+  const std::string v3 = Bytes(kData / "TL_SAR_v03.bin");
+  const std::string v8 = Bytes(kData / "TL_SAR_v08.binx");
+  const InstrumentFile file =
+      ParseInstrumentBytes(v3 + v8, "merged.binx", InstrumentFormat::kRisoBin);
+  const InstrumentFile first = ParseInstrumentBytes(v3, "v3", InstrumentFormat::kRisoBin);
+  const InstrumentFile second = ParseInstrumentBytes(v8, "v8", InstrumentFormat::kRisoBin);
+  ASSERT_EQ(file.records.size(), 56u);
+  EXPECT_EQ(file.formatName, "BINX");
+  for (std::size_t i = 0; i < 56; ++i) {
+    const InstrumentRecord& expected = i < 28 ? first.records[i] : second.records[i - 28];
+    EXPECT_EQ(file.records[i].version, i < 28 ? 3 : 8) << i;
+    EXPECT_EQ(file.records[i].counts, expected.counts) << i;
+    EXPECT_EQ(file.records[i].temperaturesC, expected.temperaturesC) << i;
+    EXPECT_EQ(file.records[i].byteOffset, expected.byteOffset + (i < 28 ? 0 : v3.size())) << i;
+  }
+}
+
 TEST(InstrumentFile, PlateauAxisInThreeParts) {
   std::string bytes = Bytes(kData / "TL_SAR_v08.binx");
   // 100 channels 0 → 200 °C, 50 at 200 °C, 100 channels 200 → 450 °C.
+  // R Luminescence (0.9.21, read_BIN2R of the same edit written by its
+  // write_R2BIN) places channels 1, 2, 100, 101, 151, 250 at 2, 4, 200, 200,
+  // 202.5 and 450 °C.
   Put16(bytes, kV8Base + 339, 100);
   Put16(bytes, kV8Base + 341, 50);
   Put16(bytes, kV8Base + 343, 100);
@@ -327,6 +393,7 @@ TEST(InstrumentFile, PlateauAxisInThreeParts) {
   const auto& t = file.records[0].temperaturesC;
   ASSERT_EQ(t.size(), 250u);
   EXPECT_DOUBLE_EQ(t[0], 2.0);
+  EXPECT_DOUBLE_EQ(t[1], 4.0);
   EXPECT_DOUBLE_EQ(t[99], 200.0);
   for (std::size_t i = 100; i < 150; ++i) EXPECT_EQ(t[i], 200.0) << i;
   EXPECT_DOUBLE_EQ(t[150], 202.5);
@@ -341,6 +408,28 @@ TEST(InstrumentFile, PlateauAxisInThreeParts) {
   } catch (const InstrumentFileError& error) {
     EXPECT_NE(error.Message().find("plateau.binx: レコード 2: TOLDELAY 100 + TOLON 51 + TOLOFF 100 "
                                    "がチャンネル数 250 と合いません"),
+              std::string::npos)
+        << error.Message();
+  }
+}
+
+// A v8 record of RECTYPE 128 holds regions of interest: listed, no curve,
+// and its NPOINTS does not size what it holds.
+TEST(InstrumentFile, RegionOfInterestRecord) {
+  std::string bytes = Bytes(kData / "TL_SAR_v08.binx");
+  bytes[kV8Record + 14] = static_cast<char>(128);
+  Put32(bytes, kV8Record + 10, 1000000);
+  const InstrumentFile file = ParseInstrumentBytes(bytes, "roi.binx", InstrumentFormat::kRisoBin);
+  ASSERT_EQ(file.records.size(), 28u);
+  EXPECT_EQ(file.records[1].type, "ROI");
+  EXPECT_FALSE(file.records[1].isCurve);
+  EXPECT_TRUE(file.records[1].counts.empty());
+  EXPECT_EQ(file.records[2].type, "TL");
+  try {
+    CurveOfRecord(file, 2);
+    ADD_FAILURE() << "a region of interest as a curve";
+  } catch (const InstrumentFileError& error) {
+    EXPECT_NE(error.Message().find("roi.binx: レコード 2 は関心領域（ROI）のレコードで、曲線ではありません"),
               std::string::npos)
         << error.Message();
   }
@@ -428,9 +517,22 @@ TEST(InstrumentFile, CorruptFilesTable) {
       {"version 0 at the start", F::kRisoBin,
        [] { return Edited("TL_SAR_v08.binx", [](std::string& b) { b[0] = 0; }); },
        "レコード 1（0 バイト目）: バージョン 0 は読めません"},
-      {"two versions: v3 records, then v8", F::kRisoBin,
-       [] { return Bytes(kData / "TL_SAR_v03.bin") + Bytes(kData / "TL_SAR_v08.binx"); },
-       "レコード 29（35616 バイト目）: バージョンが 8 ですが、最初のレコードは 3 です"},
+      {"v3 records, then a v8 record cut short", F::kRisoBin,
+       [] { return Bytes(kData / "TL_SAR_v03.bin") + Bytes(kData / "TL_SAR_v08.binx").substr(0, 1000); },
+       "レコード 29（35616 バイト目）: レコードの長さ LENGTH 1507 バイトがファイルの残り 1000 バイトを超えています"},
+      {"a LENGTH that lands in the counts", F::kRisoBin,
+       [] {
+         // Record 1 says 240 channels and 1467 bytes; the walk lands on its
+         // 241st count (5: a version byte) and reads the next count (1000)
+         // into LENGTH.
+         return Edited("TL_SAR_v08.binx", [](std::string& b) {
+           Put32(b, 2, 1467);
+           Put32(b, 10, 240);
+           Put32(b, 1467, 5);
+           Put32(b, 1471, 1000);
+         });
+       },
+       "レコード 2（1467 バイト目）: レコードの長さ LENGTH 65536000 バイトがファイルの残り 40729 バイトを超えています"},
       {"v3 LENGTH below its header", F::kRisoBin,
        [] { return Edited("TL_SAR_v03.bin", [](std::string& b) { Put16(b, 1272 + 2, 100); }); },
        "レコード 2（1272 バイト目）: レコードの長さ LENGTH 100 がヘッダーの 272 バイトより短いです"},
@@ -511,6 +613,96 @@ TEST(InstrumentFile, FormatsByContentThenName) {
   EXPECT_EQ(DetectInstrumentFormat("a.csv", "300,1\n301,2\n"), std::nullopt);
   EXPECT_EQ(DetectInstrumentFormat("a.xml", "<svg></svg>"), std::nullopt);
   EXPECT_FALSE(tsc::analysis::files::IsInstrumentFile("curve.csv", "T,I\n300,1\n"));
+}
+
+TEST(InstrumentFile, WhatIsNoInstrumentFile) {
+  const fs::path csv = TempPath("curve.csv");
+  std::ofstream(csv) << "300,1\n301,2\n";
+  const fs::path empty = TempPath("empty.bin");
+  std::ofstream(empty).flush();
+  const fs::path fifo = TempPath("fifo.bin");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    fs::path path;
+    bool openError;       // EFOpenError rather than a refusal of the content
+    std::string message;  // a fragment
+  };
+  const std::vector<Case> cases{
+      {TempPath("missing.binx"), true, "missing.binx"},
+      {fs::temp_directory_path(), true, fs::temp_directory_path().string()},
+      {fifo, true, "fifo.bin: 通常のファイルではありません"},
+      {csv, false, "curve.csv: Risø BIN/BINX、lexsyg XSYG、XLUM のどの形式のファイルでもありません"},
+      {empty, false, "empty.bin: ファイルが空です"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadInstrumentFile(c.path.string());
+      ADD_FAILURE() << c.path;
+    } catch (const tsc::EFOpenError& error) {
+      EXPECT_TRUE(c.openError) << c.path << ": " << error.Message();
+      EXPECT_NE(error.Message().find(c.message), std::string::npos) << error.Message();
+    } catch (const InstrumentFileError& error) {
+      EXPECT_FALSE(c.openError) << c.path << ": " << error.Message();
+      EXPECT_NE(error.Message().find(c.message), std::string::npos) << error.Message();
+    }
+  }
+  fs::remove(csv);
+  fs::remove(empty);
+  fs::remove(fifo);
+}
+
+TEST(InstrumentFile, ReadGivenUpWhenCancelled) {
+  std::atomic<bool> cancel{true};
+  InstrumentReadOptions options;
+  options.cancel = &cancel;
+  for (const char* name : {"TL_SAR_v05.binx", "XSYG_file.xsyg", "xlum_example.xlum"}) {
+    EXPECT_THROW(ReadInstrumentFile((kData / name).string(), options),
+                 tsc::analysis::CurveReadCancelled)
+        << name;
+  }
+  cancel = false;
+  EXPECT_EQ(ReadInstrumentFile((kData / "TL_SAR_v05.binx").string(), options).records.size(), 28u);
+}
+
+TEST(InstrumentFile, Base64AndNumbers) {
+  namespace xml = tsc::analysis::files::xml;
+  struct Base64Case {
+    const char* text;
+    std::optional<std::string> decoded;
+    std::size_t badAt;  // when refused
+  };
+  for (const Base64Case& c : std::vector<Base64Case>{
+           {"", std::string(), 0},
+           {"TWFu", std::string("Man"), 0},
+           {"TWE=", std::string("Ma"), 0},
+           {"TQ==", std::string("M"), 0},
+           {"TQ", std::string("M"), 0},  // padding left out
+           {" TW\nFu\r\n", std::string("Man"), 0},
+           {"MSAy", std::string("1 2"), 0},
+           {"T", std::nullopt, 1},        // one character holds no byte
+           {"TQ=", std::nullopt, 3},      // padding that does not end a group
+           {"TQ==TQ==", std::nullopt, 4}, // data after padding
+           {"=TQ=", std::nullopt, 0},
+           {"TW*u", std::nullopt, 2},
+           {"TWFu-_", std::nullopt, 4},   // the URL alphabet is not base64's
+       }) {
+    std::size_t badAt = 999;
+    const auto decoded = xml::DecodeBase64(c.text, &badAt);
+    EXPECT_EQ(decoded, c.decoded) << c.text;
+    if (!c.decoded) EXPECT_EQ(badAt, c.badAt) << c.text;
+  }
+  struct NumberCase {
+    const char* text;
+    std::optional<double> value;
+  };
+  for (const NumberCase& c : std::vector<NumberCase>{
+           {"27.0804882049561", 27.0804882049561}, {"-3", -3.0}, {"+5", 5.0}, {".5", 0.5},
+           {"1e3", 1000.0}, {"2E-1", 0.2}, {"", std::nullopt}, {"-", std::nullopt},
+           {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e999", std::nullopt},
+           {"0x10", std::nullopt}, {"1,5", std::nullopt}, {"5 ", std::nullopt},
+       }) {
+    EXPECT_EQ(xml::Number(c.text), c.value) << c.text;
+  }
 }
 
 }  // namespace
