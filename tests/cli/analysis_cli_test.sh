@@ -271,8 +271,11 @@ check "fit --global: shared E and s, Tm per curve" json_ok "$work/out" \
 run fit "${rates[@]}" --global --order 1 --beta 1K/s,2K/s
 check "fit --global: a rate per file" test "$code" -eq 1
 check "fit --global: rate count message" grep -q '昇温率が 2 個' "$work/err"
-run fit "${rates[0]}" "${rates[1]}"
-check "fit of two files without --global: exit 2" test "$code" -eq 2
+# Without --global each file is fitted alone: one table, a row per file in order.
+run fit "${rates[0]}" "${rates[1]}" --order 1 --json
+check "fit of two files without --global: exit 0" test "$code" -eq 0
+check "fit of two files without --global: a row each, in order" json_ok "$work/out" \
+  "[r['file'] for r in j] == ['${rates[0]}', '${rates[1]}'] and all(abs(r['result']['peaks'][0]['E'] - 1) < 1e-3 for r in j)"
 run fit "${rates[0]}" "${rates[1]}" --global --fix b=1
 check "fit --global with --fix: exit 2" test "$code" -eq 2
 # OTOR at four rates: R shared under its own key, with its sigma; the

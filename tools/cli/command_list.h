@@ -7,6 +7,7 @@
 #pragma once
 
 #define TSC_CLI_SUBCOMMANDS(X) \
+  X(Records)                   \
   X(Peak)                      \
   X(InitialRise)               \
   X(HeatingRate)               \
