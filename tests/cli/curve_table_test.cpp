@@ -56,7 +56,7 @@ TEST(CurveTable, CsvCellsQuotedWhereNeeded) {
       {"say \"hi\"", "\"say \"\"hi\"\"\""},
       {"two\nlines", "\"two\nlines\""},
       {"cr\r", "\"cr\r\""},
-      {"記録 3: 点 2 個", "記録 3: 点 2 個"},
+      {"レコード 3: 点 2 個", "レコード 3: 点 2 個"},
       {"semi;colon", "semi;colon"},
   };
   for (const CsvCase& c : cases) EXPECT_EQ(CsvCell(c.text), c.cell) << c.text;

@@ -65,7 +65,7 @@ check "records --record with a list: exit 2" test "$code" -eq 2
 run fit "$data/XSYG_file.xsyg" --record 1 --json
 check "XSYG record: fitted" json_ok "$work/out" 'j["status"] == "converged"'
 check "XSYG record: the merge noted" json_ok "$work/out" \
-  'any(w.startswith("記録 1: 同じ温度の点 ") and "温度が戻った点" in w for w in j["warnings"])'
+  'any(w.startswith("レコード 1: 同じ温度の点 ") and "温度が戻った点" in w for w in j["warnings"])'
 cp "$work/out" "$work/xsyg.json"
 run fit "$data/XSYG_file.TL1.csv" --celsius --json
 check "CSV with repeated temperatures: refused" test "$code" -eq 1
@@ -83,13 +83,13 @@ sys.exit(0 if note(a) == note(b) and len(note(a)) == 1 else 1)' "$work/xsyg.json
 run fit "$sar"
 check "several TL records without --record: exit 1" test "$code" -eq 1
 check "several TL records: the refusal lists them" bash -c \
-  "grep -q 'TL の記録が 28 個あります' '$work/err' && grep -q '記録 1: 位置 ' '$work/err' && grep -q '記録 28: 位置 ' '$work/err'"
+  "grep -q 'TL のレコードが 28 個あります' '$work/err' && grep -q 'レコード 1: 位置 ' '$work/err' && grep -q 'レコード 28: 位置 ' '$work/err'"
 check "several TL records: nothing analysed" test ! -s "$work/out"
 run peak "$mixed" --record 3
 check "an OSL record: exit 1" test "$code" -eq 1
-check "an OSL record: message" grep -q '記録 3 は TL の曲線ではありません' "$work/err"
+check "an OSL record: message" grep -q 'レコード 3 は TL の曲線ではありません' "$work/err"
 run peak "$data/BINfile_V8.binx"
-check "two TL records without --record: listed" grep -q 'TL の記録が 2 個あります' "$work/err"
+check "two TL records without --record: listed" grep -q 'TL のレコードが 2 個あります' "$work/err"
 
 # Malformed values are the command line's fault (exit 2), records the file
 # does not have the data's (exit 1).

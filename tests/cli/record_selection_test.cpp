@@ -81,12 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"last_record", "7", kMixed, {7}, false, ""},
         SelectionCase{"only_tl_without_value", "", {"OSL", "TL", "IRSL"}, {2}, false, ""},
         // The data refused (exit 1).
-        SelectionCase{"past_the_end", "8", kMixed, {}, false, "記録 8 はありません（記録は 1 から 7 まで）"},
-        SelectionCase{"range_past_the_end", "5-9", kMixed, {}, false, "記録 9 はありません"},
-        SelectionCase{"tl_without_tl", "tl", {"OSL", "IRSL"}, {}, false, "TL の記録がありません（記録 2 個: OSL 1, IRSL 1）"},
-        SelectionCase{"no_value_no_tl", "", {"OSL"}, {}, false, "TL の記録がありません"},
+        SelectionCase{"past_the_end", "8", kMixed, {}, false, "レコード 8 はありません（レコードは 1 から 7 まで）"},
+        SelectionCase{"range_past_the_end", "5-9", kMixed, {}, false, "レコード 9 はありません"},
+        SelectionCase{"tl_without_tl", "tl", {"OSL", "IRSL"}, {}, false, "TL のレコードがありません（レコード 2 個: OSL 1, IRSL 1）"},
+        SelectionCase{"no_value_no_tl", "", {"OSL"}, {}, false, "TL のレコードがありません"},
         SelectionCase{"no_value_several_tl", "", kMixed, {}, false,
-                      "TL の記録が 4 個あります。--record で選んで下さい"},
+                      "TL のレコードが 4 個あります。--record で選んで下さい"},
         // The command line refused (exit 2).
         SelectionCase{"zero", "0", kMixed, {}, true, "--record の値 '0' が読めません"},
         SelectionCase{"negative", "-3", kMixed, {}, true, "が読めません"},
@@ -110,10 +110,10 @@ TEST(RecordSelection, RefusalListsTheTlRecords) {
   } catch (const Exception& error) {
     const std::string message = error.Message();
     EXPECT_EQ(message.rfind("seq.binx: ", 0), 0u) << message;
-    for (const char* line : {"記録 1: 位置 1", "記録 3: 位置 3", "記録 4: 位置 1", "記録 6: 位置 3"}) {
+    for (const char* line : {"レコード 1: 位置 1", "レコード 3: 位置 3", "レコード 4: 位置 1", "レコード 6: 位置 3"}) {
       EXPECT_NE(message.find(line), std::string::npos) << line << " in " << message;
     }
-    for (const char* absent : {"記録 2:", "記録 5:", "記録 7:"}) {
+    for (const char* absent : {"レコード 2:", "レコード 5:", "レコード 7:"}) {
       EXPECT_EQ(message.find(absent), std::string::npos) << absent << " in " << message;
     }
   }
@@ -127,8 +127,8 @@ TEST(RecordSelection, LongRefusalListIsCut) {
     FAIL();
   } catch (const Exception& error) {
     const std::string message = error.Message();
-    EXPECT_NE(message.find("記録 40:"), std::string::npos);
-    EXPECT_EQ(message.find("記録 41:"), std::string::npos);
+    EXPECT_NE(message.find("レコード 40:"), std::string::npos);
+    EXPECT_EQ(message.find("レコード 41:"), std::string::npos);
     EXPECT_NE(message.find("ほかに 60 個"), std::string::npos) << message;
   }
 }

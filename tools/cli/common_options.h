@@ -32,7 +32,7 @@ struct CurveSource {
 // curve.
 std::string SourceLabel(const CurveSource& source);
 
-// A note of the reading as a one-curve report says it: "記録 N: ..." for a
+// A note of the reading as a one-curve report says it: "レコード N: ..." for a
 // record, the note alone for a curve file.
 std::string NoteOfSource(const CurveSource& source, const std::string& note);
 
