@@ -16,8 +16,8 @@ namespace tsc::analysis::fit {
 
 // g(x) = exp(x)·E2(x) for x > 0 (g(0) = 1). Within 3.1 ulp of Boost.Math's
 // expint on 1 ≤ x ≤ 1e4 (mean 0.44 ulp; the table in
-// tests/analysis/fit/scaled_e2_table_test.cpp), the power series within
-// for x < 1 (17 ulp). The fit uses about 1 ≤ x ≤ 200.
+// tests/analysis/fit/scaled_e2_table_test.cpp), the power series within 17
+// ulp for x < 1. The fit uses about 1 ≤ x ≤ 200.
 inline double ScaledE2(double x) {
   if (!(x > 0.0)) return 1.0;
   if (x >= 1.0) {
