@@ -155,7 +155,7 @@ Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* 
   // Ended for creeping: not converged, the stages go on from here.
   if (creep.creeping()) summary.termination_type = ceres::NO_CONVERGENCE;
   int used = static_cast<int>(summary.iterations.size()) - 1;
-  constexpr double kHopeless = 3.0;
+  outcome.firstCost = summary.final_cost;
   const bool hopeless = summary.final_cost > kHopeless * rival;
   const auto returned = [&] { return back && back->returned(); };
   // A fit on the way to more peaks only shows where the next one goes:
@@ -199,6 +199,19 @@ ceres::Solver::Summary Solves::SolveOnce(const ceres::Solver::Options& options, 
   residualEvaluations_ += std::max(0, summary.num_residual_evaluations);
   jacobianEvaluations_ += std::max(0, summary.num_jacobian_evaluations);
   return summary;
+}
+
+void Solves::Absorb(const Solves& other) {
+  modelValues_ += other.modelValues_ - other.startedAt_;  // whole numbers: exact
+  residualEvaluations_ += other.residualEvaluations_;
+  jacobianEvaluations_ += other.jacobianEvaluations_;
+  // A slot the other did not fill keeps this one's newest point, as one
+  // memo would have.
+  CurveSumMemo merged = other.memo_;
+  for (CurveSumMemo::Point& point : merged.points) {
+    if (!point.valid) point = memo_.points[memo_.newest];
+  }
+  memo_ = std::move(merged);
 }
 
 Fitted Attempt(Solves& solves, Parameters start, double rival,
