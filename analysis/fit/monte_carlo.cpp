@@ -191,7 +191,8 @@ MonteCarloResult MonteCarloErrors(const FitDescription& description, const FitRe
       }
       const double left = settings.maxModelValues - used;
       FitResult& fitted = refits[static_cast<std::size_t>(r)];
-      if (left < description.maxModelValues && !(fitted.modelValues < left)) {
+      if (left < leftAtStart && left < description.maxModelValues &&
+          !(fitted.modelValues < left)) {
         fitted = refit(static_cast<std::size_t>(r), left);
       }
       used += fitted.modelValues;
