@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
               " medians of %d\n",
               repeats);
   std::printf("| case | points | peaks | evaluations | floor ns | model ns | model/floor"
-              " | fit ns | fit/floor |\n|---|---|---|---|---|---|---|---|---|\n");
+              " | fit ns | fit/floor | floor vs model |\n|---|---|---|---|---|---|---|---|---|---|\n");
   struct Case {
     const char* label;
     const char* file;
@@ -184,12 +184,33 @@ int main(int argc, char** argv) {
         }
       }
     });
+    // The floor computes what the term computes (values and slopes in the
+    // term's order Tm, Im, E, b): the largest difference relative to each
+    // column's largest value.
+    double worst = 0.0;
+    for (const PeakFit& peak : result.peaks) {
+      const double b = std::max(peak.order, 1.001);
+      BarePeak bare{peak.tmK, peak.im, peak.energyEv, b};
+      bare.Run(inverseT, t, out);
+      const double block[4] = {peak.tmK, peak.im, peak.energyEv, b};
+      term->Evaluate(block, t, values.data(), slopes.data());
+      for (int column = 0; column < 5; ++column) {
+        double top = 0.0, difference = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+          const double ours = column == 0 ? values[i] : slopes[4 * i + column - 1];
+          top = std::max(top, std::fabs(ours));
+          difference = std::max(difference, std::fabs(ours - out[5 * i + column]));
+        }
+        if (top > 0.0) worst = std::max(worst, difference / top);
+      }
+    }
     const double per = static_cast<double>(n) * static_cast<double>(peaks);
     const double floorNs = 1e9 * floorSeconds / (per * kSweeps);
     const double modelNs = 1e9 * modelSeconds / (per * kSweeps);
     const double fitNs = 1e9 * fitSeconds / result.modelValues;
-    std::printf("| %s | %zu | %zu | %d | %.1f | %.1f | %.2fx | %.1f | %.2fx |\n", c.label, n,
-                peaks, evaluations, floorNs, modelNs, modelNs / floorNs, fitNs, fitNs / floorNs);
+    std::printf("| %s | %zu | %zu | %d | %.1f | %.1f | %.2fx | %.1f | %.2fx | %.0e |\n", c.label, n,
+                peaks, evaluations, floorNs, modelNs, modelNs / floorNs, fitNs, fitNs / floorNs,
+                worst);
   }
   std::fprintf(stderr, "(checksum %g)\n", sink);
   return 0;
