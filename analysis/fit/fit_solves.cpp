@@ -125,6 +125,7 @@ Solves::Solves(const Setup& setup, const FitDescription& description)
   // holds below keep steps off the bounds better (Refglow007 and 008 reach
   // the hand-started fits' FOM without it).
   options_.max_num_line_search_step_size_iterations = 0;
+  pointJobs_ = std::max(1u, description.jobs);
 }
 
 Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* home,
@@ -193,7 +194,7 @@ Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* 
 
 ceres::Solver::Summary Solves::SolveOnce(const ceres::Solver::Options& options, Parameters& params,
                                          const Held* held) {
-  auto problem = BuildProblem(setup_, params, &modelValues_, held, &memo_);
+  auto problem = BuildProblem(setup_, params, &modelValues_, held, &memo_, pointJobs_);
   ceres::Solver::Summary summary;
   ceres::Solve(options, problem.get(), &summary);
   residualEvaluations_ += std::max(0, summary.num_residual_evaluations);

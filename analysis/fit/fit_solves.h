@@ -74,6 +74,9 @@ class Solves {
   // this one's count, as if its solves had run here.
   void Absorb(const Solves& other);
   double startedAt() const { return startedAt_; }
+  // Threads for a long curve's points (the description's jobs; 1 where the
+  // solves themselves already run side by side).
+  void SetPointJobs(unsigned jobs) { pointJobs_ = jobs; }
   int residualEvaluations() const { return residualEvaluations_; }
   int jacobianEvaluations() const { return jacobianEvaluations_; }
 
@@ -82,6 +85,7 @@ class Solves {
   double boltzmannEvPerK_;
   double modelValues_ = 0.0;
   double startedAt_ = 0.0;  // modelValues_ taken over by ContinueFrom
+  unsigned pointJobs_ = 1;
   WorkLimit limit_;
   ceres::Solver::Options options_;
   CurveSumMemo memo_;  // where the last solve stopped is where the next starts

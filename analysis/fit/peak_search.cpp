@@ -339,6 +339,7 @@ void MoreStarts(const FitDescription& description, const Setup& setup, Solves& s
   std::vector<Fitted> tried(static_cast<std::size_t>(extra));
   ParallelFor(static_cast<std::size_t>(extra), description.jobs, [&](std::size_t k) {
     own[k].emplace(setup, description);
+    own[k]->SetPointJobs(1);
     own[k]->ContinueFrom(solves);
     tried[k] = Attempt(*own[k], starts[k], rival);
   });

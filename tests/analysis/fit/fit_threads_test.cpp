@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Seeded starts on threads give the fit one thread gives, to the bit: also
-// where the work runs out part way through the starts (a start then cut
-// short must be cut where one after another would cut it).
+// Threads give the fit one thread gives, to the bit: seeded starts side by
+// side, also where the work runs out part way through them (a start then cut
+// short must be cut where one after another would cut it), and a long
+// curve's points evaluated in blocks, also where a block is left short.
 #include "analysis/files/curve_file.h"
+#include "analysis/fit/curve_sum_cost.h"
 #include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_shape.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace tsc::analysis::fit {
@@ -83,6 +87,37 @@ INSTANTIATE_TEST_SUITE_P(
                       StartsCase{"refglow003WorkRunsOut", "Refglow003.csv", 4, 8, 0.6},
                       StartsCase{"refglow005WorkRunsOut", "Refglow005.csv", 3, 10, 0.5}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A curve long enough that its points are evaluated in blocks on threads (the
+// last block short), two overlapping peaks and noise, with a background.
+TEST(FitThreads, LongCurveInBlocksGivesTheSameFit) {
+  constexpr double kK = 8.617333262e-5;
+  FitDescription description;
+  const std::size_t n = CurveSumCost::kParallelPoints + CurveSumCost::kBlockPoints / 3;
+  std::mt19937 random(11);
+  std::normal_distribution<double> noise(0.0, 2.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = 380.0 + 160.0 * static_cast<double>(i) / static_cast<double>(n);
+    description.temperaturesK.push_back(t);
+    description.intensities.push_back(PeakIntensity(t, 440.0, 800.0, 1.3, 1.5, kK) +
+                                      PeakIntensity(t, 470.0, 500.0, 1.6, 1.2, kK) + 20.0 +
+                                      noise(random));
+  }
+  description.order = PeakOrder::kGeneral;
+  description.background = BackgroundKind::kLinear;
+  description.startPeakTemperaturesK = {435.0, 475.0};
+  description.maxIterations = 12;
+  const FitResult one = FitCurve(description);
+  ASSERT_TRUE(one.Usable()) << one.message;
+  for (unsigned jobs : {3u, 8u}) {
+    SCOPED_TRACE(jobs);
+    description.jobs = jobs;
+    const FitResult many = FitCurve(description);
+    ExpectSameFit(many, one);
+    EXPECT_EQ(many.backgroundParameters, one.backgroundParameters);
+    EXPECT_EQ(many.curves.fit, one.curves.fit);
+  }
+}
 
 }  // namespace
 }  // namespace tsc::analysis::fit
