@@ -162,6 +162,7 @@ FitRun DescribeFit(const FitCommandOptions& options, const analysis::MeasuredCur
   description.order = OrderNamed(options.order);
   description.background = BackgroundNamed(options.background);
   description.starts = options.starts;
+  description.jobs = options.common.Jobs();
   description.fixedParameters = FixedParameters(options.fix);
   if (options.weights == "poisson") description.weighting = analysis::fit::Weighting::kPoisson;
   ReadLoss(options.loss, description);
