@@ -71,8 +71,8 @@ inline constexpr char kCliTsdcRowTauC[] = "補償温度での緩和時間 τc";
 inline constexpr char kCliTsdcRowLogTauC[] = "log10 τc";
 inline constexpr char kCliTsdcRowCompR2[] = "補償直線の決定係数";
 inline constexpr char kCliTsdcRowCurvesUsed[] = "補償則に従う曲線";
-inline constexpr char kCliTsdcCurvesHeader[] =
-    "曲線  Tp [K]  Tm [K]  E [eV]  σE [eV]  τ0 [s]  log10 τ0  ΔH [eV]  ΔS [J/(mol·K)]  ファイル";
+inline constexpr char kCliTsdcColumnCurve[] = "曲線";
+inline constexpr char kCliTsdcColumnFile[] = "ファイル";
 inline constexpr char kCliTsdcCompensationTitle[] = "補償則（熱ウィンドウ法の系列）";
 inline constexpr char kCliTsdcFitFailed[] = "単一デバイ緩和の当てはめ: {}";
 inline constexpr char kCliTsdcDistFailed[] = "ガウス分布の当てはめ: {}";
@@ -81,7 +81,6 @@ inline constexpr char kCliTsdcDistBroadNote[] =
     "範囲によって変わります";
 inline constexpr char kCliTsdcTpCount[] = "--tp の温度が {} 個ありますが、ファイルは {} 個です";
 inline constexpr char kCliTsdcFieldNeedsArea[] = "Δε には電極面積が必要です（--area で与えて下さい）";
-inline constexpr char kCliTsdcBadTail[] = "--tail の値 '{}' は line か none です";
 
 // tsc-cli model: lines of a depolarization curve's listing.
 inline constexpr char kCliModelDipoleLine[] =

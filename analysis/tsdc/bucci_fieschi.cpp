@@ -310,7 +310,7 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
       tailEstimated = false;
       break;
     }
-    tailEstimated = next > 0;
+    tailEstimated = true;
     const bool settled = std::abs(next - tail) <= 1e-12 * (after[0] + next);
     tail = next;
     if (settled) break;
@@ -331,7 +331,7 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
   result.chargeC = (after[0] + tail) * scale;
   result.tailChargeC = tail * scale;
   result.tailEstimated = tailEstimated;
-  if (options.tail == TailKind::kNeglected || (!tailEstimated && !tailFailed)) {
+  if (options.tail == TailKind::kNeglected) {
     result.notes.push_back(text::kTsdcTailNeglectedNote);
   } else if (tailFailed) {
     result.notes.push_back(text::kTsdcTailFailedNote);
