@@ -86,6 +86,16 @@ run tsdc "$work/one.txt" --distribution --json
 check "tsdc --distribution: E0, sigma_E and tau0" json_ok "$work/out" \
   '(d:=j["curves"][0]["distribution"]) is not None and abs(d["E0"]/1.2-1)<0.01 and d["sigma_E"]<0.02 and "log10_tau0" in d'
 
+# A Gaussian spread of E (E0 = 1.2 eV, sigmaE = 0.06 eV): the Bucci plot is
+# curved, which the output says, and --distribution finds the spread.
+"$cli" model --order gauss --trap 1.2,1e15,1e10,0.06 --t0 250 --te 450 --interval 0.5 \
+  -o "$work/broad.txt"
+run tsdc "$work/broad.txt" --distribution --json
+check "tsdc broad peak: no straight part, said so" json_ok "$work/out" \
+  'any("直線になりません" in n for n in j["curves"][0]["notes"])'
+check "tsdc broad peak: the spread found" json_ok "$work/out" \
+  '(d:=j["curves"][0]["distribution"]) is not None and abs(d["E0"]-1.2)<0.01 and abs(d["sigma_E"]-0.06)<0.003 and abs(d["log10_tau0"]+15)<0.2'
+
 # ---------------------------------------------------------------------------
 # A thermal-windowing series of 7 peaks on ln tau0 = ln tauc - E/(k Tc),
 # Tc = 420 K, log10 tauc = -1.5.
