@@ -92,4 +92,39 @@ inline constexpr char kCliModelTpLine[] = "　・分極温度 Tp = {} [ K ]";
 inline constexpr char kCliBadDipole[] =
     "緩和 '{}' が読めません（E,τ0,Q0 または ΔH,ΔS,Q0 の 3 つの数をコンマで区切って下さい）";
 
+// The window's TSDC tab ("%s" filled by the window's Fill).
+inline constexpr char kTabTsdc[] = "熱刺激脱分極電流";
+inline constexpr char kTsdcCurveColumnFile[] = "ファイル";
+inline constexpr char kTsdcCurveColumnTm[] = "Tm [K]";
+inline constexpr char kTsdcCurveColumnEnergy[] = "E [eV]";
+inline constexpr char kTsdcCurveColumnLogTau0[] = "log10 τ0";
+inline constexpr char kTsdcCurveColumnRange[] = "範囲 [K]";
+inline constexpr char kTsdcCurveTitle[] = "熱刺激脱分極電流";
+inline constexpr char kTsdcCurveAxisX[] = "温度 T [K]";
+inline constexpr char kTsdcCurveAxisY[] = "電流 I";
+inline constexpr char kTsdcBucciTitle[] = "ブッチ・フィエスキ法";
+inline constexpr char kTsdcBucciAxisX[] = "1000/T [1/K]";
+inline constexpr char kTsdcBucciAxisY[] = "ln(緩和時間 τ / s)";
+inline constexpr char kTsdcMapTitle[] = "緩和マップ";
+inline constexpr char kTsdcCompensationPlotTitle[] = "補償温度";
+inline constexpr char kTsdcCompensationAxisX[] = "E [eV]";
+inline constexpr char kTsdcCompensationAxisY[] = "log10(τ0 / s)";
+inline constexpr char kTsdcRangeHint[] =
+    "ブッチ・プロットを Shift を押しながらドラッグすると直線の範囲を選べます。"
+    "ダブルクリックで自動の範囲に戻ります";
+inline constexpr char kTsdcRateLabel[] = "昇温率 [K/min]（ファイルにないとき）";
+inline constexpr char kTsdcRunning[] = "緩和時間を計算中…";
+inline constexpr char kTsdcCopyResults[] = "結果をコピー";
+inline constexpr char kTsdcResultsCopied[] = "結果をクリップボードにコピーしました";
+inline constexpr char kTsdcNeedsRate[] = "%s: 昇温率がありません（欄に入れて下さい）";
+inline constexpr char kTsdcResultCurve[] = "%s";
+inline constexpr char kTsdcResultTm[] = "ピーク温度 Tm = %s K";
+inline constexpr char kTsdcResultEnergy[] = "活性化エネルギー E = %s eV";
+inline constexpr char kTsdcResultTau0[] = "τ0 = %s s（log10 τ0 = %s）";
+inline constexpr char kTsdcResultEyring[] = "ΔH = %s eV（%s kJ/mol）、ΔS = %s J/(mol·K)";
+inline constexpr char kTsdcResultRange[] = "範囲 %s – %s K、%s 点、R² = %s";
+inline constexpr char kTsdcResultCharge[] = "放出電荷 Q0 = %s C";
+inline constexpr char kTsdcResultCompensation[] = "補償温度 Tc = %s K、log10 τc = %s（τc = %s s）、R² = %s";
+inline constexpr char kTsdcResultCurvesUsed[] = "補償則に従う曲線: %s";
+
 }  // namespace tsc::text
