@@ -48,6 +48,7 @@ inline constexpr char kTsdcBadRelaxation[] =
     "緩和の値が正しくありません（E または ΔH、τ0、Q0 は正の有限の数）";
 
 // tsc-cli tsdc: rows and messages.
+inline constexpr char kCliTsdcRowTp[] = "分極温度";
 inline constexpr char kCliTsdcRowPeak[] = "ピーク温度";
 inline constexpr char kCliTsdcRowEnergy[] = "活性化エネルギー（ブッチ・フィエスキ法）";
 inline constexpr char kCliTsdcRowTau0[] = "緩和時間の前指数因子 τ0";

@@ -39,6 +39,7 @@ run tsdc "$work/one.txt"
 check "tsdc table: E row" grep -qE '^E +1\.2(0000)? ± [0-9.e+-]+ +eV +活性化エネルギー（ブッチ・フィエスキ法）$' "$work/out"
 check "tsdc table: says the range was chosen" grep -q '範囲は自動で選びました' "$work/out"
 check "tsdc table: the fit's row" grep -qE '^fit_E ' "$work/out"
+check "tsdc table: Tp from the header" grep -qE '^Tp +300 +K +分極温度$' "$work/out"
 
 run tsdc "$work/one.txt" --range 320:360 --json --tail none
 check "tsdc --range: used as given" json_ok "$work/out" \

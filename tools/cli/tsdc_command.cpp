@@ -198,6 +198,7 @@ std::string TauTableCsv(const std::vector<CurveOutcome>& curves) {
 void AddCurveRows(ResultReport& report, const CurveOutcome& c, std::optional<double> areaMm2,
                   std::optional<double> fieldVPerM, const analysis::PhysicalConstants& constants) {
   const tsdc::BucciResult& b = c.bucci;
+  if (c.tpK) report.AddNumber("Tp", *c.tpK, "K", text::kCliTsdcRowTp);
   report.AddNumber("Tm", b.peakTemperatureK, "K", text::kCliTsdcRowPeak);
   report.AddWithError("E", "E_sigma", b.arrhenius.energyEv, b.arrhenius.energySigmaEv, "eV",
                       text::kCliTsdcRowEnergy);
