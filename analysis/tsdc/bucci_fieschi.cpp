@@ -190,7 +190,7 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
     result.status = AnalysisStatus::Failed(std::move(message));
     return result;
   };
-  const std::size_t n = std::min(temperaturesK.size(), signal.size());
+  std::size_t n = std::min(temperaturesK.size(), signal.size());
   const double beta = options.heatingRateKPerS;
   if (!(std::isfinite(beta) && beta > 0)) return refuse(text::kTsdcBadRate);
   if (n < kMinBucciPoints) {
@@ -200,6 +200,13 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
     if (!std::isfinite(temperaturesK[i]) || !std::isfinite(signal[i]) || !(temperaturesK[i] > 0))
       return refuse(text::kTsdcNotFinite);
     if (i > 0 && !(temperaturesK[i] > temperaturesK[i - 1])) return refuse(text::kTsdcNotFinite);
+  }
+  // A range ends the curve at its top: what lies beyond (a conduction rise,
+  // another peak) is not this relaxation's, and its charge comes from the
+  // line as the tail does.
+  if (options.rangeHighK) {
+    while (n > 0 && temperaturesK[n - 1] > *options.rangeHighK) --n;
+    if (n < kMinBucciPoints) return refuse(fmt::format(text::kTsdcTooFewPoints, kMinBucciPoints, n));
   }
   const auto top = std::max_element(signal.begin(), signal.begin() + n);
   const double lowest = *std::min_element(signal.begin(), signal.begin() + n);
@@ -222,7 +229,7 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
     }
   }
 
-  // Charge from each point to the last, in the curve's unit × K, and the
+  // Charge from each point to the last (of the range), in the curve's unit × K, and the
   // sum of squared steps that scales its noise (white noise of sd σ on each
   // point adds about σ²·Σh² to the integral's variance).
   std::vector<double> after(n, 0.0), squaredSteps(n, 0.0);
@@ -243,6 +250,7 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
   double tail = 0;
   bool tailEstimated = false;
   bool tailFailed = false;
+  double previousTail = NAN, previousMiss = NAN;
   Choice choice;
   constexpr int kTailPasses = 60;
   for (int pass = 0;; ++pass) {
@@ -253,7 +261,10 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
       const double q = (after[i] + tail) * scale;
       const double current = signal[i] * options.amperePerUnit;
       const bool inUserRange = temperaturesK[i] >= low && temperaturesK[i] <= high;
-      if (userRange && inUserRange && !(current > 0 && q > 0)) {
+      // Without a tail (neglected, or before its first estimate) the last
+      // point holds no charge: it has no τ, and is no fault of the range.
+      const bool emptyLast = i == n - 1 && tail == 0;
+      if (userRange && inUserRange && !emptyLast && !(current > 0 && q > 0)) {
         return refuse(fmt::format(text::kTsdcRangeNotPositive, ReportNumberText(temperaturesK[i]),
                                   ReportNumberText(signal[i]), ReportNumberText(q)));
       }
@@ -298,22 +309,33 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
     result.rangeLowK = points.t.front();
     result.rangeHighK = points.t.back();
     result.pointCount = points.t.size();
-    if (options.tail == TailKind::kNeglected || pass >= kTailPasses) break;
+    if (options.tail == TailKind::kNeglected || tailFailed || pass >= kTailPasses) break;
     const double lastT = temperaturesK[n - 1];
     const double tauLast = std::exp(result.arrhenius.line.interceptLn +
                                     result.arrhenius.line.slopeK / lastT);
     // In the curve's unit × K: Q_tail·β/amperePerUnit = I_last·τ·β.
     const double next = signal[n - 1] > 0 ? signal[n - 1] * tauLast * beta : 0.0;
     if (!std::isfinite(next) || !(result.arrhenius.line.slopeK > 0)) {
+      // One more pass without a tail, so that the table and the charge agree.
       tailFailed = true;
-      tail = 0;
       tailEstimated = false;
-      break;
+      tail = 0;
+      continue;
     }
     tailEstimated = true;
-    const bool settled = std::abs(next - tail) <= 1e-12 * (after[0] + next);
-    tail = next;
-    if (settled) break;
+    const double miss = next - tail;
+    if (std::abs(miss) <= 1e-12 * (after[0] + next)) break;
+    // The plain step next converges slowly when the tail is a large part of
+    // the charge (a range ending near the peak): the secant through the
+    // last two passes, where it stays positive.
+    double step = next;
+    if (std::isfinite(previousTail) && miss != previousMiss) {
+      const double secant = tail - miss * (tail - previousTail) / (miss - previousMiss);
+      if (std::isfinite(secant) && secant > 0) step = secant;
+    }
+    previousTail = tail;
+    previousMiss = miss;
+    tail = step;
   }
 
   if (!(result.arrhenius.line.slopeK > 0)) {

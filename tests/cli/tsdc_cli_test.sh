@@ -83,6 +83,23 @@ run tsdc "$work/baseline.csv" --beta 2 --unit nA --background linear --json
 check "tsdc --background linear: E of the peak" json_ok "$work/out" \
   '(c:=j["curves"][0]) is not None and abs(c["E"]/1.2-1)<0.01 and abs(c["charge"]/1e-9-1)<0.02'
 
+# A conduction rise above the peak: a range that ends below it.
+python3 - "$work/one.txt" "$work/rise.csv" <<'PY'
+import math, sys
+rows = []
+for line in open(sys.argv[1], encoding="cp932"):
+    if line.startswith("%") or not line.strip():
+        continue
+    rows.append(tuple(map(float, line.split())))
+top = max(i for _, i in rows)
+with open(sys.argv[2], "w") as f:
+    for t, i in rows:
+        f.write(f"{t},{i + 0.5 * top * math.exp((t - 420) / 10)!r}\n")
+PY
+run tsdc "$work/rise.csv" --beta 2 --unit nA --range 300:355 --json
+check "tsdc --range below a conduction rise: E and charge of the peak" json_ok "$work/out" \
+  '(c:=j["curves"][0]) is not None and abs(c["E"]/1.2-1)<0.01 and abs(c["charge"]/1e-9-1)<0.01'
+
 run tsdc "$work/one.txt" --distribution --json
 check "tsdc --distribution: E0, sigma_E and tau0" json_ok "$work/out" \
   '(d:=j["curves"][0]["distribution"]) is not None and abs(d["E0"]/1.2-1)<0.01 and d["sigma_E"]<0.02 and "log10_tau0" in d'

@@ -465,7 +465,9 @@ void AddTsdcCommand(CLI::App& app, std::string& output) {
                    "Heating rate: K/min, or with its unit (2K/min, 1K/s); one for every file\n"
                    "or one per file (R1,R2,...); default: each file's own")
       ->type_name("R");
-  command->add_option("--range", options->range, "Ta:Tb  the Bucci line over these temperatures only");
+  command->add_option("--range", options->range,
+                      "Ta:Tb  the Bucci line over these temperatures only; the curve ends at Tb\n"
+                      "(a conduction rise above is left out, the charge beyond Tb from the line)");
   command->add_option("--area", options->area, "Electrode area S in mm2: adds P0 = Q0/S")
       ->type_name("MM2");
   CLI::Option* field =

@@ -160,6 +160,31 @@ TEST(BucciFieschiTest, GivenRangeIsUsedAsIs) {
   for (const RelaxationPoint& p : r.table) inRange += p.inRange ? 1 : 0;
   EXPECT_EQ(inRange, r.pointCount);
   EXPECT_NEAR(r.arrhenius.energyEv, 1.0, 0.003);
+  EXPECT_NEAR(r.chargeC, 1e-9, 1e-11);
+}
+
+TEST(BucciFieschiTest, RangeLeavesOutAConductionRiseAboveIt) {
+  // The current rising again above the peak (conduction) is not the
+  // relaxation's: a range ending below it gives the peak's own values, the
+  // charge beyond its end coming from the line.
+  const Relaxation relaxation{RelaxationLaw::kArrhenius, 1.0, 1e-12, 0, 1e-9};
+  Curve curve = DebyeCurve(relaxation, 1.0 / 60);
+  const double top = *std::max_element(curve.currentA.begin(), curve.currentA.end());
+  for (std::size_t i = 0; i < curve.currentA.size(); ++i) {
+    curve.currentA[i] += 0.5 * top * std::exp((curve.temperaturesK[i] - curve.temperaturesK.back()) / 8);
+  }
+  BucciOptions options;
+  options.heatingRateKPerS = 1.0 / 60;
+  const BucciResult whole = BucciFieschi(curve.temperaturesK, curve.currentA, options);
+  options.rangeLowK = curve.peakK - 15;
+  options.rangeHighK = curve.peakK + 4;
+  const BucciResult ranged = BucciFieschi(curve.temperaturesK, curve.currentA, options);
+  ASSERT_TRUE(ranged.status.ok) << ranged.status.message;
+  EXPECT_NEAR(ranged.arrhenius.energyEv, 1.0, 0.005);
+  EXPECT_NEAR(ranged.chargeC, 1e-9, 1e-11);
+  EXPECT_TRUE(ranged.tailEstimated);
+  // Without the range the rise spoils the line: the test's case is real.
+  EXPECT_FALSE(whole.status.ok && std::abs(whole.arrhenius.energyEv - 1.0) < 0.05);
 }
 
 struct Refusal {
