@@ -28,6 +28,8 @@ inline constexpr char kTsdcRangeChosenNote[] =
 inline constexpr char kTsdcRangeNotStraightNote[] =
     "ブッチ・プロットがどの範囲でも直線になりません（分布した緩和の可能性）。"
     "ピークの 50% 以上の部分を使いました";
+inline constexpr char kTsdcRiseCutNote[] =
+    "曲線は {} K から再び立ち上がります（伝導電流など）: そこまでを使い、先の電荷は直線から見積もりました";
 inline constexpr char kTsdcTailEstimatedNote[] =
     "最後の点より先の電荷は直線から見積もりました: {} C（全電荷の {}%）";
 inline constexpr char kTsdcTailNeglectedNote[] = "最後の点より先の電荷は無視しました（0 としました）";

@@ -80,6 +80,12 @@ RangePoints PointsBetween(const std::vector<RelaxationPoint>& table, std::size_t
   return points;
 }
 
+// A rise after the peak's valley by more than this share of the peak is
+// another current's (the valley itself below half the peak): noise of a few
+// per cent of the peak never makes one.
+constexpr double kRiseShare = 0.05;
+constexpr double kRiseValleyShare = 0.5;
+
 // Candidate ranges for the automatic choice: the points around the peak
 // where the current is at least this share of the peak's.
 constexpr std::array<double, 7> kRangeFractions = {0.02, 0.05, 0.1, 0.2, 0.3, 0.4, 0.5};
@@ -207,6 +213,31 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
   if (options.rangeHighK) {
     while (n > 0 && temperaturesK[n - 1] > *options.rangeHighK) --n;
     if (n < kMinBucciPoints) return refuse(fmt::format(text::kTsdcTooFewPoints, kMinBucciPoints, n));
+  }
+  // Without a range, a curve that rises again well after its peak (a
+  // conduction current) ends at the valley before the rise, for the same
+  // reason.
+  std::optional<double> riseCutK;
+  if (!options.rangeHighK && n >= kMinBucciPoints) {
+    double highest = signal[0];
+    std::size_t valley = 0;
+    double valleyDepth = 0;  // the peak before it less the valley
+    for (std::size_t i = 1; i < n; ++i) {
+      highest = std::max(highest, signal[i]);
+      if (highest - signal[i] > valleyDepth && signal[i] < kRiseValleyShare * highest) {
+        valleyDepth = highest - signal[i];
+        valley = i;
+      }
+    }
+    double highestBefore = 0;
+    for (std::size_t i = 0; i <= valley; ++i) highestBefore = std::max(highestBefore, signal[i]);
+    double after = signal[valley];
+    for (std::size_t i = valley; i < n; ++i) after = std::max(after, signal[i]);
+    if (valley + 1 < n && valley + 1 >= kMinBucciPoints && highestBefore > 0 &&
+        after - signal[valley] > kRiseShare * highestBefore) {
+      n = valley + 1;
+      riseCutK = temperaturesK[valley];
+    }
   }
   const auto top = std::max_element(signal.begin(), signal.begin() + n);
   const double lowest = *std::min_element(signal.begin(), signal.begin() + n);
@@ -343,6 +374,9 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
                               ReportNumberText(result.arrhenius.line.slopeK)));
   }
   result.rangeChosen = !userRange;
+  if (riseCutK) {
+    result.notes.push_back(fmt::format(text::kTsdcRiseCutNote, ReportNumberText(*riseCutK)));
+  }
   result.chosenFraction = choice.fraction;
   if (!userRange) {
     result.notes.push_back(

@@ -163,10 +163,10 @@ TEST(BucciFieschiTest, GivenRangeIsUsedAsIs) {
   EXPECT_NEAR(r.chargeC, 1e-9, 1e-11);
 }
 
-TEST(BucciFieschiTest, RangeLeavesOutAConductionRiseAboveIt) {
+TEST(BucciFieschiTest, ConductionRiseAboveThePeakIsLeftOut) {
   // The current rising again above the peak (conduction) is not the
-  // relaxation's: a range ending below it gives the peak's own values, the
-  // charge beyond its end coming from the line.
+  // relaxation's: a range ending below it, or the valley before the rise,
+  // ends the curve, the charge beyond coming from the line.
   const Relaxation relaxation{RelaxationLaw::kArrhenius, 1.0, 1e-12, 0, 1e-9};
   Curve curve = DebyeCurve(relaxation, 1.0 / 60);
   const double top = *std::max_element(curve.currentA.begin(), curve.currentA.end());
@@ -183,8 +183,19 @@ TEST(BucciFieschiTest, RangeLeavesOutAConductionRiseAboveIt) {
   EXPECT_NEAR(ranged.arrhenius.energyEv, 1.0, 0.005);
   EXPECT_NEAR(ranged.chargeC, 1e-9, 1e-11);
   EXPECT_TRUE(ranged.tailEstimated);
-  // Without the range the rise spoils the line: the test's case is real.
-  EXPECT_FALSE(whole.status.ok && std::abs(whole.arrhenius.energyEv - 1.0) < 0.05);
+  // Without a range the curve ends at the valley before the rise, and says
+  // so; the rise's own current under the valley still bends the line a
+  // little (with the whole curve E came out 25 % low).
+  ASSERT_TRUE(whole.status.ok) << whole.status.message;
+  EXPECT_NEAR(whole.arrhenius.energyEv, 1.0, 0.05);
+  EXPECT_NEAR(whole.chargeC, 1e-9, 0.03e-9);
+  const auto said = [](const BucciResult& r) {
+    return std::any_of(r.notes.begin(), r.notes.end(),
+                       [](const std::string& n) { return n.find("再び立ち上がります") != n.npos; });
+  };
+  EXPECT_TRUE(said(whole));
+  EXPECT_FALSE(said(ranged));
+  EXPECT_LT(whole.rangeHighK, curve.temperaturesK.back() - 10);
 }
 
 struct Refusal {
