@@ -12,4 +12,5 @@
   X(InitialRise)               \
   X(HeatingRate)               \
   X(Model)                     \
-  X(Fit)
+  X(Fit)                       \
+  X(Tsdc)
