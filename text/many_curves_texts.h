@@ -44,6 +44,8 @@ inline constexpr char kRecordNoteOfRecord[] = "レコード {}: {}";
 inline constexpr char kManyCurvesProgress[] = "\r曲線 {} / {} を解析しました";
 inline constexpr char kManyCurvesOneOnly[] =
     "{} は曲線が一つのときだけ使えます（曲線が {} 個あります）";
+inline constexpr char kTsdcOneCurveAFile[] =
+    "{}: tsdc はファイル 1 つから曲線を 1 つ読みます（--record で {} 個選ばれています）";
 inline constexpr char kManyCurvesTooMany[] = "曲線が {} 個あり、上限の {} 個を超えます";
 
 // The records listing's header.

@@ -25,6 +25,7 @@
 #include "core/replace_file.h"
 #include "core/units.h"
 #include "text/cli_texts.h"
+#include "text/many_curves_texts.h"
 #include "text/tsdc_texts.h"
 #include "tools/cli/common_options.h"
 #include "tools/cli/option_values.h"
@@ -85,7 +86,11 @@ BackgroundKind BackgroundNamed(const std::string& name) {
 CurveOutcome AnalyseCurve(const TsdcCommandOptions& options, const std::string& file,
                           std::optional<double> rateKPerS, std::optional<double> tpK) {
   CurveOutcome out;
-  const analysis::MeasuredCurve curve = options.common.ReadCurve(file);
+  // One curve a file: a curve file, or the one record --record names.
+  const std::vector<CurveSource> sources = options.common.Sources({file});
+  if (sources.size() != 1)
+    throw Exception(fmt::format(text::kTsdcOneCurveAFile, file, sources.size()));
+  const analysis::MeasuredCurve curve = options.common.ReadCurve(sources.front()).curve;
   const auto rate = rateKPerS ? rateKPerS : curve.HeatingRateKPerS();
   if (!rate) throw Exception(fmt::format(text::kCliNoHeatingRate, file));
   out.rateKPerS = *rate;
