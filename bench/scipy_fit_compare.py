@@ -11,8 +11,13 @@ has SciPy do the same job as tsc-cli: every solve of every peak count that
 tsc-cli tried (`solve_starts` of `peak_count_trials`), from the same starts;
 it still gets tsc-cli's escape moves for free.
 
-Four times per case, each as wall and CPU seconds, medians of RUNS runs, all
-runs interleaved (ours, SciPy's call, SciPy's process, then the next case and
+SciPy runs twice per case: with the Jacobian estimated by differences
+(SciPy's default, as researchers' scripts do: "SciPy diff") and with the
+Jacobian written out by hand ("SciPy exact", peak_and_slopes below), so that
+the comparison does not rest on the peer's handicap.
+
+Times per case as wall and CPU seconds, medians of RUNS runs, all
+runs interleaved (ours, SciPy's calls, SciPy's process, then the next case and
 the next round), so that a change in the machine's load hits both sides:
   fit      tsc-cli's own fit time (from its JSON) / SciPy's least_squares call
   process  the whole tsc-cli process / a whole python3 process that imports
@@ -91,6 +96,51 @@ def peak(t, tm, im, e, b):
     return np.where(ln_a > 600.0, 0.0, value)
 
 
+def dlog_one_plus_over_deps(eps, a):
+    """d/d eps of ln(1 + eps*a)/eps, also at eps = 0."""
+    z = eps * a
+    small = np.abs(z) < 1e-4
+    safe_eps = eps if eps != 0.0 else 1.0
+    series = a * a * (-0.5 + z * (2.0 / 3.0 - z * 0.75))
+    exact = (a / (1.0 + z) - log_one_plus_over(eps, a)) / safe_eps
+    return np.where(small, series, exact)
+
+
+def peak_and_slopes(t, tm, im, e, b):
+    """The peak and its slopes by Tm, Im, E and b, written out by hand (the
+    exact Jacobian), from g' = g - (1 - g)/x for g = e^x E2(x)."""
+    x = e / (K_EV * t)
+    xm = e / (K_EV * tm)
+    g = expn(2, x) * np.exp(x)
+    gm = expn(2, xm) * np.exp(xm)
+    dg = g - (1.0 - g) / x
+    dgm = gm - (1.0 - gm) / xm
+    eps = b - 1.0
+    c = b / xm - eps * gm
+    ln_a = np.log(t * g / (tm * c)) + (xm - x)
+    a = np.exp(np.minimum(ln_a, 600.0))
+    u = gm / c
+    big_d = log_one_plus_over(eps, a) - log_one_plus_over(eps, u)
+    value = im * np.exp(xm - x - b * big_d)
+    dl_deps = dlog_one_plus_over_deps(eps, a) - dlog_one_plus_over_deps(eps, u)
+    slopes = []
+    # (dx, dxm, dtm/tm, db) of each parameter: Tm, E, b.
+    for dx, dxm, dtm, db in ((0.0, -xm / tm, 1.0 / tm, 0.0), (x / e, xm / e, 0.0, 0.0),
+                             (0.0, 0.0, 0.0, 1.0)):
+        dgx = dg * dx
+        dgmx = dgm * dxm
+        dc = db / xm - b / (xm * xm) * dxm - db * gm - eps * dgmx
+        dln_a = dgx / g - dtm - dc / c + dxm - dx
+        du = u * (dgmx / gm - dc / c)
+        dd = a * dln_a / (1.0 + eps * a) - du / (1.0 + eps * u) + db * dl_deps
+        slopes.append(value * (dxm - dx - db * big_d - b * dd))
+    zero = ln_a > 600.0
+    value = np.where(zero, 0.0, value)
+    tm_slope, e_slope, b_slope = (np.where(zero, 0.0, v) for v in slopes)
+    im_slope = np.where(zero, 0.0, value / im)
+    return value, tm_slope, im_slope, e_slope, b_slope
+
+
 def make_synthetic(folder):
     """Four overlapping first-order peaks with the energies of the
     intercomparison's computer-made curve (1.383/1.483/1.583/2.002 eV)."""
@@ -105,8 +155,10 @@ def make_synthetic(folder):
     return path
 
 
-def scipy_fit(t, y, starts, order):
-    """Returns (wall s, CPU s, FOM %, nfev, njev, energies by Tm)."""
+def scipy_fit(t, y, starts, order, exact=False):
+    """Returns (wall s, CPU s, FOM %, nfev, njev, energies by Tm); with
+    exact, least_squares gets the Jacobian written out by hand instead of
+    estimating it by differences."""
     scale = y.max()
     ys = y / scale
     span = t[-1] - t[0]
@@ -132,9 +184,19 @@ def scipy_fit(t, y, starts, order):
     def residuals(params):
         return model(params) - ys
 
+    def jacobian(params):
+        columns = []
+        for k in range(len(starts)):
+            q = params[k * n_par:(k + 1) * n_par]
+            _, d_tm, d_im, d_e, d_b = peak_and_slopes(t, q[0], q[1], q[2],
+                                                      q[3] if free_b else fixed_b)
+            columns += [d_tm, d_im, d_e] + ([d_b] if free_b else [])
+        return np.column_stack(columns)
+
     begin = time.perf_counter()
     begin_cpu = time.process_time()
-    result = least_squares(residuals, x0, bounds=(lo, hi), method="trf",
+    result = least_squares(residuals, x0, jac=jacobian if exact else "2-point",
+                           bounds=(lo, hi), method="trf",
                            x_scale="jac", ftol=1e-10, xtol=1e-10, gtol=1e-12,
                            max_nfev=5000)
     wall = time.perf_counter() - begin
@@ -163,14 +225,14 @@ def search_starts(ours):
             for start in trial["solve_starts"]]
 
 
-def scipy_search(t, y, starts, order):
+def scipy_search(t, y, starts, order, exact=False):
     """SciPy's fits from each start in turn. Returns (wall s, CPU s, FOM % of
     the best fit with the chosen count, SciPy's cost evaluations)."""
     wall = cpu = 0.0
     fom = float("inf")
     nfev = 0
     for start, chosen in starts:
-        fit = scipy_fit(t, y, start, order)
+        fit = scipy_fit(t, y, start, order, exact)
         wall += fit[0]
         cpu += fit[1]
         nfev += fit[3]
@@ -204,8 +266,9 @@ def main():
                  for _, name, _, _ in CASES}
         times = {label: {k: [] for k in ("ours_fit", "ours_fit_cpu", "ours_proc", "ours_proc_cpu",
                                           "sp_fit", "sp_fit_cpu", "sp_proc", "sp_proc_cpu",
+                                          "spx_fit", "spx_fit_cpu",
                                           "search_fit", "search_fit_cpu", "search_proc",
-                                          "search_proc_cpu")}
+                                          "search_proc_cpu", "searchx_fit", "searchx_fit_cpu")}
                  for label, _, _, _ in CASES}
         searched = {}
         last = {}
@@ -223,6 +286,9 @@ def main():
                 sp = scipy_fit(t, y, ours["start_peaks"], order)
                 tm["sp_fit"].append(sp[0])
                 tm["sp_fit_cpu"].append(sp[1])
+                spx = scipy_fit(t, y, ours["start_peaks"], order, exact=True)
+                tm["spx_fit"].append(spx[0])
+                tm["spx_fit_cpu"].append(spx[1])
                 starts_file = os.path.join(folder, "starts.json")
                 with open(starts_file, "w") as f:
                     json.dump(ours["start_peaks"], f)
@@ -230,59 +296,72 @@ def main():
                                             path, starts_file, str(order)])
                 tm["sp_proc"].append(wall)
                 tm["sp_proc_cpu"].append(cpu)
-                last[label] = (ours, sp)
+                last[label] = (ours, sp, spx)
                 starts = search_starts(ours)
                 if starts:
                     found = scipy_search(t, y, starts, order)
                     tm["search_fit"].append(found[0])
                     tm["search_fit_cpu"].append(found[1])
+                    foundx = scipy_search(t, y, starts, order, exact=True)
+                    tm["searchx_fit"].append(foundx[0])
+                    tm["searchx_fit_cpu"].append(foundx[1])
                     with open(starts_file, "w") as f:
                         json.dump({"search": starts}, f)
                     wall, cpu, _ = timed_child([sys.executable, os.path.abspath(__file__),
                                                 "--single", path, starts_file, str(order)])
                     tm["search_proc"].append(wall)
                     tm["search_proc_cpu"].append(cpu)
-                    searched[label] = (len(starts), found)
+                    searched[label] = (len(starts), found, foundx)
     med = {label: {k: statistics.median(v) for k, v in d.items() if v}
            for label, d in times.items()}
-    print(f"medians of {RUNS} interleaved runs; ms; ratio = SciPy / ours")
-    print("| case | peaks | FOM % ours | FOM % SciPy | fit ms ours | fit ms SciPy | ratio |"
-          " fit CPU ms ours | fit CPU ms SciPy | ratio | process ms ours | process ms SciPy"
-          " | ratio | process CPU ms ours | process CPU ms SciPy | ratio |")
-    print("|" + "---|" * 17)
+    print(f"medians of {RUNS} interleaved runs; ms; ratio = SciPy / ours; SciPy diff: Jacobian by"
+          " differences (2-point, SciPy's default), SciPy exact: the Jacobian written out")
+    print("| case | peaks | FOM % ours | FOM % SciPy diff | FOM % SciPy exact | fit CPU ms ours"
+          " | SciPy diff | ratio | SciPy exact | ratio | fit wall ms ours | SciPy diff | ratio"
+          " | SciPy exact | ratio | process CPU ms ours | SciPy diff | ratio |")
+    print("|" + "---|" * 18)
+
+    def pairs(m, ours_key, keys):
+        cells = [f"{1e3 * m[ours_key]:.1f}"]
+        for key in keys:
+            cells += [f"{1e3 * m[key]:.1f}", f"{m[key] / max(m[ours_key], 1e-6):.1f}x"]
+        return cells
+
     for label, _, _, _ in CASES:
-        ours, sp = last[label]
+        ours, sp, spx = last[label]
         m = med[label]
-        cells = [label, str(len(ours["peaks"])), f"{ours['fom']:.3f}", f"{sp[2]:.3f}"]
-        for a, b in (("ours_fit", "sp_fit"), ("ours_fit_cpu", "sp_fit_cpu"),
-                     ("ours_proc", "sp_proc"), ("ours_proc_cpu", "sp_proc_cpu")):
-            cells += [f"{1e3 * m[a]:.1f}", f"{1e3 * m[b]:.1f}", f"{m[b] / max(m[a], 1e-6):.1f}x"]
+        cells = [label, str(len(ours["peaks"])), f"{ours['fom']:.3f}", f"{sp[2]:.3f}",
+                 f"{spx[2]:.3f}"]
+        cells += pairs(m, "ours_fit_cpu", ("sp_fit_cpu", "spx_fit_cpu"))
+        cells += pairs(m, "ours_fit", ("sp_fit", "spx_fit"))
+        cells += pairs(m, "ours_proc_cpu", ("sp_proc_cpu",))
         print("| " + " | ".join(cells) + " |")
     print()
     print("SciPy doing tsc-cli's whole count search: every solve of every count tried, from the"
           " same starts")
-    print("| case | peaks | solves | FOM % ours | FOM % SciPy | fit ms ours | fit ms SciPy | ratio |"
-          " fit CPU ms ours | fit CPU ms SciPy | ratio | process ms ours | process ms SciPy"
-          " | ratio | process CPU ms ours | process CPU ms SciPy | ratio |")
-    print("|" + "---|" * 18)
+    print("| case | peaks | solves | FOM % ours | FOM % SciPy diff | FOM % SciPy exact"
+          " | fit CPU ms ours | SciPy diff | ratio | SciPy exact | ratio | fit wall ms ours"
+          " | SciPy diff | ratio | SciPy exact | ratio | process CPU ms ours | SciPy diff | ratio |")
+    print("|" + "---|" * 19)
     for label, _, _, _ in CASES:
         if label not in searched:
             continue
-        ours, _ = last[label]
-        solves, found = searched[label]
+        ours, _, _ = last[label]
+        solves, found, foundx = searched[label]
         m = med[label]
         cells = [label, str(len(ours["peaks"])), str(solves), f"{ours['fom']:.3f}",
-                 f"{found[2]:.3f}"]
-        for a, b in (("ours_fit", "search_fit"), ("ours_fit_cpu", "search_fit_cpu"),
-                     ("ours_proc", "search_proc"), ("ours_proc_cpu", "search_proc_cpu")):
-            cells += [f"{1e3 * m[a]:.1f}", f"{1e3 * m[b]:.1f}", f"{m[b] / max(m[a], 1e-6):.1f}x"]
+                 f"{found[2]:.3f}", f"{foundx[2]:.3f}"]
+        cells += pairs(m, "ours_fit_cpu", ("search_fit_cpu", "searchx_fit_cpu"))
+        cells += pairs(m, "ours_fit", ("search_fit", "searchx_fit"))
+        cells += pairs(m, "ours_proc_cpu", ("search_proc_cpu",))
         print("| " + " | ".join(cells) + " |")
     print()
     for label, _, _, _ in CASES:
-        ours, sp = last[label]
+        ours, sp, spx = last[label]
         print(f"{label}: E [eV] by Tm, tsc-cli " + " ".join(f"{p['E']:.4f}" for p in ours["peaks"])
               + "; SciPy " + " ".join(f"{e:.4f}" for e in sp[5])
-              + f"; SciPy nfev {sp[3]} njev {sp[4]}; tsc-cli evaluations {ours['evaluations']}"
+              + f"; SciPy nfev {sp[3]} njev {sp[4]}, exact nfev {spx[3]} njev {spx[4]}"
+              + f"; tsc-cli evaluations {ours['evaluations']}"
               + f" ({ours['jacobian_evaluations']} with Jacobian)")
 
 

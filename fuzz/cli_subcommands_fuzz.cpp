@@ -65,7 +65,7 @@ bool TooSlowToFuzz(const std::vector<std::string>& args) {
   std::size_t traps = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--trap") ++traps;
+    if (arg == "--trap" || arg == "--dipole" || arg == "--eyring") ++traps;
     if (arg == "--starts") return true;
     // Monte Carlo errors refit the curve once per replica: ten are enough
     // to reach every path of the report.

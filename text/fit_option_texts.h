@@ -45,8 +45,6 @@ inline constexpr char kFitMcFewReplicas[] =
 
 // --global
 inline constexpr char kFitGlobalNeedsFiles[] = "--global には 2 つ以上のファイルが必要です";
-inline constexpr char kFitOneFileOnly[] =
-    "ファイルが {} 個あります。複数の曲線を一度にフィットするには --global を付けて下さい";
 inline constexpr char kFitGlobalOrder[] =
     "--global は 1 次、2 次、一般次数、OTOR、混合次数のピークに限ります";
 inline constexpr char kFitGlobalNoRate[] = "{}: 昇温率がありません（--beta で与えて下さい）";

@@ -13,7 +13,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth xdotool x11-utils openbox gnuplot-nox
   libboost-math-dev libeigen3-dev libceres-dev libcli11-dev nlohmann-json3-dev libfmt-dev libpugixml-dev
-  qt6-svg-dev clang libclang-rt-14-dev python3-scipy python3-numpy
+  qt6-svg-dev clang libclang-rt-14-dev python3-scipy python3-numpy python3-mpmath
   desktop-file-utils appstream imagemagick librsvg2-bin
 )
 missing=()

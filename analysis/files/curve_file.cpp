@@ -110,7 +110,7 @@ class CurveParser {
     curve.currentUnit = unit_;
 
     double highest = 0;
-    for (std::size_t i = 0; i < points_.size(); ++i) {
+    for (std::size_t i = 0; !options_.timeOrder && i < points_.size(); ++i) {
       if (i > 0 && points_[i].temperatureK < highest) {
         curve.firstOutOfOrderLine = points_[i].line;
         break;
@@ -123,7 +123,7 @@ class CurveParser {
       });
     }
     // Equal temperatures now stand side by side, in file order.
-    for (std::size_t i = 1; i < points_.size(); ++i) {
+    for (std::size_t i = 1; !options_.timeOrder && i < points_.size(); ++i) {
       if (points_[i].temperatureK == points_[i - 1].temperatureK) {
         Refuse(points_[i].line, text::kCurveFileRepeatedTemperature,
                std::to_string(points_[i].line), NumberText(points_[i].temperatureAsRead),

@@ -35,6 +35,10 @@ enum class TemperatureScale { kKelvin, kCelsius };
 
 struct CurveReadOptions {
   TemperatureScale scale = TemperatureScale::kKelvin;
+  // Points kept in the file's order, repeated and falling temperatures
+  // allowed: an instrument's curve exported as CSV, which
+  // MergeRepeatedTemperatures (repeated_temperatures.h) then makes rising.
+  bool timeOrder = false;
   // Set by another thread to give up a read it no longer wants: looked at
   // every few thousand lines and between blocks of the file, so a 16 MiB
   // file stops within a millisecond or so. Null: never given up.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/count_search.h"
 
+#include "analysis/common/parallel_for.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -288,6 +290,57 @@ void Escape(const Setup& setup, Solves& solves, Fitted& best) {
   }
 }
 
+// More starts around the best, seeded, so that they too repeat exactly.
+// With several threads they run side by side, each on its own Solves from
+// the work done so far and against the best before them, and are then taken
+// in order as one after another would be: a start that would have been
+// judged hopeless against a better fit found before it, or in which the
+// work would have run out, is done again here in turn. The same result for
+// any number of threads.
+void MoreStarts(const FitDescription& description, const Setup& setup, Solves& solves,
+                Fitted& best, int& startsTried) {
+  std::mt19937 random(20261216u);
+  const Parameters base = best.params;
+  const int extra = description.starts - 1;
+  if (extra < 1) return;
+  if (description.jobs <= 1 || extra == 1) {
+    for (int attempt = 1; attempt < description.starts && !solves.Stopped(); ++attempt) {
+      const Fitted other = Attempt(solves, PerturbedStart(setup, base, random), best.outcome.cost);
+      if (solves.Cancelled()) break;
+      ++startsTried;
+      if (other.outcome.usable && other.outcome.cost < best.outcome.cost) best = other;
+    }
+    return;
+  }
+  if (solves.Stopped()) return;
+  std::vector<Parameters> starts;
+  for (int k = 0; k < extra; ++k) starts.push_back(PerturbedStart(setup, base, random));
+  const double rival = best.outcome.cost;
+  std::vector<std::optional<Solves>> own(static_cast<std::size_t>(extra));
+  std::vector<Fitted> tried(static_cast<std::size_t>(extra));
+  ParallelFor(static_cast<std::size_t>(extra), description.jobs, [&](std::size_t k) {
+    own[k].emplace(setup, description);
+    own[k]->SetPointJobs(1);
+    own[k]->ContinueFrom(solves);
+    tried[k] = Attempt(*own[k], starts[k], rival);
+  });
+  constexpr double kHopeless = Solves::kHopeless;
+  for (std::size_t k = 0; k < tried.size() && !solves.Stopped(); ++k) {
+    Fitted other = std::move(tried[k]);
+    const double workThen = solves.modelValues() + (own[k]->modelValues() - own[k]->startedAt());
+    const bool judgedAlike = (other.outcome.firstCost > kHopeless * best.outcome.cost) ==
+                             (other.outcome.firstCost > kHopeless * rival);
+    if (judgedAlike && workThen < description.maxModelValues) {
+      solves.Absorb(*own[k]);
+    } else {
+      other = Attempt(solves, std::move(starts[k]), best.outcome.cost);
+    }
+    if (solves.Cancelled()) break;
+    ++startsTried;
+    if (other.outcome.usable && other.outcome.cost < best.outcome.cost) best = other;
+  }
+}
+
 }  // namespace
 
 CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setup, Solves& solves,
@@ -296,15 +349,7 @@ CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setu
   if (description.exactStartPeaks.empty()) Escape(setup, solves, best);
   int startsTried = solves.Cancelled() ? 0 : 1;
 
-  // More starts around the best, seeded, so that they too repeat exactly.
-  std::mt19937 random(20261216u);
-  const Parameters base = best.params;
-  for (int attempt = 1; attempt < description.starts && !solves.Stopped(); ++attempt) {
-    const Fitted other = Attempt(solves, PerturbedStart(setup, base, random), best.outcome.cost);
-    if (solves.Cancelled()) break;
-    ++startsTried;
-    if (other.outcome.usable && other.outcome.cost < best.outcome.cost) best = other;
-  }
+  MoreStarts(description, setup, solves, best, startsTried);
 
   // The winning escape move converged loosely: finish it.
   if (best.outcome.usable && best.outcome.loose && !solves.Stopped()) {

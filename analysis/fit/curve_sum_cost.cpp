@@ -3,19 +3,29 @@
 
 #include <algorithm>
 
+#include "analysis/common/parallel_for.h"
+
 namespace tsc::analysis::fit {
 
 CurveSumCost::CurveSumCost(const std::vector<double>& temperaturesK,
                            const std::vector<double>& data,
                            const std::vector<const CurveTerm*>& terms, double* modelValues,
-                           CurveSumMemo* memo)
+                           CurveSumMemo* memo, unsigned jobs)
     : temperaturesK_(temperaturesK),
       data_(data),
       terms_(terms),
       modelValues_(modelValues),
       scratch_(data.size()),
-      memo_(memo ? memo : &ownMemo_) {
+      memo_(memo ? memo : &ownMemo_),
+      jobs_(std::max(1u, jobs)) {
   set_num_residuals(static_cast<int>(data.size()));
+  if (jobs_ > 1 && temperaturesK.size() >= kParallelPoints) {
+    for (std::size_t first = 0; first < temperaturesK.size(); first += kBlockPoints) {
+      const std::size_t last = std::min(first + kBlockPoints, temperaturesK.size());
+      blocks_.emplace_back(temperaturesK.begin() + static_cast<std::ptrdiff_t>(first),
+                           temperaturesK.begin() + static_cast<std::ptrdiff_t>(last));
+    }
+  }
   for (const CurveTerm* term : terms_) {
     mutable_parameter_block_sizes()->push_back(term->ParameterCount());
   }
@@ -61,14 +71,31 @@ bool CurveSumCost::Evaluate(double const* const* parameters, double* residuals,
       *modelValues_ += static_cast<double>(n) * cost;
     }
     point.residuals.resize(n);
-    for (std::size_t i = 0; i < n; ++i) point.residuals[i] = -data_[i];
     for (std::size_t k = 0; k < terms_.size(); ++k) {
       point.slopes[k].resize(n * static_cast<std::size_t>(terms_[k]->ParameterCount()));
-      if (!terms_[k]->Evaluate(parameters[k], temperaturesK_, scratch_.data(),
-                               point.slopes[k].data())) {
-        return false;
+    }
+    // The points from `first` on, at the temperatures `at`: each term in
+    // turn added to −data.
+    const auto evaluate = [&](std::size_t first, const std::vector<double>& at) {
+      const std::size_t count = at.size();
+      for (std::size_t i = first; i < first + count; ++i) point.residuals[i] = -data_[i];
+      for (std::size_t k = 0; k < terms_.size(); ++k) {
+        const std::size_t size = static_cast<std::size_t>(terms_[k]->ParameterCount());
+        if (!terms_[k]->Evaluate(parameters[k], at, scratch_.data() + first,
+                                 point.slopes[k].data() + first * size)) {
+          return false;
+        }
+        for (std::size_t i = first; i < first + count; ++i) point.residuals[i] += scratch_[i];
       }
-      for (std::size_t i = 0; i < n; ++i) point.residuals[i] += scratch_[i];
+      return true;
+    };
+    if (blocks_.empty()) {
+      if (!evaluate(0, temperaturesK_)) return false;
+    } else {
+      std::vector<char> fine(blocks_.size(), 0);
+      ParallelFor(blocks_.size(), jobs_,
+                  [&](std::size_t b) { fine[b] = evaluate(b * kBlockPoints, blocks_[b]); });
+      if (std::find(fine.begin(), fine.end(), 0) != fine.end()) return false;
     }
     point.valid = true;
   }

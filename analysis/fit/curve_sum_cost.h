@@ -32,9 +32,15 @@ class CurveSumCost final : public ceres::CostFunction {
   // is given, each evaluation adds points × the terms' value costs to it
   // (the fit's work limit).
   // A memo, when given, must belong to the same points, data and terms.
+  // From kParallelPoints points on, the points are evaluated in blocks on up
+  // to `jobs` threads; every point's value and slopes are its own and its
+  // terms are summed in their order, so the result is the same to the bit.
   CurveSumCost(const std::vector<double>& temperaturesK, const std::vector<double>& data,
                const std::vector<const CurveTerm*>& terms, double* modelValues = nullptr,
-               CurveSumMemo* memo = nullptr);
+               CurveSumMemo* memo = nullptr, unsigned jobs = 1);
+
+  static constexpr std::size_t kParallelPoints = 65536;
+  static constexpr std::size_t kBlockPoints = 16384;
 
   bool Evaluate(double const* const* parameters, double* residuals,
                 double** jacobians) const override;
@@ -51,6 +57,8 @@ class CurveSumCost final : public ceres::CostFunction {
   mutable CurveSumMemo ownMemo_;
   CurveSumMemo* memo_;
   mutable std::vector<double> key_;  // the parameters asked for, in one row
+  unsigned jobs_ = 1;
+  std::vector<std::vector<double>> blocks_;  // the temperatures in blocks, when on threads
 };
 
 }  // namespace tsc::analysis::fit

@@ -77,6 +77,11 @@ struct FitDescription {
   std::vector<std::vector<double>> exactStartPeaks;
   std::vector<double> exactStartBackground;
 
+  // Threads for independent refits (the Monte Carlo replicas, the seeded
+  // starts); any number gives the same result. The solver itself stays on
+  // one thread.
+  unsigned jobs = 1;
+
   // Set by another thread to stop the fit at its next iteration; the result
   // is then a failure with the cancelled message. Shared so that whoever asks
   // may let go of it before the fit ends.

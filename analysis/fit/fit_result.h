@@ -120,7 +120,7 @@ struct FitResult : FitOutcome {
   int jacobianEvaluations = 0;
   int startsTried = 0;
   double seconds = 0.0;     // wall time, for information only
-  double cpuSeconds = 0.0;  // processor time of the fit (it runs on one thread)
+  double cpuSeconds = 0.0;  // processor time of the process during the fit (all its threads)
 
   PeakOrder order = PeakOrder::kGeneral;
   BackgroundKind background = BackgroundKind::kNone;

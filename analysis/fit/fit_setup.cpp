@@ -56,13 +56,13 @@ std::vector<Bound> BackgroundBounds(const Setup& setup) {
 }
 std::unique_ptr<ceres::Problem> BuildProblem(const Setup& setup, Parameters& params,
                                              double* modelValues, const Held* held,
-                                             CurveSumMemo* memo) {
+                                             CurveSumMemo* memo, unsigned jobs) {
   auto problem = std::make_unique<ceres::Problem>();
   std::vector<const CurveTerm*> terms(params.peaks.size(), setup.peakTerm.get());
   if (setup.backgroundTerm) terms.push_back(setup.backgroundTerm.get());
   std::vector<double*> blocks = Blocks(params);
   ceres::CostFunction* cost =
-      new CurveSumCost(setup.temperaturesK, setup.scaled, terms, modelValues, memo);
+      new CurveSumCost(setup.temperaturesK, setup.scaled, terms, modelValues, memo, jobs);
   if (setup.shape.Active()) cost = new ShapedCost(cost, setup.shape);
   problem->AddResidualBlock(cost, nullptr, blocks);
   for (auto& peak : params.peaks) {

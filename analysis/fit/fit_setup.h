@@ -73,10 +73,11 @@ std::vector<Bound> BackgroundBounds(const Setup& setup);
 using Held = std::vector<std::vector<int>>;
 
 // One problem over the blocks of `params`, with their bounds; `held` parameters
-// are kept constant, `memo` carries slopes across solves.
+// are kept constant, `memo` carries slopes across solves; a long curve's
+// points are evaluated on up to `jobs` threads.
 std::unique_ptr<ceres::Problem> BuildProblem(const Setup& setup, Parameters& params,
                                              double* modelValues, const Held* held = nullptr,
-                                             CurveSumMemo* memo = nullptr);
+                                             CurveSumMemo* memo = nullptr, unsigned jobs = 1);
 
 // The parameters that sit on one of their bounds, per block.
 Held OnBounds(const Setup& setup, const Parameters& params);

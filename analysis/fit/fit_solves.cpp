@@ -125,6 +125,7 @@ Solves::Solves(const Setup& setup, const FitDescription& description)
   // holds below keep steps off the bounds better (Refglow007 and 008 reach
   // the hand-started fits' FOM without it).
   options_.max_num_line_search_step_size_iterations = 0;
+  pointJobs_ = std::max(1u, description.jobs);
 }
 
 Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* home,
@@ -155,7 +156,7 @@ Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* 
   // Ended for creeping: not converged, the stages go on from here.
   if (creep.creeping()) summary.termination_type = ceres::NO_CONVERGENCE;
   int used = static_cast<int>(summary.iterations.size()) - 1;
-  constexpr double kHopeless = 3.0;
+  outcome.firstCost = summary.final_cost;
   const bool hopeless = summary.final_cost > kHopeless * rival;
   const auto returned = [&] { return back && back->returned(); };
   // A fit on the way to more peaks only shows where the next one goes:
@@ -193,12 +194,25 @@ Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* 
 
 ceres::Solver::Summary Solves::SolveOnce(const ceres::Solver::Options& options, Parameters& params,
                                          const Held* held) {
-  auto problem = BuildProblem(setup_, params, &modelValues_, held, &memo_);
+  auto problem = BuildProblem(setup_, params, &modelValues_, held, &memo_, pointJobs_);
   ceres::Solver::Summary summary;
   ceres::Solve(options, problem.get(), &summary);
   residualEvaluations_ += std::max(0, summary.num_residual_evaluations);
   jacobianEvaluations_ += std::max(0, summary.num_jacobian_evaluations);
   return summary;
+}
+
+void Solves::Absorb(const Solves& other) {
+  modelValues_ += other.modelValues_ - other.startedAt_;  // whole numbers: exact
+  residualEvaluations_ += other.residualEvaluations_;
+  jacobianEvaluations_ += other.jacobianEvaluations_;
+  // A slot the other did not fill keeps this one's newest point, as one
+  // memo would have.
+  CurveSumMemo merged = other.memo_;
+  for (CurveSumMemo::Point& point : merged.points) {
+    if (!point.valid) point = memo_.points[memo_.newest];
+  }
+  memo_ = std::move(merged);
 }
 
 Fitted Attempt(Solves& solves, Parameters start, double rival,

@@ -33,9 +33,12 @@ class Solves {
     int iterations = 0;
     bool returned = false;  // came back to `home`, stopped short of it
     bool loose = false;     // stopped at kMoveFunctionTolerance
+    double firstCost = HUGE_VAL;  // after the free start, as judged against `rival`
   };
   static constexpr double kMoveFunctionTolerance = 1e-7;
   static constexpr double kIntermediateGain = 1e-4;
+  // A solve that after its free start costs this many times its rival stops.
+  static constexpr double kHopeless = 3.0;
 
   // A bounded Levenberg–Marquardt step that runs into a bound is cut short
   // by the projection but judged by the uncut model, so the trust region
@@ -64,6 +67,16 @@ class Solves {
   bool OverBudget() const { return limit_.OverBudget(); }
   bool Stopped() const { return Cancelled() || OverBudget(); }
   double modelValues() const { return modelValues_; }
+  // A second Solves that goes on from this one's count of the work (not
+  // its memo, which only saves evaluations), for a start on another thread.
+  void ContinueFrom(const Solves& other) { modelValues_ = startedAt_ = other.modelValues_; }
+  // Takes the work, evaluations and memo of `other`, which went on from
+  // this one's count, as if its solves had run here.
+  void Absorb(const Solves& other);
+  double startedAt() const { return startedAt_; }
+  // Threads for a long curve's points (the description's jobs; 1 where the
+  // solves themselves already run side by side).
+  void SetPointJobs(unsigned jobs) { pointJobs_ = jobs; }
   int residualEvaluations() const { return residualEvaluations_; }
   int jacobianEvaluations() const { return jacobianEvaluations_; }
 
@@ -71,6 +84,8 @@ class Solves {
   const Setup& setup_;
   double boltzmannEvPerK_;
   double modelValues_ = 0.0;
+  double startedAt_ = 0.0;  // modelValues_ taken over by ContinueFrom
+  unsigned pointJobs_ = 1;
   WorkLimit limit_;
   ceres::Solver::Options options_;
   CurveSumMemo memo_;  // where the last solve stopped is where the next starts

@@ -161,14 +161,18 @@ class GlobalCurveCost final : public ceres::CostFunction {
                                       e, b, boltzmannEvPerK_);
       double* sharedJacobian = jacobians ? jacobians[2 * p] : nullptr;
       double* imJacobian = jacobians ? jacobians[2 * p + 1] : nullptr;
+      // Value and slopes as one curve's fit works them out (the chain rule in
+      // doubles, peak_shape.h), not through jets at every point.
+      double slopes[4];
       for (std::size_t i = 0; i < n; ++i) {
-        const Jet v = peak(curve_.temperaturesK[i]);
-        if (!std::isfinite(v.a)) return false;
-        residuals[i] += v.a;
+        double value;
+        ValueAndSlopes(peak, curve_.temperaturesK[i], &value, slopes);
+        if (!std::isfinite(value)) return false;
+        residuals[i] += value;
         if (sharedJacobian) {
-          for (int j = 0; j < shared_; ++j) sharedJacobian[i * shared_ + j] = v.v[j];
+          for (int j = 0; j < shared_; ++j) sharedJacobian[i * shared_ + j] = slopes[j];
         }
-        if (imJacobian) imJacobian[i] = v.v[3];
+        if (imJacobian) imJacobian[i] = slopes[3];
       }
     }
     return true;
@@ -342,7 +346,7 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
   const double budget = std::max(description.maxModelValues - used, 1.0);
   WorkLimit limit(description.cancelRequested.get(), &modelValues, budget);
   const ceres::Solver::Options options =
-      FitSolverOptions(description.maxIterations, ceres::DENSE_QR, &limit);
+      FitSolverOptions(description.maxIterations, ceres::DENSE_NORMAL_CHOLESKY, &limit);
   ceres::Solver::Summary summary;
   ceres::Solve(options, &problem, &summary);
 

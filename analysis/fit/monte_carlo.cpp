@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 
+#include "analysis/common/parallel_for.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/fit/shaped_residuals.h"
@@ -130,37 +131,84 @@ MonteCarloResult MonteCarloErrors(const FitDescription& description, const FitRe
   // values[peak][parameter] over the usable replicas: Tm, Im, E, b, s.
   std::vector<std::vector<std::vector<double>>> values(peaks, std::vector<std::vector<double>>(5));
   Gaussian gaussian(settings.seed);
+  const auto cancelled = [&] {
+    return description.cancelRequested &&
+           description.cancelRequested->load(std::memory_order_relaxed);
+  };
+  // Replicas are independent: a batch is refitted on threads, then taken in
+  // order as one after another would be. The noise comes from the one
+  // generator in replica order, and a refit gets what is left of the work
+  // when the batch began; where what was left when its turn came is less
+  // and the refit used that much or more, it is done again with that: so
+  // the same bytes for any number of threads (and any batch size).
+  const unsigned jobs = std::max(1u, description.jobs);
+  replica.jobs = 1;
+  // On one thread one replica at a time (nothing done again); else four
+  // a thread, if the noisy curves stay within 128 MB.
+  const std::size_t batch =
+      jobs == 1 ? 1
+                : std::max<std::size_t>(
+                      jobs, std::min<std::size_t>(4 * static_cast<std::size_t>(jobs),
+                                                  (std::size_t{1} << 24) / std::max<std::size_t>(n, 1)));
+  std::vector<std::vector<double>> noisy;
+  std::vector<FitResult> refits;
   double used = 0.0;
-  for (int k = 0; k < result.requested; ++k) {
-    if (description.cancelRequested &&
-        description.cancelRequested->load(std::memory_order_relaxed)) {
-      result.cancelled = true;
-      break;
+  bool done = false;
+  for (int first = 0; first < result.requested && !done;) {
+    const int count = std::min(static_cast<int>(batch), result.requested - first);
+    noisy.assign(static_cast<std::size_t>(count), std::vector<double>(n));
+    for (auto& intensities : noisy) {
+      for (std::size_t i = 0; i < n; ++i) {
+        intensities[i] = curves.fit[i] + std::sqrt(variance[i]) * gaussian();
+      }
     }
-    if (used >= settings.maxModelValues) {
-      result.workLimit = true;
-      result.warnings.push_back(
-          fmt::format(text::kFitMcWorkLimit, Count(settings.maxModelValues), std::to_string(k)));
-      break;
+    const auto refit = [&](std::size_t r, double left) {
+      FitDescription one = replica;
+      one.intensities = std::move(noisy[r]);
+      one.maxModelValues = std::min(description.maxModelValues, left);
+      FitResult fitted = FitCurve(one);
+      noisy[r] = std::move(one.intensities);
+      return fitted;
+    };
+    refits.assign(static_cast<std::size_t>(count), FitResult{});
+    const double leftAtStart = settings.maxModelValues - used;
+    ParallelFor(static_cast<std::size_t>(count), jobs, [&](std::size_t r) {
+      if (!cancelled()) refits[r] = refit(r, leftAtStart);
+    });
+    for (int r = 0; r < count; ++r) {
+      const int k = first + r;
+      if (cancelled()) {
+        result.cancelled = true;
+        done = true;
+        break;
+      }
+      if (used >= settings.maxModelValues) {
+        result.workLimit = true;
+        result.warnings.push_back(
+            fmt::format(text::kFitMcWorkLimit, Count(settings.maxModelValues), std::to_string(k)));
+        done = true;
+        break;
+      }
+      const double left = settings.maxModelValues - used;
+      FitResult& fitted = refits[static_cast<std::size_t>(r)];
+      if (left < leftAtStart && left < description.maxModelValues &&
+          !(fitted.modelValues < left)) {
+        fitted = refit(static_cast<std::size_t>(r), left);
+      }
+      used += fitted.modelValues;
+      ++result.tried;
+      if (fitted.status != FitStatus::kConverged || fitted.peaks.size() != peaks) continue;
+      ++result.usable;
+      for (std::size_t j = 0; j < peaks; ++j) {
+        const PeakFit& peak = fitted.peaks[j];
+        values[j][0].push_back(peak.tmK);
+        values[j][1].push_back(peak.im);
+        values[j][2].push_back(peak.energyEv);
+        values[j][3].push_back(peak.modelParameter ? *peak.modelParameter : peak.order);
+        if (peak.frequencyPerS) values[j][4].push_back(*peak.frequencyPerS);
+      }
     }
-    replica.intensities.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      replica.intensities[i] = curves.fit[i] + std::sqrt(variance[i]) * gaussian();
-    }
-    replica.maxModelValues = std::min(description.maxModelValues, settings.maxModelValues - used);
-    const FitResult fit = FitCurve(replica);
-    used += fit.modelValues;
-    ++result.tried;
-    if (fit.status != FitStatus::kConverged || fit.peaks.size() != peaks) continue;
-    ++result.usable;
-    for (std::size_t j = 0; j < peaks; ++j) {
-      const PeakFit& peak = fit.peaks[j];
-      values[j][0].push_back(peak.tmK);
-      values[j][1].push_back(peak.im);
-      values[j][2].push_back(peak.energyEv);
-      values[j][3].push_back(peak.modelParameter ? *peak.modelParameter : peak.order);
-      if (peak.frequencyPerS) values[j][4].push_back(*peak.frequencyPerS);
-    }
+    first += count;
   }
   if (result.usable < kMinMonteCarloReplicas) {
     if (!result.cancelled) {

@@ -14,45 +14,44 @@
 
 namespace tsc::analysis::fit {
 
-// g(x) = exp(x)·E2(x) for x > 0 (g(0) = 1). Relative error below 1e-14 against
-// Boost.Math's expint on 1e-6 ≤ x ≤ 700; the fit uses about 1 ≤ x ≤ 200.
+// g(x) = exp(x)·E2(x) for x > 0 (g(0) = 1). Within 3.1 ulp of Boost.Math's
+// expint on 1 ≤ x ≤ 1e4 (mean 0.44 ulp; the table in
+// tests/analysis/fit/scaled_e2_table_test.cpp), the power series within 17
+// ulp for x < 1. The fit uses about 1 ≤ x ≤ 200.
 inline double ScaledE2(double x) {
   if (!(x > 0.0)) return 1.0;
   if (x >= 1.0) {
-    // Continued fraction of E_n (n = 2), g = 1/(b0 − a1/(b1 − a2/(b2 − …))),
-    // a_i = i(i + 1), b_i = x + 2 + 2i, cut at a depth that reaches full
-    // double precision (checked against Boost on 1 ≤ x ≤ 700): 116 levels at
-    // x = 1, 9 at x = 40. Summed forward (Wallis): numerator and denominator
-    // are two independent chains of multiply-adds with one division at the
-    // end, where summing from the bottom up waits on a division a level
-    // (a fit's most frequent call: 20 % of its instructions).
-    // Callgrind counts 1.5 times the instructions of the bottom-up sum, but
-    // with no division waited on it takes half the processor time (measured
-    // 0.21 s against 0.40 s for 2e7 calls on 20 ≤ x ≤ 60).
-    const int depth = 6 + static_cast<int>(110.0 / x);
-    double aPrev = 1.0, a = x + 2.0;  // numerators A(i−1), A(i)
-    double bPrev = 0.0, b = 1.0;      // denominators B(i−1), B(i)
-    double level = x + 2.0, coefficient = 0.0, step = 0.0;
-    for (int i = 1; i <= depth; ++i) {
-      level += 2.0;               // b_i = x + 2 + 2i
-      step += 2.0;
-      coefficient -= step;        // −a_i = −i(i + 1) = −(2 + 4 + … + 2i)
-      const double aNext = level * a + coefficient * aPrev;
-      const double bNext = level * b + coefficient * bPrev;
-      aPrev = a;
-      a = aNext;
-      bPrev = b;
-      b = bNext;
-      // Both grow like the product of the levels, beyond a double only for
-      // x < 4 (depth over 33); rescaled there.
-      if (x < 4.0 && std::fabs(a) > 1e150) {
-        aPrev *= 1e-150;
-        a *= 1e-150;
-        bPrev *= 1e-150;
-        b *= 1e-150;
-      }
+    // 1/(x + 2) leaves 2/x² of g, below 1e-18 from here on (and x¹² would
+    // not stay within a double much further).
+    if (x > 1e9) return 1.0 / (x + 2.0);
+    // (x + 2)·g = 1 + G with G = S(1/x)/x² small (0.21 at x = 1, 2/x²
+    // beyond), S a rational of degree 10 in 1/x fitted on 1 ≤ x < ∞
+    // (tools/scaled_e2_fit.py: weighted least squares at 50 digits;
+    // 0.013 ulp from the rounding-free S). In powers of x, so that one
+    // division is left: g = (x²Q + P)/((x + 2)·x²Q), the rounding of x²Q
+    // cancelling between the two. Some 50 instructions where the
+    // continued fraction it replaces took 190–400 (and was off by up to
+    // 150 ulp near x = 1).
+    constexpr double kP[] = {1.99999999999867148184,   99.62156297301992246764,
+                             1885.842154690327695306,  17251.6393278397478684,
+                             80228.86486300062069792,  183038.9114462269918397,
+                             183678.1172480476824494,  73038.23831521622381874,
+                             8768.045541171859817223,  28.3501594798035928283,
+                             -0.737191934877940819988};
+    constexpr double kQ[] = {1.0,                      55.81078148614571117405,
+                             1241.785766343051937545,  14307.34611826260514598,
+                             92848.80996303099108794,  346236.9803368483664937,
+                             727993.9870719900164185,  821647.0932772181476908,
+                             466052.3120366522061631,  117646.5265059489222774,
+                             9732.449779370218928282};
+    double p = kP[0];
+    double q = kQ[0];
+    for (int i = 1; i < 11; ++i) {
+      p = p * x + kP[i];
+      q = q * x + kQ[i];
     }
-    return b / a;
+    const double x2q = x * x * q;
+    return (x2q + p) / ((x + 2.0) * x2q);
   }
   // Below 1 the power series of E1: E2 = exp(−x) − x·E1(x).
   constexpr double kEulerGamma = 0.57721566490153286061;

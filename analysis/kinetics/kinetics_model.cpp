@@ -116,7 +116,19 @@ double BoltzmannIntegralK(double energyOverBoltzmannK, double fromK, double toK)
   const auto fromZero = [a = energyOverBoltzmannK](double t) {
     return t > 0 ? t * boost::math::expint(2, a / t, NoThrow()) : 0.0;
   };
-  return fromZero(toK) - fromZero(fromK);
+  // A curve asks for one trap's integral from the same start at every
+  // temperature: the start's term is kept from the last call (on this
+  // thread), the same value computed once instead of at each point (it
+  // took three quarters of `model`'s instructions).
+  thread_local double lastA = std::numeric_limits<double>::quiet_NaN();
+  thread_local double lastFromK = std::numeric_limits<double>::quiet_NaN();
+  thread_local double lastStart = 0.0;
+  if (!(energyOverBoltzmannK == lastA && fromK == lastFromK)) {
+    lastStart = fromZero(fromK);
+    lastA = energyOverBoltzmannK;
+    lastFromK = fromK;
+  }
+  return fromZero(toK) - lastStart;
 }
 
 double ReleaseRatePerS(const TrapLevel& trap, const HeatingProgramme& heating,

@@ -22,4 +22,10 @@ struct LineFit {
 // caller checks both.
 LineFit FitLine(std::span<const double> x, std::span<const double> y);
 
+// Weighted least squares, each point's weight proportional to 1/variance of
+// its y (only their ratios matter: the errors come from the weighted
+// residuals). Weights positive and finite; otherwise as FitLine.
+LineFit FitWeightedLine(std::span<const double> x, std::span<const double> y,
+                        std::span<const double> weights);
+
 }  // namespace tsc::analysis

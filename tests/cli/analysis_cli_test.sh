@@ -271,8 +271,11 @@ check "fit --global: shared E and s, Tm per curve" json_ok "$work/out" \
 run fit "${rates[@]}" --global --order 1 --beta 1K/s,2K/s
 check "fit --global: a rate per file" test "$code" -eq 1
 check "fit --global: rate count message" grep -q '昇温率が 2 個' "$work/err"
-run fit "${rates[0]}" "${rates[1]}"
-check "fit of two files without --global: exit 2" test "$code" -eq 2
+# Without --global each file is fitted alone: one table, a row per file in order.
+run fit "${rates[0]}" "${rates[1]}" --order 1 --json
+check "fit of two files without --global: exit 0" test "$code" -eq 0
+check "fit of two files without --global: a row each, in order" json_ok "$work/out" \
+  "[r['file'] for r in j] == ['${rates[0]}', '${rates[1]}'] and all(abs(r['result']['peaks'][0]['E'] - 1) < 1e-3 for r in j)"
 run fit "${rates[0]}" "${rates[1]}" --global --fix b=1
 check "fit --global with --fix: exit 2" test "$code" -eq 2
 # OTOR at four rates: R shared under its own key, with its sigma; the
@@ -601,6 +604,31 @@ for row in otor:R:0.3 mixed:alpha:0.6 gauss:E_width:0.05 expdist:E_width:0.03; d
   check "fit --order $order: exit 0" test "$code" -eq 0
   check "fit --order $order: E, $key and s recovered, no b" json_ok "$work/out" \
     "(lambda p: abs(p['E'] - 1) < 2e-3 and abs(p['$key'] / $value - 1) < 0.01 and p['${key}_sigma'] > 0 and abs(p['s'] / 1e12 - 1) < 0.05 and 'b' not in p)(j['peaks'][0]) and j['order'] == '$order' and '$key' in j['start_peaks'][0]"
+done
+
+# --jobs: threads cannot change a result. The same bytes for 1 and 8 (but the
+# times the JSON reports) for the automatic count, Monte Carlo replicas and
+# seeded starts.
+ref3="$examples/glocanin/Refglow003.csv"
+same_but_times() {
+  python3 -c '
+import json, sys
+def strip(x):
+    if isinstance(x, dict): return {k: strip(v) for k, v in x.items() if k not in ("seconds", "cpu_seconds")}
+    if isinstance(x, list): return [strip(v) for v in x]
+    return x
+a, b = (json.load(open(f)) for f in sys.argv[1:3])
+sys.exit(0 if strip(a) == strip(b) else 1)' "$1" "$2"
+}
+for row in "auto:--peaks auto" "mc:--peaks 4 --uncertainty mc=40" "starts:--peaks 4 --starts 6"; do
+  name="${row%%:*}"
+  read -r -a args <<<"${row#*:}"
+  "$cli" fit "$ref3" "${args[@]}" --json --jobs 1 >"$work/jobs1.json" 2>"$work/err"
+  code1=$?
+  "$cli" fit "$ref3" "${args[@]}" --json --jobs 8 >"$work/jobs8.json" 2>>"$work/err"
+  code8=$?
+  check "fit --jobs ($name): exit 0" test "$code1" -eq 0 -a "$code8" -eq 0
+  check "fit --jobs 1 and 8 ($name): the same" same_but_times "$work/jobs1.json" "$work/jobs8.json"
 done
 
 finish

@@ -43,8 +43,17 @@ cases=(
   "order values of fit|tsc-cli fit --order |g|--tm"
   "background values of fit|tsc-cli fit --background e|exp|none"
   "file after --components|tsc-cli fit --components $work/curve_|$work/curve_a.csv|"
+  "tsdc options|tsc-cli tsdc --t|--tau-table|--trap"
+  "tail values of tsdc|tsc-cli tsdc --tail |none|--tp"
+  "file after --tau-table|tsc-cli tsdc --tau-table $work/curve_|$work/curve_a.csv|"
+  "dipole option of model|tsc-cli model --di|--dipole|--distribution"
   "curve file operand|tsc-cli peak $work/curve_|$work/curve_b.csv|"
   "option after the operand|tsc-cli peak $work/curve_a.csv --cel|--celsius|"
+  "records subcommand|tsc-cli rec|records|peak"
+  "records options|tsc-cli records --|--record|--fraction"
+  "tl after --record|tsc-cli fit --record |tl|$work/curve_a.csv"
+  "file after --table|tsc-cli peak --table $work/curve_|$work/curve_a.csv|"
+  "many-curves options of fit|tsc-cli fit --ta|--table|--tm"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name line offered absent <<<"$row"

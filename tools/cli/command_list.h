@@ -7,8 +7,10 @@
 #pragma once
 
 #define TSC_CLI_SUBCOMMANDS(X) \
+  X(Records)                   \
   X(Peak)                      \
   X(InitialRise)               \
   X(HeatingRate)               \
   X(Model)                     \
-  X(Fit)
+  X(Fit)                       \
+  X(Tsdc)

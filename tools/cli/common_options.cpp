@@ -1,10 +1,53 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/cli/common_options.h"
 
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "analysis/common/parallel_for.h"
 #include "analysis/files/curve_file.h"
+#include "analysis/files/repeated_temperatures.h"
+#include "core/errors.h"
+#include "text/cli_texts.h"
+#include "text/many_curves_texts.h"
+#include "tools/cli/result_report.h"
 
 namespace tsc::cli {
+namespace {
+
+// Enough of the file for IsInstrumentFile to tell the formats apart. Only a
+// regular file is opened: a FIFO without a writer would block here, and the
+// curve reader refuses it with its own message.
+std::string FirstBytes(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return {};
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(512, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return bytes;
+}
+
+std::string MergeNote(std::size_t merged, std::size_t dropped) {
+  return fmt::format(text::kRecordMergedPoints, merged, dropped);
+}
+
+}  // namespace
+
+const analysis::files::InstrumentRecord* CurveSource::Record() const {
+  if (!instrument || record == 0 || record > instrument->records.size()) return nullptr;
+  return &instrument->records[record - 1];
+}
+
+std::string SourceLabel(const CurveSource& source) {
+  return source.instrument ? source.file + " #" + std::to_string(source.record) : source.file;
+}
+
+std::string NoteOfSource(const CurveSource& source, const std::string& note) {
+  return source.instrument ? fmt::format(text::kRecordNoteOfRecord, source.record, note) : note;
+}
 
 analysis::PhysicalConstants CommonOptions::Constants() const {
   // The option's check admits only the names ConstantsNamed knows.
@@ -13,10 +56,68 @@ analysis::PhysicalConstants CommonOptions::Constants() const {
 
 unsigned CommonOptions::Jobs() const { return jobs == 0 ? analysis::DefaultJobs() : jobs; }
 
-analysis::MeasuredCurve CommonOptions::ReadCurve(const std::string& path) const {
-  analysis::CurveReadOptions read;
-  read.scale = celsius ? analysis::TemperatureScale::kCelsius : analysis::TemperatureScale::kKelvin;
-  return analysis::ReadCurveFile(path, read);
+RecordSelection CommonOptions::Records() const { return ParseRecordSelection(record); }
+
+std::vector<CurveSource> CommonOptions::Sources(const std::vector<std::string>& files) const {
+  const RecordSelection selection = Records();
+  std::vector<CurveSource> sources;
+  for (const std::string& file : files) {
+    if (!analysis::files::IsInstrumentFile(file, FirstBytes(file))) {
+      if (selection.Given()) throw Exception(fmt::format(text::kRecordNotInstrument, Utf8Text(file)));
+      sources.push_back({file, nullptr, 0});
+      continue;
+    }
+    // Only the records that may be analysed keep their channels: a large
+    // file asked for a few records holds no more than those.
+    analysis::files::InstrumentReadOptions read;
+    read.keepChannels = [&selection](const analysis::files::InstrumentRecord& record) {
+      return MaySelect(selection, record);
+    };
+    auto instrument = std::make_shared<const analysis::files::InstrumentFile>(
+        analysis::files::ReadInstrumentFile(file, read));
+    for (std::size_t number : SelectedRecords(selection, instrument->records, file)) {
+      sources.push_back({file, instrument, number});
+    }
+  }
+  return sources;
+}
+
+SourcedCurve CommonOptions::ReadCurve(const CurveSource& source) const {
+  SourcedCurve read;
+  if (!source.instrument) {
+    analysis::CurveReadOptions options;
+    options.scale =
+        celsius ? analysis::TemperatureScale::kCelsius : analysis::TemperatureScale::kKelvin;
+    options.timeOrder = mergeRepeated;
+    read.curve = analysis::ReadCurveFile(source.file, options);
+    if (mergeRepeated) {
+      std::size_t merged = 0, dropped = 0;
+      read.curve = analysis::MergeRepeatedTemperatures(read.curve, &merged, &dropped);
+      if (read.curve.temperaturesK.size() < analysis::kMinCurvePoints) {
+        throw Exception(fmt::format(text::kCliFileMessage, Utf8Text(source.file),
+                                    fmt::format(text::kRecordTooFewAfterMerge,
+                                                read.curve.temperaturesK.size(),
+                                                analysis::kMinCurvePoints)));
+      }
+      if (merged > 0 || dropped > 0) read.notes.push_back(MergeNote(merged, dropped));
+    }
+    return read;
+  }
+  const analysis::files::InstrumentRecord* record = source.Record();
+  if (record && (!record->isCurve || record->type != "TL")) {
+    throw Exception(fmt::format(text::kRecordNotCurve, Utf8Text(source.file), source.record,
+                                Utf8Text(record->type)));
+  }
+  analysis::files::RecordCurve curve = analysis::files::CurveOfRecord(*source.instrument, source.record);
+  read.curve = std::move(curve.curve);
+  if (!read.curve.heatingRateKPerMin && record && record->heatingRateKPerS &&
+      *record->heatingRateKPerS > 0) {
+    read.curve.heatingRateKPerMin = *record->heatingRateKPerS * 60.0;
+  }
+  if (curve.mergedPoints > 0 || curve.droppedPoints > 0) {
+    read.notes.push_back(MergeNote(curve.mergedPoints, curve.droppedPoints));
+  }
+  return read;
 }
 
 void AddOutputOptions(CLI::App& command, CommonOptions& options) {
@@ -39,6 +140,15 @@ void AddCurveOptions(CLI::App& command, CommonOptions& options) {
                   "for any number")
       ->type_name("N")
       ->check(CLI::Range(1u, 1024u));
+  command
+      .add_option("--record", options.record,
+                  "Records of an instrument file (BIN, BINX, XSYG, XLUM): numbers, ranges\n"
+                  "and tl (every TL record), comma-separated (3,5,9-12); default: its only\n"
+                  "TL record")
+      ->type_name("LIST");
+  command.add_flag("--merge-repeated", options.mergeRepeated,
+                   "CSV and listings too: merge points of equal temperature (mean signal) and\n"
+                   "drop those whose temperature goes back, as for instrument files");
   AddOutputOptions(command, options);
 }
 

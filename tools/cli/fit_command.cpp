@@ -20,7 +20,9 @@
 #include "text/cli_texts.h"
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
+#include "text/many_curves_texts.h"
 #include "tools/cli/common_options.h"
+#include "tools/cli/curve_table.h"
 #include "tools/cli/fit_peak_methods.h"
 #include "tools/cli/fit_global.h"
 #include "tools/cli/fit_orders.h"
@@ -42,7 +44,7 @@ struct FitCommandOptions {
   std::vector<std::string> files;
   bool global = false;
   std::string uncertainty;
-  std::string file;
+  std::string table;
   std::string tm;
   std::string peaks;
   std::string order = "g";
@@ -160,6 +162,7 @@ FitRun DescribeFit(const FitCommandOptions& options, const analysis::MeasuredCur
   description.order = OrderNamed(options.order);
   description.background = BackgroundNamed(options.background);
   description.starts = options.starts;
+  description.jobs = options.common.Jobs();
   description.fixedParameters = FixedParameters(options.fix);
   if (options.weights == "poisson") description.weighting = analysis::fit::Weighting::kPoisson;
   ReadLoss(options.loss, description);
@@ -180,20 +183,18 @@ FitRun DescribeFit(const FitCommandOptions& options, const analysis::MeasuredCur
   return run;
 }
 
-std::string RunFit(const FitCommandOptions& options) {
-  // Replacing the measured curve by the components would lose it.
-  if (!options.components.empty() && IsSameFile(options.components, options.file)) {
-    throw Exception(
-        fmt::format(text::kCliOutputIsInput, analysis::QuotableText(options.components)));
-  }
-  const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
+// One curve's fit: the report's text, or with `json` its JSON object there
+// (and "" returned). `notes` go among the warnings. Throws tsc::Exception
+// when the fit is refused.
+std::string FitOneCurve(const FitCommandOptions& options, const analysis::MeasuredCurve& curve,
+                        const std::vector<std::string>& notes, nlohmann::ordered_json* json) {
   const analysis::PhysicalConstants constants = options.common.Constants();
   const FitRun run = DescribeFit(options, curve, constants);
   const analysis::fit::FitDescription& description = run.description;
 
   if (auto refusal = analysis::fit::CheckFixedParameters(description))
     throw WordedUsageError(*refusal);
-  const FitResult result = analysis::fit::FitCurve(description);
+  FitResult result = analysis::fit::FitCurve(description);
   if (!result.Usable()) throw Exception(result.message);
   if (!options.components.empty())
     ReplaceFile(options.components, analysis::fit::ComponentsCsv(result), &::write);
@@ -204,6 +205,7 @@ std::string RunFit(const FitCommandOptions& options) {
     settings.replicas = McReplicas(options.uncertainty);
     mc = analysis::fit::MonteCarloErrors(description, result, settings);
   }
+  result.warnings.insert(result.warnings.end(), notes.begin(), notes.end());
 
   const FitReportInput input{description,
                              result,
@@ -220,9 +222,54 @@ std::string RunFit(const FitCommandOptions& options) {
   riseOptions.constants = constants;
   const std::string rise =
       options.initialRise ? AddInitialRiseOfFittedPeaks(result, riseOptions, peaks) : "";
+  if (json) {
+    *json = report.json();
+    return "";
+  }
   if (options.common.json) return report.Text(true);
   return FitReportText(report, input,
                        (chen.empty() ? "" : "\n" + chen) + (rise.empty() ? "" : "\n" + rise));
+}
+
+// The option values read once before any curve, so that a value refused
+// is refused for the run (as for one curve), not in every row.
+void CheckFitValues(const FitCommandOptions& options) {
+  if (!options.range.empty()) RangeK(options.range, options.common.celsius);
+  if (!options.tm.empty()) PeakTemperaturesK(options.tm, options.common.celsius);
+  if (!options.peaks.empty() && options.peaks != "auto") PeakCountOf(options.peaks);
+  FixedParameters(options.fix);
+  analysis::fit::FitDescription description;
+  ReadLoss(options.loss, description);
+  if (!options.beta.empty()) HeatingRateKPerS(options.beta);
+  if (!options.area.empty()) PositiveNumber("--area", options.area);
+  if (!options.uncertainty.empty()) McReplicas(options.uncertainty);
+}
+
+std::string RunFit(const FitCommandOptions& options) {
+  CheckFitValues(options);
+  const std::vector<CurveSource> sources = options.common.Sources(options.files);
+  // Replacing the measured curve by the components would lose it.
+  if (!options.components.empty() && IsSameFile(options.components, options.files.front())) {
+    throw Exception(
+        fmt::format(text::kCliOutputIsInput, analysis::QuotableText(options.components)));
+  }
+  if (sources.size() == 1 && options.table.empty()) {
+    const SourcedCurve read = options.common.ReadCurve(sources.front());
+    std::vector<std::string> notes;
+    for (const std::string& note : read.notes) notes.push_back(NoteOfSource(sources.front(), note));
+    return FitOneCurve(options, read.curve, notes, nullptr);
+  }
+  if (!options.components.empty()) {
+    throw WordedUsageError(fmt::format(text::kManyCurvesOneOnly, "--components", sources.size()));
+  }
+  // The fit's own timings differ from run to run; the table stays the same bytes.
+  return RunCurveTable(options.common, sources,
+                       [&options](const SourcedCurve& read) {
+                         nlohmann::ordered_json json;
+                         FitOneCurve(options, read.curve, {}, &json);
+                         return json;
+                       },
+                       {{"seconds", "cpu_seconds"}, options.table});
 }
 
 }  // namespace
@@ -248,7 +295,8 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       "Areas are whole peaks (from 0 K on). Fewer points than parameters, a flat or\n"
       "negative curve: refused (exit 1).");
   command->add_option("FILE", options->files,
-                      "The curve: a result file, CSV or two columns (several with --global)")
+                      "The curve: a result file, CSV, two columns or an instrument file\n"
+                      "(several: one table, a row per curve; or one fit of all with --global)")
       ->required();
   CLI::Option* tm = command->add_option(
       "--tm", options->tm, "T1,T2,...  start peaks at these temperatures (K, or C with --celsius)");
@@ -310,6 +358,7 @@ void AddFitCommand(CLI::App& app, std::string& output) {
                     "Also the initial-rise method on each fitted peak, as --chen, with the rows\n"
                     "of tsc-cli initial-rise")
       ->excludes(global);
+  AddTableOption(*command, options->table)->excludes(global);
   AddCurveOptions(*command, options->common);
   command->callback([&output, options] {
     if (options->global) {
@@ -323,11 +372,6 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       output = RunGlobalFit(global);
       return;
     }
-    if (options->files.size() != 1) {
-      throw WordedUsageError(
-          fmt::format(text::kFitOneFileOnly, std::to_string(options->files.size())));
-    }
-    options->file = options->files.front();
     output = RunFit(*options);
   });
 }

@@ -25,26 +25,33 @@ using analysis::ReportValueErrorText;
 }  // namespace
 
 std::string RunGlobalFit(const GlobalFitOptions& options) {
-  if (options.files.size() < 2 ||
-      options.files.size() > static_cast<std::size_t>(analysis::fit::kMaxGlobalCurves)) {
+  const std::vector<CurveSource> sources = options.common.Sources(options.files);
+  if (sources.size() < 2 ||
+      sources.size() > static_cast<std::size_t>(analysis::fit::kMaxGlobalCurves)) {
     throw Exception(text::kFitGlobalNeedsFiles);
   }
-  const std::vector<double> rates = HeatingRatesPerFile(options.betas, options.files.size());
+  const std::vector<double> rates = HeatingRatesPerFile(options.betas, sources.size());
   const analysis::PhysicalConstants constants = options.common.Constants();
   analysis::fit::GlobalFitDescription description;
   description.order = options.order;
   description.boltzmannEvPerK = constants.BoltzmannEvPerK();
   description.startPeakTemperaturesK = options.startTemperaturesK;
   description.peakCount = options.peakCount;
-  for (std::size_t i = 0; i < options.files.size(); ++i) {
-    const std::string& file = options.files[i];
-    const analysis::MeasuredCurve curve = options.common.ReadCurve(file);
+  std::vector<std::string> notes;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const std::string file = SourceLabel(sources[i]);
+    const SourcedCurve read = options.common.ReadCurve(sources[i]);
+    const analysis::MeasuredCurve& curve = read.curve;
+    for (const std::string& note : read.notes) {
+      notes.push_back(fmt::format(text::kCliFileMessage, Utf8Text(file), note));
+    }
     const auto rate = rates.empty() ? curve.HeatingRateKPerS() : std::optional<double>(rates[i]);
     if (!rate) throw Exception(fmt::format(text::kCliNoHeatingRate, Utf8Text(file)));
     description.curves.push_back({curve.temperaturesK, curve.signal, *rate});
   }
-  const analysis::fit::GlobalFitResult result = analysis::fit::GlobalFit(description);
+  analysis::fit::GlobalFitResult result = analysis::fit::GlobalFit(description);
   if (!result.Usable()) throw Exception(result.message);
+  result.warnings.insert(result.warnings.end(), notes.begin(), notes.end());
 
   ResultReport report;
   AddFitStatus(report, result.status, result.message);
@@ -106,12 +113,14 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
                ReportValueErrorText(curvePeak.tmK, curvePeak.tmSigmaK) + ", " +
                ReportValueErrorText(curvePeak.im, curvePeak.imSigma);
     }
-    curves.push_back({{"file", Utf8Text(options.files[c])},
-                      {"beta", fit.heatingRateKPerS},
-                      {"fom", fit.fomPercent},
-                      {"r2", fit.r2},
-                      {"peaks", curvePeaks}});
-    table += Utf8Text(options.files[c]) + "  " + TableNumber(fit.heatingRateKPerS) + "  " +
+    nlohmann::json entry = {{"file", Utf8Text(sources[c].file)}};
+    if (sources[c].instrument) entry["record"] = sources[c].record;
+    entry["beta"] = fit.heatingRateKPerS;
+    entry["fom"] = fit.fomPercent;
+    entry["r2"] = fit.r2;
+    entry["peaks"] = curvePeaks;
+    curves.push_back(std::move(entry));
+    table += Utf8Text(SourceLabel(sources[c])) + "  " + TableNumber(fit.heatingRateKPerS) + "  " +
              TableNumber(fit.fomPercent) + "  " + TableNumber(fit.r2) + cells + "\n";
   }
   report.json()["curves"] = curves;

@@ -26,13 +26,15 @@ struct HeatingRateCommandOptions {
 };
 
 std::string RunHeatingRate(const HeatingRateCommandOptions& options) {
-  const std::vector<double> rates = HeatingRatesPerFile(options.betas, options.files.size());
+  const std::vector<CurveSource> sources = options.common.Sources(options.files);
+  const std::vector<double> rates = HeatingRatesPerFile(options.betas, sources.size());
   const analysis::PhysicalConstants constants = options.common.Constants();
   std::vector<analysis::PeakAtRate> peaks;
   std::vector<std::string> warnings;
-  for (std::size_t i = 0; i < options.files.size(); ++i) {
-    const std::string& file = options.files[i];
-    const analysis::MeasuredCurve curve = options.common.ReadCurve(file);
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const std::string file = SourceLabel(sources[i]);
+    const SourcedCurve read = options.common.ReadCurve(sources[i]);
+    const analysis::MeasuredCurve& curve = read.curve;
     const auto rate = rates.empty() ? curve.HeatingRateKPerS() : std::optional<double>(rates[i]);
     if (!rate) throw Exception(fmt::format(text::kCliNoHeatingRate, file));
     analysis::PeakOptions peakOptions;
@@ -44,6 +46,9 @@ std::string RunHeatingRate(const HeatingRateCommandOptions& options) {
     peaks.push_back({*rate, peak.peakTemperatureK});
     for (const std::string& warning : peak.warnings) {
       warnings.push_back(fmt::format(text::kCliFileMessage, Utf8Text(file), warning));
+    }
+    for (const std::string& note : read.notes) {
+      warnings.push_back(fmt::format(text::kCliFileMessage, Utf8Text(file), note));
     }
   }
 
@@ -57,11 +62,13 @@ std::string RunHeatingRate(const HeatingRateCommandOptions& options) {
                       "1/s", text::kCliRowFrequencyRate);
   nlohmann::ordered_json curves = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < peaks.size(); ++i) {
-    curves.push_back({{"file", Utf8Text(options.files[i])},
-                      {"beta_K_per_s", peaks[i].heatingRateKPerS},
-                      {"Tm", peaks[i].peakTemperatureK}});
+    nlohmann::ordered_json entry = {{"file", Utf8Text(sources[i].file)}};
+    if (sources[i].instrument) entry["record"] = sources[i].record;
+    entry["beta_K_per_s"] = peaks[i].heatingRateKPerS;
+    entry["Tm"] = peaks[i].peakTemperatureK;
+    curves.push_back(std::move(entry));
     report.AddTableRow("Tm", TableNumber(peaks[i].peakTemperatureK), "K",
-                       options.files[i] + "  (β = " + TableNumber(peaks[i].heatingRateKPerS) +
+                       SourceLabel(sources[i]) + "  (β = " + TableNumber(peaks[i].heatingRateKPerS) +
                            " K/s)");
   }
   report.json()["curves"] = curves;
@@ -81,7 +88,9 @@ void AddHeatingRateCommand(CLI::App& app, std::string& output) {
       "ln(Tm^2/beta) against 1/Tm gives E from its slope and s from its intercept.\n"
       "At least two curves; the standard errors need three distinct (beta, Tm) points,\n"
       "so a curve given twice counts once; without them a warning says so.");
-  command->add_option("FILE", options->files, "The curves, one per heating rate")
+  command
+      ->add_option("FILE", options->files,
+                   "The curves, one per heating rate (or records of an instrument file)")
       ->required()
       ->expected(1, -1)
       ->type_name("");

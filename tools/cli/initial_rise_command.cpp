@@ -2,10 +2,12 @@
 // tsc-cli initial-rise FILE: the activation energy from the rising edge.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/methods/initial_rise.h"
 #include "core/errors.h"
 #include "tools/cli/common_options.h"
+#include "tools/cli/curve_table.h"
 #include "tools/cli/initial_rise_report.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
@@ -15,14 +17,16 @@ namespace tsc::cli {
 namespace {
 
 struct InitialRiseCommandOptions {
-  std::string file;
+  std::vector<std::string> files;
+  std::string table;
   std::string fraction;
   std::string range;
   CommonOptions common;
 };
 
-std::string RunInitialRise(const InitialRiseCommandOptions& options) {
-  const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
+// One curve's report; throws tsc::Exception when it is refused.
+ResultReport InitialRiseReport(const InitialRiseCommandOptions& options,
+                               const analysis::MeasuredCurve& curve) {
   analysis::InitialRiseOptions riseOptions;
   riseOptions.constants = options.common.Constants();
   // The method itself says when the fraction is outside (0, 1].
@@ -33,7 +37,25 @@ std::string RunInitialRise(const InitialRiseCommandOptions& options) {
   if (const auto refusal = AddInitialRiseRows(curve.temperaturesK, curve.signal, riseOptions, report)) {
     throw Exception(*refusal);
   }
-  return report.Text(options.common.json);
+  return report;
+}
+
+std::string RunInitialRise(const InitialRiseCommandOptions& options) {
+  // Values refused here, once, rather than in every row.
+  if (!options.fraction.empty()) FiniteNumber("--fraction", options.fraction);
+  if (!options.range.empty()) RangeK(options.range, options.common.celsius);
+  const std::vector<CurveSource> sources = options.common.Sources(options.files);
+  if (sources.size() == 1 && options.table.empty()) {
+    const SourcedCurve read = options.common.ReadCurve(sources.front());
+    ResultReport report = InitialRiseReport(options, read.curve);
+    for (const std::string& note : read.notes) report.AddWarning(NoteOfSource(sources.front(), note));
+    return report.Text(options.common.json);
+  }
+  return RunCurveTable(options.common, sources,
+                       [&options](const SourcedCurve& read) {
+                         return InitialRiseReport(options, read.curve).json();
+                       },
+                       {{}, options.table});
 }
 
 }  // namespace
@@ -46,7 +68,10 @@ void AddInitialRiseCommand(CLI::App& app, std::string& output) {
       "By default the fit takes the points from the first one above the noise up to\n"
       "the fraction F of the peak, on the rising side; --range takes exactly the points\n"
       "from Ta to Tb. At least 4 points with a positive signal are needed.");
-  command->add_option("FILE", options->file, "The curve: a result file, CSV or two columns")
+  command
+      ->add_option("FILE", options->files,
+                   "The curve: a result file, CSV, two columns or an instrument file (several:\n"
+                   "one table, a row per curve)")
       ->required()
       ->type_name("");
   auto* fraction = command->add_option(
@@ -56,6 +81,7 @@ void AddInitialRiseCommand(CLI::App& app, std::string& output) {
   range->type_name("Ta:Tb");
   fraction->excludes(range);
   range->excludes(fraction);
+  AddTableOption(*command, options->table);
   AddCurveOptions(*command, options->common);
   command->callback([&output, options] { output = RunInitialRise(*options); });
 }

@@ -4,12 +4,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/kinetics/kinetics_model.h"
+#include "analysis/common/message_fill.h"
 #include "analysis/kinetics/trap_models.h"
+#include "analysis/tsdc/relaxation.h"
 #include "core/default_parameters.h"
 #include "core/errors.h"
 #include "core/listed_temperatures.h"
@@ -19,6 +23,7 @@
 #include "core/units.h"
 #include "text/cli_texts.h"
 #include "text/core_texts.h"
+#include "text/tsdc_texts.h"
 #include "tools/cli/common_options.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
@@ -82,6 +87,10 @@ struct ModelCommandOptions {
   std::string area = kDefaultParameterTexts[6];
   std::string unit = "A";
   std::string outputFile;
+  // Depolarization currents instead of traps: "E,tau0,Q0" or "dH,dS,Q0".
+  std::vector<std::string> dipoles;
+  std::vector<std::string> eyringDipoles;
+  std::string tp;
   CommonOptions common;
 };
 
@@ -258,6 +267,137 @@ std::string RunModel(const ModelCommandOptions& options) {
   return text;
 }
 
+
+// "a,b,c": three numbers, or the refusal naming the text.
+std::array<double, 3> ThreeNumbers(const std::string& text) {
+  const std::vector<std::string_view> parts = SplitAt(text, ',');
+  if (parts.size() != 3) {
+    throw Exception(fmt::format(text::kCliBadDipole, analysis::QuotableText(text)));
+  }
+  std::array<double, 3> values{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    try {
+      values[i] = FiniteNumber("--dipole", std::string(parts[i]));
+    } catch (const Exception&) {
+      throw Exception(fmt::format(text::kCliBadDipole, analysis::QuotableText(text)));
+    }
+  }
+  return values;
+}
+
+// tsc-cli model --dipole/--eyring: the depolarization current of each
+// relaxation summed, listed as the trap curves are.
+std::string RunDipoleModel(const ModelCommandOptions& options) {
+  namespace tsdc = analysis::tsdc;
+  const analysis::PhysicalConstants constants = options.common.Constants();
+  std::vector<tsdc::Relaxation> relaxations;
+  for (const std::string& text : options.dipoles) {
+    const auto v = ThreeNumbers(text);
+    relaxations.push_back({tsdc::RelaxationLaw::kArrhenius, v[0], v[1], 0, v[2]});
+  }
+  for (const std::string& text : options.eyringDipoles) {
+    const auto v = ThreeNumbers(text);
+    relaxations.push_back({tsdc::RelaxationLaw::kEyring, v[0], 0, v[1], v[2]});
+  }
+  for (const auto& r : relaxations) {
+    if (auto message = tsdc::CheckRelaxation(r)) throw Exception(*message);
+  }
+  const double t0 = FiniteNumber("--t0", options.t0);
+  const double te = FiniteNumber("--te", options.te);
+  const double interval = FiniteNumber("--interval", options.interval);
+  const double rateKPerS = HeatingRateKPerS(options.beta);
+  const double areaMm2 = PositiveNumber("--area", options.area);
+  std::optional<double> tpK;
+  if (!options.tp.empty()) tpK = FiniteNumber("--tp", options.tp);
+  const UnitRow unit = UnitNamed(options.unit).value_or(UnitTable().front());
+  const analysis::HeatingProgramme heating{t0, rateKPerS};
+  if (auto message = analysis::CheckHeatingProgramme(heating)) throw Exception(*message);
+  if (t0 > te) throw Exception(text::kTemperatureOrder);
+  if (!(interval > 0)) throw Exception(text::kTempStepNotPositive);
+  const std::vector<double> temperatures = ListedTemperatures(t0, te, interval);
+  const std::size_t evaluations =
+      relaxations.size() * (temperatures.size() + kPeakSearchEvaluations);
+  if (evaluations > kMaxModelEvaluations) {
+    throw Exception(fmt::format(text::kCliModelTooLarge, std::to_string(relaxations.size()),
+                                std::to_string(temperatures.size()),
+                                std::to_string(kPeakSearchEvaluations),
+                                std::to_string(kMaxModelEvaluations)));
+  }
+  std::vector<double> current(temperatures.size(), 0.0);
+  for (const auto& r : relaxations) {
+    const std::vector<double> one =
+        tsdc::DepolarizationCurrentA(r, t0, rateKPerS, temperatures, constants);
+    for (std::size_t i = 0; i < current.size(); ++i) current[i] += one[i];
+  }
+  for (double& value : current) value *= unit.factor;
+  if (auto message = analysis::CheckModelValues(current)) throw Exception(*message);
+
+  Listings listings;
+  listings.AddCommentLine(text::kCliModelTitle);
+  for (std::size_t i = 0; i < relaxations.size(); ++i) {
+    const tsdc::Relaxation& r = relaxations[i];
+    listings.AddCommentLine(
+        r.law == tsdc::RelaxationLaw::kArrhenius
+            ? fmt::format(text::kCliModelDipoleLine, i + 1, NumberWithPoint(r.energyEv),
+                          NumberWithPoint(r.tau0S), NumberWithPoint(r.chargeC))
+            : fmt::format(text::kCliModelEyringLine, i + 1, NumberWithPoint(r.energyEv),
+                          NumberWithPoint(r.entropyJPerMolK), NumberWithPoint(r.chargeC)));
+  }
+  if (tpK) listings.AddCommentLine(fmt::format(text::kCliModelTpLine, NumberWithPoint(*tpK)));
+  listings.AddCommentLine(std::string(text::kLabelTo) + " " + NumberWithPoint(t0) + " [ K ]");
+  listings.AddCommentLine(std::string(text::kLabelTe) + " " + NumberWithPoint(te) + " [ K ]");
+  listings.AddCommentLine(std::string(text::kLabelBeta) + " " +
+                          NumberWithPoint(KPerMinFromKPerS(rateKPerS)) + " [ K/min ]");
+  listings.AddCommentLine(std::string(text::kLabelS) + " " + NumberWithPoint(areaMm2) + " [ mm2 ]");
+  listings.AddCommentLine(fmt::format(text::kCliModelConstantsLine, constants.name));
+  listings.AddCommentLine("");
+  listings.AddCommentLine("");
+  listings.AddCommentLine(std::string(text::kColumnHeader) + unit.caption);
+  for (std::size_t i = 0; i < temperatures.size(); ++i) {
+    listings.AddDataLine(DataLine(temperatures[i], current[i], '.'));
+  }
+  listings.AddCommentLine("");
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < relaxations.size(); ++i) {
+    const tsdc::Relaxation& r = relaxations[i];
+    nlohmann::ordered_json entry;
+    if (r.law == tsdc::RelaxationLaw::kArrhenius) {
+      entry = {{"E", r.energyEv}, {"tau0", r.tau0S}};
+    } else {
+      entry = {{"delta_H", r.energyEv}, {"delta_S", r.entropyJPerMolK}};
+    }
+    entry["charge"] = r.chargeC;
+    const auto tm = tsdc::DepolarizationPeakK(r, rateKPerS, constants);
+    if (tm) {
+      const double im =
+          tsdc::DepolarizationCurrentA(r, t0, rateKPerS, std::vector<double>{*tm}, constants)[0] *
+          unit.factor;
+      listings.AddCommentLine(fmt::format(text::kCliModelDipolePeakLine, i + 1,
+                                          NumberWithPoint(*tm), NumberWithPoint(im), unit.caption));
+      entry["Tm"] = *tm;
+      entry["Im"] = im;
+    }
+    list.push_back(entry);
+  }
+  if (options.common.json) {
+    nlohmann::ordered_json curve = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < temperatures.size(); ++i) {
+      curve.push_back({temperatures[i], current[i]});
+    }
+    nlohmann::ordered_json object = {{"relaxations", list}, {"unit", UnitSymbol(unit)}};
+    if (tpK) object["Tp"] = *tpK;
+    object["curve"] = curve;
+    return JsonText(object);
+  }
+  if (!options.outputFile.empty()) {
+    WriteResultFile(options.outputFile, listings.data);
+    return {};
+  }
+  std::string text;
+  for (const auto& line : listings.data) text += line + "\n";
+  return text;
+}
+
 }  // namespace
 
 void AddModelCommand(CLI::App& app, std::string& output) {
@@ -324,7 +464,28 @@ void AddModelCommand(CLI::App& app, std::string& output) {
                    "CR LF) instead of printing it; an existing FILE is replaced whole")
       ->type_name("FILE")
       ->excludes("--json");
-  command->callback([&output, options] { output = RunModel(*options); });
+  CLI::Option* dipole = command->add_option(
+      "--dipole", options->dipoles,
+      "A depolarization current instead of traps: E (eV), tau0 (s) and the released\n"
+      "charge Q0 (C) of one Debye relaxation, tau = tau0 exp(E/kT); repeat for a sum")
+      ->type_name("E,tau0,Q0");
+  CLI::Option* eyring = command->add_option(
+      "--eyring", options->eyringDipoles,
+      "As --dipole in Eyring's form tau = (h/kT) exp(-dS/k) exp(dH/kT): dH (eV),\n"
+      "dS (J/(mol K)) and Q0 (C)")
+      ->type_name("dH,dS,Q0");
+  CLI::Option* tp = command->add_option(
+      "--tp", options->tp, "Polarization temperature in K, written as a \"Tp = \" comment line")
+      ->type_name("T");
+  for (CLI::Option* option : {dipole, eyring}) {
+    option->excludes("--trap");
+    option->excludes("--order");
+  }
+  tp->excludes("--trap");
+  command->callback([&output, options] {
+    output = options->dipoles.empty() && options->eyringDipoles.empty() ? RunModel(*options)
+                                                                        : RunDipoleModel(*options);
+  });
 }
 
 }  // namespace tsc::cli

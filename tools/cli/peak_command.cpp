@@ -4,11 +4,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/methods/peak_characteristics.h"
 #include "core/errors.h"
 #include "text/cli_texts.h"
 #include "tools/cli/common_options.h"
+#include "tools/cli/curve_table.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/peak_report.h"
 #include "tools/cli/result_report.h"
@@ -18,7 +20,8 @@ namespace tsc::cli {
 namespace {
 
 struct PeakCommandOptions {
-  std::string file;
+  std::vector<std::string> files;
+  std::string table;
   std::string range;
   bool background = false;
   std::string beta;
@@ -27,8 +30,8 @@ struct PeakCommandOptions {
   CommonOptions common;
 };
 
-std::string RunPeak(const PeakCommandOptions& options) {
-  const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
+// One curve's report; throws tsc::Exception when it is refused.
+ResultReport PeakReport(const PeakCommandOptions& options, const analysis::MeasuredCurve& curve) {
   const analysis::PhysicalConstants constants = options.common.Constants();
 
   analysis::PeakOptions peakOptions;
@@ -51,7 +54,25 @@ std::string RunPeak(const PeakCommandOptions& options) {
                                  unit ? UnitSymbol(*unit) : "", report)) {
     throw Exception(*refusal);
   }
-  return report.Text(options.common.json);
+  return report;
+}
+
+std::string RunPeak(const PeakCommandOptions& options) {
+  // Values refused here, once, rather than in every row.
+  if (!options.range.empty()) RangeK(options.range, options.common.celsius);
+  if (!options.beta.empty()) HeatingRateKPerS(options.beta);
+  if (!options.area.empty()) PositiveNumber("--area", options.area);
+  const std::vector<CurveSource> sources = options.common.Sources(options.files);
+  if (sources.size() == 1 && options.table.empty()) {
+    const SourcedCurve read = options.common.ReadCurve(sources.front());
+    ResultReport report = PeakReport(options, read.curve);
+    for (const std::string& note : read.notes) report.AddWarning(NoteOfSource(sources.front(), note));
+    return report.Text(options.common.json);
+  }
+  return RunCurveTable(
+      options.common, sources,
+      [&options](const SourcedCurve& read) { return PeakReport(options, read.curve).json(); },
+      {{}, options.table});
 }
 
 }  // namespace
@@ -68,7 +89,10 @@ void AddPeakCommand(CLI::App& app, std::string& output) {
       "and current unit itself. A peak needs two samples above half maximum on each side\n"
       "of its top (a lone spike, an alternating signal or noise is refused); a signal that\n"
       "rises above half maximum again outside T1..T2 gives a warning.");
-  command->add_option("FILE", options->file, "The curve: a result file, CSV or two columns")
+  command
+      ->add_option("FILE", options->files,
+                   "The curve: a result file, CSV, two columns or an instrument file (several:\n"
+                   "one table, a row per curve)")
       ->required()
       ->type_name("");
   command
@@ -88,6 +112,7 @@ void AddPeakCommand(CLI::App& app, std::string& output) {
       ->check(CLI::IsMember(UnitNames()));
   command->add_option("--area", options->area, "Electrode area in mm2: adds charge and Nt")
       ->type_name("S");
+  AddTableOption(*command, options->table);
   AddCurveOptions(*command, options->common);
   command->callback([&output, options] { output = RunPeak(*options); });
 }

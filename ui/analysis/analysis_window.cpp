@@ -13,6 +13,8 @@
 #include "text/analysis_ui_texts.h"
 #include "ui/analysis/deconvolution/deconvolution_tab.h"
 #include "ui/analysis/heating_rate/heating_rate_tab.h"
+#include "text/tsdc_texts.h"
+#include "ui/analysis/tsdc/tsdc_tab.h"
 
 namespace tsc::ui::analysis {
 
@@ -45,6 +47,8 @@ AnalysisWindow::AnalysisWindow(Dialogs& dialogs, QWidget* owner)
   heatingRate = new HeatingRateTab(dialogs);
   tabs->addTab(deconvolution, QString::fromUtf8(text::kTabDeconvolution));
   tabs->addTab(heatingRate, QString::fromUtf8(text::kTabHeatingRate));
+  tsdc = new TsdcTab(dialogs);
+  tabs->addTab(tsdc, QString::fromUtf8(text::kTabTsdc));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs);
@@ -131,6 +135,10 @@ void AnalysisWindow::dropEvent(QDropEvent* event) {
   if (deconvolution->Busy() && !deconvolution->Reading()) return;
   if (tabs->currentWidget() == heatingRate) {
     heatingRate->AddFiles(files);
+    return;
+  }
+  if (tabs->currentWidget() == tsdc) {
+    tsdc->AddFiles(files);
     return;
   }
   const QString& path = files.first();

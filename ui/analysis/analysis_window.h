@@ -15,6 +15,7 @@ namespace tsc::ui::analysis {
 
 class DeconvolutionTab;
 class HeatingRateTab;
+class TsdcTab;
 
 class AnalysisWindow : public QWidget {
   Q_OBJECT
@@ -39,6 +40,7 @@ class AnalysisWindow : public QWidget {
   QTabWidget* tabs = nullptr;
   DeconvolutionTab* deconvolution = nullptr;
   HeatingRateTab* heatingRate = nullptr;
+  TsdcTab* tsdc = nullptr;  // depolarization currents
 
  protected:
   void hideEvent(QHideEvent* event) override;

@@ -176,6 +176,21 @@ TEST(Reader, SortsPointsOutOfOrderKeepingEachSignalWithItsTemperature) {
   EXPECT_EQ(curve.firstOutOfOrderLine, 4u);
 }
 
+// In time order (an instrument's export), the points stay as listed, repeats
+// and reversals too, for the merge to make them rising; the other checks
+// hold all the same.
+TEST(Reader, TimeOrderKeepsRepeatsAndReversalsAsListed) {
+  CurveReadOptions timeOrder;
+  timeOrder.timeOrder = true;
+  const std::string bytes = "T,I\n300,1\n300,3\n299.5,7\n301,2\n302,4\n303,2\n";
+  const MeasuredCurve curve = ParseCurve(bytes, timeOrder);
+  EXPECT_EQ(curve.temperaturesK, (std::vector<double>{300, 300, 299.5, 301, 302, 303}));
+  EXPECT_EQ(curve.signal, (std::vector<double>{1, 3, 7, 2, 4, 2}));
+  EXPECT_EQ(curve.firstOutOfOrderLine, 0u);
+  EXPECT_THROW(ParseCurve(bytes), CurveFileError);
+  EXPECT_THROW(ParseCurve("T,I\n300,1\n300,abc\n" + kGood, timeOrder), CurveFileError);
+}
+
 // ---------------------------------------------------------------------------
 // The calculator's result file, as Save writes it and as tsc-cli prints it.
 

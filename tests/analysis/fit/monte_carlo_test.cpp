@@ -101,5 +101,48 @@ TEST(MonteCarlo, FixedParametersGetNoIntervalAndTheWorkLimitStopsIt) {
   EXPECT_EQ(stopped.warnings.size(), 2u);  // the limit, and too few replicas
 }
 
+// The replicas run on threads; the intervals, counts and warnings are the
+// same bytes for any number, also where the work runs out part way through
+// a batch (a refit then cut short must be cut where one after another would).
+TEST(MonteCarlo, AnyNumberOfThreadsGivesTheSameResult) {
+  FitDescription description = OnePeak();
+  const FitResult fit = FitCurve(description);
+  ASSERT_TRUE(fit.Usable()) << fit.message;
+  struct Case {
+    const char* name;
+    int replicas;
+    double workInRefits;  // 0: no limit
+  };
+  const auto same = [](const std::optional<McInterval>& a, const std::optional<McInterval>& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return a->median == b->median && a->low == b->low && a->high == b->high;
+  };
+  for (const Case& c : {Case{"whole", 37, 0.0}, Case{"limitMidBatch", 60, 17.1}}) {
+    SCOPED_TRACE(c.name);
+    MonteCarloSettings settings = Replicas(c.replicas, 7);
+    if (c.workInRefits > 0.0) settings.maxModelValues = c.workInRefits * fit.modelValues;
+    description.jobs = 1;
+    const MonteCarloResult one = MonteCarloErrors(description, fit, settings);
+    ASSERT_EQ(one.peaks.size(), 1u);
+    EXPECT_EQ(one.workLimit, c.workInRefits > 0.0);
+    for (unsigned jobs : {2u, 3u, 8u}) {
+      SCOPED_TRACE(jobs);
+      description.jobs = jobs;
+      const MonteCarloResult many = MonteCarloErrors(description, fit, settings);
+      EXPECT_EQ(many.tried, one.tried);
+      EXPECT_EQ(many.usable, one.usable);
+      EXPECT_EQ(many.workLimit, one.workLimit);
+      EXPECT_EQ(many.warnings, one.warnings);
+      ASSERT_EQ(many.peaks.size(), 1u);
+      EXPECT_TRUE(same(many.peaks[0].tmK, one.peaks[0].tmK));
+      EXPECT_TRUE(same(many.peaks[0].im, one.peaks[0].im));
+      EXPECT_TRUE(same(many.peaks[0].energyEv, one.peaks[0].energyEv));
+      EXPECT_TRUE(same(many.peaks[0].order, one.peaks[0].order));
+      EXPECT_TRUE(same(many.peaks[0].frequencyPerS, one.peaks[0].frequencyPerS));
+      EXPECT_EQ(many.peaks[0].disagreeing, one.peaks[0].disagreeing);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tsc::analysis::fit

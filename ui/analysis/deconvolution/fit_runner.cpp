@@ -4,6 +4,7 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "analysis/common/parallel_for.h"
 #include "text/fit_texts.h"
 
 namespace tsc::ui::analysis {
@@ -23,6 +24,8 @@ void FitRunner::Start(FitDescription description) {
   running_ = true;
   cancel_ = std::make_shared<std::atomic<bool>>(false);
   description.cancelRequested = cancel_;
+  // Off the window's thread: every core (the result is the same for any count).
+  description.jobs = tsc::analysis::DefaultJobs();
   auto* watcher = new QFutureWatcher<FitResult>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
     watcher->deleteLater();
