@@ -316,11 +316,11 @@ std::string RunDipoleModel(const ModelCommandOptions& options) {
   if (!(interval > 0)) throw Exception(text::kTempStepNotPositive);
   const std::vector<double> temperatures = ListedTemperatures(t0, te, interval);
   const std::size_t evaluations =
-      relaxations.size() * (temperatures.size() + kPeakSearchEvaluations);
+      relaxations.size() * (temperatures.size() + kTmSearchEvaluations);
   if (evaluations > kMaxModelEvaluations) {
     throw Exception(fmt::format(text::kCliModelTooLarge, std::to_string(relaxations.size()),
                                 std::to_string(temperatures.size()),
-                                std::to_string(kPeakSearchEvaluations),
+                                std::to_string(kTmSearchEvaluations),
                                 std::to_string(kMaxModelEvaluations)));
   }
   std::vector<double> current(temperatures.size(), 0.0);
