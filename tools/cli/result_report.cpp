@@ -76,7 +76,15 @@ std::size_t DisplayColumns(std::string_view text) {
   return width;
 }
 
-std::string TableNumber(double value) { return analysis::ReportNumberText(value); }
+std::string TableNumber(double value) { return analysis::SignificantText(value, 6); }
+
+std::string TableErrorText(double error) { return analysis::SignificantText(error, 2); }
+
+std::string TableValueErrorText(double value, std::optional<double> error) {
+  std::string text = TableNumber(value);
+  if (error) text += " ± " + TableErrorText(*error);
+  return text;
+}
 
 void ResultReport::AddNumber(const std::string& key, double value, const std::string& unit,
                              const std::string& description) {
@@ -87,7 +95,7 @@ void ResultReport::AddNumber(const std::string& key, double value, const std::st
 void ResultReport::AddWithError(const std::string& key, const std::string& errorKey, double value,
                                 std::optional<double> error, const std::string& unit,
                                 const std::string& description) {
-  rows_.push_back({key, analysis::ReportValueErrorText(value, error), unit, description});
+  rows_.push_back({key, TableValueErrorText(value, error), unit, description});
   json_[key] = JsonNumber(value);
   if (error) json_[errorKey] = JsonNumber(*error);
 }
