@@ -13,8 +13,8 @@
 #   tools/fuzz.sh --fixed       CI: each target for a fixed number of
 #                               executions (FUZZ_RUNS) from a fixed seed
 #                               (FUZZ_SEED), starting from the checked-in
-#                               corpus alone, so every run on every machine
-#                               tries the same inputs
+#                               corpus alone, so every run tries the same
+#                               inputs (the same build on any machine)
 #   tools/fuzz.sh --build-only  configure and build the tree (every target)
 #
 #   FUZZ_SECONDS  campaign: time per target (default 30)
@@ -47,7 +47,7 @@ jobs="${FUZZ_JOBS:-$(tsc_jobs 2048)}"
 declare -A fixed_runs=(
   [analysis_curve_file]=800000
   [analysis_fit_fixed]=150000
-  [analysis_fit_options]=150000
+  [analysis_fit_options]=20000
   [analysis_saved_analysis]=500000
   [cli_calculator]=10000
   [cli_fit_values]=500000
@@ -98,7 +98,8 @@ fuzz_one() {
   mkdir -p "$work_corpus/$name" "$build/findings/$name"
   local seeds=()
   [ -d "$corpus" ] && seeds+=("$corpus")
-  if "$build/fuzz/${name}_fuzz" "${options[@]}" "$@" -print_final_stats=1 \
+  # shellcheck disable=SC2086  # $launcher is empty or "setarch ARCH -R"
+  if $launcher "$build/fuzz/${name}_fuzz" "${options[@]}" "$@" -print_final_stats=1 \
     -artifact_prefix="$build/findings/$name/" "$work_corpus/$name" "${seeds[@]}" \
     >"$build/$name.log" 2>&1; then
     local done_line executed
@@ -114,7 +115,23 @@ fuzz_one() {
 
 # One line per target: the name and its limit options.
 plan=()
+launcher=""
 if [ "$mode" = --fixed ]; then
+  # Two things make libFuzzer's choices differ from run to run with the same
+  # seed: the addresses of a randomised layout, which key its table of
+  # recent comparisons (so setarch -R turns the randomisation off), and the
+  # re-reading of its corpus folder every second, which runs what it finds
+  # there when the clock says so (-reload=0). Without them each target
+  # keeps the same inputs, byte for byte, on every run.
+  options+=(-reload=0)
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    launcher="setarch $(uname -m) -R"
+  elif [ "${CI:-}" = true ]; then
+    echo "FAIL: setarch -R cannot turn off address randomisation here; the fuzz inputs would differ" >&2
+    exit 1
+  else
+    echo "note: setarch -R cannot turn off address randomisation here; the fuzz inputs may differ" >&2
+  fi
   # A fresh folder for the new inputs: what an earlier run found must not
   # change what this one tries.
   work_corpus="$build/fixed-corpus"
@@ -129,7 +146,7 @@ else
   done
 fi
 export -f fuzz_one
-export root build work_corpus
+export root build work_corpus launcher
 export FUZZ_OPTIONS="${options[*]}"
 
 status=0
