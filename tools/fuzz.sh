@@ -46,10 +46,10 @@ jobs="${FUZZ_JOBS:-$(tsc_jobs 2048)}"
 # gave the slowest. A target not listed takes default_runs.
 declare -A fixed_runs=(
   [analysis_curve_file]=800000
-  [analysis_fit_fixed]=150000
   [analysis_fit_options]=20000
   [analysis_saved_analysis]=500000
   [cli_calculator]=10000
+  [cli_fit_fixed]=150000
   [cli_fit_values]=500000
   [cli_option_values]=1000000
   [cli_subcommands]=10000
