@@ -13,8 +13,9 @@
 #   tools/fuzz.sh --fixed       CI: each target for a fixed number of
 #                               executions (FUZZ_RUNS) from a fixed seed
 #                               (FUZZ_SEED), starting from the checked-in
-#                               corpus alone, so every run tries the same
-#                               inputs (the same build on any machine)
+#                               corpus alone, so every run of a build tries
+#                               the same inputs (but cli_subcommands, whose
+#                               runs read the clock: docs/testing.md)
 #   tools/fuzz.sh --build-only  configure and build the tree (every target)
 #
 #   FUZZ_SECONDS  campaign: time per target (default 30)
