@@ -7,6 +7,7 @@
 #include "analysis/fit/fit_settings.h"
 #include "analysis/common/message_fill.h"
 #include "analysis/common/tm_order.h"
+#include "analysis/common/value_text.h"
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
 
@@ -20,11 +21,7 @@
 
 namespace tsc::analysis::fit::detail {
 
-std::string Num(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", v);
-  return buffer;
-}
+std::string Num(double v) { return SignificantText(v, 6); }
 std::vector<double*> Blocks(Parameters& params) {
   std::vector<double*> blocks;
   for (auto& peak : params.peaks) blocks.push_back(peak.data());

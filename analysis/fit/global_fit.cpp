@@ -3,6 +3,7 @@
 
 #include "analysis/fit/fit_covariance.h"
 #include "analysis/fit/fit_curve.h"
+#include "analysis/fit/fit_setup.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/fit/peak_shape.h"
 #include "analysis/fit/residual_sums.h"
@@ -33,11 +34,7 @@ constexpr double kMinLogS = -10.0, kMaxLogS = 150.0;  // about 5e-5 to 1e65 1/s
 constexpr double kMinOrderB = 1.0, kMaxOrderB = 2.5;
 constexpr double kMaxHeight = 20.0;
 
-std::string Num(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", v);
-  return buffer;
-}
+using detail::Num;
 
 // The peak condition f(ln Tm) = (value, d/d ln T), falling through zero, is
 // solved for ln Tm by Newton steps kept inside a bracket that bisection

@@ -20,7 +20,6 @@
 namespace tsc::cli {
 namespace {
 
-using analysis::ReportValueErrorText;
 
 }  // namespace
 
@@ -80,18 +79,18 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
     if (sharedPeak.modelParameter) {
       peak[fourthKey] = *sharedPeak.modelParameter;
       peak[fourthKey + "_sigma"] = Optional(sharedPeak.modelParameterSigma);
-      fourth = ReportValueErrorText(*sharedPeak.modelParameter, sharedPeak.modelParameterSigma);
+      fourth = TableValueErrorText(*sharedPeak.modelParameter, sharedPeak.modelParameterSigma);
     } else {
       peak["b"] = sharedPeak.order;
       peak["b_sigma"] = Optional(sharedPeak.orderSigma);
-      fourth = sharedPeak.orderFree ? ReportValueErrorText(sharedPeak.order, sharedPeak.orderSigma)
+      fourth = sharedPeak.orderFree ? TableValueErrorText(sharedPeak.order, sharedPeak.orderSigma)
                                     : TableNumber(sharedPeak.order);
     }
     peaks.push_back(peak);
     table += std::to_string(k + 1) + "  " +
-             ReportValueErrorText(sharedPeak.energyEv, sharedPeak.energySigmaEv) + "  " +
-             ReportValueErrorText(sharedPeak.frequencyPerS, sharedPeak.frequencySigmaPerS) + "  " +
-             ReportValueErrorText(sharedPeak.log10Frequency, sharedPeak.log10FrequencySigma) +
+             TableValueErrorText(sharedPeak.energyEv, sharedPeak.energySigmaEv) + "  " +
+             TableValueErrorText(sharedPeak.frequencyPerS, sharedPeak.frequencySigmaPerS) + "  " +
+             TableValueErrorText(sharedPeak.log10Frequency, sharedPeak.log10FrequencySigma) +
              "  " + fourth + "\n";
   }
   report.json()["peaks"] = peaks;
@@ -110,8 +109,8 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
                             {"Im", curvePeak.im},
                             {"Im_sigma", Optional(curvePeak.imSigma)}});
       cells += "  " + std::to_string(k + 1) + ": " +
-               ReportValueErrorText(curvePeak.tmK, curvePeak.tmSigmaK) + ", " +
-               ReportValueErrorText(curvePeak.im, curvePeak.imSigma);
+               TableValueErrorText(curvePeak.tmK, curvePeak.tmSigmaK) + ", " +
+               TableValueErrorText(curvePeak.im, curvePeak.imSigma);
     }
     nlohmann::json entry = {{"file", Utf8Text(sources[c].file)}};
     if (sources[c].instrument) entry["record"] = sources[c].record;

@@ -17,7 +17,6 @@
 namespace tsc::cli {
 namespace {
 
-using analysis::ReportValueErrorText;
 using analysis::fit::BackgroundKind;
 using analysis::fit::FitResult;
 using analysis::fit::LossKind;
@@ -54,13 +53,8 @@ std::string McTable(const FitResult& result, const analysis::fit::MonteCarloResu
                           const std::optional<analysis::fit::McInterval>& interval,
                           const std::optional<double>& sigma) {
       if (!interval) return;
-      // Offsets with two digits, as the errors: the interval may be far
-      // narrower than the value's own digits.
-      const auto two = [](double v) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.2g", v);
-        return std::string(buffer);
-      };
+      // Offsets with two digits, as the errors.
+      const auto two = TableErrorText;
       out += std::to_string(k + 1) + "  " + name + "  " +
              (sigma ? "±" + two(1.96 * *sigma) : std::string("-")) + "  " +
              TableNumber(interval->median) + " −" + two(interval->median - interval->low) + " +" +
@@ -159,13 +153,13 @@ std::string PeakTable(const FitResult& result, const std::string& signalUnit) {
     const auto& peak = result.peaks[k];
     std::vector<std::string> row = {
         std::to_string(k + 1),
-        ReportValueErrorText(peak.tmK, peak.tmSigmaK),
-        ReportValueErrorText(peak.im, peak.imSigma),
-        ReportValueErrorText(peak.energyEv, peak.energySigmaEv),
-        peak.frequencyPerS ? ReportValueErrorText(*peak.frequencyPerS, peak.frequencySigmaPerS)
+        TableValueErrorText(peak.tmK, peak.tmSigmaK),
+        TableValueErrorText(peak.im, peak.imSigma),
+        TableValueErrorText(peak.energyEv, peak.energySigmaEv),
+        peak.frequencyPerS ? TableValueErrorText(*peak.frequencyPerS, peak.frequencySigmaPerS)
                            : "-",
-        peak.modelParameter ? ReportValueErrorText(*peak.modelParameter, peak.modelParameterSigma)
-        : peak.orderFree    ? ReportValueErrorText(peak.order, peak.orderSigma)
+        peak.modelParameter ? TableValueErrorText(*peak.modelParameter, peak.modelParameterSigma)
+        : peak.orderFree    ? TableValueErrorText(peak.order, peak.orderSigma)
                             : TableNumber(peak.order),
         TableNumber(peak.area),
         TableNumber(100.0 * peak.share)};
