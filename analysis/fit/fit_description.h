@@ -15,7 +15,7 @@
 namespace tsc::analysis::fit {
 
 using analysis::PeakOrder;
-enum class BackgroundKind { kNone, kLinear, kExponential };
+enum class BackgroundKind { kNone, kLinear, kExponential, kBlackbody };
 
 inline constexpr int kMaxPeaks = 15;
 

@@ -124,6 +124,9 @@ struct FitResult : FitOutcome {
 
   PeakOrder order = PeakOrder::kGeneral;
   BackgroundKind background = BackgroundKind::kNone;
+  // The fit chose the background itself: terms too broad to be traps
+  // (E/kTm below kMinTrapReducedEnergy) became a linear background.
+  bool backgroundAutomatic = false;
   std::vector<double> backgroundParameters;  // see BackgroundModel for their meaning
   std::vector<std::optional<double>> backgroundSigmas;
   std::vector<PeakFit> peaks;  // sorted by Tm

@@ -49,6 +49,10 @@ std::vector<Bound> BackgroundBounds(const Setup& setup) {
       return {{0, -kMaxHeight, kMaxHeight},
               {1, 0.0, kMaxHeight},
               {2, kMinBackgroundScaleK, kMaxBackgroundScaleK}};
+    case BackgroundKind::kBlackbody:
+      return {{0, -kMaxHeight, kMaxHeight},
+              {1, 0.0, kMaxHeight},
+              {2, kMinBlackbodyEnergyEv, kMaxBlackbodyEnergyEv}};
     case BackgroundKind::kNone:
       break;
   }
@@ -154,6 +158,9 @@ Parameters FirstStart(const Setup& setup, const std::vector<StartPeak>& starts) 
       break;
     case BackgroundKind::kExponential:
       params.background = {first, std::max(last - first, 0.01), 30.0};
+      break;
+    case BackgroundKind::kBlackbody:
+      params.background = {first, std::max(last - first, 0.01), kBlackbodyStartEnergyEv};
       break;
     case BackgroundKind::kNone:
       break;
@@ -298,7 +305,8 @@ std::optional<std::string> Prepare(const FitDescription& description, Setup& set
   setup.backgroundModel = &BackgroundModelFor(description.background);
   setup.peakTerm = setup.peakModel->makeTerm(description.boltzmannEvPerK);
   setup.backgroundTerm =
-      setup.backgroundModel->makeTerm(setup.temperaturesK.front(), setup.temperaturesK.back());
+      setup.backgroundModel->makeTerm(setup.temperaturesK.front(), setup.temperaturesK.back(),
+                                      description.boltzmannEvPerK);
   const double span = setup.temperaturesK.back() - setup.temperaturesK.front();
   setup.tmLowK = std::max(1.0, setup.temperaturesK.front() - 0.05 * span);
   setup.tmHighK = setup.temperaturesK.back() + 0.05 * span;
@@ -380,8 +388,8 @@ Parameters ExactStart(const Setup& setup, const FitDescription& description) {
   if (description.exactStartBackground.size() == params.background.size() &&
       !params.background.empty()) {
     for (std::size_t i = 0; i < params.background.size(); ++i) {
-      const bool isScale = setup.backgroundModel->kind == BackgroundKind::kExponential && i == 2;
-      params.background[i] = description.exactStartBackground[i] / (isScale ? 1.0 : setup.scale);
+      params.background[i] = description.exactStartBackground[i] /
+                             (BackgroundScaleFree(setup.backgroundModel->kind, i) ? 1.0 : setup.scale);
     }
     ClampInside(BackgroundBounds(setup), params.background);
   }

@@ -147,7 +147,11 @@ bool AllResolved(const Setup& setup, const Parameters& params, double boltzmannE
       const auto width = [&](const std::vector<double>& block) {
         return 2.5 * boltzmannEvPerK * block[kTm] * block[kTm] / block[kEnergy];
       };
-      const double narrower = std::min(width(params.peaks[a]), width(params.peaks[b]));
+      const double wa = width(params.peaks[a]), wb = width(params.peaks[b]);
+      const double narrower = std::min(wa, wb);
+      // A broad peak beneath a sharp one is told apart by its width
+      // (Refglow003, 004: 0.6–0.7 eV under a 1.9 eV peak at the same Tm).
+      if (std::max(wa, wb) > 2.0 * narrower) continue;
       if (std::fabs(params.peaks[a][kTm] - params.peaks[b][kTm]) < 0.25 * narrower) return false;
     }
   }
@@ -246,12 +250,11 @@ Fitted GrowToCount(const Setup& setup, Solves& solves, Fitted best) {
 // The first fit: from the exact start, the hand-given temperatures, or the
 // curve's peaks and the count asked for.
 Fitted FirstFit(const FitDescription& description, const Setup& setup, Solves& solves,
-                std::vector<PeakCountTrial>& trials) {
+                std::vector<PeakCountTrial>& trials, bool choose) {
   const StartFrom startFrom(setup, description.boltzmannEvPerK);
   const std::vector<double>& handStarts = description.startPeakTemperaturesK;
   if (!description.exactStartPeaks.empty()) return Attempt(solves, ExactStart(setup, description));
   if (!handStarts.empty()) return Attempt(solves, startFrom(handStarts));
-  const bool choose = description.choosePeakCount;
   const std::vector<PeakCandidate> found = FindPeakCandidates(setup.temperaturesK, setup.data);
   std::vector<double> temps;
   const double top = found.empty() ? 0.0 : found.front().height;
@@ -308,11 +311,141 @@ void Escape(const Setup& setup, Solves& solves, Fitted& best) {
   }
 }
 
+// A term no trap could give (see kMinTrapReducedEnergy), or one pressed on
+// the lowest energy.
+bool TooBroadForTrap(const std::vector<double>& block, double boltzmannEvPerK) {
+  return block[kEnergy] <= kMinEnergyEv * (1.0 + 1e-9) ||
+         block[kEnergy] / (boltzmannEvPerK * block[kTm]) < kMinTrapReducedEnergy;
+}
+
+bool AnyTooBroad(const Parameters& params, double boltzmannEvPerK) {
+  return std::any_of(params.peaks.begin(), params.peaks.end(), [&](const auto& block) {
+    return TooBroadForTrap(block, boltzmannEvPerK);
+  });
+}
+
+// The straight line closest (least squares) to the terms `broad` add up to,
+// as a start of the linear background that replaces them.
+std::vector<double> LineThrough(const Setup& setup, const Parameters& broad) {
+  const std::vector<double> values = ModelScaled(setup, broad);
+  const double t0 = setup.temperaturesK.front();
+  double n = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double x = setup.temperaturesK[i] - t0;
+    n += 1.0;
+    sx += x;
+    sy += values[i];
+    sxx += x * x;
+    sxy += x * values[i];
+  }
+  const double det = n * sxx - sx * sx;
+  const double slope = det > 0.0 ? (n * sxy - sx * sy) / det : 0.0;
+  std::vector<double> line = {(sy - slope * sx) / n, slope};
+  ClampInside(BackgroundBounds(setup), line);
+  return line;
+}
+
+// Takes the terms of `best` too broad to be traps out and fits again with a
+// background in their place: the one asked for, else a linear one the fit
+// adds itself (Refglow007, 008: the flat peak at 0.05 eV under the curve; the
+// LiF curves' 0.28 eV first-order peak beneath four sharp ones). With
+// `--peaks N` the peaks grow back to N. Returns the energies taken out.
+std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description, Setup& setup,
+                                               Solves& solves, Fitted& best, bool& automatic,
+                                               std::vector<PeakCountTrial>& trials) {
+  const double k = solves.boltzmannEvPerK();
+  automatic = false;
+  // A replica's refit keeps its terms; held parameters name peaks by rank.
+  if (!description.exactStartPeaks.empty() || !description.fixedParameters.empty()) return {};
+  if (!best.outcome.usable || solves.Stopped() || !AnyTooBroad(best.params, k)) return {};
+  Parameters start, broad;
+  std::vector<double> energies;
+  for (const auto& block : best.params.peaks) {
+    if (TooBroadForTrap(block, k)) {
+      broad.peaks.push_back(block);
+      energies.push_back(block[kEnergy]);
+    } else {
+      start.peaks.push_back(block);
+    }
+  }
+  const BackgroundModel* askedModel = setup.backgroundModel;
+  std::unique_ptr<CurveTerm> askedTerm;
+  if (!setup.backgroundTerm) {
+    askedTerm = std::move(setup.backgroundTerm);
+    setup.backgroundModel = &BackgroundModelFor(BackgroundKind::kLinear);
+    setup.backgroundTerm = setup.backgroundModel->makeTerm(setup.temperaturesK.front(),
+                                                           setup.temperaturesK.back(), k);
+    start.background = LineThrough(setup, broad);
+  } else {
+    start.background = best.params.background;
+  }
+  const int pointCount = static_cast<int>(setup.data.size());
+  if (start.peaks.empty()) start = AddPeakAtResidual(setup, start, start, k);
+  Fitted moved;
+  if (ParametersOf(setup, start) < pointCount) moved = Attempt(solves, std::move(start));
+  if (!moved.outcome.usable) {
+    // Nothing better to offer: the fit stays as it was.
+    setup.backgroundModel = askedModel;
+    setup.backgroundTerm = std::move(askedTerm);
+    return {};
+  }
+  // Peaks grow back to the count there was (with `--peaks N`, N); the
+  // automatic count keeps them only where the BIC says so.
+  const bool choose = description.choosePeakCount && description.startPeakTemperaturesK.empty();
+  const int most = setup.peakCount;
+  const int target = choose ? static_cast<int>(best.params.peaks.size()) : setup.peakCount;
+  if (description.startPeakTemperaturesK.empty() &&
+      static_cast<int>(moved.params.peaks.size()) < target) {
+    Parameters more = AddPeakAtResidual(setup, moved.params, moved.params, k);
+    if (ParametersOf(setup, more) < pointCount) {
+      setup.peakCount = target;
+      Fitted grown = GrowToCount(setup, solves, moved);
+      setup.peakCount = most;
+      const auto bicOf = [&](const Fitted& fitted) {
+        return Bic(setup, fitted.outcome.cost, FreeParametersOf(setup, fitted.params));
+      };
+      if (grown.outcome.usable && !AnyTooBroad(grown.params, k) &&
+          ParametersOf(setup, grown.params) < pointCount &&
+          (!choose || (bicOf(grown) < bicOf(moved) - 2.0 && AllResolved(setup, grown.params, k)))) {
+        moved = std::move(grown);
+      }
+    }
+  }
+  if (choose) {
+    // The count goes on with the background. Its first trial is `moved`
+    // itself, listed already as the count it started from.
+    std::vector<PeakCountTrial> more;
+    moved = ChooseCount(setup, solves, std::move(moved), StartFrom(setup, k), more);
+    if (!more.empty()) trials.insert(trials.end(), more.begin() + 1, more.end());
+  }
+  Escape(setup, solves, moved);
+  best = std::move(moved);
+  automatic = askedModel->kind == BackgroundKind::kNone;
+  return energies;
+}
+
 }  // namespace
 
 Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solves,
                    std::vector<PeakCountTrial>& trials) {
-  Fitted best = FirstFit(description, setup, solves, trials);
+  const bool choose = description.choosePeakCount && description.startPeakTemperaturesK.empty() &&
+                      description.exactStartPeaks.empty();
+  Fitted best = FirstFit(description, setup, solves, trials, choose);
+  if (choose && best.outcome.usable && best.params.peaks.size() > 1 && !solves.Stopped()) {
+    // The count the criterion chose, fitted as `--peaks K` fits it (from the
+    // K highest maxima and shoulders): growing one peak at a time can settle
+    // in a poorer minimum (Refglow005 first order, five peaks: 1.912 %
+    // against 1.198 %). Same parameters, so the lower cost wins.
+    const int most = setup.peakCount;
+    setup.peakCount = static_cast<int>(best.params.peaks.size());
+    std::vector<PeakCountTrial> none;
+    Fitted asked = FirstFit(description, setup, solves, none, false);
+    setup.peakCount = most;
+    if (asked.outcome.usable && asked.params.peaks.size() == best.params.peaks.size() &&
+        asked.outcome.cost < best.outcome.cost) {
+      best = std::move(asked);
+    }
+  }
   if (description.exactStartPeaks.empty()) Escape(setup, solves, best);
   int startsTried = solves.Cancelled() ? 0 : 1;
 
@@ -325,6 +458,10 @@ Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solv
     ++startsTried;
     if (other.outcome.usable && other.outcome.cost < best.outcome.cost) best = other;
   }
+
+  bool automatic = false;
+  std::vector<double> broadEnergies =
+      TakeBroadTermsAsBackground(description, setup, solves, best, automatic, trials);
 
   // The winning escape move converged loosely: finish it.
   if (best.outcome.usable && best.outcome.loose && !solves.Stopped()) {
@@ -350,7 +487,7 @@ Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solv
     refit.start = best.start;
     best = refit;
   }
-  return {std::move(best), startsTried};
+  return {std::move(best), startsTried, std::move(broadEnergies), automatic};
 }
 
 }  // namespace tsc::analysis::fit::detail

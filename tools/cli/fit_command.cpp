@@ -125,6 +125,7 @@ int PeakCountOf(const std::string& text) {
 BackgroundKind BackgroundNamed(const std::string& name) {
   if (name == "linear") return BackgroundKind::kLinear;
   if (name == "exp") return BackgroundKind::kExponential;
+  if (name == "blackbody") return BackgroundKind::kBlackbody;
   return BackgroundKind::kNone;
 }
 // The fit the options ask for, and what --chen asks of each fitted peak, as
@@ -262,8 +263,11 @@ void AddFitCommand(CLI::App& app, std::string& output) {
                    "gauss or expdist (first order, spread of E, sigmaE fitted)")
       ->check(CLI::IsMember(OrderNames()))
       ->capture_default_str();
-  command->add_option("--background", options->background, "none, linear or exp")
-      ->check(CLI::IsMember({"none", "linear", "exp"}))
+  command
+      ->add_option("--background", options->background,
+                   "none, linear, exp or blackbody (c + a*exp(-Eb/kT), Eb in 0.5-4 eV: the\n"
+                   "heater's and sample's thermal radiation)")
+      ->check(CLI::IsMember({"none", "linear", "exp", "blackbody"}))
       ->capture_default_str();
   command->add_option("--beta", options->beta,
                       "Heating rate: K/min, or with its unit (2K/min, 1K/s); default: the file's");

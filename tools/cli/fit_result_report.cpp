@@ -114,7 +114,15 @@ nlohmann::json BackgroundJson(const FitResult& result, const std::vector<double>
              {"h", background[1]}, {"h_sigma", Optional(sigma[1])},
              {"w", background[2]}, {"w_sigma", Optional(sigma[2])}};
       break;
+    case BackgroundKind::kBlackbody:  // c + h·exp(Eb/k·(1/Tend − 1/T))
+      out = {{"kind", "blackbody"},  {"Tend", temps.back()},
+             {"c", background[0]},   {"c_sigma", Optional(sigma[0])},
+             {"h", background[1]},   {"h_sigma", Optional(sigma[1])},
+             {"Eb", background[2]},  {"Eb_sigma", Optional(sigma[2])}};
+      break;
   }
+  // Added by the fit in place of terms too broad to be traps.
+  out["automatic"] = result.backgroundAutomatic;
   return out;
 }
 
@@ -133,7 +141,12 @@ std::string BackgroundText(const FitResult& result, const std::vector<double>& t
       text += ": " + TableNumber(background[0]) + " + " + TableNumber(background[1]) +
               "·exp((T − " + TableNumber(temps.back()) + ")/" + TableNumber(background[2]) + ")";
       break;
+    case BackgroundKind::kBlackbody:
+      text += ": " + TableNumber(background[0]) + " + " + TableNumber(background[1]) + "·exp(" +
+              TableNumber(background[2]) + " eV/k·(1/" + TableNumber(temps.back()) + " − 1/T))";
+      break;
   }
+  if (result.backgroundAutomatic) text += text::kFitBackgroundAutomatic;
   return text;
 }
 
