@@ -19,6 +19,13 @@ enum class BackgroundKind { kNone, kLinear, kExponential, kBlackbody };
 
 inline constexpr int kMaxPeaks = 15;
 
+// A term whose E/kTm lies below this is no trap: it would need a frequency
+// factor below ~1e4 1/s (E/kTm = ln(s·kTm²/(βE)), physical s 1e8–1e16 give
+// 20–60). Such a term (a flat peak following the curve's floor, a broad one
+// on the lowest energy) is a background, and the fit takes it as one.
+inline constexpr double kMinTrapReducedEnergy = 12.0;
+
+
 // Turns the fitted areas of a TSC curve into charges and trap densities.
 struct TscScale {
   double amperePerUnit = 1.0;  // one unit of the curve's current in A

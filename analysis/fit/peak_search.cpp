@@ -349,7 +349,8 @@ std::vector<double> LineThrough(const Setup& setup, const Parameters& broad) {
 // background in their place: the one asked for, else a linear one the fit
 // adds itself (Refglow007, 008: the flat peak at 0.05 eV under the curve; the
 // LiF curves' 0.28 eV first-order peak beneath four sharp ones). With
-// `--peaks N` the peaks grow back to N. Returns the energies taken out.
+// `--peaks N` or `--tm` the peaks grow back to their number. Returns the
+// energies taken out.
 std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description, Setup& setup,
                                                Solves& solves, Fitted& best, bool& automatic,
                                                std::vector<PeakCountTrial>& trials) {
@@ -394,8 +395,7 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
   const bool choose = description.choosePeakCount && description.startPeakTemperaturesK.empty();
   const int most = setup.peakCount;
   const int target = choose ? static_cast<int>(best.params.peaks.size()) : setup.peakCount;
-  if (description.startPeakTemperaturesK.empty() &&
-      static_cast<int>(moved.params.peaks.size()) < target) {
+  if (static_cast<int>(moved.params.peaks.size()) < target) {
     Parameters more = AddPeakAtResidual(setup, moved.params, moved.params, k);
     if (ParametersOf(setup, more) < pointCount) {
       setup.peakCount = target;

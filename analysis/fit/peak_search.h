@@ -18,12 +18,6 @@ double Bic(const Setup& setup, double cost, int parameters);
 // The GLOCANIN figure of merit of a fit, in per cent.
 double FomOf(const Setup& setup, const Parameters& params);
 
-// A term whose E/kTm lies below this is no trap: it would need a frequency
-// factor below ~1e4 1/s (E/kTm = ln(s·kTm²/(βE)), physical s 1e8–1e16 give
-// 20–60). Such a term (a flat peak following the curve's floor, a broad one
-// on the lowest energy) is a background, and the fit takes it as one.
-inline constexpr double kMinTrapReducedEnergy = 12.0;
-
 struct Search {
   Fitted best;
   int startsTried = 0;
