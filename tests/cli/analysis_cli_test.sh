@@ -36,7 +36,7 @@ check "peak: no charge without --area" bash -c "! grep -q '^charge' '$work/out'"
 run peak "$ref1" --json --beta 1K/s
 check "peak --json: exit 0" test "$code" -eq 0
 check "peak --json: keys in order" json_ok "$work/out" \
-  'list(j) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area"]'
+  'list(j) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area","range_K","points"]'
 check "peak --json: values" json_ok "$work/out" \
   'abs(j["Tm"]-490.5)<0.5 and j["T1"]<j["Tm"]<j["T2"] and abs(j["omega"]-(j["T2"]-j["T1"]))<1e-9 and j["order"]=="first" and all(abs(j[k]/1.182-1)<0.02 for k in ("E_tau","E_delta","E_omega")) and 1e10<j["s"]<1e12'
 
@@ -64,10 +64,22 @@ run initial-rise "$ref1"
 check "initial-rise: exit 0" test "$code" -eq 0
 check "initial-rise: E ± sigma row" grep -qE '^E +1\.1[5-9][0-9]* ± [0-9.e-]+ +eV ' "$work/out"
 run initial-rise "$ref1" --range 380:430 --json
-check "initial-rise --json: keys" json_ok "$work/out" 'list(j) == ["E","E_sigma"]'
+check "initial-rise --json: keys" json_ok "$work/out" \
+  'list(j) == ["E","E_sigma","range_K","points"] and 380 <= j["range_K"][0] < j["range_K"][1] <= 430 and j["points"] >= 4'
 check "initial-rise --json: E near 1.182" json_ok "$work/out" 'abs(j["E"]/1.182-1) < 0.03 and j["E_sigma"] > 0'
 run initial-rise "$ref1" --fraction 0.1 --range 380:430
 check "initial-rise: --fraction with --range is a usage error" test "$code" -eq 2
+# A curve listed from partway up the rise biases E low: a warning, exit 0;
+# listed from well below it, none.
+for from in 350 450; do
+  "$cli" model --trap 1.5,1e14,1e10 --beta 1K/s --t0 $from --te 600 --interval 0.5 >"$work/rise$from.txt"
+  run initial-rise "$work/rise$from.txt" --json
+  check "initial-rise from $from K: exit 0" test "$code" -eq 0
+done
+check "initial-rise from 450 K: warned, the 1 % named" json_ok "$work/out" \
+  'len(j["warnings"]) == 1 and "1 %" in j["warnings"][0] and j["range_K"][0] == 450'
+run initial-rise "$work/rise350.txt" --json
+check "initial-rise from 350 K: no warning" json_ok "$work/out" '"warnings" not in j'
 
 # ---------------------------------------------------------------------------
 # heating-rate: one trap at four rates, made by the model.
@@ -226,7 +238,7 @@ done
 run fit "$work/two.txt" --peaks 2 --order 1 --chen --json
 check "fit --chen: exit 0" test "$code" -eq 0
 check "fit --chen: the keys of peak --json per peak" json_ok "$work/out" \
-  'all(list(p["chen"]) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area"] for p in j["peaks"])'
+  'all(list(p["chen"]) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area","range_K","points"] for p in j["peaks"])'
 check "fit --chen: each peak its own energy" json_ok "$work/out" \
   'len(j["peaks"]) == 2 and abs(j["peaks"][0]["chen"]["E"]/1.0-1) < 0.02 and abs(j["peaks"][1]["chen"]["E"]/1.15-1) < 0.02 and all(abs(p["chen"]["Tm"]-p["Tm"]) < 1 for p in j["peaks"])'
 run peak "$work/two.txt" --range 400:500 --background --json
@@ -250,7 +262,7 @@ run fit "$work/two.txt" --peaks 2 --order 1 --initial-rise --json
 check "fit --initial-rise: exit 0" test "$code" -eq 0
 check "fit --initial-rise: the keys of initial-rise --json per peak, each its own energy" \
   json_ok "$work/out" \
-  'all(list(p["initial_rise"]) == ["E","E_sigma"] for p in j["peaks"]) and abs(j["peaks"][0]["initial_rise"]["E"]/1.0-1) < 0.03 and abs(j["peaks"][1]["initial_rise"]["E"]/1.15-1) < 0.03'
+  'all(list(p["initial_rise"])[:4] == ["E","E_sigma","range_K","points"] for p in j["peaks"]) and abs(j["peaks"][0]["initial_rise"]["E"]/1.0-1) < 0.03 and abs(j["peaks"][1]["initial_rise"]["E"]/1.15-1) < 0.03'
 run initial-rise "$work/two.txt" --range 351.5:373.5 --json
 check "fit --initial-rise: the second edge alone is far off" json_ok "$work/out" \
   'abs(j["E"]/1.15-1) > 0.2'
