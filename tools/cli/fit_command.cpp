@@ -73,6 +73,8 @@ void ReadLoss(const std::string& text, analysis::fit::FitDescription& descriptio
   if (name == "linear" && colon == std::string::npos) return;
   if (name == "huber") {
     description.loss = LossKind::kHuber;
+  } else if (name == "absolute") {
+    description.loss = LossKind::kAbsolute;
   } else if (name == "cauchy") {
     description.loss = LossKind::kCauchy;
   } else {
@@ -290,8 +292,9 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       ->check(CLI::IsMember({"none", "poisson"}))
       ->capture_default_str();
   command->add_option("--loss", options->loss,
-                      "linear, huber or cauchy, optionally :K with the scale in noise sigmas\n"
-                      "(default 1.345 huber, 2.385 cauchy)")
+                      "linear, huber, cauchy or absolute (a smooth L1: minimises sum|y - fit|,\n"
+                      "the FOM's numerator), optionally :K with the scale in noise sigmas\n"
+                      "(default 1.345 huber, 2.385 cauchy, 0.1 absolute)")
       ->capture_default_str();
   CLI::Option* uncertainty = command->add_option(
       "--uncertainty", options->uncertainty,

@@ -89,6 +89,8 @@ std::string LossText(const analysis::fit::FitDescription& description) {
       return fmt::format(text::kFitLossHuber, scale(analysis::fit::kHuberScaleSigmas));
     case LossKind::kCauchy:
       return fmt::format(text::kFitLossCauchy, scale(analysis::fit::kCauchyScaleSigmas));
+    case LossKind::kAbsolute:
+      return fmt::format(text::kFitLossAbsolute, scale(analysis::fit::kAbsoluteScaleSigmas));
     case LossKind::kLinear:
       break;
   }
@@ -296,7 +298,9 @@ void AddLoss(ResultReport& report, const FitReportInput& input) {
   const std::string name = input.lossName.substr(0, input.lossName.find(':'));
   const double scale = description.loss == LossKind::kHuber    ? analysis::fit::kHuberScaleSigmas
                        : description.loss == LossKind::kCauchy ? analysis::fit::kCauchyScaleSigmas
-                                                               : 0.0;
+                       : description.loss == LossKind::kAbsolute
+                           ? analysis::fit::kAbsoluteScaleSigmas
+                           : 0.0;
   report.json()["loss"] = {
       {"kind", name},
       {"scale_sigmas", description.lossScaleSigmas > 0.0 ? description.lossScaleSigmas : scale}};
