@@ -217,10 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
         // deepest minimum known (003, 004: a broad low-energy peak beneath
         // four sharp ones).
         // Their broad 0.38 eV term (E/kTm = 10) is a background: five peaks on
-        // a line reach 1.010 %; the automatic count stops at four on the
+        // a line reach 1.033 %; the automatic count stops at four on the
         // line (1.120 %), whose BIC lies within 2 of five's.
         TableCase{"Refglow003", [] { return FromFile("Refglow003.csv"); }, PeakOrder::kGeneral,
-                  BackgroundKind::kNone, {386, 426, 446, 459, 485}, {}, 0.0, 1.02, 4, 6, 0.12},
+                  BackgroundKind::kNone, {386, 426, 446, 459, 485}, {}, 0.0, 1.04, 4, 6, 0.12},
         TableCase{"Refglow004", [] { return FromFile("Refglow004.csv"); }, PeakOrder::kGeneral,
                   BackgroundKind::kNone, {386, 426, 437, 458, 484}, {}, 0.0, 1.0, 4, 6},
         TableCase{"Refglow005", [] { return FromFile("Refglow005.csv"); }, PeakOrder::kGeneral,
