@@ -20,11 +20,11 @@ inline constexpr char kFitBackgroundBlackbody[] = "熱放射";
 // A background the fit added itself in place of terms too broad to be traps.
 inline constexpr char kFitBackgroundAutomatic[] = "（自動）";
 inline constexpr char kFitAutomaticBackground[] =
-    "E/kTm が {} 未満の項（活性化エネルギー {} eV など）はトラップではなくバックグラウンドとみなし、"
-    "{}のバックグラウンドを自動で加えました";
+    "E/kTm が {} 未満で 0.3 eV 未満の項（活性化エネルギー {} eV など）や測定範囲の外にある項は"
+    "トラップではなくバックグラウンドとみなし、{}のバックグラウンドを自動で加えました";
 inline constexpr char kFitBroadTermsToBackground[] =
-    "E/kTm が {} 未満の項（活性化エネルギー {} eV など）はトラップではなくバックグラウンドとみなし、"
-    "指定の{}のバックグラウンドに含めました";
+    "E/kTm が {} 未満で 0.3 eV 未満の項（活性化エネルギー {} eV など）や測定範囲の外にある項は"
+    "トラップではなくバックグラウンドとみなし、指定の{}のバックグラウンドに含めました";
 
 // Parameter names with units.
 inline constexpr char kFitParamPeakTemperature[] = "ピーク温度 Tm [K]";

@@ -122,11 +122,36 @@ std::vector<double> AreaShares(const Setup& setup, const Parameters& params,
   return areas;
 }
 
+// A term no trap could give (see kMinTrapReducedEnergy) below 0.3 eV, or
+// one pressed on the lowest energy; under a rising background (exponential, thermal) also
+// a peak whose maximum lies beyond the last point: it only takes a share of
+// the rise (the quartz curves to 723 K: a "peak" at 736 K).
+bool TooBroadForTrap(const Setup& setup, const std::vector<double>& block,
+                     double boltzmannEvPerK) {
+  const BackgroundKind kind = setup.backgroundModel->kind;
+  const bool rising = kind == BackgroundKind::kExponential || kind == BackgroundKind::kBlackbody;
+  return block[kEnergy] <= kMinEnergyEv * (1.0 + 1e-9) ||
+         (block[kEnergy] < kMaxBroadTermEnergyEv &&
+          block[kEnergy] / (boltzmannEvPerK * block[kTm]) < kMinTrapReducedEnergy) ||
+         (rising && block[kTm] > setup.temperaturesK.back());
+}
+
+bool AnyTooBroad(const Setup& setup, const Parameters& params, double boltzmannEvPerK) {
+  return std::any_of(params.peaks.begin(), params.peaks.end(), [&](const auto& block) {
+    return TooBroadForTrap(setup, block, boltzmannEvPerK);
+  });
+}
+
 // Every peak carries area, sits on no bound of its place or energy, and lies
 // at least a quarter of a peak width from the others (width about
 // 2.5·kTm²/E); otherwise the data cannot tell it apart. A floor is exempt
 // from the bounds and the spacing.
-bool AllResolved(const Setup& setup, const Parameters& params, double boltzmannEvPerK) {
+// With `refuseBroad`, a term too broad for a trap also counts as not
+// resolved: once such terms have become the background the count does not
+// bring them back. Before, they may guide the count (a floor, a plateau
+// under sharp peaks) and are taken out afterwards.
+bool AllResolved(const Setup& setup, const Parameters& params, double boltzmannEvPerK,
+                 bool refuseBroad = false) {
   for (double share : AreaShares(setup, params, boltzmannEvPerK)) {
     if (share < 1e-3) return false;
   }
@@ -137,6 +162,8 @@ bool AllResolved(const Setup& setup, const Parameters& params, double boltzmannE
   const Held onBounds = OnBounds(setup, params);
   for (std::size_t k = 0; k < params.peaks.size(); ++k) {
     if (floor[k]) continue;
+    // No trap, so no evidence for one more (it becomes a background).
+    if (refuseBroad && TooBroadForTrap(setup, params.peaks[k], boltzmannEvPerK)) return false;
     for (int index : onBounds[k]) {
       if (index == kTm || index == kEnergy) return false;
     }
@@ -175,14 +202,14 @@ class StartFrom {
 
 // The automatic count: one more peak at a time while the BIC falls.
 Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartFrom& startFrom,
-                   std::vector<PeakCountTrial>& trials) {
+                   std::vector<PeakCountTrial>& trials, bool refuseBroad = false) {
   const double boltzmannEvPerK = solves.boltzmannEvPerK();
   const int pointCount = static_cast<int>(setup.data.size());
   double bic = Bic(setup, best.outcome.cost, FreeParametersOf(setup, best.params));
   trials.push_back({static_cast<int>(best.params.peaks.size()),
                     bic,
                     FomOf(setup, best.params),
-                    AllResolved(setup, best.params, boltzmannEvPerK),
+                    AllResolved(setup, best.params, boltzmannEvPerK, refuseBroad),
                     false,
                     {StartValuesOf(setup, best.start)}});
   // No test of the residual against the noise here: on curves whose
@@ -200,7 +227,7 @@ Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartF
     const double ceiling = ceilingOf(more);
     Fitted next = Attempt(solves, std::move(more), best.outcome.cost, nullptr, false, ceiling);
     double nextBic = Bic(setup, next.outcome.cost, FreeParametersOf(setup, next.params));
-    bool resolved = AllResolved(setup, next.params, boltzmannEvPerK);
+    bool resolved = AllResolved(setup, next.params, boltzmannEvPerK, refuseBroad);
     std::vector<std::vector<PeakStartValues>> solveStarts = {StartValuesOf(setup, next.start)};
     // A fall of the BIC by more than 2 is positive evidence for the
     // larger model (Kass and Raftery); less is a tie the fewer peaks win.
@@ -223,7 +250,7 @@ Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartF
         if (onFloor.outcome.usable && (!next.outcome.usable || floorBic < nextBic)) {
           next = std::move(onFloor);
           nextBic = floorBic;
-          resolved = AllResolved(setup, next.params, boltzmannEvPerK);
+          resolved = AllResolved(setup, next.params, boltzmannEvPerK, refuseBroad);
         }
       }
     }
@@ -311,19 +338,6 @@ void Escape(const Setup& setup, Solves& solves, Fitted& best) {
   }
 }
 
-// A term no trap could give (see kMinTrapReducedEnergy), or one pressed on
-// the lowest energy.
-bool TooBroadForTrap(const std::vector<double>& block, double boltzmannEvPerK) {
-  return block[kEnergy] <= kMinEnergyEv * (1.0 + 1e-9) ||
-         block[kEnergy] / (boltzmannEvPerK * block[kTm]) < kMinTrapReducedEnergy;
-}
-
-bool AnyTooBroad(const Parameters& params, double boltzmannEvPerK) {
-  return std::any_of(params.peaks.begin(), params.peaks.end(), [&](const auto& block) {
-    return TooBroadForTrap(block, boltzmannEvPerK);
-  });
-}
-
 // The straight line closest (least squares) to the terms `broad` add up to,
 // as a start of the linear background that replaces them.
 std::vector<double> LineThrough(const Setup& setup, const Parameters& broad) {
@@ -358,11 +372,11 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
   automatic = false;
   // A replica's refit keeps its terms; held parameters name peaks by rank.
   if (!description.exactStartPeaks.empty() || !description.fixedParameters.empty()) return {};
-  if (!best.outcome.usable || solves.Stopped() || !AnyTooBroad(best.params, k)) return {};
+  if (!best.outcome.usable || solves.Stopped() || !AnyTooBroad(setup, best.params, k)) return {};
   Parameters start, broad;
   std::vector<double> energies;
   for (const auto& block : best.params.peaks) {
-    if (TooBroadForTrap(block, k)) {
+    if (TooBroadForTrap(setup, block, k)) {
       broad.peaks.push_back(block);
       energies.push_back(block[kEnergy]);
     } else {
@@ -377,8 +391,12 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
     setup.backgroundTerm = setup.backgroundModel->makeTerm(setup.temperaturesK.front(),
                                                            setup.temperaturesK.back(), k);
     start.background = LineThrough(setup, broad);
-  } else {
+  } else if (setup.backgroundModel->kind == BackgroundKind::kLinear) {
     start.background = best.params.background;
+  } else {
+    // A rising background shared the rise with the peak beyond the data:
+    // it starts afresh, on the rise.
+    start.background = FirstStart(setup, {}).background;
   }
   const int pointCount = static_cast<int>(setup.data.size());
   if (start.peaks.empty()) start = AddPeakAtResidual(setup, start, start, k);
@@ -389,6 +407,24 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
     setup.backgroundModel = askedModel;
     setup.backgroundTerm = std::move(askedTerm);
     return {};
+  }
+  // A peak that the broad terms held in shape may flatten once they are
+  // gone (the plateau of the quartz curves between their peaks): out as well.
+  for (int pass = 0; pass < 2 && AnyTooBroad(setup, moved.params, k) && !solves.Stopped();
+       ++pass) {
+    Parameters again = moved.params;
+    again.peaks.clear();
+    for (const auto& block : moved.params.peaks) {
+      if (TooBroadForTrap(setup, block, k)) {
+        energies.push_back(block[kEnergy]);
+      } else {
+        again.peaks.push_back(block);
+      }
+    }
+    if (again.peaks.empty()) break;  // nothing but broad terms: the fit keeps one
+    Fitted next = Attempt(solves, std::move(again));
+    if (!next.outcome.usable) break;
+    moved = std::move(next);
   }
   // Peaks grow back to the count there was (with `--peaks N`, N); the
   // automatic count keeps them only where the BIC says so.
@@ -404,9 +440,9 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
       const auto bicOf = [&](const Fitted& fitted) {
         return Bic(setup, fitted.outcome.cost, FreeParametersOf(setup, fitted.params));
       };
-      if (grown.outcome.usable && !AnyTooBroad(grown.params, k) &&
+      if (grown.outcome.usable && !AnyTooBroad(setup, grown.params, k) &&
           ParametersOf(setup, grown.params) < pointCount &&
-          (!choose || (bicOf(grown) < bicOf(moved) - 2.0 && AllResolved(setup, grown.params, k)))) {
+          (!choose || (bicOf(grown) < bicOf(moved) - 2.0 && AllResolved(setup, grown.params, k, true)))) {
         moved = std::move(grown);
       }
     }
@@ -415,7 +451,7 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
     // The count goes on with the background. Its first trial is `moved`
     // itself, listed already as the count it started from.
     std::vector<PeakCountTrial> more;
-    moved = ChooseCount(setup, solves, std::move(moved), StartFrom(setup, k), more);
+    moved = ChooseCount(setup, solves, std::move(moved), StartFrom(setup, k), more, true);
     if (!more.empty()) trials.insert(trials.end(), more.begin() + 1, more.end());
   }
   // No escape moves here: they doubled the time of Refglow003's five peaks
