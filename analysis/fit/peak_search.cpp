@@ -264,20 +264,25 @@ Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartF
 }
 
 // `--peaks N`: peaks added where the residual is largest until there are N.
-Fitted GrowToCount(const Setup& setup, Solves& solves, Fitted best) {
+// A last solve that comes back to `home` ends there (see HomeCallback).
+Fitted GrowToCount(const Setup& setup, Solves& solves, Fitted best,
+                   const Parameters* home = nullptr) {
   const double boltzmannEvPerK = solves.boltzmannEvPerK();
   while (static_cast<int>(best.params.peaks.size()) < setup.peakCount && !solves.Stopped()) {
+    const bool last = static_cast<int>(best.params.peaks.size()) + 1 == setup.peakCount;
     best = Attempt(solves, AddPeakAtResidual(setup, best.params, best.params, boltzmannEvPerK),
-                   HUGE_VAL, nullptr,
-                   static_cast<int>(best.params.peaks.size()) + 1 < setup.peakCount);
+                   HUGE_VAL, last ? home : nullptr, !last);
   }
   return best;
 }
 
 // The first fit: from the exact start, the hand-given temperatures, or the
 // curve's peaks and the count asked for.
+// With `home`, the solve that reaches the count ends once it comes back
+// to that fit.
 Fitted FirstFit(const FitDescription& description, const Setup& setup, Solves& solves,
-                std::vector<PeakCountTrial>& trials, bool choose) {
+                std::vector<PeakCountTrial>& trials, bool choose,
+                const Parameters* home = nullptr) {
   const StartFrom startFrom(setup, description.boltzmannEvPerK);
   const std::vector<double>& handStarts = description.startPeakTemperaturesK;
   if (!description.exactStartPeaks.empty()) return Attempt(solves, ExactStart(setup, description));
@@ -293,14 +298,15 @@ Fitted FirstFit(const FitDescription& description, const Setup& setup, Solves& s
     if (static_cast<int>(temps.size()) == setup.peakCount) break;
     temps.push_back(candidate.tmK);
   }
-  Fitted best = Attempt(solves, startFrom(temps), HUGE_VAL, nullptr,
-                        !choose && static_cast<int>(temps.size()) < setup.peakCount);
+  const bool whole = static_cast<int>(temps.size()) == setup.peakCount;
+  Fitted best = Attempt(solves, startFrom(temps), HUGE_VAL, whole ? home : nullptr,
+                        !choose && !whole);
   if (best.params.peaks.empty()) {
     best = Attempt(solves,
                    AddPeakAtResidual(setup, best.params, best.params, description.boltzmannEvPerK));
   }
   return choose ? ChooseCount(setup, solves, std::move(best), startFrom, trials)
-                : GrowToCount(setup, solves, std::move(best));
+                : GrowToCount(setup, solves, std::move(best), home);
 }
 
 // An escape from a local minimum, tried only while the residual still
@@ -367,7 +373,7 @@ std::vector<double> LineThrough(const Setup& setup, const Parameters& broad) {
 // energies taken out.
 std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description, Setup& setup,
                                                Solves& solves, Fitted& best, bool& automatic,
-                                               std::vector<PeakCountTrial>& trials) {
+                                               std::vector<PeakCountTrial>& trials, bool choose) {
   const double k = solves.boltzmannEvPerK();
   automatic = false;
   // A replica's refit keeps its terms; held parameters name peaks by rank.
@@ -428,7 +434,6 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
   }
   // Peaks grow back to the count there was (with `--peaks N`, N); the
   // automatic count keeps them only where the BIC says so.
-  const bool choose = description.choosePeakCount && description.startPeakTemperaturesK.empty();
   const int most = setup.peakCount;
   const int target = choose ? static_cast<int>(best.params.peaks.size()) : setup.peakCount;
   if (static_cast<int>(moved.params.peaks.size()) < target) {
@@ -461,6 +466,13 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
   return energies;
 }
 
+// The setup's background set to `model` (its term made afresh).
+void SetBackgroundModel(Setup& setup, const BackgroundModel* model, double boltzmannEvPerK) {
+  setup.backgroundModel = model;
+  setup.backgroundTerm = model->makeTerm(setup.temperaturesK.front(), setup.temperaturesK.back(),
+                                         boltzmannEvPerK);
+}
+
 }  // namespace
 
 Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solves,
@@ -468,7 +480,11 @@ Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solv
   const bool choose = description.choosePeakCount && description.startPeakTemperaturesK.empty() &&
                       description.exactStartPeaks.empty();
   Fitted best = FirstFit(description, setup, solves, trials, choose);
-  if (choose && best.outcome.usable && best.params.peaks.size() > 1 && !solves.Stopped()) {
+  std::optional<Fitted> asked;  // the chosen count as `--peaks K` fits it
+  // Only for a fixed order: with b (or R, α, σE) fitted the two agreed on
+  // every shipped curve, and the second search cost a third more.
+  if (choose && setup.peakModel->fixedOrder && best.outcome.usable &&
+      best.params.peaks.size() > 1 && !solves.Stopped()) {
     // The count the criterion chose, fitted as `--peaks K` fits it (from the
     // K highest maxima and shoulders): growing one peak at a time can settle
     // in a poorer minimum (Refglow005 first order, five peaks: 1.912 %
@@ -476,11 +492,13 @@ Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solv
     const int most = setup.peakCount;
     setup.peakCount = static_cast<int>(best.params.peaks.size());
     std::vector<PeakCountTrial> none;
-    Fitted asked = FirstFit(description, setup, solves, none, false);
+    // Ended where it comes back to the chosen fit: the same minimum
+    // costs only its approach.
+    Fitted fitted = FirstFit(description, setup, solves, none, false, &best.params);
     setup.peakCount = most;
-    if (asked.outcome.usable && asked.params.peaks.size() == best.params.peaks.size() &&
-        asked.outcome.cost < best.outcome.cost) {
-      best = std::move(asked);
+    if (fitted.outcome.usable && !fitted.outcome.returned &&
+        fitted.params.peaks.size() == best.params.peaks.size()) {
+      asked = std::move(fitted);
     }
   }
   if (description.exactStartPeaks.empty()) Escape(setup, solves, best);
@@ -496,9 +514,36 @@ Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solv
     if (other.outcome.usable && other.outcome.cost < best.outcome.cost) best = other;
   }
 
+  const double k = solves.boltzmannEvPerK();
+  const BackgroundModel* askedModel = setup.backgroundModel;
   bool automatic = false;
   std::vector<double> broadEnergies =
-      TakeBroadTermsAsBackground(description, setup, solves, best, automatic, trials);
+      TakeBroadTermsAsBackground(description, setup, solves, best, automatic, trials, choose);
+  if (asked && !solves.Stopped()) {
+    // Each with its broad terms made background as `--peaks K` would; the
+    // lower BIC wins (the two may differ in their background).
+    const BackgroundModel* chosenModel = setup.backgroundModel;
+    SetBackgroundModel(setup, askedModel, k);
+    const int most = setup.peakCount;
+    setup.peakCount = static_cast<int>(asked->params.peaks.size());
+    bool askedAutomatic = false;
+    std::vector<PeakCountTrial> none;
+    std::vector<double> askedEnergies =
+        TakeBroadTermsAsBackground(description, setup, solves, *asked, askedAutomatic, none, false);
+    setup.peakCount = most;
+    const BackgroundModel* fittedModel = setup.backgroundModel;
+    const auto bicOf = [&](const Fitted& fitted) {
+      return Bic(setup, fitted.outcome.cost, FreeParametersOf(setup, fitted.params));
+    };
+    const double askedBic = bicOf(*asked);
+    SetBackgroundModel(setup, chosenModel, k);
+    if (asked->outcome.usable && askedBic < bicOf(best)) {
+      SetBackgroundModel(setup, fittedModel, k);
+      best = std::move(*asked);
+      automatic = askedAutomatic;
+      broadEnergies = std::move(askedEnergies);
+    }
+  }
 
   // The winning escape move converged loosely: finish it.
   if (best.outcome.usable && best.outcome.loose && !solves.Stopped()) {
