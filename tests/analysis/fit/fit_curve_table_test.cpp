@@ -291,6 +291,48 @@ INSTANTIATE_TEST_SUITE_P(
                   BackgroundKind::kBlackbody, {420, 520}, {1.2, 1.5}, 0.012, 0.746, 2, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The automatic count reaches, at the count it chooses, at least what
+// `--peaks K` reaches for that K (Refglow005, 006 first order: 1.912 % and
+// 1.893 % against 1.198 % and 1.440 % when it only grew one peak at a time).
+struct CountCase {
+  const char* name;
+  const char* file;
+  PeakOrder order;
+};
+class AutomaticCountTest : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(AutomaticCountTest, ReachesTheFitOfItsCount) {
+  const Curve curve = FromFile(GetParam().file);
+  FitDescription description;
+  description.temperaturesK = curve.temperaturesK;
+  description.intensities = curve.intensities;
+  description.order = GetParam().order;
+  description.heatingRateKPerS = 1.0;
+  FitDescription automatic = description;
+  automatic.choosePeakCount = true;
+  const FitResult chosen = FitCurve(automatic);
+  ASSERT_TRUE(chosen.Usable()) << chosen.message;
+  description.peakCount = static_cast<int>(chosen.peaks.size());
+  const FitResult asked = FitCurve(description);
+  ASSERT_TRUE(asked.Usable()) << asked.message;
+  EXPECT_LE(chosen.fomPercent, asked.fomPercent + 0.01) << chosen.peaks.size() << " peaks";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Curves, AutomaticCountTest,
+    ::testing::Values(CountCase{"Refglow003First", "Refglow003.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow004First", "Refglow004.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow005First", "Refglow005.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow006First", "Refglow006.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow007First", "Refglow007.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow008First", "Refglow008.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow010First", "Refglow010.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow003Second", "Refglow003.csv", PeakOrder::kSecond},
+                      CountCase{"Refglow004Second", "Refglow004.csv", PeakOrder::kSecond},
+                      CountCase{"Refglow005General", "Refglow005.csv", PeakOrder::kGeneral},
+                      CountCase{"Refglow010General", "Refglow010.csv", PeakOrder::kGeneral}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The blackbody fit of the incandescence case against the truth's own FOM
 // (the noise-free curve against the noisy one).
 TEST(FitCurveTableTest, IncandescenceWithinTruthFom) {
