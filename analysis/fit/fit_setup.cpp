@@ -362,7 +362,10 @@ std::optional<std::string> Prepare(const FitDescription& description, Setup& set
 
   if (description.weighting == Weighting::kPoisson)
     setup.shape.weights = PoissonWeights(setup.scaled, 1.0);
-  setup.shape.loss = description.loss;
+  // The absolute loss refines the least-squares fit (see SearchPeaks): from
+  // its own start the search took poorer minima (Refglow005: 0.932 % against
+  // least squares' 0.882 %).
+  setup.shape.loss = description.loss == LossKind::kAbsolute ? LossKind::kLinear : description.loss;
   if (!(description.lossScaleSigmas >= 0.0 && description.lossScaleSigmas <= 1e6)) {
     return fmt::format(text::kFitBadOption, "lossScaleSigmas");
   }

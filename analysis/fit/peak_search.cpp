@@ -557,6 +557,17 @@ Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solv
     }
   }
 
+  // The absolute loss from the least-squares fit: Σ|y − ŷ| falls from there,
+  // and with it the FOM.
+  if (description.loss == LossKind::kAbsolute && best.outcome.usable && !solves.Stopped()) {
+    setup.shape.loss = LossKind::kAbsolute;
+    Fitted refit = Attempt(solves, best.params);
+    if (refit.outcome.usable) {
+      refit.start = best.start;
+      best = std::move(refit);
+    }
+  }
+
   // Weights from the data favour the points whose noise fell low (Neyman's
   // χ², biased); weights from the fitted curve do not. Two refits from the
   // solution with those.

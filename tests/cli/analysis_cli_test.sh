@@ -209,10 +209,37 @@ run fit "$ref1" --order 1 --weights poisson --loss huber:2 --json
 check "fit --weights --loss: exit 0" test "$code" -eq 0
 check "fit --weights --loss: reported" json_ok "$work/out" \
   'j["weights"] == "poisson" and j["loss"] == {"kind": "huber", "scale_sigmas": 2.0} and abs(j["peaks"][0]["E"]-1.182) < 0.005'
-for bad in "huber:0" "huber:x" "square"; do
+for bad in "huber:0" "huber:x" "square" "absolute:-1"; do
   run fit "$ref1" --loss "$bad"
   check "fit --loss $bad: exit 2" test "$code" -eq 2
 done
+# The absolute loss: a smooth L1 whose FOM (Σ|y − ŷ| / Σŷ) is no higher than
+# least squares' on the same fit.
+run fit "$examples/glocanin/Refglow005.csv" --peaks 5 --json
+cp "$work/out" "$work/squares.json"
+run fit "$examples/glocanin/Refglow005.csv" --peaks 5 --loss absolute --json
+check "fit --loss absolute: exit 0, reported" json_ok "$work/out" \
+  'j["loss"] == {"kind": "absolute", "scale_sigmas": 0.1}'
+check "fit --loss absolute: FOM no higher than least squares'" python3 -c '
+import json, sys
+a, b = (json.load(open(f)) for f in sys.argv[1:])
+sys.exit(0 if a["fom"] <= b["fom"] + 1e-9 else 1)' "$work/out" "$work/squares.json"
+
+# A flat peak at the lowest energy under Refglow007 is its floor: a linear
+# background chosen by the fit itself, named so, and no peak below 0.3 eV;
+# in the table, the background row says so.
+run fit "$examples/glocanin/Refglow007.csv" --peaks auto --json --components "$work/floor.csv"
+check "fit automatic background: linear, marked, no broad peak, a warning" json_ok "$work/out" \
+  'j["background"]["kind"] == "linear" and j["background"]["automatic"] is True and all(p["E"] >= 0.3 for p in j["peaks"]) and any("自動" in w for w in j["warnings"])'
+check "fit automatic background: a background column" grep -q '^T_K,data,fit,peak1,.*background' "$work/floor.csv"
+run fit "$examples/glocanin/Refglow007.csv" --peaks auto
+check "fit automatic background: the table names it" grep -qE '^background +直線: .*（自動）' "$work/out"
+run fit "$examples/glocanin/Refglow007.csv" --peaks auto --background linear --json
+check "fit asked background: not automatic" json_ok "$work/out" 'j["background"]["automatic"] is False'
+# The thermal background: its parameters in the JSON.
+run fit "$ref1" --order 1 --background blackbody --json
+check "fit --background blackbody: keys" json_ok "$work/out" \
+  'sorted(j["background"]) == sorted(["kind","Tend","c","c_sigma","h","h_sigma","Eb","Eb_sigma","automatic"]) and 0.5 <= j["background"]["Eb"] <= 4'
 
 # --uncertainty mc=N: intervals beside the linear errors, the same every run.
 run fit "$ref1" --order 1 --beta 1K/s --uncertainty mc=20 --json
