@@ -8,7 +8,9 @@
 // percentage points above the fit started by hand at the right temperatures.
 #include "analysis/files/curve_file.h"
 #include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_models.h"
 #include "analysis/fit/peak_shape.h"
+#include "analysis/fit/start_values.h"
 #include "analysis/kinetics/kinetics_model.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +334,21 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"Refglow005General", "Refglow005.csv", PeakOrder::kGeneral},
                       CountCase{"Refglow010General", "Refglow010.csv", PeakOrder::kGeneral}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Start energies of overlapping peaks: their half-widths are widened by
+// the neighbours, and read as such they fell below any physical peak's
+// (E/kTm 20, 0.66–0.97 eV against 1.05–1.70 eV); such peaks take the
+// others' reduced energy instead.
+TEST(FitStartValues, OverlappingPeaksKeepPlausibleEnergies) {
+  const Curve curve = SevenGeneralOrder();
+  const std::vector<double> tm = {345, 385, 425, 469, 515, 564, 625};
+  const std::vector<double> truth = {0.90, 1.05, 1.20, 1.35, 1.50, 1.70, 1.90};
+  const std::vector<StartPeak> starts = EstimateStartPeaks(
+      curve.temperaturesK, curve.intensities, tm, PeakModelFor(PeakOrder::kGeneral).startOrder, kK);
+  ASSERT_EQ(starts.size(), tm.size());
+  for (std::size_t k = 0; k < starts.size(); ++k)
+    EXPECT_NEAR(starts[k].energyEv / truth[k], 1.0, 0.25) << "peak at " << tm[k] << " K";
+}
 
 // The blackbody fit of the incandescence case against the truth's own FOM
 // (the noise-free curve against the noisy one).
