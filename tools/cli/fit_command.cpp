@@ -304,7 +304,7 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       "--global", options->global,
       "Fit all FILEs at once: each peak's E, s (and b, R or alpha) shared, Im per file, Tm from each\n"
       "file's heating rate (its header, or --beta R1,R2,... one per file in order)");
-  for (const char* other : {"--fix", "--weights", "--loss", "--background", "--components",
+  for (const char* other : {"--fix", "--weights", "--loss", "--components",
                             "--area", "--starts", "--range"}) {
     global->excludes(other);
   }
@@ -320,7 +320,12 @@ void AddFitCommand(CLI::App& app, std::string& output) {
   AddCurveOptions(*command, options->common);
   command->callback([&output, options] {
     if (options->global) {
-      GlobalFitOptions global{options->files, {}, 1, OrderNamed(options->order), options->beta,
+      GlobalFitOptions global{options->files,
+                              {},
+                              1,
+                              OrderNamed(options->order),
+                              BackgroundNamed(options->background),
+                              options->beta,
                               options->common};
       if (!options->tm.empty()) {
         global.startTemperaturesK = PeakTemperaturesK(options->tm, options->common.celsius);

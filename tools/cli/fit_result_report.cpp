@@ -97,11 +97,13 @@ std::string LossText(const analysis::fit::FitDescription& description) {
   return text::kFitLossLinear;
 }
 
-nlohmann::json BackgroundJson(const FitResult& result, const std::vector<double>& temps) {
+}  // namespace
+
+nlohmann::json BackgroundJson(BackgroundKind kind, const std::vector<double>& background,
+                              const std::vector<std::optional<double>>& sigma, bool automatic,
+                              const std::vector<double>& temps) {
   nlohmann::json out;
-  const std::vector<double>& background = result.backgroundParameters;
-  const auto& sigma = result.backgroundSigmas;
-  switch (result.background) {
+  switch (kind) {
     case BackgroundKind::kNone:
       out["kind"] = "none";
       break;
@@ -124,15 +126,15 @@ nlohmann::json BackgroundJson(const FitResult& result, const std::vector<double>
       break;
   }
   // Added by the fit in place of terms too broad to be traps.
-  out["automatic"] = result.backgroundAutomatic;
+  out["automatic"] = automatic;
   return out;
 }
 
-std::string BackgroundText(const FitResult& result, const std::vector<double>& temps) {
-  const auto& model = analysis::fit::BackgroundModelFor(result.background);
-  const std::vector<double>& background = result.backgroundParameters;
+std::string BackgroundText(BackgroundKind kind, const std::vector<double>& background,
+                           bool automatic, const std::vector<double>& temps) {
+  const auto& model = analysis::fit::BackgroundModelFor(kind);
   std::string text = model.name;
-  switch (result.background) {
+  switch (kind) {
     case BackgroundKind::kNone:
       break;
     case BackgroundKind::kLinear:
@@ -148,9 +150,11 @@ std::string BackgroundText(const FitResult& result, const std::vector<double>& t
               TableNumber(background[2]) + " eV/k·(1/" + TableNumber(temps.back()) + " − 1/T))";
       break;
   }
-  if (result.backgroundAutomatic) text += text::kFitBackgroundAutomatic;
+  if (automatic) text += text::kFitBackgroundAutomatic;
   return text;
 }
+
+namespace {
 
 std::string PeakTable(const FitResult& result, const std::string& signalUnit) {
   const bool tsc = !result.peaks.empty() && result.peaks.front().chargeC.has_value();
@@ -343,8 +347,13 @@ ResultReport FitReport(const FitReportInput& input) {
   report.AddTableRow("order", analysis::fit::PeakModelFor(result.order).name, "",
                      text::kFitRowOrder);
   report.json()["order"] = input.orderName;
-  report.AddTableRow("background", BackgroundText(result, temps), "", text::kFitRowBackground);
-  report.json()["background"] = BackgroundJson(result, temps);
+  report.AddTableRow("background",
+                     BackgroundText(result.background, result.backgroundParameters,
+                                    result.backgroundAutomatic, temps),
+                     "", text::kFitRowBackground);
+  report.json()["background"] =
+      BackgroundJson(result.background, result.backgroundParameters, result.backgroundSigmas,
+                     result.backgroundAutomatic, temps);
   report.AddTableRow("weights",
                      description.weighting == analysis::fit::Weighting::kPoisson
                          ? text::kFitWeightsPoisson
