@@ -125,7 +125,8 @@ struct FitResult : FitOutcome {
   PeakOrder order = PeakOrder::kGeneral;
   BackgroundKind background = BackgroundKind::kNone;
   // The fit chose the background itself: terms too broad to be traps
-  // (E/kTm below kMinTrapReducedEnergy) became a linear background.
+  // (below kMaxBroadTermEnergyEv with E/kTm below kMinTrapReducedEnergy, or
+  // on the lowest energy) became a linear background.
   bool backgroundAutomatic = false;
   std::vector<double> backgroundParameters;  // see BackgroundModel for their meaning
   std::vector<std::optional<double>> backgroundSigmas;

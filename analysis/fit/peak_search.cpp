@@ -488,7 +488,8 @@ Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solv
     // The count the criterion chose, fitted as `--peaks K` fits it (from the
     // K highest maxima and shoulders): growing one peak at a time can settle
     // in a poorer minimum (Refglow005 first order, five peaks: 1.912 %
-    // against 1.198 %). Same parameters, so the lower cost wins.
+    // against 1.198 %). The better of the two is kept below, once each has
+    // had its broad terms made background.
     const int most = setup.peakCount;
     setup.peakCount = static_cast<int>(best.params.peaks.size());
     std::vector<PeakCountTrial> none;
