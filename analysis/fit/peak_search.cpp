@@ -558,6 +558,18 @@ Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solv
     }
   }
 
+  // A fit that ended with a parameter on a bound may have been held there by
+  // the staged holds: one more solve from it, free, may leave the bound
+  // (Refglow008 --peaks 5: three orders at 2.5, SciPy from the same start
+  // 0.670 % against 0.691 %).
+  if (best.outcome.usable && !solves.Stopped() && AnyHeld(OnBounds(setup, best.params))) {
+    Fitted freed = Attempt(solves, best.params);
+    if (freed.outcome.usable && freed.outcome.cost < best.outcome.cost * (1.0 - 1e-6)) {
+      freed.start = best.start;
+      best = std::move(freed);
+    }
+  }
+
   // The absolute loss from the least-squares fit: Σ|y − ŷ| falls from there,
   // and with it the FOM.
   if (description.loss == LossKind::kAbsolute && best.outcome.usable && !solves.Stopped()) {
