@@ -51,6 +51,11 @@ inline constexpr char kFractionInvalid[] = "割合は 0 より大きく 1 以下
 // "{}" is the number of points that qualified.
 inline constexpr char kTooFewRisePoints[] =
     "初期立ち上がり法には 4 点以上が必要です（条件を満たす点は {} 点）";
+// The first point used already sits well up the peak: the traps have begun
+// to empty, and E comes out low (a 1.5 eV peak listed from 450 K: −2.5 %).
+inline constexpr char kRiseStartsHigh[] =
+    "初期立ち上がりの最初の点 {} K の信号がピークの {} % あり、1 % を超えています。"
+    "トラップがすでに減り始めているため E は低めに出ます（曲線をより低温から測るか、範囲を下げてください）";
 inline constexpr char kRiseNotRising[] = "初期立ち上がりの区間で信号が温度とともに増えていません";
 
 // Heating-rate method. "{}" is the number of curves.

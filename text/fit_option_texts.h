@@ -27,6 +27,7 @@ inline constexpr char kFitWeightsPoisson[] = "ポアソン（1/√max(y, 下限)
 inline constexpr char kFitLossLinear[] = "最小二乗";
 inline constexpr char kFitLossHuber[] = "Huber（尺度 {} σ）";
 inline constexpr char kFitLossCauchy[] = "Cauchy（尺度 {} σ）";
+inline constexpr char kFitLossAbsolute[] = "絶対偏差（滑らかな L1、尺度 {} σ）";
 inline constexpr char kFitBadLoss[] =
     "--loss '{}' が読めません（linear、huber、cauchy、尺度つきは huber:2 のように σ の倍数で）";
 

@@ -16,6 +16,15 @@ inline constexpr char kFitExponentialDepths[] = "指数分布（エネルギー�
 inline constexpr char kFitBackgroundNone[] = "なし";
 inline constexpr char kFitBackgroundLinear[] = "直線";
 inline constexpr char kFitBackgroundExponential[] = "指数";
+inline constexpr char kFitBackgroundBlackbody[] = "熱放射";
+// A background the fit added itself in place of terms too broad to be traps.
+inline constexpr char kFitBackgroundAutomatic[] = "（自動）";
+inline constexpr char kFitAutomaticBackground[] =
+    "E/kTm が {} 未満で 0.3 eV 未満の項（活性化エネルギー {} eV など）や測定範囲の外にある項は"
+    "トラップではなくバックグラウンドとみなし、{}のバックグラウンドを自動で加えました";
+inline constexpr char kFitBroadTermsToBackground[] =
+    "E/kTm が {} 未満で 0.3 eV 未満の項（活性化エネルギー {} eV など）や測定範囲の外にある項は"
+    "トラップではなくバックグラウンドとみなし、指定の{}のバックグラウンドに含めました";
 
 // Parameter names with units.
 inline constexpr char kFitParamPeakTemperature[] = "ピーク温度 Tm [K]";
@@ -29,6 +38,7 @@ inline constexpr char kFitParamOffset[] = "バックグラウンド a";
 inline constexpr char kFitParamSlope[] = "バックグラウンド傾き";
 inline constexpr char kFitParamExpHeight[] = "バックグラウンド指数項";
 inline constexpr char kFitParamExpScale[] = "バックグラウンド温度尺度 [K]";
+inline constexpr char kFitParamBlackbodyEnergy[] = "熱放射のエネルギー Eb [eV]";
 
 // Status of a finished fit.
 inline constexpr char kFitConverged[] = "収束しました";

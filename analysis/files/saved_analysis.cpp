@@ -23,7 +23,7 @@ constexpr const char* kFormat = "tsc-analysis";
 // In the order of fit::PeakOrder and fit::BackgroundKind.
 constexpr std::array<const char*, 7> kOrderNames = {"first", "second", "general", "otor",
                                                     "mixed", "gauss",  "expdist"};
-constexpr std::array<const char*, 3> kBackgroundNames = {"none", "linear", "exponential"};
+constexpr std::array<const char*, 4> kBackgroundNames = {"none", "linear", "exponential", "blackbody"};
 
 const json& Member(const json& object, const char* key) {
   static const json kNull;

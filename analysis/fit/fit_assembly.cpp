@@ -282,10 +282,10 @@ void AssembleResult(const FitDescription& description, Setup& setup, const Solve
   if (!haveCov) result.warnings.push_back(text::kFitNoCovariance);
   FillPeaks(description, setup, params, haveCov ? &cov->peaks : nullptr, variance, fixed, result);
 
-  // Background parameters in the curve's units (the exponential's scale in K).
+  // Background parameters in the curve's units (the exponential's scale in
+  // K, the thermal one's energy in eV).
   for (std::size_t i = 0; i < params.background.size(); ++i) {
-    const bool isScale = setup.backgroundModel->kind == BackgroundKind::kExponential && i == 2;
-    const double unit = isScale ? 1.0 : setup.scale;
+    const double unit = BackgroundScaleFree(setup.backgroundModel->kind, i) ? 1.0 : setup.scale;
     result.backgroundParameters.push_back(params.background[i] * unit);
     std::optional<double> sigma;
     if (haveCov) {

@@ -62,7 +62,16 @@ FitResult FitCurve(const FitDescription& description) {
   result.pointCount = pointCount;
   Solves solves(setup, description);
   const Search search = SearchPeaks(description, setup, solves, result.peakCountTrials);
+  result.background = setup.backgroundModel->kind;
+  result.backgroundAutomatic = search.automaticBackground;
   AssembleResult(description, setup, solves, search.best, search.startsTried, result);
+  if (!search.broadEnergiesEv.empty() && result.Usable()) {
+    result.warnings.push_back(
+        fmt::format(fmt::runtime(search.automaticBackground ? text::kFitAutomaticBackground
+                                                            : text::kFitBroadTermsToBackground),
+                    Num(kMinTrapReducedEnergy),
+                    Num(search.broadEnergiesEv.front()), setup.backgroundModel->name));
+  }
   stamp(result);
   return result;
 }

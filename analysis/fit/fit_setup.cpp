@@ -46,6 +46,10 @@ std::vector<Bound> BackgroundBounds(const Setup& setup) {
       return {{0, -kMaxHeight, kMaxHeight},
               {1, 0.0, kMaxHeight},
               {2, kMinBackgroundScaleK, kMaxBackgroundScaleK}};
+    case BackgroundKind::kBlackbody:
+      return {{0, -kMaxHeight, kMaxHeight},
+              {1, 0.0, kMaxHeight},
+              {2, kMinBlackbodyEnergyEv, kMaxBlackbodyEnergyEv}};
     case BackgroundKind::kNone:
       break;
   }
@@ -151,6 +155,9 @@ Parameters FirstStart(const Setup& setup, const std::vector<StartPeak>& starts) 
       break;
     case BackgroundKind::kExponential:
       params.background = {first, std::max(last - first, 0.01), 30.0};
+      break;
+    case BackgroundKind::kBlackbody:
+      params.background = {first, std::max(last - first, 0.01), kBlackbodyStartEnergyEv};
       break;
     case BackgroundKind::kNone:
       break;
@@ -295,7 +302,8 @@ std::optional<std::string> Prepare(const FitDescription& description, Setup& set
   setup.backgroundModel = &BackgroundModelFor(description.background);
   setup.peakTerm = setup.peakModel->makeTerm(description.boltzmannEvPerK);
   setup.backgroundTerm =
-      setup.backgroundModel->makeTerm(setup.temperaturesK.front(), setup.temperaturesK.back());
+      setup.backgroundModel->makeTerm(setup.temperaturesK.front(), setup.temperaturesK.back(),
+                                      description.boltzmannEvPerK);
   const double span = setup.temperaturesK.back() - setup.temperaturesK.front();
   setup.tmLowK = std::max(1.0, setup.temperaturesK.front() - 0.05 * span);
   setup.tmHighK = setup.temperaturesK.back() + 0.05 * span;
@@ -351,14 +359,18 @@ std::optional<std::string> Prepare(const FitDescription& description, Setup& set
 
   if (description.weighting == Weighting::kPoisson)
     setup.shape.weights = PoissonWeights(setup.scaled, 1.0);
-  setup.shape.loss = description.loss;
+  // The absolute loss refines the least-squares fit (see SearchPeaks): from
+  // its own start the search took poorer minima (Refglow005: 0.932 % against
+  // least squares' 0.882 %).
+  setup.shape.loss = description.loss == LossKind::kAbsolute ? LossKind::kLinear : description.loss;
   if (!(description.lossScaleSigmas >= 0.0 && description.lossScaleSigmas <= 1e6)) {
     return fmt::format(text::kFitBadOption, "lossScaleSigmas");
   }
   if (description.loss != LossKind::kLinear) {
     const double sigmas = description.lossScaleSigmas > 0.0      ? description.lossScaleSigmas
-                          : description.loss == LossKind::kHuber ? kHuberScaleSigmas
-                                                                 : kCauchyScaleSigmas;
+                          : description.loss == LossKind::kHuber    ? kHuberScaleSigmas
+                          : description.loss == LossKind::kAbsolute ? kAbsoluteScaleSigmas
+                                                                    : kCauchyScaleSigmas;
     // A noise-free curve has no noise to scale by: a millionth of the top.
     setup.shape.scale =
         std::max(sigmas * RobustNoiseSigma(setup.scaled, setup.shape.weights), 1e-6);
@@ -377,8 +389,8 @@ Parameters ExactStart(const Setup& setup, const FitDescription& description) {
   if (description.exactStartBackground.size() == params.background.size() &&
       !params.background.empty()) {
     for (std::size_t i = 0; i < params.background.size(); ++i) {
-      const bool isScale = setup.backgroundModel->kind == BackgroundKind::kExponential && i == 2;
-      params.background[i] = description.exactStartBackground[i] / (isScale ? 1.0 : setup.scale);
+      params.background[i] = description.exactStartBackground[i] /
+                             (BackgroundScaleFree(setup.backgroundModel->kind, i) ? 1.0 : setup.scale);
     }
     ClampInside(BackgroundBounds(setup), params.background);
   }

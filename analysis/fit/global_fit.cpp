@@ -2,6 +2,7 @@
 #include "analysis/fit/global_fit.h"
 
 #include "analysis/fit/fit_covariance.h"
+#include "analysis/fit/background_models.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/fit_setup.h"
 #include "analysis/fit/peak_models.h"
@@ -122,26 +123,47 @@ struct Curve {
 };
 
 // The residuals of one curve: its peaks from the shared blocks and its own
-// heights, minus its scaled data. Blocks: shared 0, Im 0, shared 1, Im 1, ...
+// heights, plus its own background when it has one, minus its scaled data.
+// Blocks: shared 0, Im 0, shared 1, Im 1, ..., then the background's.
 class GlobalCurveCost final : public ceres::CostFunction {
  public:
   // model: null for the kinetic orders, else the table's row whose peaks
   // this curve's are (R or α shared in b's place).
   GlobalCurveCost(const Curve& curve, int peaks, int sharedSize, std::optional<double> fixedOrder,
-                  double boltzmannEvPerK, double* modelValues, const PeakModel* model = nullptr)
+                  double boltzmannEvPerK, double* modelValues, const PeakModel* model,
+                  std::unique_ptr<CurveTerm> background)
       : curve_(curve), peaks_(peaks), shared_(sharedSize), fixedOrder_(fixedOrder),
         boltzmannEvPerK_(boltzmannEvPerK), modelValues_(modelValues), model_(model),
-        term_(model ? model->makeTerm(boltzmannEvPerK) : nullptr) {
+        term_(model ? model->makeTerm(boltzmannEvPerK) : nullptr),
+        background_(std::move(background)) {
     set_num_residuals(static_cast<int>(curve.scaled.size()));
     for (int p = 0; p < peaks; ++p) {
       mutable_parameter_block_sizes()->push_back(sharedSize);
       mutable_parameter_block_sizes()->push_back(1);
     }
+    if (background_) mutable_parameter_block_sizes()->push_back(background_->ParameterCount());
   }
 
   bool Evaluate(double const* const* parameters, double* residuals,
                 double** jacobians) const override {
-    if (model_) return EvaluateModel(parameters, residuals, jacobians);
+    const bool peaksOk = model_ ? EvaluateModel(parameters, residuals, jacobians)
+                                : EvaluateOrders(parameters, residuals, jacobians);
+    if (!peaksOk || !background_) return peaksOk;
+    // The background's values added, its slopes its own block's Jacobian.
+    const std::size_t n = curve_.scaled.size();
+    *modelValues_ += static_cast<double>(n);
+    std::vector<double> values(n);
+    double* slopes = jacobians ? jacobians[2 * peaks_] : nullptr;
+    if (!background_->Evaluate(parameters[2 * peaks_], curve_.temperaturesK, values.data(),
+                               slopes)) {
+      return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) residuals[i] += values[i];
+    return true;
+  }
+
+  bool EvaluateOrders(double const* const* parameters, double* residuals,
+                      double** jacobians) const {
     using Jet = ceres::Jet<double, 4>;
     const std::size_t n = curve_.scaled.size();
     *modelValues_ += static_cast<double>(n) * peaks_;
@@ -225,6 +247,7 @@ class GlobalCurveCost final : public ceres::CostFunction {
   double* modelValues_;
   const PeakModel* model_;
   std::unique_ptr<CurveTerm> term_;
+  std::unique_ptr<CurveTerm> background_;
 };
 
 GlobalFitResult Refuse(std::string message) {
@@ -280,6 +303,7 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
     one.temperaturesK = globalCurve.temperaturesK;
     one.intensities = globalCurve.intensities;
     one.order = description.order;
+    one.background = description.background;
     one.heatingRateKPerS = globalCurve.heatingRateKPerS;
     one.boltzmannEvPerK = k;
     one.startPeakTemperaturesK = description.startPeakTemperaturesK;
@@ -328,6 +352,27 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
     }
   }
 
+  // Each curve's background from its own fit, in scaled units (a curve
+  // whose fit added one itself keeps it only in that fit).
+  const BackgroundModel& backgroundModel = BackgroundModelFor(description.background);
+  detail::Setup bounds;
+  bounds.backgroundModel = &backgroundModel;
+  const std::vector<detail::Bound> backgroundBounds = detail::BackgroundBounds(bounds);
+  std::vector<std::vector<double>> backgrounds(curves.size());
+  for (std::size_t c = 0; c < curves.size() && description.background != BackgroundKind::kNone;
+       ++c) {
+    const std::vector<double>& fitted = alone[c].backgroundParameters;
+    if (alone[c].background != description.background) {
+      return Refuse(fmt::format(text::kFitGlobalCurveFailed, std::to_string(c + 1),
+                                text::kFitFailed));
+    }
+    for (std::size_t i = 0; i < fitted.size(); ++i) {
+      const bool free = BackgroundScaleFree(description.background, i);
+      backgrounds[c].push_back(fitted[i] / (free ? 1.0 : curves[c].scale));
+    }
+    detail::ClampInside(backgroundBounds, backgrounds[c]);
+  }
+
   ceres::Problem problem;
   double modelValues = 0.0;
   for (std::size_t c = 0; c < curves.size(); ++c) {
@@ -336,9 +381,18 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
       blocks.push_back(shared[p].data());
       blocks.push_back(heights[c][p].data());
     }
-    problem.AddResidualBlock(new GlobalCurveCost(curves[c], static_cast<int>(peaks), sharedSize,
-                                                 fixedOrder, k, &modelValues, model),
-                             nullptr, blocks);
+    if (!backgrounds[c].empty()) blocks.push_back(backgrounds[c].data());
+    problem.AddResidualBlock(
+        new GlobalCurveCost(curves[c], static_cast<int>(peaks), sharedSize, fixedOrder, k,
+                            &modelValues, model,
+                            backgroundModel.makeTerm(curves[c].temperaturesK.front(),
+                                                     curves[c].temperaturesK.back(), k)),
+        nullptr, blocks);
+    for (const detail::Bound& bound : backgrounds[c].empty() ? std::vector<detail::Bound>{}
+                                                             : backgroundBounds) {
+      problem.SetParameterLowerBound(backgrounds[c].data(), bound.index, bound.low);
+      problem.SetParameterUpperBound(backgrounds[c].data(), bound.index, bound.high);
+    }
     for (std::size_t p = 0; p < peaks; ++p) {
       problem.SetParameterLowerBound(heights[c][p].data(), 0, 0.0);
       problem.SetParameterUpperBound(heights[c][p].data(), 0, kMaxHeight);
@@ -383,6 +437,9 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
   }
   for (const Curve& curve : curves) result.pointCount += static_cast<int>(curve.scaled.size());
   result.parameterCount = static_cast<int>(peaks) * (sharedSize + static_cast<int>(curves.size()));
+  for (const auto& background : backgrounds)
+    result.parameterCount += static_cast<int>(background.size());
+  result.background = description.background;
 
   // Covariance of all parameters from the Jacobian at the solution, in the
   // order of the problem's blocks.
@@ -390,6 +447,12 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
   for (std::size_t p = 0; p < peaks; ++p) order.push_back(shared[p].data());
   for (std::size_t c = 0; c < curves.size(); ++c) {
     for (std::size_t p = 0; p < peaks; ++p) order.push_back(heights[c][p].data());
+  }
+  // The backgrounds last, so that the heights keep their places.
+  Eigen::Index backgroundAt = static_cast<Eigen::Index>(peaks) * sharedSize +
+                              static_cast<Eigen::Index>(curves.size() * peaks);
+  for (auto& background : backgrounds) {
+    if (!background.empty()) order.push_back(background.data());
   }
   ceres::Problem::EvaluateOptions evaluate;
   evaluate.parameter_blocks = order;
@@ -512,6 +575,26 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
         out.fit[i] += values[i];
       }
       out.peaks.push_back(std::move(values));
+    }
+    if (!backgrounds[c].empty()) {
+      const std::unique_ptr<CurveTerm> term =
+          backgroundModel.makeTerm(curve.temperaturesK.front(), curve.temperaturesK.back(), k);
+      if (!term->Evaluate(backgrounds[c].data(), curve.temperaturesK, out.background.data(),
+                          nullptr)) {
+        out.background.assign(n, 0.0);
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        out.background[i] *= curve.scale;
+        out.fit[i] += out.background[i];
+      }
+      for (std::size_t i = 0; i < backgrounds[c].size(); ++i) {
+        const double unit = BackgroundScaleFree(description.background, i) ? 1.0 : curve.scale;
+        fit.backgroundParameters.push_back(backgrounds[c][i] * unit);
+        std::optional<double> sigma = sigmaAt(backgroundAt + static_cast<Eigen::Index>(i));
+        if (sigma) *sigma *= unit;
+        fit.backgroundSigmas.push_back(sigma);
+      }
+      backgroundAt += static_cast<Eigen::Index>(backgrounds[c].size());
     }
     const ResidualSums sums =
         SumResiduals(out.data, out.fit, curve.scaled, curve.scale, out.residual);

@@ -21,6 +21,10 @@ double FomOf(const Setup& setup, const Parameters& params);
 struct Search {
   Fitted best;
   int startsTried = 0;
+  // Energies of the terms taken for a background; the background is then
+  // the automatic linear one when the description had none.
+  std::vector<double> broadEnergiesEv;
+  bool automaticBackground = false;
 };
 
 // Fills `trials` with each count the automatic count tried.

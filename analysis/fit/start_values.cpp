@@ -179,8 +179,12 @@ std::vector<StartPeak> EstimateStartPeaks(const std::vector<double>& temperature
       }
       if (delta && *delta > 0.0) best = std::max(best, cDelta * kT2 / narrowed(*delta, 0.42));
     }
-    if (best > 0.0) {
-      const double reduced = std::clamp(best / (boltzmannEvPerK * tm), kLowReduced, kHighReduced);
+    // Sides wider than any physical peak's (E/kTm below 20) are widened by
+    // neighbours, not the peak's own: such a peak takes the others' median
+    // like one without a clean side (seven overlapping general-order peaks,
+    // 0.90–1.90 eV: every start had been clamped to E/kTm = 20).
+    if (best > 0.0 && best / (boltzmannEvPerK * tm) >= kLowReduced) {
+      const double reduced = std::min(best / (boltzmannEvPerK * tm), kHighReduced);
       peak.energyEv = reduced * boltzmannEvPerK * tm;
       reducedEnergies.push_back(reduced);
     }

@@ -36,7 +36,7 @@ check "peak: no charge without --area" bash -c "! grep -q '^charge' '$work/out'"
 run peak "$ref1" --json --beta 1K/s
 check "peak --json: exit 0" test "$code" -eq 0
 check "peak --json: keys in order" json_ok "$work/out" \
-  'list(j) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area"]'
+  'list(j) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area","range_K","points"]'
 check "peak --json: values" json_ok "$work/out" \
   'abs(j["Tm"]-490.5)<0.5 and j["T1"]<j["Tm"]<j["T2"] and abs(j["omega"]-(j["T2"]-j["T1"]))<1e-9 and j["order"]=="first" and all(abs(j[k]/1.182-1)<0.02 for k in ("E_tau","E_delta","E_omega")) and 1e10<j["s"]<1e12'
 
@@ -64,10 +64,22 @@ run initial-rise "$ref1"
 check "initial-rise: exit 0" test "$code" -eq 0
 check "initial-rise: E ± sigma row" grep -qE '^E +1\.1[5-9][0-9]* ± [0-9.e-]+ +eV ' "$work/out"
 run initial-rise "$ref1" --range 380:430 --json
-check "initial-rise --json: keys" json_ok "$work/out" 'list(j) == ["E","E_sigma"]'
+check "initial-rise --json: keys" json_ok "$work/out" \
+  'list(j) == ["E","E_sigma","range_K","points"] and 380 <= j["range_K"][0] < j["range_K"][1] <= 430 and j["points"] >= 4'
 check "initial-rise --json: E near 1.182" json_ok "$work/out" 'abs(j["E"]/1.182-1) < 0.03 and j["E_sigma"] > 0'
 run initial-rise "$ref1" --fraction 0.1 --range 380:430
 check "initial-rise: --fraction with --range is a usage error" test "$code" -eq 2
+# A curve listed from partway up the rise biases E low: a warning, exit 0;
+# listed from well below it, none.
+for from in 350 450; do
+  "$cli" model --trap 1.5,1e14,1e10 --beta 1K/s --t0 $from --te 600 --interval 0.5 >"$work/rise$from.txt"
+  run initial-rise "$work/rise$from.txt" --json
+  check "initial-rise from $from K: exit 0" test "$code" -eq 0
+done
+check "initial-rise from 450 K: warned, the 1 % named" json_ok "$work/out" \
+  'len(j["warnings"]) == 1 and "1 %" in j["warnings"][0] and j["range_K"][0] == 450'
+run initial-rise "$work/rise350.txt" --json
+check "initial-rise from 350 K: no warning" json_ok "$work/out" '"warnings" not in j'
 
 # ---------------------------------------------------------------------------
 # heating-rate: one trap at four rates, made by the model.
@@ -197,10 +209,37 @@ run fit "$ref1" --order 1 --weights poisson --loss huber:2 --json
 check "fit --weights --loss: exit 0" test "$code" -eq 0
 check "fit --weights --loss: reported" json_ok "$work/out" \
   'j["weights"] == "poisson" and j["loss"] == {"kind": "huber", "scale_sigmas": 2.0} and abs(j["peaks"][0]["E"]-1.182) < 0.005'
-for bad in "huber:0" "huber:x" "square"; do
+for bad in "huber:0" "huber:x" "square" "absolute:-1"; do
   run fit "$ref1" --loss "$bad"
   check "fit --loss $bad: exit 2" test "$code" -eq 2
 done
+# The absolute loss: a smooth L1 whose FOM (Σ|y − ŷ| / Σŷ) is no higher than
+# least squares' on the same fit.
+run fit "$examples/glocanin/Refglow005.csv" --peaks 5 --json
+cp "$work/out" "$work/squares.json"
+run fit "$examples/glocanin/Refglow005.csv" --peaks 5 --loss absolute --json
+check "fit --loss absolute: exit 0, reported" json_ok "$work/out" \
+  'j["loss"] == {"kind": "absolute", "scale_sigmas": 0.1}'
+check "fit --loss absolute: FOM no higher than least squares'" python3 -c '
+import json, sys
+a, b = (json.load(open(f)) for f in sys.argv[1:])
+sys.exit(0 if a["fom"] <= b["fom"] + 1e-9 else 1)' "$work/out" "$work/squares.json"
+
+# A flat peak at the lowest energy under Refglow007 is its floor: a linear
+# background chosen by the fit itself, named so, and no peak below 0.3 eV;
+# in the table, the background row says so.
+run fit "$examples/glocanin/Refglow007.csv" --peaks auto --json --components "$work/floor.csv"
+check "fit automatic background: linear, marked, no broad peak, a warning" json_ok "$work/out" \
+  'j["background"]["kind"] == "linear" and j["background"]["automatic"] is True and all(p["E"] >= 0.3 for p in j["peaks"]) and any("自動" in w for w in j["warnings"])'
+check "fit automatic background: a background column" grep -q '^T_K,data,fit,peak1,.*background' "$work/floor.csv"
+run fit "$examples/glocanin/Refglow007.csv" --peaks auto
+check "fit automatic background: the table names it" grep -qE '^background +直線: .*（自動）' "$work/out"
+run fit "$examples/glocanin/Refglow007.csv" --peaks auto --background linear --json
+check "fit asked background: not automatic" json_ok "$work/out" 'j["background"]["automatic"] is False'
+# The thermal background: its parameters in the JSON.
+run fit "$ref1" --order 1 --background blackbody --json
+check "fit --background blackbody: keys" json_ok "$work/out" \
+  'sorted(j["background"]) == sorted(["kind","Tend","c","c_sigma","h","h_sigma","Eb","Eb_sigma","automatic"]) and 0.5 <= j["background"]["Eb"] <= 4'
 
 # --uncertainty mc=N: intervals beside the linear errors, the same every run.
 run fit "$ref1" --order 1 --beta 1K/s --uncertainty mc=20 --json
@@ -226,7 +265,7 @@ done
 run fit "$work/two.txt" --peaks 2 --order 1 --chen --json
 check "fit --chen: exit 0" test "$code" -eq 0
 check "fit --chen: the keys of peak --json per peak" json_ok "$work/out" \
-  'all(list(p["chen"]) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area"] for p in j["peaks"])'
+  'all(list(p["chen"]) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area","range_K","points"] for p in j["peaks"])'
 check "fit --chen: each peak its own energy" json_ok "$work/out" \
   'len(j["peaks"]) == 2 and abs(j["peaks"][0]["chen"]["E"]/1.0-1) < 0.02 and abs(j["peaks"][1]["chen"]["E"]/1.15-1) < 0.02 and all(abs(p["chen"]["Tm"]-p["Tm"]) < 1 for p in j["peaks"])'
 run peak "$work/two.txt" --range 400:500 --background --json
@@ -250,7 +289,7 @@ run fit "$work/two.txt" --peaks 2 --order 1 --initial-rise --json
 check "fit --initial-rise: exit 0" test "$code" -eq 0
 check "fit --initial-rise: the keys of initial-rise --json per peak, each its own energy" \
   json_ok "$work/out" \
-  'all(list(p["initial_rise"]) == ["E","E_sigma"] for p in j["peaks"]) and abs(j["peaks"][0]["initial_rise"]["E"]/1.0-1) < 0.03 and abs(j["peaks"][1]["initial_rise"]["E"]/1.15-1) < 0.03'
+  'all(list(p["initial_rise"])[:4] == ["E","E_sigma","range_K","points"] for p in j["peaks"]) and abs(j["peaks"][0]["initial_rise"]["E"]/1.0-1) < 0.03 and abs(j["peaks"][1]["initial_rise"]["E"]/1.15-1) < 0.03'
 run initial-rise "$work/two.txt" --range 351.5:373.5 --json
 check "fit --initial-rise: the second edge alone is far off" json_ok "$work/out" \
   'abs(j["E"]/1.15-1) > 0.2'

@@ -14,6 +14,7 @@
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
 #include "tools/cli/fit_report.h"
+#include "tools/cli/fit_result_report.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
 
@@ -33,6 +34,7 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
   const analysis::PhysicalConstants constants = options.common.Constants();
   analysis::fit::GlobalFitDescription description;
   description.order = options.order;
+  description.background = options.background;
   description.boltzmannEvPerK = constants.BoltzmannEvPerK();
   description.startPeakTemperaturesK = options.startTemperaturesK;
   description.peakCount = options.peakCount;
@@ -118,7 +120,13 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
     entry["fom"] = fit.fomPercent;
     entry["r2"] = fit.r2;
     entry["peaks"] = curvePeaks;
+    entry["background"] = BackgroundJson(result.background, fit.backgroundParameters,
+                                         fit.backgroundSigmas, false, fit.curves.temperaturesK);
     curves.push_back(std::move(entry));
+    if (result.background != analysis::fit::BackgroundKind::kNone) {
+      cells += "  " + BackgroundText(result.background, fit.backgroundParameters, false,
+                                     fit.curves.temperaturesK);
+    }
     table += Utf8Text(SourceLabel(sources[c])) + "  " + TableNumber(fit.heatingRateKPerS) + "  " +
              TableNumber(fit.fomPercent) + "  " + TableNumber(fit.r2) + cells + "\n";
   }

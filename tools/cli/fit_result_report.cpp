@@ -83,17 +83,21 @@ std::string LossText(const analysis::fit::FitDescription& description) {
       return fmt::format(text::kFitLossHuber, scale(analysis::fit::kHuberScaleSigmas));
     case LossKind::kCauchy:
       return fmt::format(text::kFitLossCauchy, scale(analysis::fit::kCauchyScaleSigmas));
+    case LossKind::kAbsolute:
+      return fmt::format(text::kFitLossAbsolute, scale(analysis::fit::kAbsoluteScaleSigmas));
     case LossKind::kLinear:
       break;
   }
   return text::kFitLossLinear;
 }
 
-nlohmann::json BackgroundJson(const FitResult& result, const std::vector<double>& temps) {
+}  // namespace
+
+nlohmann::json BackgroundJson(BackgroundKind kind, const std::vector<double>& background,
+                              const std::vector<std::optional<double>>& sigma, bool automatic,
+                              const std::vector<double>& temps) {
   nlohmann::json out;
-  const std::vector<double>& background = result.backgroundParameters;
-  const auto& sigma = result.backgroundSigmas;
-  switch (result.background) {
+  switch (kind) {
     case BackgroundKind::kNone:
       out["kind"] = "none";
       break;
@@ -108,15 +112,23 @@ nlohmann::json BackgroundJson(const FitResult& result, const std::vector<double>
              {"h", background[1]}, {"h_sigma", Optional(sigma[1])},
              {"w", background[2]}, {"w_sigma", Optional(sigma[2])}};
       break;
+    case BackgroundKind::kBlackbody:  // c + h·exp(Eb/k·(1/Tend − 1/T))
+      out = {{"kind", "blackbody"},  {"Tend", temps.back()},
+             {"c", background[0]},   {"c_sigma", Optional(sigma[0])},
+             {"h", background[1]},   {"h_sigma", Optional(sigma[1])},
+             {"Eb", background[2]},  {"Eb_sigma", Optional(sigma[2])}};
+      break;
   }
+  // Added by the fit in place of terms too broad to be traps.
+  out["automatic"] = automatic;
   return out;
 }
 
-std::string BackgroundText(const FitResult& result, const std::vector<double>& temps) {
-  const auto& model = analysis::fit::BackgroundModelFor(result.background);
-  const std::vector<double>& background = result.backgroundParameters;
+std::string BackgroundText(BackgroundKind kind, const std::vector<double>& background,
+                           bool automatic, const std::vector<double>& temps) {
+  const auto& model = analysis::fit::BackgroundModelFor(kind);
   std::string text = model.name;
-  switch (result.background) {
+  switch (kind) {
     case BackgroundKind::kNone:
       break;
     case BackgroundKind::kLinear:
@@ -127,9 +139,16 @@ std::string BackgroundText(const FitResult& result, const std::vector<double>& t
       text += ": " + TableNumber(background[0]) + " + " + TableNumber(background[1]) +
               "·exp((T − " + TableNumber(temps.back()) + ")/" + TableNumber(background[2]) + ")";
       break;
+    case BackgroundKind::kBlackbody:
+      text += ": " + TableNumber(background[0]) + " + " + TableNumber(background[1]) + "·exp(" +
+              TableNumber(background[2]) + " eV/k·(1/" + TableNumber(temps.back()) + " − 1/T))";
+      break;
   }
+  if (automatic) text += text::kFitBackgroundAutomatic;
   return text;
 }
+
+namespace {
 
 std::string PeakTable(const FitResult& result, const std::string& signalUnit) {
   const bool tsc = !result.peaks.empty() && result.peaks.front().chargeC.has_value();
@@ -277,7 +296,9 @@ void AddLoss(ResultReport& report, const FitReportInput& input) {
   const std::string name = input.lossName.substr(0, input.lossName.find(':'));
   const double scale = description.loss == LossKind::kHuber    ? analysis::fit::kHuberScaleSigmas
                        : description.loss == LossKind::kCauchy ? analysis::fit::kCauchyScaleSigmas
-                                                               : 0.0;
+                       : description.loss == LossKind::kAbsolute
+                           ? analysis::fit::kAbsoluteScaleSigmas
+                           : 0.0;
   report.json()["loss"] = {
       {"kind", name},
       {"scale_sigmas", description.lossScaleSigmas > 0.0 ? description.lossScaleSigmas : scale}};
@@ -320,8 +341,13 @@ ResultReport FitReport(const FitReportInput& input) {
   report.AddTableRow("order", analysis::fit::PeakModelFor(result.order).name, "",
                      text::kFitRowOrder);
   report.json()["order"] = input.orderName;
-  report.AddTableRow("background", BackgroundText(result, temps), "", text::kFitRowBackground);
-  report.json()["background"] = BackgroundJson(result, temps);
+  report.AddTableRow("background",
+                     BackgroundText(result.background, result.backgroundParameters,
+                                    result.backgroundAutomatic, temps),
+                     "", text::kFitRowBackground);
+  report.json()["background"] =
+      BackgroundJson(result.background, result.backgroundParameters, result.backgroundSigmas,
+                     result.backgroundAutomatic, temps);
   report.AddTableRow("weights",
                      description.weighting == analysis::fit::Weighting::kPoisson
                          ? text::kFitWeightsPoisson

@@ -152,7 +152,9 @@ std::string RunModel(const ModelCommandOptions& options) {
   if (t0 > te) throw Exception(text::kTemperatureOrder);
   if (!(interval > 0)) throw Exception(text::kTempStepNotPositive);
 
-  const std::vector<double> temperatures = ListedTemperatures(t0, te, interval);
+  // T0 + i·ΔT: the calculator's own run adds the interval again and again
+  // (its listing is defined so), which drifts off 400 K by 0.1 K steps.
+  const std::vector<double> temperatures = SteppedTemperatures(t0, te, interval);
   // Neither factor can be large enough for the product to wrap: traps come
   // from the command line, temperatures are bounded above.
   // A distribution's values cost more, so fewer of them are allowed.

@@ -532,8 +532,9 @@ void DeconvolutionTab::StartFit() {
                                  fit::PeakOrder::kExponentialDepths}[static_cast<std::size_t>(
       std::clamp(orderChoice->currentIndex(), 0, 6))];
   description.background = std::array{fit::BackgroundKind::kNone, fit::BackgroundKind::kLinear,
-                                      fit::BackgroundKind::kExponential}[static_cast<std::size_t>(
-      std::clamp(backgroundChoice->currentIndex(), 0, 2))];
+                                      fit::BackgroundKind::kExponential,
+                                      fit::BackgroundKind::kBlackbody}[static_cast<std::size_t>(
+      std::clamp(backgroundChoice->currentIndex(), 0, 3))];
   pendingRateKPerS_ = *description.heatingRateKPerS;
   pendingColours_ = colours_;
   pendingAutomatic_ = automatic;
