@@ -44,7 +44,11 @@ inline constexpr char kFitMcFewReplicas[] =
     "モンテカルロで使える複製が {} 個しかなく、区間を求められません";
 
 // --global
-inline constexpr char kFitGlobalNeedsFiles[] = "--global には 2 つ以上のファイルが必要です";
+// The most files, then the files given.
+inline constexpr char kFitGlobalNeedsFiles[] =
+    "--global には 2 個から {} 個までのファイルが必要です（{} 個あります）";
+inline constexpr char kFitGlobalNoAutoPeaks[] =
+    "--global では --peaks auto は使えません（--peaks に 1 から 15 の整数か、--tm を与えて下さい）";
 inline constexpr char kFitOneFileOnly[] =
     "ファイルが {} 個あります。複数の曲線を一度にフィットするには --global を付けて下さい";
 inline constexpr char kFitGlobalOrder[] =

@@ -39,6 +39,13 @@ inline constexpr char kFitFailed[] = "フィットに失敗しました（計算
 
 // Refusals before a fit starts.
 inline constexpr char kFitNoPeaks[] = "ピークの数は 1 から {} までです";
+// Points, parameters, their product, the most.
+inline constexpr char kFitTooLarge[] =
+    "データ点 {} 個 × パラメータ {} 個 = {} はフィットの上限 {} を超えます"
+    "（--range で点を絞るか、ピークを減らして下さい）";
+// The peaks tried at most, the points.
+inline constexpr char kFitCountCappedByPoints[] =
+    "データ点が {1} 個と多いため、ピーク数の自動選択は {0} 個までしか試していません";
 inline constexpr char kFitTooFewPoints[] =
     "データ点 {} 個ではパラメータ {} 個を決められません。ピークを減らすか範囲を広げて下さい";
 inline constexpr char kFitNotFinite[] = "データに有限でない値があります（{} 番目の点）";

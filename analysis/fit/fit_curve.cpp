@@ -49,6 +49,19 @@ FitResult FitCurve(const FitDescription& description) {
     return RefusedFit<FitResult>(fmt::format(text::kFitTooFewPoints, std::to_string(pointCount),
                                              std::to_string(ParameterCount(setup))));
   }
+  // Memory by the count of points and parameters, decided before the
+  // solver allocates: the automatic count stays below the bound (saying
+  // so), any other count beyond it is refused.
+  const auto entries = [&] { return static_cast<double>(pointCount) * ParameterCount(setup); };
+  const int askedPeaks = setup.peakCount;
+  if (choose) {
+    while (setup.peakCount > 1 && entries() > kMaxFitEntries) --setup.peakCount;
+  }
+  if (entries() > kMaxFitEntries) {
+    return RefusedFit<FitResult>(fmt::format(
+        text::kFitTooLarge, std::to_string(pointCount), std::to_string(ParameterCount(setup)),
+        fmt::format("{:.0f}", entries()), fmt::format("{:.0f}", kMaxFitEntries)));
+  }
   for (double tm : handStarts) {
     if (!std::isfinite(tm) || tm < setup.temperaturesK.front() || tm > setup.temperaturesK.back()) {
       return RefusedFit<FitResult>(fmt::format(text::kFitStartOutside, Num(tm),
@@ -63,6 +76,11 @@ FitResult FitCurve(const FitDescription& description) {
   Solves solves(setup, description);
   const Search search = SearchPeaks(description, setup, solves, result.peakCountTrials);
   AssembleResult(description, setup, solves, search.best, search.startsTried, result);
+  if (setup.peakCount < askedPeaks) {
+    result.warnings.push_back(fmt::format(text::kFitCountCappedByPoints,
+                                          std::to_string(setup.peakCount),
+                                          std::to_string(pointCount)));
+  }
   stamp(result);
   return result;
 }

@@ -18,6 +18,13 @@ using analysis::PeakOrder;
 enum class BackgroundKind { kNone, kLinear, kExponential };
 
 inline constexpr int kMaxPeaks = 15;
+// The most points × parameters one fit takes on. The solver holds several
+// such arrays at once (the slopes, the two last evaluations, its own
+// factorisation): about 60 bytes an entry, so this bounds a fit near
+// 750 MB. A curve of 1.8 M points fits one peak of four parameters; the
+// automatic count stops below the bound, a count asked for beyond it is
+// refused with the numbers.
+inline constexpr double kMaxFitEntries = 12e6;
 
 // Turns the fitted areas of a TSC curve into charges and trap densities.
 struct TscScale {

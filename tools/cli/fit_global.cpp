@@ -16,6 +16,7 @@
 #include "tools/cli/fit_report.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
+#include "tools/cli/usage_errors.h"
 
 namespace tsc::cli {
 namespace {
@@ -27,7 +28,9 @@ using analysis::ReportValueErrorText;
 std::string RunGlobalFit(const GlobalFitOptions& options) {
   if (options.files.size() < 2 ||
       options.files.size() > static_cast<std::size_t>(analysis::fit::kMaxGlobalCurves)) {
-    throw Exception(text::kFitGlobalNeedsFiles);
+    throw OptionValueError(fmt::format(text::kFitGlobalNeedsFiles,
+                                       std::to_string(analysis::fit::kMaxGlobalCurves),
+                                       std::to_string(options.files.size())));
   }
   const std::vector<double> rates = HeatingRatesPerFile(options.betas, options.files.size());
   const analysis::PhysicalConstants constants = options.common.Constants();

@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tsc-cli initial-rise FILE: the activation energy from the rising edge.
+#include <fmt/format.h>
+
 #include <memory>
 #include <string>
+
+#include "analysis/common/message_fill.h"
+#include "text/cli_texts.h"
+#include "tools/cli/usage_errors.h"
 
 #include "analysis/methods/initial_rise.h"
 #include "core/errors.h"
@@ -22,12 +28,18 @@ struct InitialRiseCommandOptions {
 };
 
 std::string RunInitialRise(const InitialRiseCommandOptions& options) {
-  const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
   analysis::InitialRiseOptions riseOptions;
   riseOptions.constants = options.common.Constants();
-  // The method itself says when the fraction is outside (0, 1].
-  if (!options.fraction.empty()) riseOptions.fractionOfPeak = FiniteNumber("--fraction", options.fraction);
+  if (!options.fraction.empty()) {
+    riseOptions.fractionOfPeak = FiniteNumber("--fraction", options.fraction);
+    // Outside (0, 1] the option itself is wrong (exit code 2), whatever the curve.
+    if (!(riseOptions.fractionOfPeak > 0 && riseOptions.fractionOfPeak <= 1))
+      throw OptionValueError(
+          fmt::format(text::kCliBadFraction, analysis::QuotableText(options.fraction)));
+  }
   if (!options.range.empty()) riseOptions.rangeK = RangeK(options.range, options.common.celsius);
+  // The options first: a wrong one is a usage error even beside a bad file.
+  const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
 
   ResultReport report;
   if (const auto refusal = AddInitialRiseRows(curve.temperaturesK, curve.signal, riseOptions, report)) {

@@ -33,7 +33,7 @@ std::optional<double> Finite(std::string_view text) {
 
 template <typename... Args>
 [[noreturn]] void Refuse(fmt::format_string<Args...> format, Args&&... args) {
-  throw Exception(fmt::format(format, std::forward<Args>(args)...));
+  throw OptionValueError(fmt::format(format, std::forward<Args>(args)...));
 }
 
 }  // namespace
