@@ -29,6 +29,11 @@ inline constexpr char kCurveLengthsDiffer[] = "温度と信号の点数が異な
 inline constexpr char kCurveNotFinite[] = "曲線に数値でない値（NaN または無限大）があります";
 inline constexpr char kCurveTemperatureNotPositive[] = "絶対温度は正の値しかとり得ません";
 inline constexpr char kCurveNotIncreasing[] = "温度が昇順に並んでいません";
+// The curve's span, the least; the highest temperature, the most (both in K).
+inline constexpr char kCurveSpanTooNarrow[] =
+    "曲線の温度の幅が {} K しかなく、ピークの形を読み取れません（{} K 以上必要です）";
+inline constexpr char kCurveTemperatureTooHigh[] =
+    "温度 {} K は測定の温度として高すぎます（{} K まで）";
 inline constexpr char kRangeInvalid[] = "温度範囲の指定が正しくありません（下限 < 上限）";
 // The number of points needed, then the number found.
 inline constexpr char kTooFewPeakPoints[] =

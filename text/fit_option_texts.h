@@ -40,6 +40,11 @@ inline constexpr char kFitMcDisagrees[] =
     "ピーク {} の {}: モンテカルロの 95 % 区間の半幅が線形誤差 1.96σ と 2 倍以上違います";
 inline constexpr char kFitMcWorkLimit[] =
     "モンテカルロは計算量の上限（モデル値 {} 個）に達し、複製 {} 個で止めました";
+// Model values per replica so far, the limit, the usable replicas it could
+// reach at most, the fewest needed.
+inline constexpr char kFitMcCannotReach[] =
+    "モンテカルロを止めました: 複製 1 個にモデル値 {} 個かかり、上限 {} 個では使える複製が"
+    "多くて {} 個と、区間に要る {} 個に届きません";
 inline constexpr char kFitMcFewReplicas[] =
     "モンテカルロで使える複製が {} 個しかなく、区間を求められません";
 

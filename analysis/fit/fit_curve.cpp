@@ -53,10 +53,14 @@ FitResult FitCurve(const FitDescription& description) {
   // solver allocates: the automatic count stays below the bound (saying
   // so), any other count beyond it is refused.
   const auto entries = [&] { return static_cast<double>(pointCount) * ParameterCount(setup); };
-  const int askedPeaks = setup.peakCount;
+  bool cappedByMemory = false;
   if (choose) {
-    while (setup.peakCount > 1 && entries() > kMaxFitEntries) --setup.peakCount;
+    while (setup.peakCount > 1 && entries() > kMaxFitEntries) {
+      --setup.peakCount;
+      cappedByMemory = true;
+    }
   }
+  const int mostPeaks = setup.peakCount;
   if (entries() > kMaxFitEntries) {
     return RefusedFit<FitResult>(fmt::format(
         text::kFitTooLarge, std::to_string(pointCount), std::to_string(ParameterCount(setup)),
@@ -76,9 +80,8 @@ FitResult FitCurve(const FitDescription& description) {
   Solves solves(setup, description);
   const Search search = SearchPeaks(description, setup, solves, result.peakCountTrials);
   AssembleResult(description, setup, solves, search.best, search.startsTried, result);
-  if (setup.peakCount < askedPeaks) {
-    result.warnings.push_back(fmt::format(text::kFitCountCappedByPoints,
-                                          std::to_string(setup.peakCount),
+  if (cappedByMemory) {
+    result.warnings.push_back(fmt::format(text::kFitCountCappedByPoints, std::to_string(mostPeaks),
                                           std::to_string(pointCount)));
   }
   stamp(result);

@@ -184,6 +184,7 @@ OrderSuggestion SuggestOrder(double geometricFactor) {
 PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
                                 std::span<const double> signal, const PeakOptions& options) {
   if (auto message = CheckCurve(temperaturesK, signal)) return Failed(*message);
+  if (auto message = CheckTemperatureSpan(temperaturesK)) return Failed(*message);
   if (options.rangeK) {
     if (auto message = CheckRange(*options.rangeK)) return Failed(*message);
   }

@@ -324,6 +324,18 @@ expect_usage() {  # expect_usage NAME MESSAGE SUBCOMMAND ARGS...
 使い方は tsc-cli $3 --help で表示されます"
 }
 printf 'T,I\n300,1\n301,x\n' >"$work/bad.csv"
+# Curves the methods cannot resolve, each refused with its own cause (a
+# span of 1e-9 K was fitted to "Tm 400 ± 1.7e10"; temperatures near 1e302
+# were said to be a signal too large).
+awk 'BEGIN { for (k = 0; k < 100; k++) printf "%.17g %.6g\n", 400 + k * 1e-11, exp(-((k - 50) / 10) ^ 2) }' \
+  >"$work/narrow.txt"
+awk -F, 'NR == 1 { print; next } { printf "%.17g,%s\n", $1 * 1e300, $2 }' "$ref1" >"$work/hot.csv"
+narrow="曲線の温度の幅が 9.89985e-10 K しかなく、ピークの形を読み取れません（0.01 K 以上必要です）"
+hot="温度 5.56e+302 K は測定の温度として高すぎます（100000 K まで）"
+for sub in fit initial-rise peak; do
+  expect_error "$sub on a span of 1e-9 K" "$narrow" "$sub" "$work/narrow.txt"
+  expect_error "$sub on temperatures near 1e302 K" "$hot" "$sub" "$work/hot.csv"
+done
 expect_error "missing file" "ファイル $work/none.csv は開けません" peak "$work/none.csv"
 expect_error "bad cell" "$work/bad.csv: 3 行目: 'x' は数値ではありません" initial-rise "$work/bad.csv"
 
@@ -539,6 +551,9 @@ expect_usage "bad trap" "トラップ '1,2' が読めません（Et,νt,Nt ま�
   model --trap 1,2
 expect_usage "bad area" "--area の値 '-1' は正の数でなければなりません" model --area -1
 expect_usage "model order of temperatures" "開始温度と終了温度の大小関係が違います" model --t0 300 --te 200
+# A held value beyond its bounds is named to its last digit, not rounded.
+expect_usage "--fix just beyond the bound" "--fix の E = 8.0000001 はパラメータの範囲（0.05 – 8）の外です" \
+  fit "$ref1" --fix E=8.0000001
 expect_usage "fraction beyond 1" "--fraction の値 '2' が正しくありません（0 より大きく 1 以下の数）" \
   initial-rise "$ref1" --fraction 2
 expect_usage "fraction beyond 1 beside a missing file" "--fraction の値 '2' が正しくありません（0 より大きく 1 以下の数）" \
