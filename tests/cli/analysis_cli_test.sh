@@ -336,7 +336,7 @@ for sub in fit initial-rise peak; do
   expect_error "$sub on a span of 1e-9 K" "$narrow" "$sub" "$work/narrow.txt"
   expect_error "$sub on temperatures near 1e302 K" "$hot" "$sub" "$work/hot.csv"
 done
-expect_error "missing file" "ファイル $work/none.csv は開けません" peak "$work/none.csv"
+expect_error "missing file" "ファイル $work/none.csv は開けません（ファイルがありません）" peak "$work/none.csv"
 expect_error "bad cell" "$work/bad.csv: 3 行目: 'x' は数値ではありません" initial-rise "$work/bad.csv"
 
 # Usage errors exit 2, as in the calculator mode.
