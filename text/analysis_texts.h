@@ -42,6 +42,11 @@ inline constexpr char kAreaNotPositive[] = "電極面積は正の値でなけれ
 inline constexpr char kUnitFactorNotPositive[] = "電流の単位の倍率は正の値でなければなりません";
 inline constexpr char kSignalOutOfRange[] =
     "信号の値が大きすぎて計算できません（単位を変えて下さい）";
+// The charge or trap density beyond a double: named, not taken for the signal.
+inline constexpr char kChargeOutOfRange[] =
+    "電荷が大きすぎて表せません（昇温率が小さすぎるか、電流の単位が違います）";
+inline constexpr char kTrapDensityOutOfRange[] =
+    "トラップ密度が大きすぎて表せません（電極面積 {} mm2 か昇温率が小さすぎます）";
 inline constexpr char kPeakNotPositive[] = "ピークの高さが正ではありません";
 inline constexpr char kNoLowHalf[] = "低温側で信号がピークの半分まで下がりません（範囲を広げて下さい）";
 inline constexpr char kNoHighHalf[] = "高温側で信号がピークの半分まで下がりません（範囲を広げて下さい）";

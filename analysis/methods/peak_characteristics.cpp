@@ -251,6 +251,13 @@ PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
   peak.rangeLowK = t.front();
   peak.rangeHighK = t.back();
   peak.pointCount = t.size();
+  if (peak.chargeC && std::isfinite(peak.areaSignalK) && !std::isfinite(*peak.chargeC))
+    return Failed(text::kChargeOutOfRange);
+  if (peak.trapDensityPerCm2 && std::isfinite(peak.chargeC.value_or(0)) &&
+      !std::isfinite(*peak.trapDensityPerCm2)) {
+    return Failed(fmt::format(text::kTrapDensityOutOfRange,
+                              fmt::format("{:g}", *options.electrodeAreaMm2)));
+  }
   for (double v :
        {peak.peakSignal, peak.lowHalfTemperatureK, peak.highHalfTemperatureK, peak.geometricFactor,
         peak.areaSignalK, peak.chargeC.value_or(0), peak.trapDensityPerCm2.value_or(0)}) {

@@ -336,6 +336,10 @@ for sub in fit initial-rise peak; do
   expect_error "$sub on a span of 1e-9 K" "$narrow" "$sub" "$work/narrow.txt"
   expect_error "$sub on temperatures near 1e302 K" "$hot" "$sub" "$work/hot.csv"
 done
+expect_error "peak with a tiny --area" "トラップ密度が大きすぎて表せません（電極面積 1e-300 mm2 か昇温率が小さすぎます）" \
+  peak "$ref1" --area 1e-300 --unit A --beta 1K/s
+expect_error "peak with a rate that makes the charge overflow" "電荷が大きすぎて表せません（昇温率が小さすぎるか、電流の単位が違います）" \
+  peak "$ref1" --unit A --beta 1e-305K/s --area 1
 expect_error "missing file" "ファイル $work/none.csv は開けません（ファイルがありません）" peak "$work/none.csv"
 expect_error "bad cell" "$work/bad.csv: 3 行目: 'x' は数値ではありません" initial-rise "$work/bad.csv"
 
