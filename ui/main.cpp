@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "analysis/fit/solver_logging.h"
+#include "core/interrupt_cleanup.h"
 #include "ui/app_setup.h"
 #include "ui/command_guard.h"
 #include "ui/form2.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv) {
   tsc::analysis::fit::SilenceSolverLogging();
+  tsc::RemoveTemporaryFilesOnInterrupt();
   QApplication application(argc, argv);
   tsc::ui::QtDialogs dialogs;
   tsc::ui::RunGuarded(dialogs, [&] {

@@ -613,6 +613,19 @@ for sub in peak initial-rise heating-rate model fit; do
   check "$sub --help: exit 0" test "$code" -eq 0
   check "$sub --help: usage line" grep -q "^Usage: tsc-cli $sub " "$work/out"
 done
+# Help and the version that cannot be written: one handling for all, a
+# message and exit code 1 (tsc-cli --help once exited 0 in silence).
+for args in "--help" "--version" "fit --help" "peak --help"; do
+  read -ra words <<<"$args"
+  "$cli" "${words[@]}" >/dev/full 2>"$work/err"
+  code=$?
+  check "$args to a full disk: exit 1" test "$code" -eq 1
+  check "$args to a full disk: message" test "$(cat "$work/err")" = "ストリームへの書き込みエラー"
+  "$cli" "${words[@]}" >&- 2>"$work/err"
+  code=$?
+  check "$args to a closed stdout: exit 1" test "$code" -eq 1
+  check "$args to a closed stdout: message" test "$(cat "$work/err")" = "ストリームへの書き込みエラー"
+done
 run --help
 check "--help lists the subcommands" grep -qE '^  heating-rate +E and s ' "$work/out"
 run --version
