@@ -6,6 +6,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool kSilenced = true;
+[[maybe_unused]] const bool kSilenced = (tsc::analysis::fit::SilenceSolverLogging(), true);
 
 }  // namespace
