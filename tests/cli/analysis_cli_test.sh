@@ -331,7 +331,7 @@ awk 'BEGIN { for (k = 0; k < 100; k++) printf "%.17g %.6g\n", 400 + k * 1e-11, e
   >"$work/narrow.txt"
 awk -F, 'NR == 1 { print; next } { printf "%.17g,%s\n", $1 * 1e300, $2 }' "$ref1" >"$work/hot.csv"
 narrow="曲線の温度の幅が 9.89985e-10 K しかなく、ピークの形を読み取れません（0.01 K 以上必要です）"
-hot="温度 5.56e+302 K は測定の温度として高すぎます（100000 K まで）"
+hot="温度 5.56e+302 K は測定の温度として高すぎます（1e+07 K まで）"
 for sub in fit initial-rise peak; do
   expect_error "$sub on a span of 1e-9 K" "$narrow" "$sub" "$work/narrow.txt"
   expect_error "$sub on temperatures near 1e302 K" "$hot" "$sub" "$work/hot.csv"
