@@ -171,9 +171,11 @@ check "fit flat curve: no components file" test ! -e "$work/refused.csv"
 fit_refused "all-zero curve" "$work/zero.csv"
 fit_refused "--tm outside the data" "$ref1" --tm 900
 fit_refused "unwritable --components" "$ref1" --components "$work/none/parts.csv"
-# A solver that stops on a failed evaluation logged English lines with a
-# time stamp through glog ("Terminating: Residual and Jacobian evaluation
-# failed."): standard error holds the Japanese message only.
+# Temperatures near 1e306 K once made the solver stop on a failed evaluation
+# and glog print English lines with a time stamp ("Terminating: Residual and
+# Jacobian evaluation failed.") before the message; now refused before any
+# solve. Standard error holds Japanese lines only (the silencing itself:
+# tests/analysis/fit/solver_logging_test.cpp).
 awk 'BEGIN { for (k = 0; k < 50; k++) printf "%.17g %d\n", 1e306 * (1 + k * 0.01), 1 + (k == 25) * 100 + k % 3 }' \
   >"$work/huge_t.txt"
 run fit "$work/huge_t.txt" --tm 1.2e306 --order 1
