@@ -96,6 +96,8 @@ inline constexpr char kFitNegativeCurve[] =
     "符号を反転してから当てはめて下さい";
 inline constexpr char kFitSignalTooSmall[] = "信号の値が小さすぎます（最大値 1e-150 以上が必要）";
 inline constexpr char kFitBadHeatingRate[] = "昇温率 {} K/s は範囲（1e-30 – 1e30 K/s）の外です";
+inline constexpr char kFitChargeOutOfRange[] =
+    "ピーク {}（{} K）の電荷とトラップ密度は倍精度で表せる範囲を超えています（電極面積か昇温率が小さすぎます）";
 inline constexpr char kFitFrequencyOutOfRange[] =
     "ピーク {}（{} K）の頻度因子 s は倍精度で表せる範囲を超えています";
 inline constexpr char kFitRowAic[] = "赤池情報量規準 AIC";
