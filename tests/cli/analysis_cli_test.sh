@@ -343,7 +343,7 @@ expect_error "peak with a tiny --area" "トラップ密度が大きすぎて表�
 run fit "$ref1" --area 1e-300 --unit A --beta 1K/s --json
 check "fit with a tiny --area: exit 0" test "$code" -eq 0
 check "fit with a tiny --area: no Nt, and the warning says why" json_ok "$work/out" \
-  '"Nt" not in j["peaks"][0] and any("電荷とトラップ密度は倍精度で表せる範囲を超えています" in w for w in j["warnings"])'
+  'j["peaks"][0]["Nt"] is None and any("電荷とトラップ密度は倍精度で表せる範囲を超えています" in w for w in j["warnings"])'
 expect_error "peak with a rate that makes the charge overflow" "電荷が大きすぎて表せません（昇温率が小さすぎるか、電流の単位が違います）" \
   peak "$ref1" --unit A --beta 1e-305K/s --area 1
 expect_error "missing file" "ファイル $work/none.csv は開けません（ファイルがありません）" peak "$work/none.csv"
