@@ -96,7 +96,8 @@ std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
   const auto unit = [&](std::size_t i) {
-    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
     return bigEndian ? (static_cast<char32_t>(a) << 8 | b) : (static_cast<char32_t>(b) << 8 | a);
   };
   for (std::size_t i = 0; i < bytes.size(); i += 2) {
@@ -132,7 +133,9 @@ std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 // UTF-16 of plain text, either byte order.
 bool LooksLikeUtf16(std::string_view bytes) {
   if (bytes.size() < 4) return false;
-  const auto text = [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n'; };
+  const auto text = [](char c) {
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n';
+  };
   const bool little = text(bytes[0]) && bytes[1] == '\0' && text(bytes[2]) && bytes[3] == '\0';
   const bool big = bytes[0] == '\0' && text(bytes[1]) && bytes[2] == '\0' && text(bytes[3]);
   return little || big;
@@ -232,7 +235,8 @@ class CurveParser {
       // The calculator writes only positive rates: a header's 0 (or one
       // that is 0 in K/s) was once left out silently, then named as a rate
       // that must be positive as if typed.
-      Refuse(number, text::kCurveFileBadHeaderRate, std::to_string(number), QuotableText(*rateText));
+      Refuse(number, text::kCurveFileBadHeaderRate, std::to_string(number),
+             QuotableText(*rateText));
     }
     if (auto unit = ResultFileCurrentUnit(line)) unit_ = unit;
   }

@@ -173,7 +173,8 @@ class BoundsCheck {
         // Only the two levels that name a curve's points are kept.
         if (depth <= 2) {
           keys_.resize(3);
-          keys_[static_cast<std::size_t>(depth)] = parsed.is_string() ? parsed.get<std::string>() : "";
+          keys_[static_cast<std::size_t>(depth)] =
+              parsed.is_string() ? parsed.get<std::string>() : "";
         }
         return true;
       case Event::value:
