@@ -609,6 +609,10 @@ done <<'ROWS'
 1|peak REF --area 1 --beta 1K/s
 1|fit REF --tm 900
 1|peak /nonexistent/none.csv
+2|fit /nonexistent/none.csv --peaks x
+2|fit /nonexistent/none.csv --fix E
+2|peak /nonexistent/none.csv --range 5
+2|initial-rise /nonexistent/none.csv --fraction 2
 ROWS
 
 # ---------------------------------------------------------------------------

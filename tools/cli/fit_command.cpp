@@ -180,7 +180,25 @@ FitRun DescribeFit(const FitCommandOptions& options, const analysis::MeasuredCur
   return run;
 }
 
+// The options' values read once before the curve, so that a wrong one is a
+// usage error (exit code 2) even beside a file that cannot be read.
+void CheckOptionValues(const FitCommandOptions& options) {
+  if (!options.range.empty()) RangeK(options.range, options.common.celsius);
+  if (!options.tm.empty()) {
+    PeakTemperaturesK(options.tm, options.common.celsius);
+  } else if (!options.peaks.empty() && options.peaks != "auto") {
+    PeakCountOf(options.peaks);
+  }
+  if (!options.beta.empty()) HeatingRateKPerS(options.beta);
+  if (!options.area.empty()) PositiveNumber("--area", options.area);
+  FixedParameters(options.fix);
+  analysis::fit::FitDescription scratch;
+  ReadLoss(options.loss, scratch);
+  if (!options.uncertainty.empty()) McReplicas(options.uncertainty);
+}
+
 std::string RunFit(const FitCommandOptions& options) {
+  CheckOptionValues(options);
   // Replacing the measured curve by the components would lose it.
   if (!options.components.empty() && IsSameFile(options.components, options.file)) {
     throw Exception(

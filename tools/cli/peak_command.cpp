@@ -28,6 +28,11 @@ struct PeakCommandOptions {
 };
 
 std::string RunPeak(const PeakCommandOptions& options) {
+  // The options' values before the curve: a wrong one is a usage error even
+  // beside a file that cannot be read.
+  if (!options.range.empty()) RangeK(options.range, options.common.celsius);
+  if (!options.beta.empty()) HeatingRateKPerS(options.beta);
+  if (!options.area.empty()) PositiveNumber("--area", options.area);
   const analysis::MeasuredCurve curve = options.common.ReadCurve(options.file);
   const analysis::PhysicalConstants constants = options.common.Constants();
 
