@@ -49,6 +49,13 @@ inline constexpr char kFitFailed[] = "フィットに失敗しました（計算
 
 // Refusals before a fit starts.
 inline constexpr char kFitNoPeaks[] = "ピークの数は 1 から {} までです";
+// Points, parameters, their product, the most.
+inline constexpr char kFitTooLarge[] =
+    "データ点 {} 個 × パラメータ {} 個 = {} はフィットの上限 {} を超えます"
+    "（--range で点を絞るか、ピークを減らして下さい）";
+// The peaks tried at most, the points.
+inline constexpr char kFitCountCappedByPoints[] =
+    "データ点が {1} 個と多いため、ピーク数の自動選択は {0} 個までしか試していません";
 inline constexpr char kFitTooFewPoints[] =
     "データ点 {} 個ではパラメータ {} 個を決められません。ピークを減らすか範囲を広げて下さい";
 inline constexpr char kFitNotFinite[] = "データに有限でない値があります（{} 番目の点）";
@@ -99,6 +106,8 @@ inline constexpr char kFitNegativeCurve[] =
     "符号を反転してから当てはめて下さい";
 inline constexpr char kFitSignalTooSmall[] = "信号の値が小さすぎます（最大値 1e-150 以上が必要）";
 inline constexpr char kFitBadHeatingRate[] = "昇温率 {} K/s は範囲（1e-30 – 1e30 K/s）の外です";
+inline constexpr char kFitChargeOutOfRange[] =
+    "ピーク {}（{} K）の電荷とトラップ密度は倍精度で表せる範囲を超えています（電極面積か昇温率が小さすぎます）";
 inline constexpr char kFitFrequencyOutOfRange[] =
     "ピーク {}（{} K）の頻度因子 s は倍精度で表せる範囲を超えています";
 inline constexpr char kFitRowAic[] = "赤池情報量規準 AIC";

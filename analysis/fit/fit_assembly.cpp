@@ -106,6 +106,11 @@ void FillPeaks(const FitDescription& description, const Setup& setup, const Para
       if (std::isfinite(charge) && std::isfinite(density)) {
         peak.chargeC = charge;
         peak.trapDensityPerCm2 = density;
+      } else {
+        // Left out, but said: a tiny --area once made Nt vanish in silence.
+        result.warnings.push_back(fmt::format(text::kFitChargeOutOfRange,
+                                              std::to_string(result.peaks.size() + 1),
+                                              Num(peak.tmK)));
       }
     }
     // A general-order peak that settles at b = 1 is a first-order peak, not

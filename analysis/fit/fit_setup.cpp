@@ -219,6 +219,7 @@ std::optional<std::string> CheckAndSelect(const FitDescription& description, Set
     }
     return fmt::format(text::kFitTooFewPoints, std::to_string(setup.data.size()), "-");
   }
+  if (auto message = CheckTemperatureSpan(setup.temperaturesK)) return message;
   const auto [minIt, maxIt] = std::minmax_element(setup.data.begin(), setup.data.end());
   const double top = std::max(std::fabs(*minIt), std::fabs(*maxIt));
   if (!(*maxIt - *minIt > 1e-9 * top)) return std::string(text::kFitFlatCurve);
@@ -342,7 +343,8 @@ std::optional<std::string> Prepare(const FitDescription& description, Setup& set
     for (const Bound& bound : PeakBounds(setup)) {
       if (bound.index != *index) continue;
       if (!(fixed.value / unit >= bound.low && fixed.value / unit <= bound.high)) {
-        return fmt::format(text::kFitFixOutOfBounds, fixed.name, Num(fixed.value),
+        // The value as typed, to the last digit (8.0000001 is not 8).
+        return fmt::format(text::kFitFixOutOfBounds, fixed.name, fmt::format("{}", fixed.value),
                            Num(bound.low * unit), Num(bound.high * unit));
       }
     }

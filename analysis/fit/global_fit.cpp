@@ -288,6 +288,26 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
                                                 : std::nullopt;
   const int sharedSize = fixedOrder ? 2 : 3;
 
+  // The joint fit's memory bounded as one curve's (kMaxFitEntries), before
+  // any curve is fitted.
+  {
+    double points = 0.0;
+    for (const GlobalCurve& curve : description.curves)
+      points += static_cast<double>(curve.temperaturesK.size());
+    const int peakCount = description.startPeakTemperaturesK.empty()
+                              ? description.peakCount
+                              : static_cast<int>(description.startPeakTemperaturesK.size());
+    const double parameters =
+        static_cast<double>(std::max(peakCount, 1)) *
+        static_cast<double>(sharedSize + static_cast<int>(description.curves.size()));
+    if (points * parameters > kMaxFitEntries) {
+      return Refuse(fmt::format(text::kFitTooLarge, fmt::format("{:.0f}", points),
+                                fmt::format("{:.0f}", parameters),
+                                fmt::format("{:.0f}", points * parameters),
+                                fmt::format("{:.0f}", kMaxFitEntries)));
+    }
+  }
+
   // Each curve alone first: its peaks give the start of the shared ones.
   double used = 0.0;
   std::vector<FitResult> alone;

@@ -56,6 +56,7 @@ IndexSpan RisingEdge(std::span<const double> y, double fraction) {
 InitialRiseResult InitialRise(std::span<const double> temperaturesK,
                               std::span<const double> signal, const InitialRiseOptions& options) {
   if (auto message = CheckCurve(temperaturesK, signal)) return Failed(*message);
+  if (auto message = CheckTemperatureSpan(temperaturesK)) return Failed(*message);
   IndexSpan used;
   if (options.rangeK) {
     if (auto message = CheckRange(*options.rangeK)) return Failed(*message);

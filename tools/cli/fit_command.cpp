@@ -121,7 +121,7 @@ int PeakCountOf(const std::string& text) {
     used = 0;
   }
   if (used != text.size() || count < 1 || count > analysis::fit::kMaxPeaks) {
-    throw Exception(fmt::format(text::kFitBadPeakCount, text));
+    throw OptionValueError(fmt::format(text::kFitBadPeakCount, text));
   }
   return count;
 }
@@ -379,7 +379,8 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       if (!options->tm.empty()) {
         global.startTemperaturesK = PeakTemperaturesK(options->tm, options->common.celsius);
       } else if (!options->peaks.empty()) {
-        global.peakCount = PeakCountOf(options->peaks);  // "auto" is refused here
+        if (options->peaks == "auto") throw OptionValueError(text::kFitGlobalNoAutoPeaks);
+        global.peakCount = PeakCountOf(options->peaks);
       }
       output = RunGlobalFit(global);
       return;

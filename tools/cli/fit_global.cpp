@@ -17,6 +17,7 @@
 #include "tools/cli/fit_result_report.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
+#include "tools/cli/usage_errors.h"
 
 namespace tsc::cli {
 namespace {
@@ -28,7 +29,9 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
   const std::vector<CurveSource> sources = options.common.Sources(options.files);
   if (sources.size() < 2 ||
       sources.size() > static_cast<std::size_t>(analysis::fit::kMaxGlobalCurves)) {
-    throw Exception(text::kFitGlobalNeedsFiles);
+    throw OptionValueError(fmt::format(text::kFitGlobalNeedsFiles,
+                                       std::to_string(analysis::fit::kMaxGlobalCurves),
+                                       std::to_string(sources.size())));
   }
   const std::vector<double> rates = HeatingRatesPerFile(options.betas, sources.size());
   const analysis::PhysicalConstants constants = options.common.Constants();

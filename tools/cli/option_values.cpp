@@ -44,7 +44,7 @@ bool ReadWhole(std::string_view text, Number& value) {
 
 template <typename... Args>
 [[noreturn]] void Refuse(fmt::format_string<Args...> format, Args&&... args) {
-  throw Exception(fmt::format(format, std::forward<Args>(args)...));
+  throw OptionValueError(fmt::format(format, std::forward<Args>(args)...));
 }
 
 }  // namespace

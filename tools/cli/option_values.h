@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Values typed after the analysis subcommands' options, read with "." as the
 // decimal separator whatever the locale (a comma separates list items).
-// Each refusal throws tsc::Exception with a Japanese message quoting the text
-// (but for --fix, below).
+// Each refusal throws OptionValueError (a tsc::Exception, exit code 2) with
+// a Japanese message quoting the text (but for --fix, below).
 #pragma once
 
 #include <optional>
