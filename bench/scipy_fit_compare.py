@@ -5,6 +5,8 @@ with the same model (Tm, Im, E, b per peak; exact temperature integral), the
 same bounds, the same start values and comparable tolerances.
 
 SciPy starts where tsc-cli's winning solve started (`start_peaks` in its JSON),
+beside the background tsc-cli fitted (asked for or chosen itself; SciPy starts
+it where tsc-cli ended),
 with tsc-cli's final peak count: it gets for free the peak search and the
 extra peaks that tsc-cli's time includes. For `--peaks auto` a second table
 has SciPy do the same job as tsc-cli: every solve of every peak count that
@@ -64,7 +66,49 @@ CASES = [
     ("Refglow008 auto", "Refglow008.csv", ["--peaks", "auto", "--order", "g"], "g"),
     ("Refglow010 auto", "Refglow010.csv", ["--peaks", "auto", "--order", "g"], "g"),
     ("synthetic4 auto", "synthetic4", ["--peaks", "auto", "--order", "1"], 1),
+    ("Refglow005 auto o1", "Refglow005.csv", ["--peaks", "auto", "--order", "1"], 1),
+    ("Refglow006 auto o1", "Refglow006.csv", ["--peaks", "auto", "--order", "1"], 1),
+    ("incandescence bb", "incandescence",
+     ["--peaks", "2", "--order", "1", "--background", "blackbody"], 1),
 ]
+
+
+def make_incandescence(folder):
+    """Two first-order peaks on the thermal radiation of heater and sample,
+    c + h*exp(Eb/k*(1/Tend - 1/T)) with Eb = 1.5 eV, Poisson noise (seeded)."""
+    t = np.arange(300.0, 721.0, 1.0)
+    y = (peak(t, 420.0, 5e4, 1.2, 1.0) + peak(t, 520.0, 3e4, 1.5, 1.0)
+         + 20.0 + 4e3 * np.exp(1.5 / K_EV * (1.0 / 720.0 - 1.0 / t)))
+    y = np.random.default_rng(17).poisson(y).astype(float)
+    path = os.path.join(folder, "incandescence.csv")
+    with open(path, "w") as out:
+        out.write("T,I\n")
+        for ti, yi in zip(t, y):
+            out.write(f"{ti:.2f},{yi:.10g}\n")
+    return path
+
+
+def background_model(t, background, scale):
+    """tsc-cli's background (its JSON "background") as a function of its
+    parameters in scaled units, their start (where tsc-cli ended: SciPy gets
+    the background's start for free) and bounds; None without one."""
+    kind = background["kind"]
+    if kind == "linear":
+        t0 = background["T0"]
+        return (lambda q: q[0] + q[1] * (t - t0),
+                [background["a"] / scale, background["slope"] / scale], [-20.0, -np.inf],
+                [20.0, np.inf])
+    if kind == "exp":
+        tend = background["Tend"]
+        return (lambda q: q[0] + q[1] * np.exp((t - tend) / q[2]),
+                [background["a"] / scale, background["h"] / scale, background["w"]],
+                [-20.0, 0.0, 5.0], [20.0, 20.0, 1000.0])
+    if kind == "blackbody":
+        tend = background["Tend"]
+        return (lambda q: q[0] + q[1] * np.exp(q[2] / K_EV * (1.0 / tend - 1.0 / t)),
+                [background["c"] / scale, background["h"] / scale, background["Eb"]],
+                [-20.0, 0.0, 0.5], [20.0, 20.0, 4.0])
+    return None
 
 
 def read_curve(path):
@@ -155,10 +199,12 @@ def make_synthetic(folder):
     return path
 
 
-def scipy_fit(t, y, starts, order, exact=False):
+def scipy_fit(t, y, starts, order, exact=False, background=None):
     """Returns (wall s, CPU s, FOM %, nfev, njev, energies by Tm); with
-    exact, least_squares gets the Jacobian written out by hand instead of
-    estimating it by differences."""
+    exact, least_squares gets the peaks' Jacobian written out by hand instead
+    of estimating it by differences. With tsc-cli's background (its JSON),
+    the same background beside the peaks (its columns by central differences
+    when exact)."""
     scale = y.max()
     ys = y / scale
     span = t[-1] - t[0]
@@ -172,10 +218,16 @@ def scipy_fit(t, y, starts, order, exact=False):
         x0 += block
         lo += [tm_lo, 0.0, 0.05] + ([1.0] if free_b else [])
         hi += [tm_hi, 20.0, 8.0] + ([2.5] if free_b else [])
+    bg = background_model(t, background, scale) if background else None
+    if bg:
+        x0 += bg[1]
+        lo += bg[2]
+        hi += bg[3]
     x0 = np.clip(np.array(x0), np.array(lo) + 1e-9, np.array(hi) - 1e-9)
+    n_peaks_par = n_par * len(starts)
 
     def model(params):
-        total = np.zeros_like(t)
+        total = bg[0](params[n_peaks_par:]) if bg else np.zeros_like(t)
         for k in range(len(starts)):
             q = params[k * n_par:(k + 1) * n_par]
             total += peak(t, q[0], q[1], q[2], q[3] if free_b else fixed_b)
@@ -191,6 +243,14 @@ def scipy_fit(t, y, starts, order, exact=False):
             _, d_tm, d_im, d_e, d_b = peak_and_slopes(t, q[0], q[1], q[2],
                                                       q[3] if free_b else fixed_b)
             columns += [d_tm, d_im, d_e] + ([d_b] if free_b else [])
+        if bg:
+            q = np.array(params[n_peaks_par:], dtype=float)
+            for j in range(len(q)):
+                h = 1e-7 * max(1.0, abs(q[j]))
+                up, down = q.copy(), q.copy()
+                up[j] += h
+                down[j] -= h
+                columns.append((bg[0](up) - bg[0](down)) / (2 * h))
         return np.column_stack(columns)
 
     begin = time.perf_counter()
@@ -241,7 +301,7 @@ def scipy_search(t, y, starts, order, exact=False):
     return wall, cpu, fom, nfev
 
 
-def single(path, starts_file, order):
+def single(path, starts_file, order, background_file=None):
     """The whole SciPy process of one fit, or of a search with several
     starts (called as a child)."""
     with open(starts_file) as f:
@@ -250,20 +310,24 @@ def single(path, starts_file, order):
     if isinstance(starts, dict):
         fom = scipy_search(t, y, [(s, c) for s, c in starts["search"]], order)[2]
     else:
-        fom = scipy_fit(t, y, starts, order)[2]
+        background = None
+        if background_file:
+            with open(background_file) as f:
+                background = json.load(f)
+        fom = scipy_fit(t, y, starts, order, background)[2]
     print(f"{fom:.6f}")
 
 
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "--single":
         order = sys.argv[4]
-        single(sys.argv[2], sys.argv[3], 1 if order == "1" else 2 if order == "2" else "g")
+        single(sys.argv[2], sys.argv[3], 1 if order == "1" else 2 if order == "2" else "g",
+               sys.argv[5] if len(sys.argv) > 5 else None)
         return
     cli = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "tools", "tsc-cli")
     with tempfile.TemporaryDirectory() as folder:
-        synthetic = make_synthetic(folder)
-        paths = {name: (synthetic if name == "synthetic4" else os.path.join(GLOCANIN, name))
-                 for _, name, _, _ in CASES}
+        made = {"synthetic4": make_synthetic(folder), "incandescence": make_incandescence(folder)}
+        paths = {name: made.get(name, os.path.join(GLOCANIN, name)) for _, name, _, _ in CASES}
         times = {label: {k: [] for k in ("ours_fit", "ours_fit_cpu", "ours_proc", "ours_proc_cpu",
                                           "sp_fit", "sp_fit_cpu", "sp_proc", "sp_proc_cpu",
                                           "spx_fit", "spx_fit_cpu",
@@ -283,7 +347,9 @@ def main():
                 tm["ours_proc"].append(wall)
                 tm["ours_proc_cpu"].append(cpu)
                 t, y = read_curve(path)
-                sp = scipy_fit(t, y, ours["start_peaks"], order)
+                # The background tsc-cli fitted, asked for or chosen itself.
+                background = ours["background"] if ours["background"]["kind"] != "none" else None
+                sp = scipy_fit(t, y, ours["start_peaks"], order, background)
                 tm["sp_fit"].append(sp[0])
                 tm["sp_fit_cpu"].append(sp[1])
                 spx = scipy_fit(t, y, ours["start_peaks"], order, exact=True)
@@ -292,8 +358,12 @@ def main():
                 starts_file = os.path.join(folder, "starts.json")
                 with open(starts_file, "w") as f:
                     json.dump(ours["start_peaks"], f)
+                background_file = os.path.join(folder, "background.json")
+                with open(background_file, "w") as f:
+                    json.dump(background, f)
                 wall, cpu, _ = timed_child([sys.executable, os.path.abspath(__file__), "--single",
-                                            path, starts_file, str(order)])
+                                            path, starts_file, str(order)]
+                                           + ([background_file] if background else []))
                 tm["sp_proc"].append(wall)
                 tm["sp_proc_cpu"].append(cpu)
                 last[label] = (ours, sp, spx)

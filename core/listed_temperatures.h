@@ -13,4 +13,9 @@ namespace tsc {
 // step leaves the temperature where it is.
 std::vector<double> ListedTemperatures(double from, double to, double step);
 
+// from + i·step for i = 0, 1, … while not above `to` (within a millionth of a
+// step, so 200–400 by 0.1 ends on 400 itself, which is then given exactly):
+// tsc-cli model's listing, free of the sum's drift. The same refusals.
+std::vector<double> SteppedTemperatures(double from, double to, double step);
+
 }  // namespace tsc

@@ -12,24 +12,33 @@
 
 #include "core/errors.h"
 #include "core/file_descriptor.h"
+#include "core/interrupt_cleanup.h"
 #include "core/write_in_place.h"
 
 namespace tsc {
 namespace {
 
-// Removes the temporary file unless the rename has taken it over.
+// Removes the temporary file unless the rename has taken it over; until
+// then a signal that ends the program removes it too.
 class TempFileGuard {
  public:
-  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
+  explicit TempFileGuard(std::string path)
+      : path_(std::move(path)), slot_(RememberTemporaryFile(path_.c_str())) {}
   ~TempFileGuard() {
     if (!path_.empty()) ::unlink(path_.c_str());
+    ForgetTemporaryFile(slot_);
   }
   TempFileGuard(const TempFileGuard&) = delete;
   TempFileGuard& operator=(const TempFileGuard&) = delete;
-  void Release() { path_.clear(); }
+  void Release() {
+    path_.clear();
+    ForgetTemporaryFile(slot_);
+    slot_ = -1;
+  }
 
  private:
   std::string path_;
+  int slot_;
 };
 
 std::string FolderOf(const std::string& path) {

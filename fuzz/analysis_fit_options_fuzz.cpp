@@ -36,9 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   description.peakCount = a & 0x0F;  // 0 (refused) to 15
   // Every model: the four bits above the peak count, taken modulo their number.
   description.order = static_cast<PeakOrder>((a >> 4) % 7);
-  description.background = static_cast<BackgroundKind>((a >> 6) % 3);
+  description.background = static_cast<BackgroundKind>(a >> 6);  // all four
   description.starts = 1 + (b & 0x01);
   if (b & 0x02) description.heatingRateKPerS = 1.0;
+  if (b & 0x80) description.loss = tsc::analysis::fit::LossKind::kAbsolute;
   if (b & 0x04) description.tscScale = TscScale{1e-12, 0.5};
   if (b & 0x08 && !curve.temperaturesK.empty()) {
     // Start temperatures spread over the curve instead of found ones.

@@ -3,7 +3,9 @@
 // up to three curve files read, the method run and its report made. Every
 // run ends in exit code 0, 1 or 2, never in an exception or a crash; a
 // refusal prints nothing but a Japanese message; a --json result parses as
-// JSON (so holds UTF-8 only).
+// JSON (so holds UTF-8 only). Standard error itself is caught for the run:
+// each line on it, the program's or a library's (glog's English lines), must
+// be Japanese.
 //
 // The input is split at NUL bytes. The first part is the command line, one
 // argument a line, the subcommand first. Each further part (up to three) is
@@ -12,6 +14,7 @@
 // its own; a file name loses its "/", an argument its leading "/" and any
 // "..", so that every file it reads or writes is there.
 #include <dirent.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,6 +97,45 @@ bool HasJapanese(std::string_view text) {
   return false;
 }
 
+// Every line of `text` that is not empty holds Japanese.
+bool EveryLineJapanese(std::string_view text) {
+  for (std::string_view line : tsc::cli::SplitAt(text, '\n')) {
+    if (!line.empty() && !HasJapanese(line)) return false;
+  }
+  return true;
+}
+
+// What is written to file descriptor 2 between Start and Stop, into a
+// memory file: a library writes there directly, past the run's texts.
+class StderrCapture {
+ public:
+  void Start() {
+    if (file_ < 0) file_ = memfd_create("tsc_cli_fuzz_stderr", 0);
+    Require(file_ >= 0);
+    Require(ftruncate(file_, 0) == 0 && lseek(file_, 0, SEEK_SET) == 0);
+    std::fflush(stderr);
+    saved_ = dup(2);
+    Require(saved_ >= 0 && dup2(file_, 2) == 2);
+  }
+  std::string Stop() {
+    std::fflush(stderr);
+    Require(dup2(saved_, 2) == 2);
+    close(saved_);
+    std::string text;
+    char buffer[4096];
+    Require(lseek(file_, 0, SEEK_SET) == 0);
+    for (ssize_t got; (got = read(file_, buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+  }
+
+ private:
+  int file_ = -1;
+  int saved_ = -1;
+};
+
+StderrCapture gStderr;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -130,8 +172,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<const char*> argv = {"tsc-cli"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
+  gStderr.Start();
   const tsc::cli::SubcommandRun run =
       tsc::cli::RunSubcommandCaptured(static_cast<int>(argv.size()), argv.data());
+  const std::string written = gStderr.Stop();
+  if (!EveryLineJapanese(written)) {
+    std::fprintf(stderr, "not Japanese on standard error:\n%s\n", written.c_str());
+    std::abort();
+  }
 
   bool json = false;
   for (const std::string& arg : args) json = json || arg == "--json";
@@ -154,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } else {
     Require(run.output.empty());
-    Require(HasJapanese(run.errors));
+    Require(HasJapanese(run.errors) && EveryLineJapanese(run.errors));
   }
   return 0;
 }

@@ -43,6 +43,18 @@ wait_gone() {
   poll "${2:-20}" eval "! kill -0 $1 2>/dev/null"
 }
 
+# tool_missing WHAT: a check that cannot run for want of a tool. Outside CI
+# a note on standard error; in CI (CI=true) a failure, since there every
+# tool is installed (tools/deps.sh) and a skip would hide that it never ran.
+tool_missing() {
+  if [ "${CI:-}" = true ]; then
+    failed=$((failed + 1))
+    echo "FAIL: $1 (CI=true: the tool must be installed)" >&2
+    return 1
+  fi
+  echo "note: $1" >&2
+}
+
 # --- X server (the window checks run under xvfb-run) ---
 
 # first_window NAME-REGEX: prints the first visible window so named.

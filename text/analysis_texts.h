@@ -29,6 +29,11 @@ inline constexpr char kCurveLengthsDiffer[] = "温度と信号の点数が異な
 inline constexpr char kCurveNotFinite[] = "曲線に数値でない値（NaN または無限大）があります";
 inline constexpr char kCurveTemperatureNotPositive[] = "絶対温度は正の値しかとり得ません";
 inline constexpr char kCurveNotIncreasing[] = "温度が昇順に並んでいません";
+// The curve's span, the least; the highest temperature, the most (both in K).
+inline constexpr char kCurveSpanTooNarrow[] =
+    "曲線の温度の幅が {} K しかなく、ピークの形を読み取れません（{} K 以上必要です）";
+inline constexpr char kCurveTemperatureTooHigh[] =
+    "温度 {} K は測定の温度として高すぎます（{} K まで）";
 inline constexpr char kRangeInvalid[] = "温度範囲の指定が正しくありません（下限 < 上限）";
 // The number of points needed, then the number found.
 inline constexpr char kTooFewPeakPoints[] =
@@ -37,6 +42,11 @@ inline constexpr char kAreaNotPositive[] = "電極面積は正の値でなけれ
 inline constexpr char kUnitFactorNotPositive[] = "電流の単位の倍率は正の値でなければなりません";
 inline constexpr char kSignalOutOfRange[] =
     "信号の値が大きすぎて計算できません（単位を変えて下さい）";
+// The charge or trap density beyond a double: named, not taken for the signal.
+inline constexpr char kChargeOutOfRange[] =
+    "電荷が大きすぎて表せません（昇温率が小さすぎるか、電流の単位が違います）";
+inline constexpr char kTrapDensityOutOfRange[] =
+    "トラップ密度が大きすぎて表せません（電極面積 {} mm2 か昇温率が小さすぎます）";
 inline constexpr char kPeakNotPositive[] = "ピークの高さが正ではありません";
 inline constexpr char kNoLowHalf[] = "低温側で信号がピークの半分まで下がりません（範囲を広げて下さい）";
 inline constexpr char kNoHighHalf[] = "高温側で信号がピークの半分まで下がりません（範囲を広げて下さい）";
@@ -51,6 +61,11 @@ inline constexpr char kFractionInvalid[] = "割合は 0 より大きく 1 以下
 // "{}" is the number of points that qualified.
 inline constexpr char kTooFewRisePoints[] =
     "初期立ち上がり法には 4 点以上が必要です（条件を満たす点は {} 点）";
+// The first point used already sits well up the peak: the traps have begun
+// to empty, and E comes out low (a 1.5 eV peak listed from 450 K: −2.5 %).
+inline constexpr char kRiseStartsHigh[] =
+    "初期立ち上がりの最初の点 {} K の信号がピークの {} % あり、1 % を超えています。"
+    "トラップがすでに減り始めているため E は低めに出ます（曲線をより低温から測るか、範囲を下げてください）";
 inline constexpr char kRiseNotRising[] = "初期立ち上がりの区間で信号が温度とともに増えていません";
 
 // Heating-rate method. "{}" is the number of curves.

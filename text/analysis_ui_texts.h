@@ -43,6 +43,7 @@ inline constexpr char kBackgroundLabel[] = "バックグラウンド";
 inline constexpr char kBackgroundNoneChoice[] = "なし";
 inline constexpr char kBackgroundLinearChoice[] = "直線";
 inline constexpr char kBackgroundExpChoice[] = "指数";
+inline constexpr char kBackgroundBlackbodyChoice[] = "熱放射";
 inline constexpr char kRangeLabel[] = "温度範囲 [K]";
 inline constexpr char kRangeTo[] = "～";
 inline constexpr char kHeatingRateLabel[] = "昇温率";

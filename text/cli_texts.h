@@ -9,6 +9,8 @@ inline constexpr char kCliBadNumber[] = "{} の値 '{}' は数値ではありま
 inline constexpr char kCliNotPositive[] = "{} の値 '{}' は正の数でなければなりません";
 inline constexpr char kCliBadHeatingRate[] =
     "昇温率 '{}' が読めません（正の数、単位は K/min（省略時）または K/s: 2、2K/min、1K/s）";
+inline constexpr char kCliBadFraction[] =
+    "--fraction の値 '{}' が正しくありません（0 より大きく 1 以下の数）";
 inline constexpr char kCliBadRange[] = "範囲 '{}' が読めません（下限:上限、例 400:560）";
 inline constexpr char kCliBadTrap[] =
     "トラップ '{}' が読めません（Et,νt,Nt または Et,νt,Nt,b の数をコンマで区切って下さい）";

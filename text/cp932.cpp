@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "text/utf8.h"
+
 namespace tsc::text {
 namespace {
 
@@ -56,46 +58,12 @@ class Converter {
   iconv_t cd_;
 };
 
-bool InRange(unsigned char c, unsigned char low, unsigned char high) {
-  return c >= low && c <= high;
-}
-
-// Length of the well-formed UTF-8 character at the start of `text`, or of its
-// longest well-formed beginning (at least 1), so that one broken character
-// gives one "?" however many of its bytes are there.
-std::size_t Utf8CharacterLength(std::string_view text) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = at(0);
-  std::size_t length = 1;
-  unsigned char secondLow = 0x80;
-  unsigned char secondHigh = 0xBF;
-  if (InRange(lead, 0xC2, 0xDF)) {
-    length = 2;
-  } else if (InRange(lead, 0xE0, 0xEF)) {
-    length = 3;
-    if (lead == 0xE0) secondLow = 0xA0;
-    if (lead == 0xED) secondHigh = 0x9F;
-  } else if (InRange(lead, 0xF0, 0xF4)) {
-    length = 4;
-    if (lead == 0xF0) secondLow = 0x90;
-    if (lead == 0xF4) secondHigh = 0x8F;
-  } else {
-    return 1;
-  }
-  std::size_t i = 1;
-  for (; i < length && i < text.size(); ++i) {
-    const unsigned char low = i == 1 ? secondLow : 0x80;
-    const unsigned char high = i == 1 ? secondHigh : 0xBF;
-    if (!InRange(at(i), low, high)) break;
-  }
-  return i;
-}
-
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view utf8) {
   Converter converter("CP932", "UTF-8");
-  return converter.Run(utf8, "?", Utf8CharacterLength);
+  // One broken character gives one "?" however many of its bytes are there.
+  return converter.Run(utf8, "?", [](std::string_view rest) { return DecodeUtf8(rest, 0).length; });
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {

@@ -17,6 +17,24 @@ inline constexpr char kCurveFileTooFewPoints[] =
 inline constexpr char kCurveFileTooLarge[] = "ファイルが大きすぎます（{} バイトまで読めます）";
 inline constexpr char kCurveFileCelsiusResultFile[] =
     "計算結果のファイルの温度はケルビンです。摂氏としては読めません";
+inline constexpr char kCurveFileBadHeaderRate[] =
+    "{} 行目: ヘッダーの昇温率 '{}' は使えません（K/s にしても 0 にならない正の数でなければなりません）";
+inline constexpr char kCurveFileBadUtf16[] =
+    "UTF-16 の印（BOM）で始まりますが、UTF-16 として読めません（UTF-8 か Shift_JIS で保存して下さい）";
+inline constexpr char kCurveFileUtf16WithoutBom[] =
+    "UTF-16 で保存されたファイルのようです（BOM なしは読めません。UTF-8 か Shift_JIS、または BOM 付きの UTF-16 で保存して下さい）";
+// Why a file could not be opened, after the calculator's own message.
+inline constexpr char kCurveFileOpenReason[] = "{}（{}）";
+inline constexpr char kOpenReasonMissing[] = "ファイルがありません";
+inline constexpr char kOpenReasonDenied[] = "読む権限がありません";
+inline constexpr char kOpenReasonFolder[] = "フォルダです";
+inline constexpr char kOpenReasonNotFolder[] = "パスの途中がフォルダではありません";
+inline constexpr char kOpenReasonNameTooLong[] = "名前が長すぎます";
+inline constexpr char kOpenReasonLoop[] = "シンボリックリンクが循環しています";
+inline constexpr char kOpenReasonTooManyFiles[] = "開いているファイルが多すぎます";
+inline constexpr char kOpenReasonIo[] = "読み取りエラーです";
+// errno and the system's own (English) words for it.
+inline constexpr char kOpenReasonOther[] = "システムのエラー {}: {}";
 // A file's name before the reader's message: "<file>: <message>".
 inline constexpr char kCurveFileMessage[] = "{}: {}";
 

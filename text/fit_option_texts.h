@@ -27,6 +27,7 @@ inline constexpr char kFitWeightsPoisson[] = "ポアソン（1/√max(y, 下限)
 inline constexpr char kFitLossLinear[] = "最小二乗";
 inline constexpr char kFitLossHuber[] = "Huber（尺度 {} σ）";
 inline constexpr char kFitLossCauchy[] = "Cauchy（尺度 {} σ）";
+inline constexpr char kFitLossAbsolute[] = "絶対偏差（滑らかな L1、尺度 {} σ）";
 inline constexpr char kFitBadLoss[] =
     "--loss '{}' が読めません（linear、huber、cauchy、尺度つきは huber:2 のように σ の倍数で）";
 
@@ -40,11 +41,20 @@ inline constexpr char kFitMcDisagrees[] =
     "ピーク {} の {}: モンテカルロの 95 % 区間の半幅が線形誤差 1.96σ と 2 倍以上違います";
 inline constexpr char kFitMcWorkLimit[] =
     "モンテカルロは計算量の上限（モデル値 {} 個）に達し、複製 {} 個で止めました";
+// Model values per replica so far, the limit, the usable replicas it could
+// reach at most, the fewest needed.
+inline constexpr char kFitMcCannotReach[] =
+    "モンテカルロを止めました: 複製 1 個にモデル値 {} 個かかり、上限 {} 個では使える複製が"
+    "多くて {} 個と、区間に要る {} 個に届きません";
 inline constexpr char kFitMcFewReplicas[] =
     "モンテカルロで使える複製が {} 個しかなく、区間を求められません";
 
 // --global
-inline constexpr char kFitGlobalNeedsFiles[] = "--global には 2 つ以上のファイルが必要です";
+// The most files, then the files given.
+inline constexpr char kFitGlobalNeedsFiles[] =
+    "--global には 2 個から {} 個までのファイルが必要です（{} 個あります）";
+inline constexpr char kFitGlobalNoAutoPeaks[] =
+    "--global では --peaks auto は使えません（--peaks に 1 から 15 の整数か、--tm を与えて下さい）";
 inline constexpr char kFitGlobalOrder[] =
     "--global は 1 次、2 次、一般次数、OTOR、混合次数のピークに限ります";
 inline constexpr char kFitGlobalNoRate[] = "{}: 昇温率がありません（--beta で与えて下さい）";

@@ -29,6 +29,15 @@ inline constexpr char kColumnEnergyWidth[] = "σE [eV]";
 inline constexpr char kFitBackgroundNone[] = "なし";
 inline constexpr char kFitBackgroundLinear[] = "直線";
 inline constexpr char kFitBackgroundExponential[] = "指数";
+inline constexpr char kFitBackgroundBlackbody[] = "熱放射";
+// A background the fit added itself in place of terms too broad to be traps.
+inline constexpr char kFitBackgroundAutomatic[] = "（自動）";
+inline constexpr char kFitAutomaticBackground[] =
+    "E/kTm が {} 未満で 0.3 eV 未満の項（活性化エネルギー {} eV など）や測定範囲の外にある項は"
+    "トラップではなくバックグラウンドとみなし、{}のバックグラウンドを自動で加えました";
+inline constexpr char kFitBroadTermsToBackground[] =
+    "E/kTm が {} 未満で 0.3 eV 未満の項（活性化エネルギー {} eV など）や測定範囲の外にある項は"
+    "トラップではなくバックグラウンドとみなし、指定の{}のバックグラウンドに含めました";
 
 // Parameter names with units.
 inline constexpr char kFitParamPeakTemperature[] = "ピーク温度 Tm [K]";
@@ -42,6 +51,7 @@ inline constexpr char kFitParamOffset[] = "バックグラウンド a";
 inline constexpr char kFitParamSlope[] = "バックグラウンド傾き";
 inline constexpr char kFitParamExpHeight[] = "バックグラウンド指数項";
 inline constexpr char kFitParamExpScale[] = "バックグラウンド温度尺度 [K]";
+inline constexpr char kFitParamBlackbodyEnergy[] = "熱放射のエネルギー Eb [eV]";
 
 // Status of a finished fit.
 inline constexpr char kFitConverged[] = "収束しました";
@@ -52,6 +62,13 @@ inline constexpr char kFitFailed[] = "フィットに失敗しました（計算
 
 // Refusals before a fit starts.
 inline constexpr char kFitNoPeaks[] = "ピークの数は 1 から {} までです";
+// Points, parameters, their product, the most.
+inline constexpr char kFitTooLarge[] =
+    "データ点 {} 個 × パラメータ {} 個 = {} はフィットの上限 {} を超えます"
+    "（--range で点を絞るか、ピークを減らして下さい）";
+// The peaks tried at most, the points.
+inline constexpr char kFitCountCappedByPoints[] =
+    "データ点が {1} 個と多いため、ピーク数の自動選択は {0} 個までしか試していません";
 inline constexpr char kFitTooFewPoints[] =
     "データ点 {} 個ではパラメータ {} 個を決められません。ピークを減らすか範囲を広げて下さい";
 inline constexpr char kFitNotFinite[] = "データに有限でない値があります（{} 番目の点）";
@@ -102,6 +119,8 @@ inline constexpr char kFitNegativeCurve[] =
     "符号を反転してから当てはめて下さい";
 inline constexpr char kFitSignalTooSmall[] = "信号の値が小さすぎます（最大値 1e-150 以上が必要）";
 inline constexpr char kFitBadHeatingRate[] = "昇温率 {} K/s は範囲（1e-30 – 1e30 K/s）の外です";
+inline constexpr char kFitChargeOutOfRange[] =
+    "ピーク {}（{} K）の電荷とトラップ密度は倍精度で表せる範囲を超えています（電極面積か昇温率が小さすぎます）";
 inline constexpr char kFitFrequencyOutOfRange[] =
     "ピーク {}（{} K）の頻度因子 s は倍精度で表せる範囲を超えています";
 inline constexpr char kFitRowAic[] = "赤池情報量規準 AIC";

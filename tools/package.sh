@@ -9,6 +9,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 bash "$root/tools/deps.sh" >&2
+# shellcheck source=jobs.sh
+source "$root/tools/jobs.sh"
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -21,7 +23,7 @@ cmake -S "$root" -B "$build" "${type[@]}" "${launcher[@]}" \
 if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
   echo "package.sh: note: $build is not a Release build; the package has its flags" >&2
 fi
-cmake --build "$build" -j"$(nproc)" --target tsc_installed_files >&2
+cmake --build "$build" -j"$(tsc_jobs 1024)" --target tsc_installed_files >&2
 rm -f "$build"/tsc-calculator_*.deb
 (cd "$build" && cpack -G DEB >&2)
 debs=("$build"/tsc-calculator_*.deb)

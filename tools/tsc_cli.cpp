@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <new>
 
+#include "analysis/fit/solver_logging.h"
+#include "core/interrupt_cleanup.h"
 #include "text/cli_texts.h"
 #include "tools/cli/calculator_mode.h"
 #include "tools/cli/subcommands.h"
@@ -30,6 +32,8 @@ int main(int argc, char** argv) {
   // is reported, and the temporary file is removed, instead of the signal
   // ending the program half-way.
   std::signal(SIGXFSZ, SIG_IGN);
+  tsc::analysis::fit::SilenceSolverLogging();
+  tsc::RemoveTemporaryFilesOnInterrupt();
   // The commands catch their own failures; this is the last net, with
   // texts that need no memory to print.
   try {

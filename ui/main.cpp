@@ -3,6 +3,8 @@
 // then the event loop until the main window is closed. Exit code 0.
 #include <QApplication>
 
+#include "analysis/fit/solver_logging.h"
+#include "core/interrupt_cleanup.h"
 #include "ui/app_setup.h"
 #include "ui/command_guard.h"
 #include "ui/form2.h"
@@ -10,6 +12,8 @@
 #include "ui/tform1.h"
 
 int main(int argc, char** argv) {
+  tsc::analysis::fit::SilenceSolverLogging();
+  tsc::RemoveTemporaryFilesOnInterrupt();
   QApplication application(argc, argv);
   tsc::ui::QtDialogs dialogs;
   tsc::ui::RunGuarded(dialogs, [&] {

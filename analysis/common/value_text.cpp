@@ -63,9 +63,7 @@ double RoundedError(double sigma) {
 
 std::string ValueText(double value, char decimalSeparator, int significantDigits) {
   if (!std::isfinite(value)) return "-";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*g", significantDigits, value);
-  return WithSeparator(buffer, decimalSeparator);
+  return WithSeparator(SignificantText(value, significantDigits), decimalSeparator);
 }
 
 std::string ValueErrorText(double value, std::optional<double> sigma, char decimalSeparator) {
@@ -115,21 +113,10 @@ std::string ExactText(double value, char decimalSeparator) {
   return WithSeparator(std::string(buffer, result.ptr), decimalSeparator);
 }
 
-std::string ReportNumberText(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
+std::string SignificantText(double value, int digits) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
   return buffer;
-}
-
-std::string ReportValueErrorText(double value, std::optional<double> error) {
-  std::string text = ReportNumberText(value);
-  if (error) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2g", *error);
-    text += " ± ";
-    text += buffer;
-  }
-  return text;
 }
 
 }  // namespace tsc::analysis

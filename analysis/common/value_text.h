@@ -3,7 +3,7 @@
 // values with a few significant digits, and the full double for copying.
 // The window rounds the error to two significant digits and the value to
 // the same place, with its locale's decimal separator; tsc-cli's table
-// keeps its fixed six digits and "%.2g" for the error.
+// keeps its fixed six digits and two for the error (tools/cli).
 #pragma once
 
 #include <optional>
@@ -27,13 +27,11 @@ std::string ValueText(double value, char decimalSeparator = '.', int significant
 // 1.0/3 -> "0.3333333333333333".
 std::string ExactText(double value, char decimalSeparator = '.');
 
-// tsc-cli's table: six significant digits, "%.6g": 490.47 -> "490.47",
-// 8.013e10 -> "8.013e+10".
-std::string ReportNumberText(double value);
-
-// tsc-cli's table: the value as ReportNumberText and, when there is one,
-// the error with two significant digits: 490.47 ± 0.031 -> "490.47 ± 0.031",
-// 8.013e10 ± 1.2e9 -> "8.013e+10 ± 1.2e+09".
-std::string ReportValueErrorText(double value, std::optional<double> error);
+// printf's "%.*g" (the program keeps the C locale's "."): `digits` significant
+// digits, trailing zeros dropped, the exponent form for large and small
+// magnitudes: (490.47, 6) -> "490.47", (8.013e10, 6) -> "8.013e+10",
+// (0.0312, 2) -> "0.031", (1.2e9, 2) -> "1.2e+09"; NaN "nan", infinity
+// "inf". The texts of messages and of tsc-cli's tables.
+std::string SignificantText(double value, int digits);
 
 }  // namespace tsc::analysis

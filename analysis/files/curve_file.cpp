@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "analysis/common/message_fill.h"
@@ -87,6 +89,79 @@ template <typename... Args>
   throw CurveFileError(fmt::format(format, std::forward<Args>(args)...), line);
 }
 
+// UTF-16 code units (after the byte-order mark) as UTF-8; empty for an odd
+// byte count or an unpaired surrogate.
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  const auto unit = [&](std::size_t i) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (static_cast<char32_t>(a) << 8 | b) : (static_cast<char32_t>(b) << 8 | a);
+  };
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xDC00 && c <= 0xDFFF) return std::nullopt;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 3 >= bytes.size()) return std::nullopt;
+      const char32_t low = unit(i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Text characters each beside a NUL in the first four bytes ("3\0" "0\0"):
+// UTF-16 of plain text, either byte order.
+bool LooksLikeUtf16(std::string_view bytes) {
+  if (bytes.size() < 4) return false;
+  const auto text = [](char c) {
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n';
+  };
+  const bool little = text(bytes[0]) && bytes[1] == '\0' && text(bytes[2]) && bytes[3] == '\0';
+  const bool big = bytes[0] == '\0' && text(bytes[1]) && bytes[2] == '\0' && text(bytes[3]);
+  return little || big;
+}
+
+// FOpenError's message with the system's reason for `error` (errno).
+EFOpenError OpenError(const std::string& path, int error) {
+  std::string reason;
+  switch (error) {
+    case ENOENT: reason = text::kOpenReasonMissing; break;
+    case EACCES:
+    case EPERM: reason = text::kOpenReasonDenied; break;
+    case EISDIR: reason = text::kOpenReasonFolder; break;
+    case ENOTDIR: reason = text::kOpenReasonNotFolder; break;
+    case ENAMETOOLONG: reason = text::kOpenReasonNameTooLong; break;
+    case ELOOP: reason = text::kOpenReasonLoop; break;
+    case EMFILE:
+    case ENFILE: reason = text::kOpenReasonTooManyFiles; break;
+    case EIO: reason = text::kOpenReasonIo; break;
+    default:
+      reason = fmt::format(text::kOpenReasonOther, error, std::strerror(error));
+      break;
+  }
+  return EFOpenError(fmt::format(text::kCurveFileOpenReason, FOpenError(path).Message(), reason));
+}
+
 class CurveParser {
  public:
   explicit CurveParser(const CurveReadOptions& options) : options_(options) {}
@@ -154,7 +229,15 @@ class CurveParser {
       return;
     }
     if (!resultFile_) return;
-    if (auto rate = ResultFileHeatingRateKPerMin(line)) heatingRate_ = rate;
+    if (auto rate = ResultFileHeatingRateKPerMin(line)) {
+      heatingRate_ = rate;
+    } else if (auto rateText = ResultFileHeatingRateText(line)) {
+      // The calculator writes only positive rates: a header's 0 (or one
+      // that is 0 in K/s) was once left out silently, then named as a rate
+      // that must be positive as if typed.
+      Refuse(number, text::kCurveFileBadHeaderRate, std::to_string(number),
+             QuotableText(*rateText));
+    }
     if (auto unit = ResultFileCurrentUnit(line)) unit_ = unit;
   }
 
@@ -223,6 +306,19 @@ MeasuredCurve ParseCurve(std::string_view bytes, const CurveReadOptions& options
     Refuse(0, text::kCurveFileTooLarge, std::to_string(kMaxCurveFileBytes));
   }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);  // a UTF-8 byte-order mark
+  // Windows' "Unicode" save is UTF-16 with its byte-order mark: read as
+  // UTF-8. Without the mark its NUL bytes beside digits would be read as
+  // cells that are no numbers; named instead.
+  std::string fromUtf16;
+  const bool little = bytes.starts_with("\xFF\xFE"), big = bytes.starts_with("\xFE\xFF");
+  if (little || big) {
+    std::optional<std::string> converted = Utf16ToUtf8(bytes.substr(2), big);
+    if (!converted) Refuse(0, text::kCurveFileBadUtf16);
+    fromUtf16 = std::move(*converted);
+    bytes = fromUtf16;
+  } else if (LooksLikeUtf16(bytes)) {
+    Refuse(0, text::kCurveFileUtf16WithoutBom);
+  }
 
   // CR LF, a lone CR and a lone LF each end a line. Neither byte can be part
   // of a code page 932 or UTF-8 character, so the split is safe before
@@ -247,9 +343,10 @@ MeasuredCurve ReadCurveFile(const std::string& path, const CurveReadOptions& opt
   // O_NONBLOCK so that opening a pipe without a writer does not wait; only
   // a regular file is read, as a pipe or device may never end.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.Valid()) throw FOpenError(path);
+  if (!fd.Valid()) throw OpenError(path, errno);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) throw FOpenError(path);
+  if (::fstat(fd.get(), &st) != 0) throw OpenError(path, errno);
+  if (S_ISDIR(st.st_mode)) throw OpenError(path, EISDIR);
   if (!S_ISREG(st.st_mode)) {
     throw EFOpenError(fmt::format(text::kCurveFileNotRegular, path));
   }
@@ -260,7 +357,7 @@ MeasuredCurve ReadCurveFile(const std::string& path, const CurveReadOptions& opt
     StopIfCancelled(options);
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw FOpenError(path);
+    if (got < 0) throw OpenError(path, errno);
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/files/number_cell.h"
+#include "core/units.h"
 #include "text/core_texts.h"
 #include "text/cp932.h"
 
@@ -47,15 +48,22 @@ bool IsResultFileTitle(std::string_view line) {
   return line == title.utf8 || line == title.cp932;
 }
 
-std::optional<double> ResultFileHeatingRateKPerMin(std::string_view line) {
+std::optional<std::string_view> ResultFileHeatingRateText(std::string_view line) {
   static const BothEncodings label(std::string("%") + text::kLabelBeta);
   static const BothEncodings unit("[ K/min ]");
   const auto number = Between(line, label, unit);
   if (!number) return std::nullopt;
-  const std::string_view text = Trimmed(*number);
+  return Trimmed(*number);
+}
+
+std::optional<double> ResultFileHeatingRateKPerMin(std::string_view line) {
+  const auto number = ResultFileHeatingRateText(line);
+  if (!number) return std::nullopt;
+  const std::string_view text = *number;
   Cell cell = ReadNumberCell(text, '.');
   if (cell.kind == CellKind::kNotNumber) cell = ReadNumberCell(text, ',');
   if (cell.kind != CellKind::kNumber || !(cell.value > 0)) return std::nullopt;
+  if (!(KPerSFromKPerMin(cell.value) > 0)) return std::nullopt;
   return cell.value;
 }
 

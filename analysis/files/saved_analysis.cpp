@@ -22,7 +22,7 @@ using nlohmann::json;
 
 constexpr const char* kFormat = "tsc-analysis";
 // In the order of fit::BackgroundKind; the models' names are in their table.
-constexpr std::array<const char*, 3> kBackgroundNames = {"none", "linear", "exponential"};
+constexpr std::array<const char*, 4> kBackgroundNames = {"none", "linear", "exponential", "blackbody"};
 
 const json& Member(const json& object, const char* key) {
   static const json kNull;
@@ -138,10 +138,84 @@ json NumberArray(const std::vector<double>& values) {
   return array;
 }
 
+// What no saved analysis holds, checked while parsing so that the document
+// is never built: a file of 64 MiB of "[" took 14.5 s and 5 GB to be
+// refused as not JSON, 3 million result peaks 1.5 GB to be accepted. The
+// deepest value the window writes is a result peak's number (depth 4).
+constexpr int kMaxDepth = 8;
+// A curve's point lists: as many as a curve file of the largest size can
+// hold ("0\t0\n" a point).
+constexpr std::size_t kMaxCurveValues = kMaxCurveFileBytes / 4;
+// Any other list or object: the peaks, their colours, the keys.
+constexpr std::size_t kMaxOtherValues = 1000;
+
+struct BeyondBounds {};
+
+// Counts each container's values as the parser meets them and throws
+// BeyondBounds at the first past its bound.
+class BoundsCheck {
+ public:
+  bool operator()(int depth, json::parse_event_t event, json& parsed) {
+    using Event = json::parse_event_t;
+    switch (event) {
+      case Event::object_start:
+      case Event::array_start:
+        if (depth >= kMaxDepth) throw BeyondBounds{};
+        Count();
+        open_.push_back({0, event == Event::array_start && IsCurvePoints(depth)});
+        return true;
+      case Event::object_end:
+      case Event::array_end:
+        if (!open_.empty()) open_.pop_back();
+        return true;
+      case Event::key:
+        // Only the two levels that name a curve's points are kept.
+        if (depth <= 2) {
+          keys_.resize(3);
+          keys_[static_cast<std::size_t>(depth)] =
+              parsed.is_string() ? parsed.get<std::string>() : "";
+        }
+        return true;
+      case Event::value:
+        // A member of an object counts once, by its value, not its key.
+        Count();
+        return true;
+    }
+    return true;
+  }
+
+ private:
+  struct Open {
+    std::size_t values;
+    bool curvePoints;  // "curve": {"temperaturesK": [...], "signal": [...]}
+  };
+
+  void Count() {
+    if (open_.empty()) return;
+    Open& top = open_.back();
+    if (++top.values > (top.curvePoints ? kMaxCurveValues : kMaxOtherValues)) throw BeyondBounds{};
+  }
+
+  // An array that opens at `depth` as the value of a key at depth 2 under
+  // "curve" at depth 1.
+  bool IsCurvePoints(int depth) const {
+    if (depth != 2 || keys_.size() < 3) return false;
+    return keys_[1] == "curve" && (keys_[2] == "temperaturesK" || keys_[2] == "signal");
+  }
+
+  std::vector<Open> open_;
+  std::vector<std::string> keys_;  // the key last met at each depth
+};
+
 }  // namespace
 
 SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
-  const json document = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  json document;
+  try {
+    document = json::parse(text.begin(), text.end(), BoundsCheck(), /*allow_exceptions=*/false);
+  } catch (const BeyondBounds&) {
+    return SavedAnalysisRefusal::kBeyondBounds;
+  }
   if (document.is_discarded()) return SavedAnalysisRefusal::kNotJson;
   if (!document.is_object() || Text(Member(document, "format")) != kFormat)
     return SavedAnalysisRefusal::kNotAnAnalysis;

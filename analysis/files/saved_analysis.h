@@ -9,7 +9,8 @@
 // empty, a flag as off, a number as 0 (the peak count and a result's values
 // as absent), an unknown order or background name as the default. What makes a file
 // unusable is refused: not JSON, no format marker, a number beyond a double,
-// and a run's curve that is too short, uneven or not strictly ascending.
+// a run's curve that is too short, uneven or not strictly ascending, and
+// nesting or lengths no analysis has (before the document is built).
 #pragma once
 
 #include <optional>
@@ -76,6 +77,9 @@ enum class SavedAnalysisRefusal {
   kCurveTooShort,       // fewer than kMinCurvePoints embedded points
   kCurveUneven,         // temperatures and signal differ in length
   kCurveNotAscending,   // temperatures not strictly increasing
+  kBeyondBounds,        // nested deeper than 8, or a list or object longer than any
+                        // analysis holds (1000 values; a curve's points as many as a
+                        // curve file can hold): refused while parsing
 };
 
 using SavedAnalysisRead = std::variant<SavedAnalysis, SavedAnalysisRefusal>;

@@ -7,12 +7,15 @@ namespace tsc::analysis::fit {
 
 namespace {
 
-std::unique_ptr<CurveTerm> MakeNone(double, double) { return nullptr; }
-std::unique_ptr<CurveTerm> MakeLinear(double firstK, double) {
+std::unique_ptr<CurveTerm> MakeNone(double, double, double) { return nullptr; }
+std::unique_ptr<CurveTerm> MakeLinear(double firstK, double, double) {
   return std::make_unique<TermOf<LinearBackground>>(LinearBackground{firstK});
 }
-std::unique_ptr<CurveTerm> MakeExponential(double, double lastK) {
+std::unique_ptr<CurveTerm> MakeExponential(double, double lastK, double) {
   return std::make_unique<TermOf<ExponentialBackground>>(ExponentialBackground{lastK});
+}
+std::unique_ptr<CurveTerm> MakeBlackbody(double, double lastK, double boltzmannEvPerK) {
+  return std::make_unique<TermOf<BlackbodyBackground>>(BlackbodyBackground{lastK, boltzmannEvPerK});
 }
 
 const std::vector<BackgroundModel>& Table() {
@@ -24,6 +27,9 @@ const std::vector<BackgroundModel>& Table() {
     rows.push_back({BackgroundKind::kExponential, text::kFitBackgroundExponential,
                     {text::kFitParamOffset, text::kFitParamExpHeight, text::kFitParamExpScale},
                     &MakeExponential});
+    rows.push_back({BackgroundKind::kBlackbody, text::kFitBackgroundBlackbody,
+                    {text::kFitParamOffset, text::kFitParamExpHeight, text::kFitParamBlackbodyEnergy},
+                    &MakeBlackbody});
     return rows;
   }();
   return table;

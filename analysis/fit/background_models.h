@@ -2,7 +2,11 @@
 // The backgrounds a fit can add under its peaks, as a table. The linear one
 // is a + m·(T − T0) with T0 the first fitted temperature; the exponential one
 // a + h·exp((T − Tend)/w), with h its height above a at the last fitted
-// temperature, which keeps h on the scale of the data whatever w is.
+// temperature, which keeps h on the scale of the data whatever w is. The
+// thermal one (the heater's and sample's incandescence, which a reader
+// records above ~600 K) c + a·exp(−Eb/kT), written as
+// c + h·exp(Eb/k·(1/Tend − 1/T)) with h its height above c at Tend for the
+// same reason.
 #pragma once
 
 #include "analysis/fit/curve_term.h"
@@ -35,6 +39,25 @@ struct ExponentialBackground {
   }
 };
 
+struct BlackbodyBackground {
+  static constexpr int kParameters = 3;
+  double lastK;
+  double boltzmannEvPerK;
+  template <typename T>
+  auto Prepare(const T* p) const {
+    return [p, inverseLast = 1.0 / lastK, k = boltzmannEvPerK](double tempK) {
+      using std::exp;
+      return p[0] + p[1] * exp(p[2] / k * (inverseLast - 1.0 / tempK));
+    };
+  }
+};
+
+// Bounds of the thermal background's Eb (eV): the emission of a grey body
+// seen through a reader's filters rises with 0.5–4 eV over 500–800 K.
+inline constexpr double kMinBlackbodyEnergyEv = 0.5;
+inline constexpr double kMaxBlackbodyEnergyEv = 4.0;
+inline constexpr double kBlackbodyStartEnergyEv = 1.5;
+
 // Bounds of the exponential's temperature scale w (K): narrower than a peak
 // it would fit one, wider than this it is a straight line.
 inline constexpr double kMinBackgroundScaleK = 5.0;
@@ -45,9 +68,15 @@ struct BackgroundModel {
   const char* name;  // Japanese
   std::vector<const char*> parameterNames;
   // Empty for no background.
-  std::unique_ptr<CurveTerm> (*makeTerm)(double firstK, double lastK);
+  std::unique_ptr<CurveTerm> (*makeTerm)(double firstK, double lastK, double boltzmannEvPerK);
 };
 
 const BackgroundModel& BackgroundModelFor(BackgroundKind kind);
+
+// Whether the background's parameter `index` keeps its unit (K, eV) when the
+// curve is scaled, rather than the curve's unit.
+inline bool BackgroundScaleFree(BackgroundKind kind, std::size_t index) {
+  return (kind == BackgroundKind::kExponential || kind == BackgroundKind::kBlackbody) && index == 2;
+}
 
 }  // namespace tsc::analysis::fit

@@ -104,11 +104,36 @@ std::vector<double> AreaShares(const Setup& setup, const Parameters& params,
   return areas;
 }
 
+// A term no trap could give (see kMinTrapReducedEnergy) below 0.3 eV, or
+// one pressed on the lowest energy; under a rising background (exponential, thermal) also
+// a peak whose maximum lies beyond the last point: it only takes a share of
+// the rise (the quartz curves to 723 K: a "peak" at 736 K).
+bool TooBroadForTrap(const Setup& setup, const std::vector<double>& block,
+                     double boltzmannEvPerK) {
+  const BackgroundKind kind = setup.backgroundModel->kind;
+  const bool rising = kind == BackgroundKind::kExponential || kind == BackgroundKind::kBlackbody;
+  return block[kEnergy] <= kMinEnergyEv * (1.0 + 1e-9) ||
+         (block[kEnergy] < kMaxBroadTermEnergyEv &&
+          block[kEnergy] / (boltzmannEvPerK * block[kTm]) < kMinTrapReducedEnergy) ||
+         (rising && block[kTm] > setup.temperaturesK.back());
+}
+
+bool AnyTooBroad(const Setup& setup, const Parameters& params, double boltzmannEvPerK) {
+  return std::any_of(params.peaks.begin(), params.peaks.end(), [&](const auto& block) {
+    return TooBroadForTrap(setup, block, boltzmannEvPerK);
+  });
+}
+
 // Every peak carries area, sits on no bound of its place or energy, and lies
 // at least a quarter of a peak width from the others (width about
 // 2.5·kTm²/E); otherwise the data cannot tell it apart. A floor is exempt
 // from the bounds and the spacing.
-bool AllResolved(const Setup& setup, const Parameters& params, double boltzmannEvPerK) {
+// With `refuseBroad`, a term too broad for a trap also counts as not
+// resolved: once such terms have become the background the count does not
+// bring them back. Before, they may guide the count (a floor, a plateau
+// under sharp peaks) and are taken out afterwards.
+bool AllResolved(const Setup& setup, const Parameters& params, double boltzmannEvPerK,
+                 bool refuseBroad = false) {
   for (double share : AreaShares(setup, params, boltzmannEvPerK)) {
     if (share < 1e-3) return false;
   }
@@ -119,6 +144,8 @@ bool AllResolved(const Setup& setup, const Parameters& params, double boltzmannE
   const Held onBounds = OnBounds(setup, params);
   for (std::size_t k = 0; k < params.peaks.size(); ++k) {
     if (floor[k]) continue;
+    // No trap, so no evidence for one more (it becomes a background).
+    if (refuseBroad && TooBroadForTrap(setup, params.peaks[k], boltzmannEvPerK)) return false;
     for (int index : onBounds[k]) {
       if (index == kTm || index == kEnergy) return false;
     }
@@ -129,7 +156,11 @@ bool AllResolved(const Setup& setup, const Parameters& params, double boltzmannE
       const auto width = [&](const std::vector<double>& block) {
         return 2.5 * boltzmannEvPerK * block[kTm] * block[kTm] / block[kEnergy];
       };
-      const double narrower = std::min(width(params.peaks[a]), width(params.peaks[b]));
+      const double wa = width(params.peaks[a]), wb = width(params.peaks[b]);
+      const double narrower = std::min(wa, wb);
+      // A broad peak beneath a sharp one is told apart by its width
+      // (Refglow003, 004: 0.6–0.7 eV under a 1.9 eV peak at the same Tm).
+      if (std::max(wa, wb) > 2.0 * narrower) continue;
       if (std::fabs(params.peaks[a][kTm] - params.peaks[b][kTm]) < 0.25 * narrower) return false;
     }
   }
@@ -153,14 +184,14 @@ class StartFrom {
 
 // The automatic count: one more peak at a time while the BIC falls.
 Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartFrom& startFrom,
-                   std::vector<PeakCountTrial>& trials) {
+                   std::vector<PeakCountTrial>& trials, bool refuseBroad = false) {
   const double boltzmannEvPerK = solves.boltzmannEvPerK();
   const int pointCount = static_cast<int>(setup.data.size());
   double bic = Bic(setup, best.outcome.cost, FreeParametersOf(setup, best.params));
   trials.push_back({static_cast<int>(best.params.peaks.size()),
                     bic,
                     FomOf(setup, best.params),
-                    AllResolved(setup, best.params, boltzmannEvPerK),
+                    AllResolved(setup, best.params, boltzmannEvPerK, refuseBroad),
                     false,
                     {StartValuesOf(setup, best.start)}});
   // No test of the residual against the noise here: on curves whose
@@ -178,7 +209,7 @@ Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartF
     const double ceiling = ceilingOf(more);
     Fitted next = Attempt(solves, std::move(more), best.outcome.cost, nullptr, false, ceiling);
     double nextBic = Bic(setup, next.outcome.cost, FreeParametersOf(setup, next.params));
-    bool resolved = AllResolved(setup, next.params, boltzmannEvPerK);
+    bool resolved = AllResolved(setup, next.params, boltzmannEvPerK, refuseBroad);
     std::vector<std::vector<PeakStartValues>> solveStarts = {StartValuesOf(setup, next.start)};
     // A fall of the BIC by more than 2 is positive evidence for the
     // larger model (Kass and Raftery); less is a tie the fewer peaks win.
@@ -201,7 +232,7 @@ Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartF
         if (onFloor.outcome.usable && (!next.outcome.usable || floorBic < nextBic)) {
           next = std::move(onFloor);
           nextBic = floorBic;
-          resolved = AllResolved(setup, next.params, boltzmannEvPerK);
+          resolved = AllResolved(setup, next.params, boltzmannEvPerK, refuseBroad);
         }
       }
     }
@@ -215,25 +246,29 @@ Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartF
 }
 
 // `--peaks N`: peaks added where the residual is largest until there are N.
-Fitted GrowToCount(const Setup& setup, Solves& solves, Fitted best) {
+// A last solve that comes back to `home` ends there (see HomeCallback).
+Fitted GrowToCount(const Setup& setup, Solves& solves, Fitted best,
+                   const Parameters* home = nullptr) {
   const double boltzmannEvPerK = solves.boltzmannEvPerK();
   while (static_cast<int>(best.params.peaks.size()) < setup.peakCount && !solves.Stopped()) {
+    const bool last = static_cast<int>(best.params.peaks.size()) + 1 == setup.peakCount;
     best = Attempt(solves, AddPeakAtResidual(setup, best.params, best.params, boltzmannEvPerK),
-                   HUGE_VAL, nullptr,
-                   static_cast<int>(best.params.peaks.size()) + 1 < setup.peakCount);
+                   HUGE_VAL, last ? home : nullptr, !last);
   }
   return best;
 }
 
 // The first fit: from the exact start, the hand-given temperatures, or the
 // curve's peaks and the count asked for.
+// With `home`, the solve that reaches the count ends once it comes back
+// to that fit.
 Fitted FirstFit(const FitDescription& description, const Setup& setup, Solves& solves,
-                std::vector<PeakCountTrial>& trials) {
+                std::vector<PeakCountTrial>& trials, bool choose,
+                const Parameters* home = nullptr) {
   const StartFrom startFrom(setup, description.boltzmannEvPerK);
   const std::vector<double>& handStarts = description.startPeakTemperaturesK;
   if (!description.exactStartPeaks.empty()) return Attempt(solves, ExactStart(setup, description));
   if (!handStarts.empty()) return Attempt(solves, startFrom(handStarts));
-  const bool choose = description.choosePeakCount;
   const std::vector<PeakCandidate> found = FindPeakCandidates(setup.temperaturesK, setup.data);
   std::vector<double> temps;
   const double top = found.empty() ? 0.0 : found.front().height;
@@ -245,14 +280,15 @@ Fitted FirstFit(const FitDescription& description, const Setup& setup, Solves& s
     if (static_cast<int>(temps.size()) == setup.peakCount) break;
     temps.push_back(candidate.tmK);
   }
-  Fitted best = Attempt(solves, startFrom(temps), HUGE_VAL, nullptr,
-                        !choose && static_cast<int>(temps.size()) < setup.peakCount);
+  const bool whole = static_cast<int>(temps.size()) == setup.peakCount;
+  Fitted best = Attempt(solves, startFrom(temps), HUGE_VAL, whole ? home : nullptr,
+                        !choose && !whole);
   if (best.params.peaks.empty()) {
     best = Attempt(solves,
                    AddPeakAtResidual(setup, best.params, best.params, description.boltzmannEvPerK));
   }
   return choose ? ChooseCount(setup, solves, std::move(best), startFrom, trials)
-                : GrowToCount(setup, solves, std::move(best));
+                : GrowToCount(setup, solves, std::move(best), home);
 }
 
 // An escape from a local minimum, tried only while the residual still
@@ -341,15 +377,199 @@ void MoreStarts(const FitDescription& description, const Setup& setup, Solves& s
   }
 }
 
+// The straight line closest (least squares) to the terms `broad` add up to,
+// as a start of the linear background that replaces them.
+std::vector<double> LineThrough(const Setup& setup, const Parameters& broad) {
+  const std::vector<double> values = ModelScaled(setup, broad);
+  const double t0 = setup.temperaturesK.front();
+  double n = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double x = setup.temperaturesK[i] - t0;
+    n += 1.0;
+    sx += x;
+    sy += values[i];
+    sxx += x * x;
+    sxy += x * values[i];
+  }
+  const double det = n * sxx - sx * sx;
+  const double slope = det > 0.0 ? (n * sxy - sx * sy) / det : 0.0;
+  std::vector<double> line = {(sy - slope * sx) / n, slope};
+  ClampInside(BackgroundBounds(setup), line);
+  return line;
+}
+
+// Takes the terms of `best` too broad to be traps out and fits again with a
+// background in their place: the one asked for, else a linear one the fit
+// adds itself (Refglow007, 008: the flat peak at 0.05 eV under the curve; the
+// LiF curves' 0.28 eV first-order peak beneath four sharp ones). With
+// `--peaks N` or `--tm` the peaks grow back to their number. Returns the
+// energies taken out.
+std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description, Setup& setup,
+                                               Solves& solves, Fitted& best, bool& automatic,
+                                               std::vector<PeakCountTrial>& trials, bool choose) {
+  const double k = solves.boltzmannEvPerK();
+  automatic = false;
+  // A replica's refit keeps its terms; held parameters name peaks by rank.
+  if (!description.exactStartPeaks.empty() || !description.fixedParameters.empty()) return {};
+  if (!best.outcome.usable || solves.Stopped() || !AnyTooBroad(setup, best.params, k)) return {};
+  Parameters start, broad;
+  std::vector<double> energies;
+  for (const auto& block : best.params.peaks) {
+    if (TooBroadForTrap(setup, block, k)) {
+      broad.peaks.push_back(block);
+      energies.push_back(block[kEnergy]);
+    } else {
+      start.peaks.push_back(block);
+    }
+  }
+  const BackgroundModel* askedModel = setup.backgroundModel;
+  std::unique_ptr<CurveTerm> askedTerm;
+  if (!setup.backgroundTerm) {
+    askedTerm = std::move(setup.backgroundTerm);
+    setup.backgroundModel = &BackgroundModelFor(BackgroundKind::kLinear);
+    setup.backgroundTerm = setup.backgroundModel->makeTerm(setup.temperaturesK.front(),
+                                                           setup.temperaturesK.back(), k);
+    start.background = LineThrough(setup, broad);
+  } else if (setup.backgroundModel->kind == BackgroundKind::kLinear) {
+    start.background = best.params.background;
+  } else {
+    // A rising background shared the rise with the peak beyond the data:
+    // it starts afresh, on the rise.
+    start.background = FirstStart(setup, {}).background;
+  }
+  const int pointCount = static_cast<int>(setup.data.size());
+  if (start.peaks.empty()) start = AddPeakAtResidual(setup, start, start, k);
+  Fitted moved;
+  if (ParametersOf(setup, start) < pointCount) moved = Attempt(solves, std::move(start));
+  if (!moved.outcome.usable) {
+    // Nothing better to offer: the fit stays as it was.
+    setup.backgroundModel = askedModel;
+    setup.backgroundTerm = std::move(askedTerm);
+    return {};
+  }
+  // A peak that the broad terms held in shape may flatten once they are
+  // gone (the plateau of the quartz curves between their peaks): out as well.
+  for (int pass = 0; pass < 2 && AnyTooBroad(setup, moved.params, k) && !solves.Stopped();
+       ++pass) {
+    Parameters again = moved.params;
+    again.peaks.clear();
+    for (const auto& block : moved.params.peaks) {
+      if (TooBroadForTrap(setup, block, k)) {
+        energies.push_back(block[kEnergy]);
+      } else {
+        again.peaks.push_back(block);
+      }
+    }
+    if (again.peaks.empty()) break;  // nothing but broad terms: the fit keeps one
+    Fitted next = Attempt(solves, std::move(again));
+    if (!next.outcome.usable) break;
+    moved = std::move(next);
+  }
+  // Peaks grow back to the count there was (with `--peaks N`, N); the
+  // automatic count keeps them only where the BIC says so.
+  const int most = setup.peakCount;
+  const int target = choose ? static_cast<int>(best.params.peaks.size()) : setup.peakCount;
+  if (static_cast<int>(moved.params.peaks.size()) < target) {
+    Parameters more = AddPeakAtResidual(setup, moved.params, moved.params, k);
+    if (ParametersOf(setup, more) < pointCount) {
+      setup.peakCount = target;
+      Fitted grown = GrowToCount(setup, solves, moved);
+      setup.peakCount = most;
+      const auto bicOf = [&](const Fitted& fitted) {
+        return Bic(setup, fitted.outcome.cost, FreeParametersOf(setup, fitted.params));
+      };
+      if (grown.outcome.usable && !AnyTooBroad(setup, grown.params, k) &&
+          ParametersOf(setup, grown.params) < pointCount &&
+          (!choose || (bicOf(grown) < bicOf(moved) - 2.0 && AllResolved(setup, grown.params, k, true)))) {
+        moved = std::move(grown);
+      }
+    }
+  }
+  if (choose) {
+    // The count goes on with the background. Its first trial is `moved`
+    // itself, listed already as the count it started from.
+    std::vector<PeakCountTrial> more;
+    moved = ChooseCount(setup, solves, std::move(moved), StartFrom(setup, k), more, true);
+    if (!more.empty()) trials.insert(trials.end(), more.begin() + 1, more.end());
+  }
+  // No escape moves here: they doubled the time of Refglow003's five peaks
+  // for 0.02 points of FOM.
+  best = std::move(moved);
+  automatic = askedModel->kind == BackgroundKind::kNone;
+  return energies;
+}
+
+// The setup's background set to `model` (its term made afresh).
+void SetBackgroundModel(Setup& setup, const BackgroundModel* model, double boltzmannEvPerK) {
+  setup.backgroundModel = model;
+  setup.backgroundTerm = model->makeTerm(setup.temperaturesK.front(), setup.temperaturesK.back(),
+                                         boltzmannEvPerK);
+}
+
 }  // namespace
 
 CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setup, Solves& solves,
                    std::vector<PeakCountTrial>& trials) {
-  Fitted best = FirstFit(description, setup, solves, trials);
+  const bool choose = description.choosePeakCount && description.startPeakTemperaturesK.empty() &&
+                      description.exactStartPeaks.empty();
+  Fitted best = FirstFit(description, setup, solves, trials, choose);
+  std::optional<Fitted> asked;  // the chosen count as `--peaks K` fits it
+  // Only for a fixed order: with b (or R, α, σE) fitted the two agreed on
+  // every shipped curve, and the second search cost a third more.
+  if (choose && setup.peakModel->fixedOrder && best.outcome.usable &&
+      best.params.peaks.size() > 1 && !solves.Stopped()) {
+    // The count the criterion chose, fitted as `--peaks K` fits it (from the
+    // K highest maxima and shoulders): growing one peak at a time can settle
+    // in a poorer minimum (Refglow005 first order, five peaks: 1.912 %
+    // against 1.198 %). The better of the two is kept below, once each has
+    // had its broad terms made background.
+    const int most = setup.peakCount;
+    setup.peakCount = static_cast<int>(best.params.peaks.size());
+    std::vector<PeakCountTrial> none;
+    // Ended where it comes back to the chosen fit: the same minimum
+    // costs only its approach.
+    Fitted fitted = FirstFit(description, setup, solves, none, false, &best.params);
+    setup.peakCount = most;
+    if (fitted.outcome.usable && !fitted.outcome.returned &&
+        fitted.params.peaks.size() == best.params.peaks.size()) {
+      asked = std::move(fitted);
+    }
+  }
   if (description.exactStartPeaks.empty()) Escape(setup, solves, best);
   int startsTried = solves.Cancelled() ? 0 : 1;
 
   MoreStarts(description, setup, solves, best, startsTried);
+
+  const double k = solves.boltzmannEvPerK();
+  const BackgroundModel* askedModel = setup.backgroundModel;
+  bool automatic = false;
+  std::vector<double> broadEnergies =
+      TakeBroadTermsAsBackground(description, setup, solves, best, automatic, trials, choose);
+  if (asked && !solves.Stopped()) {
+    // Each with its broad terms made background as `--peaks K` would; the
+    // lower BIC wins (the two may differ in their background).
+    const BackgroundModel* chosenModel = setup.backgroundModel;
+    SetBackgroundModel(setup, askedModel, k);
+    const int most = setup.peakCount;
+    setup.peakCount = static_cast<int>(asked->params.peaks.size());
+    bool askedAutomatic = false;
+    std::vector<PeakCountTrial> none;
+    std::vector<double> askedEnergies =
+        TakeBroadTermsAsBackground(description, setup, solves, *asked, askedAutomatic, none, false);
+    setup.peakCount = most;
+    const BackgroundModel* fittedModel = setup.backgroundModel;
+    const auto bicOf = [&](const Fitted& fitted) {
+      return Bic(setup, fitted.outcome.cost, FreeParametersOf(setup, fitted.params));
+    };
+    const double askedBic = bicOf(*asked);
+    SetBackgroundModel(setup, chosenModel, k);
+    if (asked->outcome.usable && askedBic < bicOf(best)) {
+      SetBackgroundModel(setup, fittedModel, k);
+      best = std::move(*asked);
+      automatic = askedAutomatic;
+      broadEnergies = std::move(askedEnergies);
+    }
+  }
 
   // The winning escape move converged loosely: finish it.
   if (best.outcome.usable && best.outcome.loose && !solves.Stopped()) {
@@ -360,6 +580,29 @@ CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setu
       best.outcome.cost = polishedOutcome.cost;
       best.outcome.converged = polishedOutcome.converged;
       best.outcome.iterations += polishedOutcome.iterations;
+    }
+  }
+
+  // A fit that ended with a parameter on a bound may have been held there by
+  // the staged holds: one more solve from it, free, may leave the bound
+  // (Refglow008 --peaks 5: three orders at 2.5, SciPy from the same start
+  // 0.670 % against 0.691 %).
+  if (best.outcome.usable && !solves.Stopped() && AnyHeld(OnBounds(setup, best.params))) {
+    Fitted freed = Attempt(solves, best.params);
+    if (freed.outcome.usable && freed.outcome.cost < best.outcome.cost * (1.0 - 1e-6)) {
+      freed.start = best.start;
+      best = std::move(freed);
+    }
+  }
+
+  // The absolute loss from the least-squares fit: Σ|y − ŷ| falls from there,
+  // and with it the FOM.
+  if (description.loss == LossKind::kAbsolute && best.outcome.usable && !solves.Stopped()) {
+    setup.shape.loss = LossKind::kAbsolute;
+    Fitted refit = Attempt(solves, best.params);
+    if (refit.outcome.usable) {
+      refit.start = best.start;
+      best = std::move(refit);
     }
   }
 
@@ -375,7 +618,7 @@ CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setu
     refit.start = best.start;
     best = refit;
   }
-  return {std::move(best), startsTried};
+  return {std::move(best), startsTried, std::move(broadEnergies), automatic};
 }
 
 }  // namespace tsc::analysis::fit::detail

@@ -17,6 +17,10 @@ namespace tsc::analysis::fit::detail {
 struct CountSearch {
   Fitted best;
   int startsTried = 0;
+  // Energies of the terms taken for a background; the background is then
+  // the automatic linear one when the description had none.
+  std::vector<double> broadEnergiesEv;
+  bool automaticBackground = false;
 };
 
 // Fills `trials` with each count the automatic count tried.

@@ -105,6 +105,11 @@ void FillPeaks(const FitDescription& description, const Setup& setup, const Para
       if (std::isfinite(charge) && std::isfinite(density)) {
         peak.chargeC = charge;
         peak.trapDensityPerCm2 = density;
+      } else {
+        // Left out, but said: a tiny --area once made Nt vanish in silence.
+        result.warnings.push_back(fmt::format(text::kFitChargeOutOfRange,
+                                              std::to_string(result.peaks.size() + 1),
+                                              Num(peak.tmK)));
       }
     }
     // A general-order peak that settles at b = 1 is a first-order peak, not
@@ -266,10 +271,10 @@ void AssembleResult(const FitDescription& description, Setup& setup, const Solve
   if (!haveCov) result.warnings.push_back(text::kFitNoCovariance);
   FillPeaks(description, setup, params, haveCov ? &cov->peaks : nullptr, variance, fixed, result);
 
-  // Background parameters in the curve's units (the exponential's scale in K).
+  // Background parameters in the curve's units (the exponential's scale in
+  // K, the thermal one's energy in eV).
   for (std::size_t i = 0; i < params.background.size(); ++i) {
-    const bool isScale = setup.backgroundModel->kind == BackgroundKind::kExponential && i == 2;
-    const double unit = isScale ? 1.0 : setup.scale;
+    const double unit = BackgroundScaleFree(setup.backgroundModel->kind, i) ? 1.0 : setup.scale;
     result.backgroundParameters.push_back(params.background[i] * unit);
     std::optional<double> sigma;
     if (haveCov) {

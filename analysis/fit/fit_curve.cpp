@@ -49,6 +49,23 @@ FitResult FitCurve(const FitDescription& description) {
     return RefusedFit<FitResult>(fmt::format(text::kFitTooFewPoints, std::to_string(pointCount),
                                              std::to_string(ParameterCount(setup))));
   }
+  // Memory by the count of points and parameters, decided before the
+  // solver allocates: the automatic count stays below the bound (saying
+  // so), any other count beyond it is refused.
+  const auto entries = [&] { return static_cast<double>(pointCount) * ParameterCount(setup); };
+  bool cappedByMemory = false;
+  if (choose) {
+    while (setup.peakCount > 1 && entries() > kMaxFitEntries) {
+      --setup.peakCount;
+      cappedByMemory = true;
+    }
+  }
+  const int mostPeaks = setup.peakCount;
+  if (entries() > kMaxFitEntries) {
+    return RefusedFit<FitResult>(fmt::format(
+        text::kFitTooLarge, std::to_string(pointCount), std::to_string(ParameterCount(setup)),
+        fmt::format("{:.0f}", entries()), fmt::format("{:.0f}", kMaxFitEntries)));
+  }
   for (double tm : handStarts) {
     if (!std::isfinite(tm) || tm < setup.temperaturesK.front() || tm > setup.temperaturesK.back()) {
       return RefusedFit<FitResult>(fmt::format(text::kFitStartOutside, Num(tm),
@@ -61,8 +78,22 @@ FitResult FitCurve(const FitDescription& description) {
   result.background = description.background;
   result.pointCount = pointCount;
   Solves solves(setup, description);
-  const CountSearch search = SearchCountAndEscapes(description, setup, solves, result.peakCountTrials);
+  const CountSearch search = SearchCountAndEscapes(
+      description, setup, solves, result.peakCountTrials);
+  result.background = setup.backgroundModel->kind;
+  result.backgroundAutomatic = search.automaticBackground;
   AssembleResult(description, setup, solves, search.best, search.startsTried, result);
+  if (!search.broadEnergiesEv.empty() && result.Usable()) {
+    result.warnings.push_back(
+        fmt::format(fmt::runtime(search.automaticBackground ? text::kFitAutomaticBackground
+                                                            : text::kFitBroadTermsToBackground),
+                    Num(kMinTrapReducedEnergy),
+                    Num(search.broadEnergiesEv.front()), setup.backgroundModel->name));
+  }
+  if (cappedByMemory) {
+    result.warnings.push_back(fmt::format(text::kFitCountCappedByPoints, std::to_string(mostPeaks),
+                                          std::to_string(pointCount)));
+  }
   stamp(result);
   return result;
 }

@@ -15,9 +15,29 @@
 namespace tsc::analysis::fit {
 
 using analysis::PeakOrder;
-enum class BackgroundKind { kNone, kLinear, kExponential };
+enum class BackgroundKind { kNone, kLinear, kExponential, kBlackbody };
 
 inline constexpr int kMaxPeaks = 15;
+// The most points × parameters one fit takes on. The solver holds several
+// such arrays at once (the slopes, the two last evaluations, its own
+// factorisation): about 60 bytes an entry, so this bounds a fit near
+// 750 MB. A curve of 1.8 M points fits one peak of four parameters; the
+// automatic count stops below the bound, a count asked for beyond it is
+// refused with the numbers.
+inline constexpr double kMaxFitEntries = 12e6;
+
+// A term whose E/kTm lies below this is no trap: it would need a frequency
+// factor below ~1e4 1/s (E/kTm = ln(s·kTm²/(βE)), physical s 1e8–1e16 give
+// 20–60). Such a term below kMaxBroadTermEnergyEv (a flat peak following the
+// curve's floor, a broad one on the lowest energy) is a background, and the
+// fit takes it as one.
+inline constexpr double kMinTrapReducedEnergy = 12.0;
+// Only terms below this energy are taken for a background: broader ones
+// above it (0.3–0.4 eV under the quartz curves' peaks at 500–650 K, 0.38 eV
+// under Refglow003's) follow a spread of traps the data do show, and the fit
+// is far poorer without them (quartz: FOM 0.9 % against 5 %).
+inline constexpr double kMaxBroadTermEnergyEv = 0.3;
+
 
 // Turns the fitted areas of a TSC curve into charges and trap densities.
 struct TscScale {

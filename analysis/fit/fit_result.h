@@ -124,6 +124,10 @@ struct FitResult : FitOutcome {
 
   PeakOrder order = PeakOrder::kGeneral;
   BackgroundKind background = BackgroundKind::kNone;
+  // The fit chose the background itself: terms too broad to be traps
+  // (below kMaxBroadTermEnergyEv with E/kTm below kMinTrapReducedEnergy, or
+  // on the lowest energy) became a linear background.
+  bool backgroundAutomatic = false;
   std::vector<double> backgroundParameters;  // see BackgroundModel for their meaning
   std::vector<std::optional<double>> backgroundSigmas;
   std::vector<PeakFit> peaks;  // sorted by Tm

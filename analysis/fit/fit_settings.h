@@ -26,12 +26,16 @@ enum class LossKind {
   kLinear,  // least squares
   kHuber,   // quadratic within the scale, linear beyond
   kCauchy,  // logarithmic beyond the scale: outliers barely count
+  // A smooth L1: Huber at a tenth of the noise, so that nearly every point
+  // counts by |r|. Minimises Σ|y − ŷ|, the FOM's numerator, as tgcd does.
+  kAbsolute,
 };
 
 // Default scales of the robust losses in noise standard deviations (95 %
 // efficiency for Gaussian noise).
 inline constexpr double kHuberScaleSigmas = 1.345;
 inline constexpr double kCauchyScaleSigmas = 2.385;
+inline constexpr double kAbsoluteScaleSigmas = 0.1;
 
 // Points below this share of the curve's top are weighted as if at it, so
 // that zero counts do not get an infinite weight.

@@ -7,6 +7,7 @@
 #include "analysis/fit/fit_settings.h"
 #include "analysis/common/message_fill.h"
 #include "analysis/common/tm_order.h"
+#include "analysis/common/value_text.h"
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
 
@@ -20,11 +21,7 @@
 
 namespace tsc::analysis::fit::detail {
 
-std::string Num(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", v);
-  return buffer;
-}
+std::string Num(double v) { return SignificantText(v, 6); }
 std::vector<double*> Blocks(Parameters& params) {
   std::vector<double*> blocks;
   for (auto& peak : params.peaks) blocks.push_back(peak.data());
@@ -49,6 +46,10 @@ std::vector<Bound> BackgroundBounds(const Setup& setup) {
       return {{0, -kMaxHeight, kMaxHeight},
               {1, 0.0, kMaxHeight},
               {2, kMinBackgroundScaleK, kMaxBackgroundScaleK}};
+    case BackgroundKind::kBlackbody:
+      return {{0, -kMaxHeight, kMaxHeight},
+              {1, 0.0, kMaxHeight},
+              {2, kMinBlackbodyEnergyEv, kMaxBlackbodyEnergyEv}};
     case BackgroundKind::kNone:
       break;
   }
@@ -155,6 +156,9 @@ Parameters FirstStart(const Setup& setup, const std::vector<StartPeak>& starts) 
     case BackgroundKind::kExponential:
       params.background = {first, std::max(last - first, 0.01), 30.0};
       break;
+    case BackgroundKind::kBlackbody:
+      params.background = {first, std::max(last - first, 0.01), kBlackbodyStartEnergyEv};
+      break;
     case BackgroundKind::kNone:
       break;
   }
@@ -211,6 +215,7 @@ std::optional<std::string> CheckAndSelect(const FitDescription& description, Set
   const auto intensities = std::span(description.intensities).subspan(within.first, within.Size());
   setup.temperaturesK.assign(temperatures.begin(), temperatures.end());
   setup.data.assign(intensities.begin(), intensities.end());
+  if (auto message = CheckTemperatureSpan(setup.temperaturesK)) return message;
   const auto [minIt, maxIt] = std::minmax_element(setup.data.begin(), setup.data.end());
   const double top = std::max(std::fabs(*minIt), std::fabs(*maxIt));
   if (!(*maxIt - *minIt > 1e-9 * top)) return std::string(text::kFitFlatCurve);
@@ -287,7 +292,8 @@ std::optional<std::string> Prepare(const FitDescription& description, Setup& set
   setup.backgroundModel = &BackgroundModelFor(description.background);
   setup.peakTerm = setup.peakModel->makeTerm(description.boltzmannEvPerK);
   setup.backgroundTerm =
-      setup.backgroundModel->makeTerm(setup.temperaturesK.front(), setup.temperaturesK.back());
+      setup.backgroundModel->makeTerm(setup.temperaturesK.front(), setup.temperaturesK.back(),
+                                      description.boltzmannEvPerK);
   const double span = setup.temperaturesK.back() - setup.temperaturesK.front();
   setup.tmLowK = std::max(1.0, setup.temperaturesK.front() - 0.05 * span);
   setup.tmHighK = setup.temperaturesK.back() + 0.05 * span;
@@ -326,7 +332,8 @@ std::optional<std::string> Prepare(const FitDescription& description, Setup& set
     for (const Bound& bound : PeakBounds(setup)) {
       if (bound.index != *index) continue;
       if (!(fixed.value / unit >= bound.low && fixed.value / unit <= bound.high)) {
-        return fmt::format(text::kFitFixOutOfBounds, fixed.name, Num(fixed.value),
+        // The value as typed, to the last digit (8.0000001 is not 8).
+        return fmt::format(text::kFitFixOutOfBounds, fixed.name, fmt::format("{}", fixed.value),
                            Num(bound.low * unit), Num(bound.high * unit));
       }
     }
@@ -343,14 +350,18 @@ std::optional<std::string> Prepare(const FitDescription& description, Setup& set
 
   if (description.weighting == Weighting::kPoisson)
     setup.shape.weights = PoissonWeights(setup.scaled, 1.0);
-  setup.shape.loss = description.loss;
+  // The absolute loss refines the least-squares fit (see SearchPeaks): from
+  // its own start the search took poorer minima (Refglow005: 0.932 % against
+  // least squares' 0.882 %).
+  setup.shape.loss = description.loss == LossKind::kAbsolute ? LossKind::kLinear : description.loss;
   if (!(description.lossScaleSigmas >= 0.0 && description.lossScaleSigmas <= 1e6)) {
     return fmt::format(text::kFitBadOption, "lossScaleSigmas");
   }
   if (description.loss != LossKind::kLinear) {
     const double sigmas = description.lossScaleSigmas > 0.0      ? description.lossScaleSigmas
-                          : description.loss == LossKind::kHuber ? kHuberScaleSigmas
-                                                                 : kCauchyScaleSigmas;
+                          : description.loss == LossKind::kHuber    ? kHuberScaleSigmas
+                          : description.loss == LossKind::kAbsolute ? kAbsoluteScaleSigmas
+                                                                    : kCauchyScaleSigmas;
     // A noise-free curve has no noise to scale by: a millionth of the top.
     setup.shape.scale =
         std::max(sigmas * RobustNoiseSigma(setup.scaled, setup.shape.weights), 1e-6);
@@ -369,8 +380,8 @@ Parameters ExactStart(const Setup& setup, const FitDescription& description) {
   if (description.exactStartBackground.size() == params.background.size() &&
       !params.background.empty()) {
     for (std::size_t i = 0; i < params.background.size(); ++i) {
-      const bool isScale = setup.backgroundModel->kind == BackgroundKind::kExponential && i == 2;
-      params.background[i] = description.exactStartBackground[i] / (isScale ? 1.0 : setup.scale);
+      params.background[i] = description.exactStartBackground[i] /
+                             (BackgroundScaleFree(setup.backgroundModel->kind, i) ? 1.0 : setup.scale);
     }
     ClampInside(BackgroundBounds(setup), params.background);
   }

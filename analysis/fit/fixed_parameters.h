@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Parameters a fit holds at given values (--fix b=1,E@2=1.25): their names,
-// reading them from a command line, and checking them against a model.
+// Parameters a fit holds at given values: their names and checking them
+// against a model. (tsc-cli reads them from --fix b=1,E@2=1.25:
+// tools/cli/option_values.h.)
 #pragma once
 
 #include "analysis/fit/fit_description.h"
@@ -19,12 +20,6 @@ std::optional<int> FixableIndex(std::string_view name, PeakOrder order);
 std::string FixableNames(PeakOrder order);
 // The name of a block index for `order` (the inverse of FixableIndex).
 std::string FixableName(int index, PeakOrder order);
-
-// Reads "NAME=VALUE" and "NAME@PEAK=VALUE" items separated by commas into
-// `out` (appending). A Japanese message for the first item it cannot read.
-// Names are not checked here: that needs the model.
-std::optional<std::string> ReadFixedParameters(std::string_view text,
-                                               std::vector<FixedParameter>& out);
 
 // A Japanese message when a fixed parameter names no parameter of the
 // model, a peak beyond the peaks to fit, a value outside the bounds the fit

@@ -3,7 +3,9 @@
 
 #include "analysis/fit/fit_bounds.h"
 #include "analysis/fit/fit_covariance.h"
+#include "analysis/fit/background_models.h"
 #include "analysis/fit/fit_curve.h"
+#include "analysis/fit/fit_setup.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/fit/peak_shape.h"
 #include "analysis/fit/residual_sums.h"
@@ -31,11 +33,7 @@ enum SharedParameter { kSharedEnergy = 0, kSharedLogS = 1, kSharedOrder = 2 };
 
 constexpr double kMinLogS = -10.0, kMaxLogS = 150.0;  // about 5e-5 to 1e65 1/s
 
-std::string Num(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", v);
-  return buffer;
-}
+using detail::Num;
 
 // The peak condition f(ln Tm) = (value, d/d ln T), falling through zero, is
 // solved for ln Tm by Newton steps kept inside a bracket that bisection
@@ -123,26 +121,47 @@ struct Curve {
 };
 
 // The residuals of one curve: its peaks from the shared blocks and its own
-// heights, minus its scaled data. Blocks: shared 0, Im 0, shared 1, Im 1, ...
+// heights, plus its own background when it has one, minus its scaled data.
+// Blocks: shared 0, Im 0, shared 1, Im 1, ..., then the background's.
 class GlobalCurveCost final : public ceres::CostFunction {
  public:
   // model: null for the kinetic orders, else the table's row whose peaks
   // this curve's are (R or α shared in b's place).
   GlobalCurveCost(const Curve& curve, int peaks, int sharedSize, std::optional<double> fixedOrder,
-                  double boltzmannEvPerK, double* modelValues, const PeakModel* model = nullptr)
+                  double boltzmannEvPerK, double* modelValues, const PeakModel* model,
+                  std::unique_ptr<CurveTerm> background)
       : curve_(curve), peaks_(peaks), shared_(sharedSize), fixedOrder_(fixedOrder),
         boltzmannEvPerK_(boltzmannEvPerK), modelValues_(modelValues), model_(model),
-        term_(model ? model->makeTerm(boltzmannEvPerK) : nullptr) {
+        term_(model ? model->makeTerm(boltzmannEvPerK) : nullptr),
+        background_(std::move(background)) {
     set_num_residuals(static_cast<int>(curve.scaled.size()));
     for (int p = 0; p < peaks; ++p) {
       mutable_parameter_block_sizes()->push_back(sharedSize);
       mutable_parameter_block_sizes()->push_back(1);
     }
+    if (background_) mutable_parameter_block_sizes()->push_back(background_->ParameterCount());
   }
 
   bool Evaluate(double const* const* parameters, double* residuals,
                 double** jacobians) const override {
-    if (model_) return EvaluateModel(parameters, residuals, jacobians);
+    const bool peaksOk = model_ ? EvaluateModel(parameters, residuals, jacobians)
+                                : EvaluateOrders(parameters, residuals, jacobians);
+    if (!peaksOk || !background_) return peaksOk;
+    // The background's values added, its slopes its own block's Jacobian.
+    const std::size_t n = curve_.scaled.size();
+    *modelValues_ += static_cast<double>(n);
+    std::vector<double> values(n);
+    double* slopes = jacobians ? jacobians[2 * peaks_] : nullptr;
+    if (!background_->Evaluate(parameters[2 * peaks_], curve_.temperaturesK, values.data(),
+                               slopes)) {
+      return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) residuals[i] += values[i];
+    return true;
+  }
+
+  bool EvaluateOrders(double const* const* parameters, double* residuals,
+                      double** jacobians) const {
     using Jet = ceres::Jet<double, 4>;
     const std::size_t n = curve_.scaled.size();
     *modelValues_ += static_cast<double>(n) * peaks_;
@@ -226,6 +245,7 @@ class GlobalCurveCost final : public ceres::CostFunction {
   double* modelValues_;
   const PeakModel* model_;
   std::unique_ptr<CurveTerm> term_;
+  std::unique_ptr<CurveTerm> background_;
 };
 
 GlobalFitResult Refuse(std::string message) {
@@ -247,7 +267,8 @@ struct GlobalProblem {
         model(!m.fixedOrder && !m.fourthIsOrder ? &m : nullptr),
         fixedOrder(m.fixedOrder),
         sharedSize(m.fixedOrder ? 2 : 3),
-        k(d.boltzmannEvPerK) {}
+        k(d.boltzmannEvPerK),
+        backgroundModel(BackgroundModelFor(d.background)) {}
 
   const GlobalFitDescription& description;
   const PeakModel& peakModel;
@@ -262,6 +283,11 @@ struct GlobalProblem {
   std::vector<Curve> curves;
   std::vector<std::vector<double>> shared;                // a block a peak
   std::vector<std::vector<std::vector<double>>> heights;  // [curve][peak]: Im / scale
+  // Each curve's own background in scaled units (empty without one), and
+  // its bounds.
+  const BackgroundModel& backgroundModel;
+  std::vector<detail::Bound> backgroundBounds;
+  std::vector<std::vector<double>> backgrounds;
 
   std::size_t Peaks() const { return shared.size(); }
   double OrderOf(std::size_t p) const { return fixedOrder ? *fixedOrder : shared[p][kSharedOrder]; }
@@ -273,6 +299,23 @@ struct GlobalProblem {
         .value_or(0.0);
   }
 };
+
+// The joint fit's memory bounded as one curve's (kMaxFitEntries), before
+// any curve is fitted.
+std::optional<std::string> TooLarge(const GlobalFitDescription& description, int sharedSize) {
+  double points = 0.0;
+  for (const GlobalCurve& curve : description.curves)
+    points += static_cast<double>(curve.temperaturesK.size());
+  const int peakCount = description.startPeakTemperaturesK.empty()
+                            ? description.peakCount
+                            : static_cast<int>(description.startPeakTemperaturesK.size());
+  const double parameters = static_cast<double>(std::max(peakCount, 1)) *
+                            static_cast<double>(sharedSize + static_cast<int>(description.curves.size()));
+  if (!(points * parameters > kMaxFitEntries)) return std::nullopt;
+  return fmt::format(text::kFitTooLarge, fmt::format("{:.0f}", points),
+                     fmt::format("{:.0f}", parameters), fmt::format("{:.0f}", points * parameters),
+                     fmt::format("{:.0f}", kMaxFitEntries));
+}
 
 // Setup: each curve alone first; its peaks give the start of the shared
 // ones. A refusal's message when a curve cannot be fitted or tied in.
@@ -288,6 +331,7 @@ std::optional<std::string> FitEachAlone(GlobalProblem& state) {
     one.temperaturesK = globalCurve.temperaturesK;
     one.intensities = globalCurve.intensities;
     one.order = description.order;
+    one.background = description.background;
     one.heatingRateKPerS = globalCurve.heatingRateKPerS;
     one.boltzmannEvPerK = state.k;
     one.startPeakTemperaturesK = description.startPeakTemperaturesK;
@@ -340,8 +384,30 @@ void StartShared(GlobalProblem& state) {
   }
 }
 
-// Solves: every curve's residuals on the shared blocks and its heights,
-// within the fit's bounds.
+// Each curve's background from its own fit, in scaled units (a curve
+// whose fit added one itself keeps it only in that fit).
+std::optional<std::string> StartBackgrounds(GlobalProblem& state) {
+  const BackgroundKind kind = state.description.background;
+  detail::Setup bounds;
+  bounds.backgroundModel = &state.backgroundModel;
+  state.backgroundBounds = detail::BackgroundBounds(bounds);
+  state.backgrounds.assign(state.curves.size(), {});
+  for (std::size_t c = 0; c < state.curves.size() && kind != BackgroundKind::kNone; ++c) {
+    const std::vector<double>& fitted = state.alone[c].backgroundParameters;
+    if (state.alone[c].background != kind) {
+      return fmt::format(text::kFitGlobalCurveFailed, std::to_string(c + 1), text::kFitFailed);
+    }
+    for (std::size_t i = 0; i < fitted.size(); ++i) {
+      const bool free = BackgroundScaleFree(kind, i);
+      state.backgrounds[c].push_back(fitted[i] / (free ? 1.0 : state.curves[c].scale));
+    }
+    detail::ClampInside(state.backgroundBounds, state.backgrounds[c]);
+  }
+  return std::nullopt;
+}
+
+// Solves: every curve's residuals on the shared blocks, its heights and its
+// background, within the fit's bounds.
 void AddCurves(GlobalProblem& state, ceres::Problem& problem, double* modelValues) {
   const std::size_t peaks = state.Peaks();
   for (std::size_t c = 0; c < state.curves.size(); ++c) {
@@ -350,10 +416,20 @@ void AddCurves(GlobalProblem& state, ceres::Problem& problem, double* modelValue
       blocks.push_back(state.shared[p].data());
       blocks.push_back(state.heights[c][p].data());
     }
+    std::vector<double>& background = state.backgrounds[c];
+    if (!background.empty()) blocks.push_back(background.data());
+    const Curve& curve = state.curves[c];
     problem.AddResidualBlock(
-        new GlobalCurveCost(state.curves[c], static_cast<int>(peaks), state.sharedSize,
-                            state.fixedOrder, state.k, modelValues, state.model),
+        new GlobalCurveCost(curve, static_cast<int>(peaks), state.sharedSize, state.fixedOrder,
+                            state.k, modelValues, state.model,
+                            state.backgroundModel.makeTerm(curve.temperaturesK.front(),
+                                                           curve.temperaturesK.back(), state.k)),
         nullptr, blocks);
+    for (const detail::Bound& bound :
+         background.empty() ? std::vector<detail::Bound>{} : state.backgroundBounds) {
+      problem.SetParameterLowerBound(background.data(), bound.index, bound.low);
+      problem.SetParameterUpperBound(background.data(), bound.index, bound.high);
+    }
     for (std::size_t p = 0; p < peaks; ++p) {
       problem.SetParameterLowerBound(state.heights[c][p].data(), 0, 0.0);
       problem.SetParameterUpperBound(state.heights[c][p].data(), 0, kMaxHeight);
@@ -374,14 +450,18 @@ void AddCurves(GlobalProblem& state, ceres::Problem& problem, double* modelValue
 }
 
 // Covariance of all parameters from the Jacobian at the solution, in the
-// order of the problem's blocks (the shared ones, then the heights curve by
-// curve), scaled by the residual variance; empty without one.
+// order of the problem's blocks (the shared ones, the heights curve by
+// curve, then the backgrounds, so that the heights keep their places),
+// scaled by the residual variance; empty without one.
 std::optional<Eigen::MatrixXd> CovarianceAt(GlobalProblem& state, ceres::Problem& problem,
                                             int dof) {
   std::vector<double*> order;
   for (std::vector<double>& block : state.shared) order.push_back(block.data());
   for (auto& curveHeights : state.heights) {
     for (std::vector<double>& height : curveHeights) order.push_back(height.data());
+  }
+  for (std::vector<double>& background : state.backgrounds) {
+    if (!background.empty()) order.push_back(background.data());
   }
   ceres::Problem::EvaluateOptions evaluate;
   evaluate.parameter_blocks = order;
@@ -467,10 +547,13 @@ std::optional<double> TmSigma(const GlobalProblem& state, const Eigen::MatrixXd&
   return std::nullopt;
 }
 
-// Assembly: curve c's peaks (Tm at its rate, Im), their curves and its
-// figures of merit; returns its sum of squared scaled residuals.
+// Assembly: curve c's peaks (Tm at its rate, Im), their curves, its
+// background (its parameters from backgroundAt in the covariance, moved on
+// past them) and its figures of merit; returns its sum of squared scaled
+// residuals.
 double AssembleCurve(const GlobalProblem& state, const std::optional<Eigen::MatrixXd>& covariance,
-                     const std::vector<std::size_t>& byTm, std::size_t c, GlobalFitResult& result) {
+                     const std::vector<std::size_t>& byTm, std::size_t c,
+                     Eigen::Index& backgroundAt, GlobalFitResult& result) {
   const Curve& curve = state.curves[c];
   const std::size_t peaks = state.Peaks();
   GlobalCurveFit fit;
@@ -510,6 +593,27 @@ double AssembleCurve(const GlobalProblem& state, const std::optional<Eigen::Matr
     }
     out.peaks.push_back(std::move(values));
   }
+  const std::vector<double>& background = state.backgrounds[c];
+  if (!background.empty()) {
+    const std::unique_ptr<CurveTerm> term = state.backgroundModel.makeTerm(
+        curve.temperaturesK.front(), curve.temperaturesK.back(), state.k);
+    if (!term->Evaluate(background.data(), curve.temperaturesK, out.background.data(), nullptr)) {
+      out.background.assign(n, 0.0);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      out.background[i] *= curve.scale;
+      out.fit[i] += out.background[i];
+    }
+    for (std::size_t i = 0; i < background.size(); ++i) {
+      const double unit =
+          BackgroundScaleFree(state.description.background, i) ? 1.0 : curve.scale;
+      fit.backgroundParameters.push_back(background[i] * unit);
+      std::optional<double> sigma = SigmaAt(covariance, backgroundAt + static_cast<Eigen::Index>(i));
+      if (sigma) *sigma *= unit;
+      fit.backgroundSigmas.push_back(sigma);
+    }
+    backgroundAt += static_cast<Eigen::Index>(background.size());
+  }
   const ResidualSums sums = SumResiduals(out.data, out.fit, curve.scaled, curve.scale, out.residual);
   fit.fomPercent = sums.FomPercent();
   fit.r2 = sums.total > 0.0 ? 1.0 - sums.squared / sums.total : 0.0;
@@ -529,8 +633,10 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
   if (!peakModel.global || peakModel.order != description.order)
     return Refuse(text::kFitGlobalOrder);
   GlobalProblem state(description, peakModel);
+  if (auto refusal = TooLarge(description, state.sharedSize)) return Refuse(std::move(*refusal));
   if (auto refusal = FitEachAlone(state)) return Refuse(std::move(*refusal));
   StartShared(state);
+  if (auto refusal = StartBackgrounds(state)) return Refuse(std::move(*refusal));
 
   ceres::Problem problem;
   double modelValues = 0.0;
@@ -565,6 +671,9 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
     result.pointCount += static_cast<int>(curve.scaled.size());
   result.parameterCount =
       static_cast<int>(peaks) * (state.sharedSize + static_cast<int>(state.curves.size()));
+  for (const auto& background : state.backgrounds)
+    result.parameterCount += static_cast<int>(background.size());
+  result.background = description.background;
 
   const std::optional<Eigen::MatrixXd> covariance =
       CovarianceAt(state, problem, result.pointCount - result.parameterCount);
@@ -576,8 +685,10 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
   const std::vector<std::size_t> byTm = OrderByTm(firstTm);
   AssemblePeaks(state, covariance, byTm, result);
   double ssrAll = 0.0;
+  Eigen::Index backgroundAt = static_cast<Eigen::Index>(peaks) * state.sharedSize +
+                              static_cast<Eigen::Index>(state.curves.size() * peaks);
   for (std::size_t c = 0; c < state.curves.size(); ++c)
-    ssrAll += AssembleCurve(state, covariance, byTm, c, result);
+    ssrAll += AssembleCurve(state, covariance, byTm, c, backgroundAt, result);
   const double n = result.pointCount;
   const double logLike = n * std::log(std::max(ssrAll, n * 1e-30) / n);
   result.aic = logLike + 2.0 * result.parameterCount;

@@ -35,6 +35,8 @@ struct GlobalFitDescription {
   std::vector<double> startPeakTemperaturesK;
   int peakCount = 1;
   PeakOrder order = PeakOrder::kFirst;  // first, second, general, OTOR or mixed
+  // Each curve's own background of this kind (its parameters per curve).
+  BackgroundKind background = BackgroundKind::kNone;
   double boltzmannEvPerK = kCodata2018.BoltzmannEvPerK();
   int maxIterations = 500;
   // For the whole fit, the curves' own start fits included; counted, not timed.
@@ -69,10 +71,15 @@ struct GlobalCurveFit {
   double fomPercent = 0.0;
   double r2 = 0.0;
   double reducedChi2 = 0.0;  // Σ(y − ŷ)²/n of this curve, in its units
+  // As FitResult's: in the curve's units, the exponential's w in K and the
+  // thermal one's Eb in eV.
+  std::vector<double> backgroundParameters;
+  std::vector<std::optional<double>> backgroundSigmas;
   FitCurves curves;
 };
 
 struct GlobalFitResult : FitOutcome {
+  BackgroundKind background = BackgroundKind::kNone;
   std::vector<GlobalPeak> peaks;  // sorted by Tm
   std::vector<GlobalCurveFit> curves;  // in the order given
   // aic, bic, pointCount and parameterCount are of all curves together,

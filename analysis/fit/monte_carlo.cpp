@@ -191,6 +191,25 @@ ReplicaValues RefitReplicas(const FitDescription& description, const FitResult& 
         result.cancelled = true;
         return values;
       }
+      // The work so far, per replica, tells how many more the limit allows;
+      // when even all of them could not make the usable replicas an interval
+      // needs, the rest would buy nothing (15 peaks on 100 000 points once ran
+      // 155 s for no replica). Counted work, not time, so any machine and any
+      // number of threads stop at the same replica.
+      if (result.tried > 0 && used < settings.maxModelValues) {
+        const double perReplica = used / result.tried;
+        const double affordable = std::floor((settings.maxModelValues - used) / perReplica);
+        const double reachable =
+            result.usable + std::min(affordable, static_cast<double>(result.requested - k));
+        if (reachable < kMinMonteCarloReplicas) {
+          result.workLimit = true;
+          result.warnings.push_back(fmt::format(text::kFitMcCannotReach, Count(perReplica),
+                                                Count(settings.maxModelValues),
+                                                fmt::format("{:.0f}", reachable),
+                                                std::to_string(kMinMonteCarloReplicas)));
+          return values;
+        }
+      }
       if (used >= settings.maxModelValues) {
         result.workLimit = true;
         result.warnings.push_back(

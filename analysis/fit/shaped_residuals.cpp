@@ -39,6 +39,7 @@ double LossOf(const ResidualShape& shape, double r) {
   const double a2 = shape.scale * shape.scale;
   switch (shape.loss) {
     case LossKind::kHuber:
+    case LossKind::kAbsolute:
       return s <= a2 ? s : 2.0 * shape.scale * std::fabs(r) - a2;
     case LossKind::kCauchy:
       return a2 * std::log1p(s / a2);
@@ -53,6 +54,7 @@ double ShapedSlope(const ResidualShape& shape, double r) {
   const double a2 = shape.scale * shape.scale;
   switch (shape.loss) {
     case LossKind::kHuber:
+    case LossKind::kAbsolute:
       // √(2a|r| − a²) has slope a/√(2a|r| − a²) beyond the scale.
       return s <= a2 ? 1.0 : shape.scale / std::sqrt(LossOf(shape, r));
     case LossKind::kCauchy: {

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <optional>
+#include <set>
 
 namespace tsc::analysis::fit {
 
@@ -98,13 +100,17 @@ std::vector<PeakCandidate> FindPeakCandidates(const std::vector<double>& tempera
     if (d2[i] < 0.0 && d2[i] < d2[i - 1] && d2[i] <= d2[i + 1]) shoulders.push_back({i, ys[i]});
   }
   // A curvature dip next to a maximum is that maximum, not a shoulder.
+  // Both lists are in index order, so one walk finds the maxima nearest
+  // each shoulder (a sawtooth of 1.8 M points has 250 000 of each: comparing
+  // every pair took a minute).
   const std::size_t near = static_cast<std::size_t>(2 * h + 1);
-  const auto apart = [](std::size_t a, std::size_t b) { return a > b ? a - b : b - a; };
   std::vector<Candidate> all = maxima;
+  std::size_t nextMaximum = 0;  // the first maximum at or after the shoulder
   for (const Candidate& shoulder : shoulders) {
-    const bool byMaximum = std::any_of(maxima.begin(), maxima.end(), [&](const Candidate& m) {
-      return apart(m.index, shoulder.index) <= near;
-    });
+    while (nextMaximum < maxima.size() && maxima[nextMaximum].index < shoulder.index) ++nextMaximum;
+    const bool byMaximum =
+        (nextMaximum < maxima.size() && maxima[nextMaximum].index - shoulder.index <= near) ||
+        (nextMaximum > 0 && shoulder.index - maxima[nextMaximum - 1].index <= near);
     if (!byMaximum) all.push_back(shoulder);
   }
   // True maxima first, then shoulders; each group highest first. A shoulder
@@ -114,14 +120,16 @@ std::vector<PeakCandidate> FindPeakCandidates(const std::vector<double>& tempera
   std::sort(all.begin(), firstShoulder, higher);
   std::sort(firstShoulder, all.end(), higher);
   std::vector<PeakCandidate> kept;
-  std::vector<std::size_t> keptIndex;
+  // The kept indices in order: only the neighbours on either side can be
+  // near, so each look is logarithmic, not a walk through all kept.
+  std::set<std::size_t> keptIndex;
   for (std::size_t k = 0; k < all.size(); ++k) {
     const Candidate& candidate = all[k];
-    const bool close = std::any_of(keptIndex.begin(), keptIndex.end(), [&](std::size_t i) {
-      return apart(i, candidate.index) <= near;
-    });
+    const auto after = keptIndex.lower_bound(candidate.index);
+    const bool close = (after != keptIndex.end() && *after - candidate.index <= near) ||
+                       (after != keptIndex.begin() && candidate.index - *std::prev(after) <= near);
     if (close) continue;
-    keptIndex.push_back(candidate.index);
+    keptIndex.insert(candidate.index);
     kept.push_back({temperaturesK[candidate.index], candidate.height, k >= maxima.size()});
   }
   return kept;
@@ -179,8 +187,12 @@ std::vector<StartPeak> EstimateStartPeaks(const std::vector<double>& temperature
       }
       if (delta && *delta > 0.0) best = std::max(best, cDelta * kT2 / narrowed(*delta, 0.42));
     }
-    if (best > 0.0) {
-      const double reduced = std::clamp(best / (boltzmannEvPerK * tm), kLowReduced, kHighReduced);
+    // Sides wider than any physical peak's (E/kTm below 20) are widened by
+    // neighbours, not the peak's own: such a peak takes the others' median
+    // like one without a clean side (seven overlapping general-order peaks,
+    // 0.90–1.90 eV: every start had been clamped to E/kTm = 20).
+    if (best > 0.0 && best / (boltzmannEvPerK * tm) >= kLowReduced) {
+      const double reduced = std::min(best / (boltzmannEvPerK * tm), kHighReduced);
       peak.energyEv = reduced * boltzmannEvPerK * tm;
       reducedEnergies.push_back(reduced);
     }

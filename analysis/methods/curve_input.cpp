@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "text/analysis_texts.h"
 
 namespace tsc::analysis {
@@ -37,6 +39,20 @@ std::optional<std::string> CheckCurve(std::span<const double> temperaturesK,
       break;
   }
   return std::string(text::kCurveNotIncreasing);
+}
+
+std::optional<std::string> CheckTemperatureSpan(std::span<const double> temperaturesK) {
+  if (temperaturesK.empty()) return std::nullopt;
+  const double low = temperaturesK.front(), high = temperaturesK.back();
+  if (high > kMaxCurveTemperatureK) {
+    return fmt::format(text::kCurveTemperatureTooHigh, fmt::format("{:g}", high),
+                       fmt::format("{:g}", kMaxCurveTemperatureK));
+  }
+  if (!(high - low >= kMinTemperatureSpanK)) {
+    return fmt::format(text::kCurveSpanTooNarrow, fmt::format("{:g}", high - low),
+                       fmt::format("{:g}", kMinTemperatureSpanK));
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> CheckRange(const TemperatureRange& range) {

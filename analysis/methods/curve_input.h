@@ -29,6 +29,20 @@ std::optional<CurveFault> FindCurveFault(std::span<const double> temperaturesK,
 std::optional<std::string> CheckCurve(std::span<const double> temperaturesK,
                                       std::span<const double> signal);
 
+// What the methods can resolve: a peak's shape needs a curve wider than a
+// thermometer's resolution (a curve of 1e-9 K once fitted to "Tm 400 ±
+// 1.7e10" and gave an initial-rise energy of 5e10 eV), and no measurement
+// comes near 1e7 K (temperatures near 1e302 K overflowed the kinetics into
+// messages about the signal). The bound is far above any laboratory so that
+// synthetic curves, a sawtooth "i i%7" of 1.8 M points, still test the fit.
+inline constexpr double kMinTemperatureSpanK = 0.01;
+inline constexpr double kMaxCurveTemperatureK = 1e7;
+
+// A Japanese message when the (increasing) temperatures span less than
+// kMinTemperatureSpanK or reach beyond kMaxCurveTemperatureK; none for an
+// empty span.
+std::optional<std::string> CheckTemperatureSpan(std::span<const double> temperaturesK);
+
 // A Japanese message for a range whose ends are not finite and increasing.
 std::optional<std::string> CheckRange(const TemperatureRange& range);
 

@@ -56,6 +56,7 @@ IndexSpan RisingEdge(std::span<const double> y, double fraction) {
 InitialRiseResult InitialRise(std::span<const double> temperaturesK,
                               std::span<const double> signal, const InitialRiseOptions& options) {
   if (auto message = CheckCurve(temperaturesK, signal)) return Failed(*message);
+  if (auto message = CheckTemperatureSpan(temperaturesK)) return Failed(*message);
   IndexSpan used;
   if (options.rangeK) {
     if (auto message = CheckRange(*options.rangeK)) return Failed(*message);
@@ -77,6 +78,21 @@ InitialRiseResult InitialRise(std::span<const double> temperaturesK,
   if (x.size() < kMinimumPoints) {
     const std::string message = fmt::format(text::kTooFewRisePoints, x.size());
     return Failed(message);
+  }
+  // The peak this rise belongs to: the highest signal from the first point
+  // used until the signal falls below half of it.
+  double top = 0.0;
+  for (std::size_t i = used.first; i < signal.size(); ++i) {
+    if (signal[i] < 0.5 * top) break;
+    top = std::max(top, signal[i]);
+  }
+  const double firstSignal = std::exp(lnY.front());
+  if (top > 0.0 && firstSignal > kRiseStartShare * top) {
+    char share[32];
+    std::snprintf(share, sizeof share, "%.2g", 100.0 * firstSignal / top);
+    char at[32];
+    std::snprintf(at, sizeof at, "%.6g", result.lowTemperatureK);
+    result.warnings.push_back(fmt::format(text::kRiseStartsHigh, at, share));
   }
   const LineFit fit = FitLine(x, lnY);
   result.pointCount = x.size();

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "analysis/common/analysis_status.h"
 #include "analysis/common/constants.h"
@@ -30,7 +32,12 @@ struct InitialRiseResult {
   std::size_t pointCount = 0;  // points in the fit
   double lowTemperatureK = 0;  // first and last temperature of the fit
   double highTemperatureK = 0;
+  // Japanese; e.g. when the first point used is above kRiseStartShare of the peak.
+  std::vector<std::string> warnings;
 };
+
+// Above this share of its peak the first point of an initial rise biases E.
+inline constexpr double kRiseStartShare = 0.01;
 
 // Temperatures in K, positive, strictly increasing and finite. Fails with a message when
 // fewer than 4 points qualify (every one must have a positive signal), when

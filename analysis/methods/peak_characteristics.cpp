@@ -184,6 +184,7 @@ OrderSuggestion SuggestOrder(double geometricFactor) {
 PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
                                 std::span<const double> signal, const PeakOptions& options) {
   if (auto message = CheckCurve(temperaturesK, signal)) return Failed(*message);
+  if (auto message = CheckTemperatureSpan(temperaturesK)) return Failed(*message);
   if (options.rangeK) {
     if (auto message = CheckRange(*options.rangeK)) return Failed(*message);
   }
@@ -250,6 +251,13 @@ PeakCharacteristics AnalysePeak(std::span<const double> temperaturesK,
   peak.rangeLowK = t.front();
   peak.rangeHighK = t.back();
   peak.pointCount = t.size();
+  if (peak.chargeC && std::isfinite(peak.areaSignalK) && !std::isfinite(*peak.chargeC))
+    return Failed(text::kChargeOutOfRange);
+  if (peak.trapDensityPerCm2 && std::isfinite(peak.chargeC.value_or(0)) &&
+      !std::isfinite(*peak.trapDensityPerCm2)) {
+    return Failed(fmt::format(text::kTrapDensityOutOfRange,
+                              fmt::format("{:g}", *options.electrodeAreaMm2)));
+  }
   for (double v :
        {peak.peakSignal, peak.lowHalfTemperatureK, peak.highHalfTemperatureK, peak.geometricFactor,
         peak.areaSignalK, peak.chargeC.value_or(0), peak.trapDensityPerCm2.value_or(0)}) {

@@ -296,8 +296,8 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
       // point holds no charge: it has no τ, and is no fault of the range.
       const bool emptyLast = i == n - 1 && tail == 0;
       if (userRange && inUserRange && !emptyLast && !(current > 0 && q > 0)) {
-        return refuse(fmt::format(text::kTsdcRangeNotPositive, ReportNumberText(temperaturesK[i]),
-                                  ReportNumberText(signal[i]), ReportNumberText(q)));
+        return refuse(fmt::format(text::kTsdcRangeNotPositive, SignificantText(temperaturesK[i], 6),
+                                  SignificantText(signal[i], 6), SignificantText(q, 6)));
       }
       if (!(current > 0 && q > 0)) continue;
       if (i == peak) {
@@ -316,8 +316,8 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
       std::size_t count = 0;
       for (const RelaxationPoint& p : result.table) count += p.inRange ? 1 : 0;
       if (count == 0 && result.table.empty()) {
-        return refuse(fmt::format(text::kTsdcRangeOutside, ReportNumberText(low),
-                                  ReportNumberText(high)));
+        return refuse(fmt::format(text::kTsdcRangeOutside, SignificantText(low, 6),
+                                  SignificantText(high, 6)));
       }
       if (count < kMinBucciPoints) {
         return refuse(fmt::format(text::kTsdcTooFewPoints, kMinBucciPoints, count));
@@ -371,17 +371,17 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
 
   if (!(result.arrhenius.line.slopeK > 0)) {
     return refuse(fmt::format(text::kTsdcLineNotFalling,
-                              ReportNumberText(result.arrhenius.line.slopeK)));
+                              SignificantText(result.arrhenius.line.slopeK, 6)));
   }
   result.rangeChosen = !userRange;
   if (riseCutK) {
-    result.notes.push_back(fmt::format(text::kTsdcRiseCutNote, ReportNumberText(*riseCutK)));
+    result.notes.push_back(fmt::format(text::kTsdcRiseCutNote, SignificantText(*riseCutK, 6)));
   }
   result.chosenFraction = choice.fraction;
   if (!userRange) {
     result.notes.push_back(
         choice.straight
-            ? fmt::format(text::kTsdcRangeChosenNote, ReportNumberText(100 * choice.fraction))
+            ? fmt::format(text::kTsdcRangeChosenNote, SignificantText(100 * choice.fraction, 6))
             : std::string(text::kTsdcRangeNotStraightNote));
   }
   result.chargeC = (after[0] + tail) * scale;
@@ -393,8 +393,8 @@ BucciResult BucciFieschi(std::span<const double> temperaturesK, std::span<const 
     result.notes.push_back(text::kTsdcTailFailedNote);
   } else {
     result.notes.push_back(fmt::format(text::kTsdcTailEstimatedNote,
-                                       ReportNumberText(result.tailChargeC),
-                                       ReportNumberText(100 * result.tailChargeC / result.chargeC)));
+                                       SignificantText(result.tailChargeC, 6),
+                                       SignificantText(100 * result.tailChargeC / result.chargeC, 6)));
   }
   result.status = AnalysisStatus::Ok();
   return result;

@@ -106,14 +106,14 @@ CompensationResult FitCompensation(std::span<const CompensationPoint> curves,
     result.residualDecades.push_back(r);
     if (use[i] && !follows[i]) {
       result.warnings.push_back(
-          fmt::format(text::kTsdcCompensationOffLaw, i + 1, ReportNumberText(r)));
+          fmt::format(text::kTsdcCompensationOffLaw, i + 1, SignificantText(r, 6)));
     }
   }
   // log10 τ0 = log10 τc − E/(k Tc ln 10): slope b = −1/(k Tc ln 10).
   const double b = line.fit.slope;
   if (!(b < 0)) {
     result.status =
-        AnalysisStatus::Failed(fmt::format(text::kTsdcCompensationNoLaw, ReportNumberText(b)));
+        AnalysisStatus::Failed(fmt::format(text::kTsdcCompensationNoLaw, SignificantText(b, 6)));
     return result;
   }
   const double k = constants.BoltzmannEvPerK();

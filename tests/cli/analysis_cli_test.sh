@@ -36,7 +36,7 @@ check "peak: no charge without --area" bash -c "! grep -q '^charge' '$work/out'"
 run peak "$ref1" --json --beta 1K/s
 check "peak --json: exit 0" test "$code" -eq 0
 check "peak --json: keys in order" json_ok "$work/out" \
-  'list(j) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area"]'
+  'list(j) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area","range_K","points"]'
 check "peak --json: values" json_ok "$work/out" \
   'abs(j["Tm"]-490.5)<0.5 and j["T1"]<j["Tm"]<j["T2"] and abs(j["omega"]-(j["T2"]-j["T1"]))<1e-9 and j["order"]=="first" and all(abs(j[k]/1.182-1)<0.02 for k in ("E_tau","E_delta","E_omega")) and 1e10<j["s"]<1e12'
 
@@ -64,10 +64,22 @@ run initial-rise "$ref1"
 check "initial-rise: exit 0" test "$code" -eq 0
 check "initial-rise: E ± sigma row" grep -qE '^E +1\.1[5-9][0-9]* ± [0-9.e-]+ +eV ' "$work/out"
 run initial-rise "$ref1" --range 380:430 --json
-check "initial-rise --json: keys" json_ok "$work/out" 'list(j) == ["E","E_sigma"]'
+check "initial-rise --json: keys" json_ok "$work/out" \
+  'list(j) == ["E","E_sigma","range_K","points"] and 380 <= j["range_K"][0] < j["range_K"][1] <= 430 and j["points"] >= 4'
 check "initial-rise --json: E near 1.182" json_ok "$work/out" 'abs(j["E"]/1.182-1) < 0.03 and j["E_sigma"] > 0'
 run initial-rise "$ref1" --fraction 0.1 --range 380:430
 check "initial-rise: --fraction with --range is a usage error" test "$code" -eq 2
+# A curve listed from partway up the rise biases E low: a warning, exit 0;
+# listed from well below it, none.
+for from in 350 450; do
+  "$cli" model --trap 1.5,1e14,1e10 --beta 1K/s --t0 $from --te 600 --interval 0.5 >"$work/rise$from.txt"
+  run initial-rise "$work/rise$from.txt" --json
+  check "initial-rise from $from K: exit 0" test "$code" -eq 0
+done
+check "initial-rise from 450 K: warned, the 1 % named" json_ok "$work/out" \
+  'len(j["warnings"]) == 1 and "1 %" in j["warnings"][0] and j["range_K"][0] == 450'
+run initial-rise "$work/rise350.txt" --json
+check "initial-rise from 350 K: no warning" json_ok "$work/out" '"warnings" not in j'
 
 # ---------------------------------------------------------------------------
 # heating-rate: one trap at four rates, made by the model.
@@ -93,8 +105,9 @@ check "heating-rate: file without a rate: exit 1" test "$code" -eq 1
 check "heating-rate: file without a rate: message" \
   test "$(cat "$work/err")" = "$ref1: ファイルに昇温率がありません（--beta で与えて下さい）"
 run heating-rate "${rates[@]}" --beta 1,2
+check "heating-rate: rate count: exit 2" test "$code" -eq 2
 check "heating-rate: rate count: message" \
-  test "$(cat "$work/err")" = "昇温率が 2 個ありますが、ファイルは 4 個です"
+  test "$(head -n 1 "$work/err")" = "昇温率が 2 個ありますが、ファイルは 4 個です"
 
 # ---------------------------------------------------------------------------
 # model
@@ -149,7 +162,7 @@ check "fit --peaks auto: exit 0" test "$code" -eq 0
 check "fit --peaks auto: one peak, BIC reported" json_ok "$work/out" \
   'len(j["peaks"]) == 1 and j["peak_count"] == 1 and j["bic"] < j["aic"] + 3 * 6 and min(t["bic"] for t in j["peak_count_trials"] if t["resolved"]) == j["bic"]'
 run fit "$ref1" --peaks some
-check "fit --peaks some: exit 1" test "$code" -eq 1
+check "fit --peaks some: exit 2" test "$code" -eq 2
 check "fit --peaks some: message" grep -q "auto" "$work/err"
 
 # Refusals of the fit: exit 1, a message on stderr, nothing on stdout, and
@@ -168,9 +181,21 @@ fit_refused() {  # fit_refused NAME ARGS...
 fit_refused "flat curve" "$work/flat.csv" --components "$work/refused.csv"
 check "fit flat curve: no components file" test ! -e "$work/refused.csv"
 fit_refused "all-zero curve" "$work/zero.csv"
-fit_refused "--peaks 16" "$ref1" --peaks 16
 fit_refused "--tm outside the data" "$ref1" --tm 900
 fit_refused "unwritable --components" "$ref1" --components "$work/none/parts.csv"
+# Temperatures near 1e306 K once made the solver stop on a failed evaluation
+# and glog print English lines with a time stamp ("Terminating: Residual and
+# Jacobian evaluation failed.") before the message; now refused before any
+# solve. Standard error holds Japanese lines only (the silencing itself:
+# tests/analysis/fit/solver_logging_test.cpp).
+awk 'BEGIN { for (k = 0; k < 50; k++) printf "%.17g %d\n", 1e306 * (1 + k * 0.01), 1 + (k == 25) * 100 + k % 3 }' \
+  >"$work/huge_t.txt"
+run fit "$work/huge_t.txt" --tm 1.2e306 --order 1
+check "fit failing evaluation: exit 1" test "$code" -eq 1
+check "fit failing evaluation: Japanese lines only on stderr" python3 -c '
+import sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+sys.exit(0 if lines and all(any(ord(c) >= 0x3000 for c in l) for l in lines) else 1)' "$work/err"
 run fit "$ref1" --order 3
 check "fit bad option: exit 2" test "$code" -eq 2
 check "fit bad option: nothing on stdout" test ! -s "$work/out"
@@ -197,10 +222,37 @@ run fit "$ref1" --order 1 --weights poisson --loss huber:2 --json
 check "fit --weights --loss: exit 0" test "$code" -eq 0
 check "fit --weights --loss: reported" json_ok "$work/out" \
   'j["weights"] == "poisson" and j["loss"] == {"kind": "huber", "scale_sigmas": 2.0} and abs(j["peaks"][0]["E"]-1.182) < 0.005'
-for bad in "huber:0" "huber:x" "square"; do
+for bad in "huber:0" "huber:x" "square" "absolute:-1"; do
   run fit "$ref1" --loss "$bad"
   check "fit --loss $bad: exit 2" test "$code" -eq 2
 done
+# The absolute loss: a smooth L1 whose FOM (Σ|y − ŷ| / Σŷ) is no higher than
+# least squares' on the same fit.
+run fit "$examples/glocanin/Refglow005.csv" --peaks 5 --json
+cp "$work/out" "$work/squares.json"
+run fit "$examples/glocanin/Refglow005.csv" --peaks 5 --loss absolute --json
+check "fit --loss absolute: exit 0, reported" json_ok "$work/out" \
+  'j["loss"] == {"kind": "absolute", "scale_sigmas": 0.1}'
+check "fit --loss absolute: FOM no higher than least squares'" python3 -c '
+import json, sys
+a, b = (json.load(open(f)) for f in sys.argv[1:])
+sys.exit(0 if a["fom"] <= b["fom"] + 1e-9 else 1)' "$work/out" "$work/squares.json"
+
+# A flat peak at the lowest energy under Refglow007 is its floor: a linear
+# background chosen by the fit itself, named so, and no peak below 0.3 eV;
+# in the table, the background row says so.
+run fit "$examples/glocanin/Refglow007.csv" --peaks auto --json --components "$work/floor.csv"
+check "fit automatic background: linear, marked, no broad peak, a warning" json_ok "$work/out" \
+  'j["background"]["kind"] == "linear" and j["background"]["automatic"] is True and all(p["E"] >= 0.3 for p in j["peaks"]) and any("自動" in w for w in j["warnings"])'
+check "fit automatic background: a background column" grep -q '^T_K,data,fit,peak1,.*background' "$work/floor.csv"
+run fit "$examples/glocanin/Refglow007.csv" --peaks auto
+check "fit automatic background: the table names it" grep -qE '^background +直線: .*（自動）' "$work/out"
+run fit "$examples/glocanin/Refglow007.csv" --peaks auto --background linear --json
+check "fit asked background: not automatic" json_ok "$work/out" 'j["background"]["automatic"] is False'
+# The thermal background: its parameters in the JSON.
+run fit "$ref1" --order 1 --background blackbody --json
+check "fit --background blackbody: keys" json_ok "$work/out" \
+  'sorted(j["background"]) == sorted(["kind","Tend","c","c_sigma","h","h_sigma","Eb","Eb_sigma","automatic"]) and 0.5 <= j["background"]["Eb"] <= 4'
 
 # --uncertainty mc=N: intervals beside the linear errors, the same every run.
 run fit "$ref1" --order 1 --beta 1K/s --uncertainty mc=20 --json
@@ -226,7 +278,7 @@ done
 run fit "$work/two.txt" --peaks 2 --order 1 --chen --json
 check "fit --chen: exit 0" test "$code" -eq 0
 check "fit --chen: the keys of peak --json per peak" json_ok "$work/out" \
-  'all(list(p["chen"]) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area"] for p in j["peaks"])'
+  'all(list(p["chen"]) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area","range_K","points"] for p in j["peaks"])'
 check "fit --chen: each peak its own energy" json_ok "$work/out" \
   'len(j["peaks"]) == 2 and abs(j["peaks"][0]["chen"]["E"]/1.0-1) < 0.02 and abs(j["peaks"][1]["chen"]["E"]/1.15-1) < 0.02 and all(abs(p["chen"]["Tm"]-p["Tm"]) < 1 for p in j["peaks"])'
 run peak "$work/two.txt" --range 400:500 --background --json
@@ -250,7 +302,7 @@ run fit "$work/two.txt" --peaks 2 --order 1 --initial-rise --json
 check "fit --initial-rise: exit 0" test "$code" -eq 0
 check "fit --initial-rise: the keys of initial-rise --json per peak, each its own energy" \
   json_ok "$work/out" \
-  'all(list(p["initial_rise"]) == ["E","E_sigma"] for p in j["peaks"]) and abs(j["peaks"][0]["initial_rise"]["E"]/1.0-1) < 0.03 and abs(j["peaks"][1]["initial_rise"]["E"]/1.15-1) < 0.03'
+  'all(list(p["initial_rise"])[:4] == ["E","E_sigma","range_K","points"] for p in j["peaks"]) and abs(j["peaks"][0]["initial_rise"]["E"]/1.0-1) < 0.03 and abs(j["peaks"][1]["initial_rise"]["E"]/1.15-1) < 0.03'
 run initial-rise "$work/two.txt" --range 351.5:373.5 --json
 check "fit --initial-rise: the second edge alone is far off" json_ok "$work/out" \
   'abs(j["E"]/1.15-1) > 0.2'
@@ -269,7 +321,7 @@ check "fit --global: exit 0" test "$code" -eq 0
 check "fit --global: shared E and s, Tm per curve" json_ok "$work/out" \
   '(p:=j["peaks"][0]) and abs(p["E"]-1) < 1e-3 and abs(p["log10_s"]-12) < 0.01 and "E_sigma" in p and len(j["curves"]) == 4 and [c["beta"] for c in j["curves"]] == [0.5,1,2,4] and j["curves"][0]["peaks"][0]["Tm"] < j["curves"][3]["peaks"][0]["Tm"]'
 run fit "${rates[@]}" --global --order 1 --beta 1K/s,2K/s
-check "fit --global: a rate per file" test "$code" -eq 1
+check "fit --global: a rate per file" test "$code" -eq 2
 check "fit --global: rate count message" grep -q '昇温率が 2 個' "$work/err"
 # Without --global each file is fitted alone: one table, a row per file in order.
 run fit "${rates[0]}" "${rates[1]}" --order 1 --json
@@ -306,31 +358,39 @@ expect_error() {  # expect_error NAME MESSAGE ARGS...
   check "$name: no output" test ! -s "$work/out"
   check "$name: message" test "$(cat "$work/err")" = "$message"
 }
+# Usage errors: exit 2, nothing on stdout, a Japanese message and the hint.
+expect_usage() {  # expect_usage NAME MESSAGE SUBCOMMAND ARGS...
+  local name="$1" message="$2"
+  run "${@:3}"
+  check "$name: exit 2" test "$code" -eq 2
+  check "$name: no output" test ! -s "$work/out"
+  check "$name: message" test "$(cat "$work/err")" = "$message
+使い方は tsc-cli $3 --help で表示されます"
+}
 printf 'T,I\n300,1\n301,x\n' >"$work/bad.csv"
-expect_error "missing file" "ファイル $work/none.csv は開けません" peak "$work/none.csv"
-expect_error "bad cell" "$work/bad.csv: 3 行目: 'x' は数値ではありません" initial-rise "$work/bad.csv"
-expect_error "bad rate" "昇温率 '3K/h' が読めません（正の数、単位は K/min（省略時）または K/s: 2、2K/min、1K/s）" \
-  peak "$ref1" --beta 3K/h
-expect_error "bad range" "範囲 '500:400' が読めません（下限:上限、例 400:560）" peak "$ref1" --range 500:400
-# A rate in K/min that becomes 0 K/s, and Celsius ends that meet in kelvin.
-expect_error "rate below the double range" "昇温率 '5e-324' が読めません（正の数、単位は K/min（省略時）または K/s: 2、2K/min、1K/s）" \
-  peak "$ref1" --beta 5e-324
-# Rates outside the fit's bounds, for every subcommand that reads --beta, in the fit's words.
-for args in "peak $ref1" "heating-rate $ref1 $ref1" "fit $ref1" "model"; do
-  # shellcheck disable=SC2086
-  expect_error "rate below the bounds: ${args%% *}" "昇温率 1.66667e-33 K/s は範囲（1e-30 – 1e30 K/s）の外です" \
-    $args --beta 1e-31
+# Curves the methods cannot resolve, each refused with its own cause (a
+# span of 1e-9 K was fitted to "Tm 400 ± 1.7e10"; temperatures near 1e302
+# were said to be a signal too large).
+awk 'BEGIN { for (k = 0; k < 100; k++) printf "%.17g %.6g\n", 400 + k * 1e-11, exp(-((k - 50) / 10) ^ 2) }' \
+  >"$work/narrow.txt"
+awk -F, 'NR == 1 { print; next } { printf "%.17g,%s\n", $1 * 1e300, $2 }' "$ref1" >"$work/hot.csv"
+narrow="曲線の温度の幅が 9.89985e-10 K しかなく、ピークの形を読み取れません（0.01 K 以上必要です）"
+hot="温度 5.56e+302 K は測定の温度として高すぎます（1e+07 K まで）"
+for sub in fit initial-rise peak; do
+  expect_error "$sub on a span of 1e-9 K" "$narrow" "$sub" "$work/narrow.txt"
+  expect_error "$sub on temperatures near 1e302 K" "$hot" "$sub" "$work/hot.csv"
 done
-expect_error "rate above the bounds" "昇温率 1e+31 K/s は範囲（1e-30 – 1e30 K/s）の外です" \
-  peak "$ref1" --beta 1e31K/s
-expect_error "Celsius range ends that meet" "範囲 '1e-20:2e-20' が読めません（下限:上限、例 400:560）" \
-  peak "$ref1" --celsius --range 1e-20:2e-20
-expect_error "bad trap" "トラップ '1,2' が読めません（Et,νt,Nt または Et,νt,Nt,b の数をコンマで区切って下さい）" \
-  model --trap 1,2
-expect_error "bad area" "--area の値 '-1' は正の数でなければなりません" model --area -1
-expect_error "model order of temperatures" "開始温度と終了温度の大小関係が違います" model --t0 300 --te 200
-expect_error "fraction beyond 1" "割合は 0 より大きく 1 以下でなければなりません" \
-  initial-rise "$ref1" --fraction 2
+expect_error "peak with a tiny --area" "トラップ密度が大きすぎて表せません（電極面積 1e-300 mm2 か昇温率が小さすぎます）" \
+  peak "$ref1" --area 1e-300 --unit A --beta 1K/s
+run fit "$ref1" --area 1e-300 --unit A --beta 1K/s --json
+check "fit with a tiny --area: exit 0" test "$code" -eq 0
+check "fit with a tiny --area: no Nt, and the warning says why" json_ok "$work/out" \
+  'j["peaks"][0]["Nt"] is None and any("電荷とトラップ密度は倍精度で表せる範囲を超えています" in w for w in j["warnings"])'
+# A rate that would make the charge overflow is outside the fit's bounds.
+expect_usage "peak with a rate that would make the charge overflow" "昇温率 1e-305 K/s は範囲（1e-30 – 1e30 K/s）の外です" \
+  peak "$ref1" --unit A --beta 1e-305K/s --area 1
+expect_error "missing file" "ファイル $work/none.csv は開けません（ファイルがありません）" peak "$work/none.csv"
+expect_error "bad cell" "$work/bad.csv: 3 行目: 'x' は数値ではありません" initial-rise "$work/bad.csv"
 
 # Usage errors exit 2, as in the calculator mode.
 run peak
@@ -486,7 +546,7 @@ check "model -o past the size limit: old file kept" cmp -s "$work/model_o.txt" "
 
 traps=()
 for k in $(seq 100); do traps+=(--trap "1,1e12,1e10"); done
-expect_error "model too large" \
+expect_usage "model too large" \
   "トラップ 100 個 ×（温度 20001 点 + 100）が上限 2000000 を超えます（トラップを減らすか、温度間隔を広げて下さい）" \
   model "${traps[@]}" --interval 0.01
 overflow="モデルの値が大きすぎて表せません（トラップ密度か電極面積を小さくするか、電流の単位を大きくして下さい）"
@@ -498,7 +558,7 @@ expect_error "model overflow in pA" "$overflow" model --trap 0.8,1e8,1e290 --are
 # fit --peaks: a count below 1 was taken as 1.
 
 for peaks in 0 -3 many 2x; do
-  expect_error "fit --peaks $peaks" "--peaks '$peaks' が正しくありません（1 から 15 の整数か auto）" \
+  expect_usage "fit --peaks $peaks" "--peaks '$peaks' が正しくありません（1 から 15 の整数か auto）" \
     fit "$ref1" --peaks "$peaks"
 done
 
@@ -518,14 +578,6 @@ done
 # ---------------------------------------------------------------------------
 # Usage errors: exit 2, nothing on stdout, a Japanese message and the hint.
 
-expect_usage() {  # expect_usage NAME MESSAGE SUBCOMMAND ARGS...
-  local name="$1" message="$2"
-  run "${@:3}"
-  check "$name: exit 2" test "$code" -eq 2
-  check "$name: no output" test ! -s "$work/out"
-  check "$name: message" test "$(cat "$work/err")" = "$message
-使い方は tsc-cli $3 --help で表示されます"
-}
 expect_usage "usage: missing FILE" "FILE を指定して下さい" peak
 expect_usage "usage: unknown option" "余分な引数があります: --bogus" peak "$ref1" --bogus
 expect_usage "usage: missing value" "--beta の値がありません" peak "$ref1" --beta
@@ -538,6 +590,81 @@ expect_usage "usage: starts not a number" "--starts の値 'x' は 1 から 100 
 expect_usage "usage: excluded pair" "--fraction と --range は一緒に指定できません" \
   initial-rise "$ref1" --fraction 0.1 --range 380:430
 expect_usage "usage: -o with --json" "--json と -o は一緒に指定できません" model -o "$work/x.txt" --json
+# An option's value that is malformed or out of range is a usage error too,
+# found once the options are read.
+expect_usage "bad rate" "昇温率 '3K/h' が読めません（正の数、単位は K/min（省略時）または K/s: 2、2K/min、1K/s）" \
+  peak "$ref1" --beta 3K/h
+expect_usage "bad range" "範囲 '500:400' が読めません（下限:上限、例 400:560）" peak "$ref1" --range 500:400
+# A rate in K/min that becomes 0 K/s, and Celsius ends that meet in kelvin.
+expect_usage "rate below the double range" "昇温率 '5e-324' が読めません（正の数、単位は K/min（省略時）または K/s: 2、2K/min、1K/s）" \
+  peak "$ref1" --beta 5e-324
+# Rates outside the fit's bounds, for every subcommand that reads --beta, in the fit's words.
+for args in "peak $ref1" "heating-rate $ref1 $ref1" "fit $ref1" "model"; do
+  # shellcheck disable=SC2086
+  expect_usage "rate below the bounds: ${args%% *}" "昇温率 1.66667e-33 K/s は範囲（1e-30 – 1e30 K/s）の外です" \
+    $args --beta 1e-31
+done
+expect_usage "rate above the bounds" "昇温率 1e+31 K/s は範囲（1e-30 – 1e30 K/s）の外です" \
+  peak "$ref1" --beta 1e31K/s
+expect_usage "Celsius range ends that meet" "範囲 '1e-20:2e-20' が読めません（下限:上限、例 400:560）" \
+  peak "$ref1" --celsius --range 1e-20:2e-20
+expect_usage "bad trap" "トラップ '1,2' が読めません（Et,νt,Nt または Et,νt,Nt,b の数をコンマで区切って下さい）" \
+  model --trap 1,2
+expect_usage "bad area" "--area の値 '-1' は正の数でなければなりません" model --area -1
+expect_usage "model order of temperatures" "開始温度と終了温度の大小関係が違います" model --t0 300 --te 200
+# A held value beyond its bounds is named to its last digit, not rounded.
+expect_usage "--fix just beyond the bound" "--fix の E = 8.0000001 はパラメータの範囲（0.05 – 8）の外です" \
+  fit "$ref1" --fix E=8.0000001
+expect_usage "fraction beyond 1" "--fraction の値 '2' が正しくありません（0 より大きく 1 以下の数）" \
+  initial-rise "$ref1" --fraction 2
+expect_usage "fraction beyond 1 beside a missing file" "--fraction の値 '2' が正しくありません（0 より大きく 1 以下の数）" \
+  initial-rise "$work/none.csv" --fraction 2
+expect_usage "--global with 21 files" "--global には 2 個から 20 個までのファイルが必要です（21 個あります）" \
+  fit --global $(for i in $(seq 21); do printf '%s ' "$ref1"; done)
+expect_usage "--global with one file" "--global には 2 個から 20 個までのファイルが必要です（1 個あります）" \
+  fit --global "$ref1"
+expect_usage "--global --peaks auto" "--global では --peaks auto は使えません（--peaks に 1 から 15 の整数か、--tm を与えて下さい）" \
+  fit --global "$ref1" "$ref1" --peaks auto
+
+# One rule for the exit code: every malformed or out-of-range option value
+# exits 2, whichever check finds it (CLI11's own, tsc-cli's after parsing);
+# a refusal of the data exits 1. Rows: code, then the arguments.
+while IFS='|' read -r want args; do
+  [ -z "$want" ] && continue
+  read -ra words <<<"$args"
+  run "${words[@]/REF/$ref1}"
+  check "exit code $want: $args" test "$code" -eq "$want"
+  check "exit code $want: $args: nothing on stdout" test ! -s "$work/out"
+  check "exit code $want: $args: a message" test -s "$work/err"
+done <<'ROWS'
+2|fit REF --peaks 0
+2|fit REF --peaks 16
+2|fit REF --peaks x
+2|fit REF --tm abc
+2|fit REF --range 5
+2|fit REF --beta -1
+2|fit REF --area x
+2|fit REF --starts 0
+2|fit REF --uncertainty mc=9
+2|fit REF --loss huber:0
+2|fit REF --fix Im=-1
+2|fit REF --unit kA
+2|fit REF --order 3
+2|model --interval x
+2|model --interval 0
+2|model --trap 1,1e12,1e10,1.5 --order otor
+2|initial-rise REF --fraction 2
+2|initial-rise REF --fraction 0
+2|peak REF --area 0
+2|heating-rate REF REF --beta 1,2,3
+1|peak REF --area 1 --beta 1K/s
+1|fit REF --tm 900
+1|peak /nonexistent/none.csv
+2|fit /nonexistent/none.csv --peaks x
+2|fit /nonexistent/none.csv --fix E
+2|peak /nonexistent/none.csv --range 5
+2|initial-rise /nonexistent/none.csv --fraction 2
+ROWS
 
 # ---------------------------------------------------------------------------
 # Help and version
@@ -546,6 +673,19 @@ for sub in peak initial-rise heating-rate model fit; do
   run "$sub" --help
   check "$sub --help: exit 0" test "$code" -eq 0
   check "$sub --help: usage line" grep -q "^Usage: tsc-cli $sub " "$work/out"
+done
+# Help and the version that cannot be written: one handling for all, a
+# message and exit code 1 (tsc-cli --help once exited 0 in silence).
+for args in "--help" "--version" "fit --help" "peak --help"; do
+  read -ra words <<<"$args"
+  "$cli" "${words[@]}" >/dev/full 2>"$work/err"
+  code=$?
+  check "$args to a full disk: exit 1" test "$code" -eq 1
+  check "$args to a full disk: message" test "$(cat "$work/err")" = "ストリームへの書き込みエラー"
+  "$cli" "${words[@]}" >&- 2>"$work/err"
+  code=$?
+  check "$args to a closed stdout: exit 1" test "$code" -eq 1
+  check "$args to a closed stdout: message" test "$(cat "$work/err")" = "ストリームへの書き込みエラー"
 done
 run --help
 check "--help lists the subcommands" grep -qE '^  heating-rate +E and s ' "$work/out"
@@ -589,9 +729,9 @@ for row in \
   "gauss:0:エネルギー分布の幅 σE は正の値でなければなりません（0 の幅は一次のモデルです）" \
   "expdist:-0.05:エネルギー分布の幅 σE は正の値でなければなりません（0 の幅は一次のモデルです）"; do
   IFS=: read -r order value message <<<"$row"
-  expect_error "model --order $order with $value" "$message" model --order "$order" --trap "1,1e12,1e10,$value"
+  expect_usage "model --order $order with $value" "$message" model --order "$order" --trap "1,1e12,1e10,$value"
 done
-expect_error "model parameter left out" "--order expdist では --trap に 4 番目の値 sigmaE が必要です（例: --trap 1.0,1e12,1e10,0.05）" \
+expect_usage "model parameter left out" "--order expdist では --trap に 4 番目の値 sigmaE が必要です（例: --trap 1.0,1e12,1e10,0.05）" \
   model --order expdist --trap 1,1e12,1e10
 
 # fit --order for each model: the model's own curve fitted back, its

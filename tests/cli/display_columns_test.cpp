@@ -36,8 +36,14 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnsCase{"CombiningVoicedMark", "か\u3099", 2},
         ColumnsCase{"CombiningAccent", "e\u0301", 1},
         ColumnsCase{"FourByteKanji", "\U00020B9F", 2}, ColumnsCase{"Hangul", "한", 2},
+        // A broken sequence is one replacement mark per longest well-formed
+        // beginning, as text/utf8.h decodes it everywhere.
         ColumnsCase{"StrayContinuationByte", "a\x80" "b", 3},
-        ColumnsCase{"CutSequence", "x\xE3\x81", 3}, ColumnsCase{"LeadAtEnd", "\xE3", 1}),
+        ColumnsCase{"TwoStrayContinuationBytes", "\x80\x80", 2},
+        ColumnsCase{"CutSequence", "x\xE3\x81", 2}, ColumnsCase{"LeadAtEnd", "\xE3", 1},
+        ColumnsCase{"CutBeforeAnotherCharacter", "\xE3\x81" "a", 2},
+        ColumnsCase{"OverlongNul", "\xC0\x80", 2}, ColumnsCase{"Surrogate", "\xED\xA0\x80", 3},
+        ColumnsCase{"BeyondUnicode", "\xF4\x90\x80\x80", 4}),
     [](const testing::TestParamInfo<ColumnsCase>& info) { return info.param.name; });
 
 // Rows with Japanese in the label column still start their value, unit and

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "tools/cli/usage_errors.h"
 
 namespace tsc::cli {
 namespace {
@@ -94,6 +95,61 @@ INSTANTIATE_TEST_SUITE_P(
                     TemperaturesCase{"Infinite", "1e400", false, {}, "1e400"},
                     TemperaturesCase{"ControlCharacter", "417\n", false, {}, "417?"}),
     [](const testing::TestParamInfo<TemperaturesCase>& info) { return info.param.name; });
+
+// The --fix grammar: NAME=V and NAME@PEAK=V items, comma-separated, blanks
+// and a "+" allowed; anything else refused with a message naming --fix (the
+// names are the model's to check, so "Q" reads).
+struct FixCase {
+  const char* text;
+  std::vector<analysis::fit::FixedParameter> fixed;  // empty: refused
+};
+
+TEST(FixedParametersOption, ReadsItemsOrRefusesTheFirstBadOne) {
+  const FixCase cases[] = {
+      {"b=1.45", {{"b", 0, 1.45}}},
+      {"E@2=1.25", {{"E", 2, 1.25}}},
+      {" E @ 2 = +1.25 ", {{"E", 2, 1.25}}},
+      {"b=1,E@2=1.3,Tm@1=400", {{"b", 0, 1.0}, {"E", 2, 1.3}, {"Tm", 1, 400.0}}},
+      {"Q=1", {{"Q", 0, 1.0}}},
+      {"E=-0.5e1", {{"E", 0, -5.0}}},
+      {"E", {}},
+      {"E=", {}},
+      {"=1", {}},
+      {"E@0=1", {}},
+      {"E@-1=1", {}},
+      {"E@x=1", {}},
+      {"E@1.5=1", {}},
+      {"E=1.2.3", {}},
+      {"E=inf", {}},
+      {"E=nan", {}},
+      {"E=1e999", {}},
+      {"b=1,", {}},
+      {",b=1", {}},
+      {"", {}},
+  };
+  for (const FixCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<analysis::fit::FixedParameter> fixed;
+    const std::optional<std::string> refusal = ReadFixedParameters(c.text, fixed);
+    if (c.fixed.empty()) {
+      ASSERT_TRUE(refusal);
+      EXPECT_NE(refusal->find("--fix"), std::string::npos) << *refusal;
+      continue;
+    }
+    ASSERT_FALSE(refusal) << *refusal;
+    ASSERT_EQ(fixed.size(), c.fixed.size());
+    for (std::size_t k = 0; k < fixed.size(); ++k) {
+      EXPECT_EQ(fixed[k].name, c.fixed[k].name);
+      EXPECT_EQ(fixed[k].peak, c.fixed[k].peak);
+      EXPECT_EQ(fixed[k].value, c.fixed[k].value);
+    }
+  }
+  // Repeated options append in order; a bad one is a usage error.
+  const auto both = FixedParameters({"b=1", "E@2=1.3"});
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[1].name, "E");
+  EXPECT_THROW(FixedParameters({"b=1", "E"}), WordedUsageError);
+}
 
 }  // namespace
 }  // namespace tsc::cli

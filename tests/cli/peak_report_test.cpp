@@ -29,7 +29,7 @@ TEST(PeakRows, TscCurrentOfOneTrap) {
   for (const auto& item : bare.json().items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"Tm", "Im", "T1", "T2", "tau", "delta", "omega",
                                             "mu_g", "order", "E_tau", "E_delta", "E_omega", "E",
-                                            "s", "area"}));
+                                            "s", "area", "range_K", "points"}));
   EXPECT_NEAR(bare.json()["E"].get<double>(), 1.0, 0.01);
   EXPECT_EQ(bare.json()["order"], "first");
 

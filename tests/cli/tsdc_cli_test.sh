@@ -176,7 +176,7 @@ check "tsdc --field with --voltage: exit 2" test "$code" -eq 2
 run tsdc "$work/one.txt" --tail some
 check "tsdc --tail some: exit 2" test "$code" -eq 2
 run tsdc "$work/one.txt" --area -1
-check "tsdc --area -1: exit 1" test "$code" -eq 1
+check "tsdc --area -1: exit 2 (a bad option value)" test "$code" -eq 2
 check "tsdc --area -1: message" grep -q '正の数でなければなりません' "$work/err"
 run model --dipole 1.2,1e-15
 check "model --dipole of two numbers: exit 1" test "$code" -eq 1

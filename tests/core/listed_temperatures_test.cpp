@@ -49,6 +49,37 @@ INSTANTIATE_TEST_SUITE_P(Intervals, ListedTemperaturesTest,
                                          ListedCase{"OneTemperature", "300", "300", "5"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// tsc-cli model's listing: T0 + i·ΔT, ending on the end temperature where a
+// whole number of intervals reaches it.
+struct SteppedCase {
+  const char* name;
+  double from, to, step;
+  std::size_t count;
+  double last;
+};
+class SteppedTemperaturesTest : public testing::TestWithParam<SteppedCase> {};
+TEST_P(SteppedTemperaturesTest, AreStartPlusWholeIntervals) {
+  const SteppedCase& testCase = GetParam();
+  const std::vector<double> temperatures =
+      SteppedTemperatures(testCase.from, testCase.to, testCase.step);
+  ASSERT_EQ(temperatures.size(), testCase.count);
+  EXPECT_EQ(temperatures.back(), testCase.last);
+  for (std::size_t i = 0; i + 1 < temperatures.size(); ++i)
+    EXPECT_EQ(temperatures[i], testCase.from + static_cast<double>(i) * testCase.step) << i;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Intervals, SteppedTemperaturesTest,
+    testing::Values(SteppedCase{"TenthTo400", 200.0, 400.0, 0.1, 2001, 400.0},
+                    SteppedCase{"Whole", 200.0, 400.0, 1.0, 201, 400.0},
+                    SteppedCase{"EndBetweenSteps", 250.7, 260.0, 0.37, 26, 250.7 + 25 * 0.37},
+                    SteppedCase{"OneTemperature", 300.0, 300.0, 5.0, 1, 300.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SteppedTemperaturesRefusal, TooManyAndAbsorbedStepsAreRefused) {
+  EXPECT_THROW(SteppedTemperatures(1, 1e9, 1), Exception);
+  EXPECT_THROW(SteppedTemperatures(1e20, 1e21, 1), Exception);
+}
+
 TEST(ListedTemperaturesRefusal, TooManyAndAbsorbedStepsAreRefused) {
   EXPECT_EQ(ListedTemperatures(1, 100000, 1).size(), 100000u);
   const auto message = [](double from, double to, double step) {

@@ -8,15 +8,20 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
+#include "core/interrupt_cleanup.h"
 
 namespace {
 
@@ -54,6 +59,42 @@ ssize_t FailAfterFourBytes(int fd, const void* data, std::size_t size) {
     return -1;
   }
   return ::write(fd, data, size);
+}
+
+// A write that is interrupted by the signal itself: the temporary file
+// exists and is not yet renamed.
+int gSignal = 0;
+ssize_t RaiseThenWrite(int fd, const void* data, std::size_t size) {
+  std::raise(gSignal);
+  return ::write(fd, data, size);
+}
+
+// A signal between the temporary file and its rename ends the program as
+// it would have, without leaving the hidden ".NAME.XXXXXX" behind; the old
+// file stays whole. Each in a child process, which the signal ends.
+TEST_F(ReplaceFileTest, SignalBeforeTheRenameLeavesNoTemporaryFile) {
+  const fs::path path = folder_ / "parts.csv";
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    { std::ofstream(path) << "old\n"; }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      tsc::RemoveTemporaryFilesOnInterrupt();
+      gSignal = signal;
+      try {
+        tsc::ReplaceFile(path.string(), "new\n", &RaiseThenWrite);
+      } catch (...) {
+      }
+      ::_exit(0);  // not reached: the signal ends the child
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"parts.csv"}) << signal;
+    EXPECT_EQ(Contents(path), "old\n") << signal;
+  }
 }
 
 TEST_F(ReplaceFileTest, FailedWriteKeepsTheOldFileWhole) {

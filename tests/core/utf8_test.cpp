@@ -56,4 +56,46 @@ TEST(Utf8SequenceLengthTest, MeasuresTheSequenceAtAnIndex) {
   EXPECT_EQ(tsc::text::Utf8SequenceLength(text, 8), 0u);  // cut by the end
 }
 
+// The one decoder: a character's code point and length, and for broken
+// bytes the longest beginning that could still have become a character
+// (what the conversion to code page 932 replaces by one "?" and tsc-cli's
+// tables count as one column).
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  char32_t code;
+  std::size_t length;
+  bool wellFormed;
+  friend void PrintTo(const DecodeCase& testCase, std::ostream* os) { *os << testCase.name; }
+};
+
+class DecodeUtf8Test : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeUtf8Test, DecodesTheFirstCharacter) {
+  const DecodeCase& testCase = GetParam();
+  const tsc::text::Utf8Character character = tsc::text::DecodeUtf8(testCase.bytes, 0);
+  EXPECT_EQ(character.code, testCase.code);
+  EXPECT_EQ(character.length, testCase.length);
+  EXPECT_EQ(character.wellFormed, testCase.wellFormed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, DecodeUtf8Test,
+    testing::Values(DecodeCase{"Ascii", "Ab", U'A', 1, true},
+                    DecodeCase{"Nul", std::string(1, '\0'), 0, 1, true},
+                    DecodeCase{"Micro", "\xCE\xBC", 0x3BC, 2, true},
+                    DecodeCase{"Kanji", "入力", 0x5165, 3, true},
+                    DecodeCase{"Emoji", "\xF0\x9F\x98\x80", 0x1F600, 4, true},
+                    DecodeCase{"Highest", "\xF4\x8F\xBF\xBF", 0x10FFFF, 4, true},
+                    DecodeCase{"CutByTheEnd", "\xE3\x81", 0xFFFD, 2, false},
+                    DecodeCase{"CutByAscii", "\xE3(", 0xFFFD, 1, false},
+                    DecodeCase{"FourCutAfterThree", "\xF0\x9F\x98(", 0xFFFD, 3, false},
+                    DecodeCase{"StrayContinuation", "\x80\x80", 0xFFFD, 1, false},
+                    DecodeCase{"OverlongTwo", "\xC1\xBF", 0xFFFD, 1, false},
+                    DecodeCase{"OverlongThree", "\xE0\x9F\xBF", 0xFFFD, 1, false},
+                    DecodeCase{"Surrogate", "\xED\xA0\x80", 0xFFFD, 1, false},
+                    DecodeCase{"BeyondUnicode", "\xF4\x90\x80\x80", 0xFFFD, 1, false},
+                    DecodeCase{"LeadFF", "\xFF", 0xFFFD, 1, false}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace

@@ -124,7 +124,7 @@ if [ "$window_check" -eq 1 ]; then
   check "installed window starts and closes" run_hidden \
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$work/installed_window.sh" /usr/bin/tsc "$work/close_x_window"
 else
-  echo "note: window check skipped (needs xvfb-run, xdotool and xprop)"
+  tool_missing "window check skipped (needs xvfb-run, xdotool and xprop)"
 fi
 
 check "apt-get remove" env DEBIAN_FRONTEND=noninteractive \

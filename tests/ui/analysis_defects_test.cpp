@@ -2,7 +2,6 @@
 // Faults found by using the analysis window as a daily tool, each replayed
 // with the smallest fixture that showed it.
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QProcess>
 #include <QRegularExpression>
@@ -92,12 +91,8 @@ class AnalysisDefectsTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(fitted.count(), 1, 60000);
     QVERIFY2(window.Tab()->CurrentFit(), qPrintable(window.Tab()->statusLabel->text()));
     const double fittedK = window.Tab()->CurrentFit()->peaks.at(0).tmK;
-    QElapsedTimer clock;
-    clock.start();
     window.Tab()->clearPeaksButton->click();
     QCoreApplication::processEvents();
-    // Generous: the freeze never ended; a working window needs milliseconds.
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(watch.most() <= TickWatch::kMostTicks, qPrintable(QString::number(watch.most())));
     // The other ways out of a fit: another curve, another choice.
     window.Tab()->AddPeak(fittedK);

@@ -88,7 +88,8 @@ if command -v rsvg-convert >/dev/null; then
   rsvg-convert -o "$work/session_svg.png" "$work/session.svg" || fail "rsvg-convert failed"
   [ -s "$work/session_svg.png" ] || fail "rsvg-convert wrote nothing"
 else
-  echo "note: rsvg-convert (librsvg2-bin) missing; SVG not rendered" >&2
+  tool_missing "rsvg-convert (librsvg2-bin) missing; SVG not rendered" ||
+    fail "rsvg-convert (librsvg2-bin) missing"
 fi
 
 through_dialog ctrl+o "$work/session.json" || fail "no open dialog"

@@ -118,15 +118,27 @@ void AddCalculatorOptions(CLI::App& app, CalculatorOptions& options, Stop& stop)
 }
 
 // The exit code of a stop, its text printed, or nothing to stop for.
+// Help and the version are standard output as any result is: one that
+// cannot be written (a full disk, a closed standard output) is said, with
+// exit code 1, as for the subcommands' --help.
+int Printed(int code) {
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::cerr << tsc::WriteError().Message() << '\n';
+    return 1;
+  }
+  return code;
+}
+
 std::optional<int> Stopped(const Stop& stop) {
   switch (stop.kind) {
     case Stop::Kind::kNone:
       return std::nullopt;
     case Stop::Kind::kHelp:
-      return Usage(0);
+      return Printed(Usage(0));
     case Stop::Kind::kVersion:
       std::cout << "tsc-cli " << TSC_VERSION << '\n';
-      return 0;
+      return Printed(0);
     case Stop::Kind::kUnknownWord:
       std::cerr << fmt::format(text::kCliUnknownOption, analysis::QuotableText(stop.word))
                 << '\n';

@@ -157,7 +157,7 @@ std::string AlignedText(const Table& table) {
       const Json* value = Find(row, column);
       const Json* sigma = Find(row, column + "_sigma");
       if (value && value->is_number() && sigma && sigma->is_number()) {
-        texts.push_back(analysis::ReportValueErrorText(value->get<double>(), sigma->get<double>()));
+        texts.push_back(TableValueErrorText(value->get<double>(), sigma->get<double>()));
       } else {
         texts.push_back(value ? TextValue(*value) : "-");
       }

@@ -75,6 +75,8 @@ void ReadLoss(const std::string& text, analysis::fit::FitDescription& descriptio
   if (name == "linear" && colon == std::string::npos) return;
   if (name == "huber") {
     description.loss = LossKind::kHuber;
+  } else if (name == "absolute") {
+    description.loss = LossKind::kAbsolute;
   } else if (name == "cauchy") {
     description.loss = LossKind::kCauchy;
   } else {
@@ -119,7 +121,7 @@ int PeakCountOf(const std::string& text) {
     used = 0;
   }
   if (used != text.size() || count < 1 || count > analysis::fit::kMaxPeaks) {
-    throw Exception(fmt::format(text::kFitBadPeakCount, text));
+    throw OptionValueError(fmt::format(text::kFitBadPeakCount, text));
   }
   return count;
 }
@@ -127,6 +129,7 @@ int PeakCountOf(const std::string& text) {
 BackgroundKind BackgroundNamed(const std::string& name) {
   if (name == "linear") return BackgroundKind::kLinear;
   if (name == "exp") return BackgroundKind::kExponential;
+  if (name == "blackbody") return BackgroundKind::kBlackbody;
   return BackgroundKind::kNone;
 }
 // The fit the options ask for, and what --chen asks of each fitted peak, as
@@ -310,8 +313,11 @@ void AddFitCommand(CLI::App& app, std::string& output) {
                    "gauss or expdist (first order, spread of E, sigmaE fitted)")
       ->check(CLI::IsMember(OrderNames()))
       ->capture_default_str();
-  command->add_option("--background", options->background, "none, linear or exp")
-      ->check(CLI::IsMember({"none", "linear", "exp"}))
+  command
+      ->add_option("--background", options->background,
+                   "none, linear, exp or blackbody (c + a*exp(-Eb/kT), Eb in 0.5-4 eV: the\n"
+                   "heater's and sample's thermal radiation)")
+      ->check(CLI::IsMember({"none", "linear", "exp", "blackbody"}))
       ->capture_default_str();
   command->add_option("--beta", options->beta,
                       "Heating rate: K/min, or with its unit (2K/min, 1K/s); default: the file's");
@@ -334,8 +340,9 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       ->check(CLI::IsMember({"none", "poisson"}))
       ->capture_default_str();
   command->add_option("--loss", options->loss,
-                      "linear, huber or cauchy, optionally :K with the scale in noise sigmas\n"
-                      "(default 1.345 huber, 2.385 cauchy)")
+                      "linear, huber, cauchy or absolute (a smooth L1: minimises sum|y - fit|,\n"
+                      "the FOM's numerator), optionally :K with the scale in noise sigmas\n"
+                      "(default 1.345 huber, 2.385 cauchy, 0.1 absolute)")
       ->capture_default_str();
   CLI::Option* uncertainty = command->add_option(
       "--uncertainty", options->uncertainty,
@@ -345,7 +352,7 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       "--global", options->global,
       "Fit all FILEs at once: each peak's E, s (and b, R or alpha) shared, Im per file, Tm from each\n"
       "file's heating rate (its header, or --beta R1,R2,... one per file in order)");
-  for (const char* other : {"--fix", "--weights", "--loss", "--background", "--components",
+  for (const char* other : {"--fix", "--weights", "--loss", "--components",
                             "--area", "--starts", "--range"}) {
     global->excludes(other);
   }
@@ -362,12 +369,18 @@ void AddFitCommand(CLI::App& app, std::string& output) {
   AddCurveOptions(*command, options->common);
   command->callback([&output, options] {
     if (options->global) {
-      GlobalFitOptions global{options->files, {}, 1, OrderNamed(options->order), options->beta,
+      GlobalFitOptions global{options->files,
+                              {},
+                              1,
+                              OrderNamed(options->order),
+                              BackgroundNamed(options->background),
+                              options->beta,
                               options->common};
       if (!options->tm.empty()) {
         global.startTemperaturesK = PeakTemperaturesK(options->tm, options->common.celsius);
       } else if (!options->peaks.empty()) {
-        global.peakCount = PeakCountOf(options->peaks);  // "auto" is refused here
+        if (options->peaks == "auto") throw OptionValueError(text::kFitGlobalNoAutoPeaks);
+        global.peakCount = PeakCountOf(options->peaks);
       }
       output = RunGlobalFit(global);
       return;

@@ -14,13 +14,14 @@
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
 #include "tools/cli/fit_report.h"
+#include "tools/cli/fit_result_report.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
+#include "tools/cli/usage_errors.h"
 
 namespace tsc::cli {
 namespace {
 
-using analysis::ReportValueErrorText;
 
 }  // namespace
 
@@ -28,12 +29,15 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
   const std::vector<CurveSource> sources = options.common.Sources(options.files);
   if (sources.size() < 2 ||
       sources.size() > static_cast<std::size_t>(analysis::fit::kMaxGlobalCurves)) {
-    throw Exception(text::kFitGlobalNeedsFiles);
+    throw OptionValueError(fmt::format(text::kFitGlobalNeedsFiles,
+                                       std::to_string(analysis::fit::kMaxGlobalCurves),
+                                       std::to_string(sources.size())));
   }
   const std::vector<double> rates = HeatingRatesPerFile(options.betas, sources.size());
   const analysis::PhysicalConstants constants = options.common.Constants();
   analysis::fit::GlobalFitDescription description;
   description.order = options.order;
+  description.background = options.background;
   description.boltzmannEvPerK = constants.BoltzmannEvPerK();
   description.startPeakTemperaturesK = options.startTemperaturesK;
   description.peakCount = options.peakCount;
@@ -80,18 +84,18 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
     if (sharedPeak.modelParameter) {
       peak[fourthKey] = *sharedPeak.modelParameter;
       peak[fourthKey + "_sigma"] = Optional(sharedPeak.modelParameterSigma);
-      fourth = ReportValueErrorText(*sharedPeak.modelParameter, sharedPeak.modelParameterSigma);
+      fourth = TableValueErrorText(*sharedPeak.modelParameter, sharedPeak.modelParameterSigma);
     } else {
       peak["b"] = sharedPeak.order;
       peak["b_sigma"] = Optional(sharedPeak.orderSigma);
-      fourth = sharedPeak.orderFree ? ReportValueErrorText(sharedPeak.order, sharedPeak.orderSigma)
+      fourth = sharedPeak.orderFree ? TableValueErrorText(sharedPeak.order, sharedPeak.orderSigma)
                                     : TableNumber(sharedPeak.order);
     }
     peaks.push_back(peak);
     table += std::to_string(k + 1) + "  " +
-             ReportValueErrorText(sharedPeak.energyEv, sharedPeak.energySigmaEv) + "  " +
-             ReportValueErrorText(sharedPeak.frequencyPerS, sharedPeak.frequencySigmaPerS) + "  " +
-             ReportValueErrorText(sharedPeak.log10Frequency, sharedPeak.log10FrequencySigma) +
+             TableValueErrorText(sharedPeak.energyEv, sharedPeak.energySigmaEv) + "  " +
+             TableValueErrorText(sharedPeak.frequencyPerS, sharedPeak.frequencySigmaPerS) + "  " +
+             TableValueErrorText(sharedPeak.log10Frequency, sharedPeak.log10FrequencySigma) +
              "  " + fourth + "\n";
   }
   report.json()["peaks"] = peaks;
@@ -110,8 +114,8 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
                             {"Im", curvePeak.im},
                             {"Im_sigma", Optional(curvePeak.imSigma)}});
       cells += "  " + std::to_string(k + 1) + ": " +
-               ReportValueErrorText(curvePeak.tmK, curvePeak.tmSigmaK) + ", " +
-               ReportValueErrorText(curvePeak.im, curvePeak.imSigma);
+               TableValueErrorText(curvePeak.tmK, curvePeak.tmSigmaK) + ", " +
+               TableValueErrorText(curvePeak.im, curvePeak.imSigma);
     }
     nlohmann::json entry = {{"file", Utf8Text(sources[c].file)}};
     if (sources[c].instrument) entry["record"] = sources[c].record;
@@ -119,7 +123,13 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
     entry["fom"] = fit.fomPercent;
     entry["r2"] = fit.r2;
     entry["peaks"] = curvePeaks;
+    entry["background"] = BackgroundJson(result.background, fit.backgroundParameters,
+                                         fit.backgroundSigmas, false, fit.curves.temperaturesK);
     curves.push_back(std::move(entry));
+    if (result.background != analysis::fit::BackgroundKind::kNone) {
+      cells += "  " + BackgroundText(result.background, fit.backgroundParameters, false,
+                                     fit.curves.temperaturesK);
+    }
     table += Utf8Text(SourceLabel(sources[c])) + "  " + TableNumber(fit.heatingRateKPerS) + "  " +
              TableNumber(fit.fomPercent) + "  " + TableNumber(fit.r2) + cells + "\n";
   }

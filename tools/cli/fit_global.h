@@ -16,6 +16,7 @@ struct GlobalFitOptions {
   std::vector<double> startTemperaturesK;  // empty: peakCount peaks searched
   int peakCount = 1;
   analysis::fit::PeakOrder order = analysis::fit::PeakOrder::kFirst;
+  analysis::fit::BackgroundKind background = analysis::fit::BackgroundKind::kNone;
   std::string betas;  // "1K/s,2K/s,..." one per file, else each file's own
   CommonOptions common;
 };

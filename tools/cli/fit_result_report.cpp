@@ -16,7 +16,6 @@
 namespace tsc::cli {
 namespace {
 
-using analysis::ReportValueErrorText;
 using analysis::fit::BackgroundKind;
 using analysis::fit::FitResult;
 using analysis::fit::LossKind;
@@ -53,13 +52,8 @@ std::string McTable(const FitResult& result, const analysis::fit::MonteCarloResu
                           const std::optional<analysis::fit::McInterval>& interval,
                           const std::optional<double>& sigma) {
       if (!interval) return;
-      // Offsets with two digits, as the errors: the interval may be far
-      // narrower than the value's own digits.
-      const auto two = [](double v) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.2g", v);
-        return std::string(buffer);
-      };
+      // Offsets with two digits, as the errors.
+      const auto two = TableErrorText;
       out += std::to_string(k + 1) + "  " + name + "  " +
              (sigma ? "±" + two(1.96 * *sigma) : std::string("-")) + "  " +
              TableNumber(interval->median) + " −" + two(interval->median - interval->low) + " +" +
@@ -88,17 +82,21 @@ std::string LossText(const analysis::fit::FitDescription& description) {
       return fmt::format(text::kFitLossHuber, scale(analysis::fit::kHuberScaleSigmas));
     case LossKind::kCauchy:
       return fmt::format(text::kFitLossCauchy, scale(analysis::fit::kCauchyScaleSigmas));
+    case LossKind::kAbsolute:
+      return fmt::format(text::kFitLossAbsolute, scale(analysis::fit::kAbsoluteScaleSigmas));
     case LossKind::kLinear:
       break;
   }
   return text::kFitLossLinear;
 }
 
-nlohmann::json BackgroundJson(const FitResult& result, const std::vector<double>& temps) {
+}  // namespace
+
+nlohmann::json BackgroundJson(BackgroundKind kind, const std::vector<double>& background,
+                              const std::vector<std::optional<double>>& sigma, bool automatic,
+                              const std::vector<double>& temps) {
   nlohmann::json out;
-  const std::vector<double>& background = result.backgroundParameters;
-  const auto& sigma = result.backgroundSigmas;
-  switch (result.background) {
+  switch (kind) {
     case BackgroundKind::kNone:
       out["kind"] = "none";
       break;
@@ -113,15 +111,23 @@ nlohmann::json BackgroundJson(const FitResult& result, const std::vector<double>
              {"h", background[1]}, {"h_sigma", Optional(sigma[1])},
              {"w", background[2]}, {"w_sigma", Optional(sigma[2])}};
       break;
+    case BackgroundKind::kBlackbody:  // c + h·exp(Eb/k·(1/Tend − 1/T))
+      out = {{"kind", "blackbody"},  {"Tend", temps.back()},
+             {"c", background[0]},   {"c_sigma", Optional(sigma[0])},
+             {"h", background[1]},   {"h_sigma", Optional(sigma[1])},
+             {"Eb", background[2]},  {"Eb_sigma", Optional(sigma[2])}};
+      break;
   }
+  // Added by the fit in place of terms too broad to be traps.
+  out["automatic"] = automatic;
   return out;
 }
 
-std::string BackgroundText(const FitResult& result, const std::vector<double>& temps) {
-  const auto& model = analysis::fit::BackgroundModelFor(result.background);
-  const std::vector<double>& background = result.backgroundParameters;
+std::string BackgroundText(BackgroundKind kind, const std::vector<double>& background,
+                           bool automatic, const std::vector<double>& temps) {
+  const auto& model = analysis::fit::BackgroundModelFor(kind);
   std::string text = model.name;
-  switch (result.background) {
+  switch (kind) {
     case BackgroundKind::kNone:
       break;
     case BackgroundKind::kLinear:
@@ -132,9 +138,16 @@ std::string BackgroundText(const FitResult& result, const std::vector<double>& t
       text += ": " + TableNumber(background[0]) + " + " + TableNumber(background[1]) +
               "·exp((T − " + TableNumber(temps.back()) + ")/" + TableNumber(background[2]) + ")";
       break;
+    case BackgroundKind::kBlackbody:
+      text += ": " + TableNumber(background[0]) + " + " + TableNumber(background[1]) + "·exp(" +
+              TableNumber(background[2]) + " eV/k·(1/" + TableNumber(temps.back()) + " − 1/T))";
+      break;
   }
+  if (automatic) text += text::kFitBackgroundAutomatic;
   return text;
 }
+
+namespace {
 
 std::string PeakTable(const FitResult& result, const std::string& signalUnit) {
   const bool tsc = !result.peaks.empty() && result.peaks.front().chargeC.has_value();
@@ -158,13 +171,13 @@ std::string PeakTable(const FitResult& result, const std::string& signalUnit) {
     const auto& peak = result.peaks[k];
     std::vector<std::string> row = {
         std::to_string(k + 1),
-        ReportValueErrorText(peak.tmK, peak.tmSigmaK),
-        ReportValueErrorText(peak.im, peak.imSigma),
-        ReportValueErrorText(peak.energyEv, peak.energySigmaEv),
-        peak.frequencyPerS ? ReportValueErrorText(*peak.frequencyPerS, peak.frequencySigmaPerS)
+        TableValueErrorText(peak.tmK, peak.tmSigmaK),
+        TableValueErrorText(peak.im, peak.imSigma),
+        TableValueErrorText(peak.energyEv, peak.energySigmaEv),
+        peak.frequencyPerS ? TableValueErrorText(*peak.frequencyPerS, peak.frequencySigmaPerS)
                            : "-",
-        peak.modelParameter ? ReportValueErrorText(*peak.modelParameter, peak.modelParameterSigma)
-        : peak.orderFree    ? ReportValueErrorText(peak.order, peak.orderSigma)
+        peak.modelParameter ? TableValueErrorText(*peak.modelParameter, peak.modelParameterSigma)
+        : peak.orderFree    ? TableValueErrorText(peak.order, peak.orderSigma)
                             : TableNumber(peak.order),
         TableNumber(peak.area),
         TableNumber(100.0 * peak.share)};
@@ -282,7 +295,9 @@ void AddLoss(ResultReport& report, const FitReportInput& input) {
   const std::string name = input.lossName.substr(0, input.lossName.find(':'));
   const double scale = description.loss == LossKind::kHuber    ? analysis::fit::kHuberScaleSigmas
                        : description.loss == LossKind::kCauchy ? analysis::fit::kCauchyScaleSigmas
-                                                               : 0.0;
+                       : description.loss == LossKind::kAbsolute
+                           ? analysis::fit::kAbsoluteScaleSigmas
+                           : 0.0;
   report.json()["loss"] = {
       {"kind", name},
       {"scale_sigmas", description.lossScaleSigmas > 0.0 ? description.lossScaleSigmas : scale}};
@@ -325,8 +340,13 @@ ResultReport FitReport(const FitReportInput& input) {
   report.AddTableRow("order", analysis::fit::PeakModelFor(result.order).name, "",
                      text::kFitRowOrder);
   report.json()["order"] = input.orderName;
-  report.AddTableRow("background", BackgroundText(result, temps), "", text::kFitRowBackground);
-  report.json()["background"] = BackgroundJson(result, temps);
+  report.AddTableRow("background",
+                     BackgroundText(result.background, result.backgroundParameters,
+                                    result.backgroundAutomatic, temps),
+                     "", text::kFitRowBackground);
+  report.json()["background"] =
+      BackgroundJson(result.background, result.backgroundParameters, result.backgroundSigmas,
+                     result.backgroundAutomatic, temps);
   report.AddTableRow("weights",
                      description.weighting == analysis::fit::Weighting::kPoisson
                          ? text::kFitWeightsPoisson

@@ -4,6 +4,9 @@
 // count trials and the warnings.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,16 @@ struct FitReportInput {
   std::string weightsName;
   std::string lossName;
 };
+
+// A background's JSON object ("kind", its parameters with "_sigma",
+// "automatic") and its table text, for one curve of temperatures `temps`.
+nlohmann::json BackgroundJson(analysis::fit::BackgroundKind kind,
+                              const std::vector<double>& background,
+                              const std::vector<std::optional<double>>& sigma, bool automatic,
+                              const std::vector<double>& temps);
+std::string BackgroundText(analysis::fit::BackgroundKind kind,
+                           const std::vector<double>& background, bool automatic,
+                           const std::vector<double>& temps);
 
 // The report's rows and JSON, "peaks" included (one object per fitted peak,
 // in order of Tm, for the peak methods to add to).

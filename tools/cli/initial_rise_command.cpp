@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tsc-cli initial-rise FILE: the activation energy from the rising edge.
+#include <fmt/format.h>
+
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "analysis/common/message_fill.h"
+#include "text/cli_texts.h"
+#include "tools/cli/usage_errors.h"
 
 #include "analysis/methods/initial_rise.h"
 #include "core/errors.h"
@@ -24,13 +30,21 @@ struct InitialRiseCommandOptions {
   CommonOptions common;
 };
 
+// --fraction read: outside (0, 1] the option itself is wrong (exit code 2),
+// whatever the curve.
+double FractionOf(const std::string& text) {
+  const double fraction = FiniteNumber("--fraction", text);
+  if (!(fraction > 0 && fraction <= 1))
+    throw OptionValueError(fmt::format(text::kCliBadFraction, analysis::QuotableText(text)));
+  return fraction;
+}
+
 // One curve's report; throws tsc::Exception when it is refused.
 ResultReport InitialRiseReport(const InitialRiseCommandOptions& options,
                                const analysis::MeasuredCurve& curve) {
   analysis::InitialRiseOptions riseOptions;
   riseOptions.constants = options.common.Constants();
-  // The method itself says when the fraction is outside (0, 1].
-  if (!options.fraction.empty()) riseOptions.fractionOfPeak = FiniteNumber("--fraction", options.fraction);
+  if (!options.fraction.empty()) riseOptions.fractionOfPeak = FractionOf(options.fraction);
   if (!options.range.empty()) riseOptions.rangeK = RangeK(options.range, options.common.celsius);
 
   ResultReport report;
@@ -42,7 +56,7 @@ ResultReport InitialRiseReport(const InitialRiseCommandOptions& options,
 
 std::string RunInitialRise(const InitialRiseCommandOptions& options) {
   // Values refused here, once, rather than in every row.
-  if (!options.fraction.empty()) FiniteNumber("--fraction", options.fraction);
+  if (!options.fraction.empty()) FractionOf(options.fraction);
   if (!options.range.empty()) RangeK(options.range, options.common.celsius);
   const std::vector<CurveSource> sources = options.common.Sources(options.files);
   if (sources.size() == 1 && options.table.empty()) {

@@ -17,6 +17,9 @@ std::optional<std::string> AddInitialRiseRows(std::span<const double> temperatur
                      TableNumber(rise.lowTemperatureK) + " - " + TableNumber(rise.highTemperatureK),
                      "K", text::kCliRowRange);
   report.AddTableRow("points", std::to_string(rise.pointCount), "", text::kCliRowPoints);
+  report.json()["range_K"] = {rise.lowTemperatureK, rise.highTemperatureK};
+  report.json()["points"] = rise.pointCount;
+  for (const std::string& warning : rise.warnings) report.AddWarning(warning);
   return std::nullopt;
 }
 

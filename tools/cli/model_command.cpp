@@ -28,6 +28,7 @@
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
 #include "tools/cli/subcommands.h"
+#include "tools/cli/usage_errors.h"
 
 namespace tsc::cli {
 namespace {
@@ -119,14 +120,14 @@ std::string RunModel(const ModelCommandOptions& options) {
     // TrapFromText reads the fourth value as b, 1 when left out; here it
     // is required, since 1 means something else for R.
     if (std::count(text.begin(), text.end(), ',') != 3) {
-      throw Exception(
+      throw OptionValueError(
           fmt::format(text::kCliModelParameterMissing, own->order, own->helpName, own->example));
     }
     ownTraps.push_back({own->model, trap.activationEnergyEv, trap.frequencyFactorPerS,
                         trap.trapDensityPerCm2, trap.kineticOrderB});
   }
   if (own && ownTraps.empty()) {
-    throw Exception(
+    throw OptionValueError(
         fmt::format(text::kCliModelParameterMissing, own->order, own->helpName, own->example));
   }
   if (traps.empty() && !own) {
@@ -134,10 +135,10 @@ std::string RunModel(const ModelCommandOptions& options) {
                                  kDefaultParameterTexts[1] + "," + kDefaultParameterTexts[2]));
   }
   for (const auto& trap : traps) {
-    if (auto message = analysis::CheckTrapLevel(trap)) throw Exception(*message);
+    if (auto message = analysis::CheckTrapLevel(trap)) throw OptionValueError(*message);
   }
   for (const auto& trap : ownTraps) {
-    if (auto message = analysis::CheckModelTrapLevel(trap)) throw Exception(*message);
+    if (auto message = analysis::CheckModelTrapLevel(trap)) throw OptionValueError(*message);
   }
   const std::size_t trapCount = own ? ownTraps.size() : traps.size();
   const double t0 = FiniteNumber("--t0", options.t0);
@@ -148,18 +149,20 @@ std::string RunModel(const ModelCommandOptions& options) {
   // --unit admits only the names UnitNamed knows.
   const UnitRow unit = UnitNamed(options.unit).value_or(UnitTable().front());
   const analysis::HeatingProgramme heating{t0, rateKPerS};
-  if (auto message = analysis::CheckHeatingProgramme(heating)) throw Exception(*message);
-  if (t0 > te) throw Exception(text::kTemperatureOrder);
-  if (!(interval > 0)) throw Exception(text::kTempStepNotPositive);
+  if (auto message = analysis::CheckHeatingProgramme(heating)) throw OptionValueError(*message);
+  if (t0 > te) throw OptionValueError(text::kTemperatureOrder);
+  if (!(interval > 0)) throw OptionValueError(text::kTempStepNotPositive);
 
-  const std::vector<double> temperatures = ListedTemperatures(t0, te, interval);
+  // T0 + i·ΔT: the calculator's own run adds the interval again and again
+  // (its listing is defined so), which drifts off 400 K by 0.1 K steps.
+  const std::vector<double> temperatures = SteppedTemperatures(t0, te, interval);
   // Neither factor can be large enough for the product to wrap: traps come
   // from the command line, temperatures are bounded above.
   // A distribution's values cost more, so fewer of them are allowed.
   const std::size_t maxEvaluations = kMaxModelEvaluations / (own ? own->cost : 1);
   const std::size_t evaluations = trapCount * (temperatures.size() + kTmSearchEvaluations);
   if (evaluations > maxEvaluations) {
-    throw Exception(fmt::format(
+    throw OptionValueError(fmt::format(
         text::kCliModelTooLarge, std::to_string(trapCount), std::to_string(temperatures.size()),
         std::to_string(kTmSearchEvaluations), std::to_string(maxEvaluations)));
   }

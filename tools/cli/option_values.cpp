@@ -5,15 +5,16 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <string_view>
 
 #include "analysis/fit/fit_bounds.h"
-#include "analysis/fit/fixed_parameters.h"
 #include "analysis/common/message_fill.h"
 #include "analysis/files/number_cell.h"
 #include "core/errors.h"
 #include "core/units.h"
 #include "text/cli_texts.h"
+#include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
 #include "tools/cli/usage_errors.h"
 
@@ -32,9 +33,19 @@ std::optional<double> Finite(std::string_view text) {
   return cell.value;
 }
 
+// A whole number or value, blanks around and a "+" allowed ("@2", "= 1.25").
+template <typename Number>
+bool ReadWhole(std::string_view text, Number& value) {
+  text = Trimmed(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
 template <typename... Args>
 [[noreturn]] void Refuse(fmt::format_string<Args...> format, Args&&... args) {
-  throw Exception(fmt::format(format, std::forward<Args>(args)...));
+  throw OptionValueError(fmt::format(format, std::forward<Args>(args)...));
 }
 
 }  // namespace
@@ -91,7 +102,7 @@ double HeatingRateKPerS(const std::string& text) {
   const double rateKPerS = value ? *value * perSecond : 0.0;
   if (!(rateKPerS > 0)) Refuse(text::kCliBadHeatingRate, analysis::QuotableText(text));
   // The fit's bounds for every subcommand, in its words.
-  if (auto refusal = analysis::fit::HeatingRateRefusal(rateKPerS)) throw Exception(*refusal);
+  if (auto refusal = analysis::fit::HeatingRateRefusal(rateKPerS)) throw OptionValueError(*refusal);
   return rateKPerS;
 }
 
@@ -141,10 +152,37 @@ std::vector<double> PeakTemperaturesK(const std::string& list, bool celsius) {
   return temperatures;
 }
 
+std::optional<std::string> ReadFixedParameters(std::string_view text,
+                                               std::vector<analysis::fit::FixedParameter>& out) {
+  while (true) {
+    const std::size_t comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    const auto refuse = [&] {
+      return fmt::format(text::kFitFixBadItem, analysis::QuotableText(item));
+    };
+    const std::size_t equals = item.find('=');
+    if (equals == std::string_view::npos) return refuse();
+    std::string_view name = Trimmed(item.substr(0, equals));
+    analysis::fit::FixedParameter fixed;
+    if (const std::size_t at = name.find('@'); at != std::string_view::npos) {
+      if (!ReadWhole(name.substr(at + 1), fixed.peak) || fixed.peak < 1) return refuse();
+      name = Trimmed(name.substr(0, at));
+    }
+    if (name.empty() || !ReadWhole(item.substr(equals + 1), fixed.value) ||
+        !std::isfinite(fixed.value)) {
+      return refuse();
+    }
+    fixed.name = std::string(name);
+    out.push_back(fixed);
+    if (comma == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(comma + 1);
+  }
+}
+
 std::vector<analysis::fit::FixedParameter> FixedParameters(const std::vector<std::string>& items) {
   std::vector<analysis::fit::FixedParameter> fixed;
   for (const std::string& item : items) {
-    if (auto refusal = analysis::fit::ReadFixedParameters(item, fixed)) {
+    if (auto refusal = ReadFixedParameters(item, fixed)) {
       throw WordedUsageError(*refusal);
     }
   }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Values typed after the analysis subcommands' options, read with "." as the
 // decimal separator whatever the locale (a comma separates list items).
-// Each refusal throws tsc::Exception with a Japanese message quoting the text
-// (but for --fix, below).
+// Each refusal throws OptionValueError (a tsc::Exception, exit code 2) with
+// a Japanese message quoting the text (but for --fix, below).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,13 @@ analysis::TemperatureRange RangeK(const std::string& text, bool celsius);
 // "T1,T2,..." (fit --tm): the temperatures in kelvin, or in degrees Celsius
 // when `celsius` (then turned into kelvin as the curve is).
 std::vector<double> PeakTemperaturesK(const std::string& list, bool celsius);
+
+// Reads "NAME=VALUE" and "NAME@PEAK=VALUE" items separated by commas into
+// `out` (appending). A Japanese message for the first item it cannot read.
+// Names are not checked here: that needs the model
+// (analysis::fit::CheckFixedParameters).
+std::optional<std::string> ReadFixedParameters(std::string_view text,
+                                               std::vector<analysis::fit::FixedParameter>& out);
 
 // The values of repeated --fix options, each "NAME=V" or "NAME@PEAK=V" items
 // separated by commas, in order. A text that is not such an item is a usage

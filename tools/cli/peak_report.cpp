@@ -43,6 +43,8 @@ std::optional<std::string> AddPeakRows(std::span<const double> temperaturesK,
                      TableNumber(peak.rangeLowK) + " - " + TableNumber(peak.rangeHighK), "K",
                      text::kCliRowRange);
   report.AddTableRow("points", std::to_string(peak.pointCount), "", text::kCliRowPoints);
+  report.json()["range_K"] = {peak.rangeLowK, peak.rangeHighK};
+  report.json()["points"] = peak.pointCount;
   for (const std::string& warning : peak.warnings) report.AddWarning(warning);
   return std::nullopt;
 }

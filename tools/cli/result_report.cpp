@@ -67,33 +67,24 @@ std::string JsonText(const nlohmann::ordered_json& json) {
 
 std::size_t DisplayColumns(std::string_view text) {
   std::size_t width = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    char32_t code = lead & (length == 4 ? 0x07 : length == 3 ? 0x0F : length == 2 ? 0x1F : 0x7F);
-    bool whole = length > 1 && i + length <= text.size();
-    for (std::size_t k = 1; whole && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      whole = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (length == 1) {
-      width += lead < 0x80 ? Columns(code) : 1;  // a stray continuation byte
-      ++i;
-    } else if (whole) {
-      width += Columns(code);
-      i += length;
-    } else {
-      // A broken sequence: its lead byte shows as one replacement mark.
-      ++width;
-      ++i;
-    }
+  for (std::size_t i = 0; i < text.size();) {
+    const text::Utf8Character character = text::DecodeUtf8(text, i);
+    // A broken sequence shows as one replacement mark.
+    width += character.wellFormed ? Columns(character.code) : 1;
+    i += character.length;
   }
   return width;
 }
 
-std::string TableNumber(double value) { return analysis::ReportNumberText(value); }
+std::string TableNumber(double value) { return analysis::SignificantText(value, 6); }
+
+std::string TableErrorText(double error) { return analysis::SignificantText(error, 2); }
+
+std::string TableValueErrorText(double value, std::optional<double> error) {
+  std::string text = TableNumber(value);
+  if (error) text += " ± " + TableErrorText(*error);
+  return text;
+}
 
 void ResultReport::AddNumber(const std::string& key, double value, const std::string& unit,
                              const std::string& description) {
@@ -104,7 +95,7 @@ void ResultReport::AddNumber(const std::string& key, double value, const std::st
 void ResultReport::AddWithError(const std::string& key, const std::string& errorKey, double value,
                                 std::optional<double> error, const std::string& unit,
                                 const std::string& description) {
-  rows_.push_back({key, analysis::ReportValueErrorText(value, error), unit, description});
+  rows_.push_back({key, TableValueErrorText(value, error), unit, description});
   json_[key] = JsonNumber(value);
   if (error) json_[errorKey] = JsonNumber(*error);
 }

@@ -72,4 +72,14 @@ std::size_t DisplayColumns(std::string_view text);
 // (490.483, 1.18229, 8.01234e+10).
 std::string TableNumber(double value);
 
+// An error or an offset in a table: two significant digits (0.031, 1.2e+09);
+// an interval may be far narrower than its value's own digits.
+std::string TableErrorText(double error);
+
+// The value as TableNumber and, when there is one, its error as
+// TableErrorText: 490.47 ± 0.031 -> "490.47 ± 0.031", 8.013e10 ± 1.2e9 ->
+// "8.013e+10 ± 1.2e+09". Unlike the window's, any error the fit gave is
+// shown, zero and infinities too.
+std::string TableValueErrorText(double value, std::optional<double> error);
+
 }  // namespace tsc::cli

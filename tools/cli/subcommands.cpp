@@ -47,6 +47,8 @@ SubcommandRun Parse(int argc, const char* const* argv) {
     std::ostringstream out, err;
     const int code = app.exit(error, out, err);
     return {code == 0 ? 0 : 2, out.str(), err.str()};
+  } catch (const OptionValueError& error) {
+    return Refused(2, error.Message() + "\n" + fmt::format(text::kCliUsageHint, subcommand));
   } catch (const Exception& error) {
     return Refused(1, error.Message());
   }

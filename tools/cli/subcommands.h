@@ -29,7 +29,8 @@ struct SubcommandRun {
 // Runs `tsc-cli SUBCOMMAND ...` (argv[0] the program) without printing.
 // Exit codes: 0 done (also --help); 1 the input was refused (a message in
 // `errors`, nothing in `output`); 2 the command line itself is wrong
-// (unknown option, missing value), as in the calculator mode. Every
+// (unknown option, missing value, an option's value malformed or out of
+// range), as in the calculator mode. Every
 // exception ends here as exit code 1 with a Japanese message, running out
 // of memory too.
 SubcommandRun RunSubcommandCaptured(int argc, const char* const* argv);

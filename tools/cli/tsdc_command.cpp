@@ -181,7 +181,7 @@ std::vector<std::string> NotesOf(const CurveOutcome& c) {
     // A width well above its error and above 1 % of E: the peak is broader
     // than one relaxation.
     if (width > 3 * sigma && width > 0.01 * c.spread->energyEv) {
-      notes.push_back(fmt::format(text::kCliTsdcDistBroadNote, analysis::ReportNumberText(width)));
+      notes.push_back(fmt::format(text::kCliTsdcDistBroadNote, TableNumber(width)));
     }
   }
   return notes;

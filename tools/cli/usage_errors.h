@@ -5,6 +5,8 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
+#include "core/errors.h"
+
 namespace tsc::cli {
 
 // An option's value that tsc-cli itself refuses once all options are read
@@ -16,6 +18,15 @@ class WordedUsageError : public CLI::ValidationError {
   static constexpr char kName[] = "WordedUsageError";
   explicit WordedUsageError(const std::string& japanese)
       : CLI::ValidationError(kName, japanese, CLI::ExitCodes::ValidationError) {}
+};
+
+// A malformed or out-of-range value of an option, found while the command
+// runs (--peaks 0, --range 5, --beta -1): exit code 2 like every other
+// usage error, where a refusal of the data (a file, a curve) is 1. An
+// Exception still, so that a caller can catch it to word it otherwise.
+class OptionValueError : public Exception {
+ public:
+  explicit OptionValueError(const std::string& japanese) : Exception(japanese) {}
 };
 
 // The Japanese message for a refused command line, ending in a line break.

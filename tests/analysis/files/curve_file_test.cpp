@@ -113,12 +113,62 @@ INSTANTIATE_TEST_SUITE_P(
                     "6 行目: '度' は数値ではありません", 6},
         RefusalCase{"ControlByte", kGood + std::string("306 1\0002\n", 8), kKelvin,
                     "6 行目: '1?2' は数値ではありません", 6},
+        // A header's rate the calculator never writes: 0, or one that is 0 in K/s.
+        RefusalCase{"HeaderRateZero",
+                    "%入力したパラメータ\n%　・昇温率 β = 0 [ K/min ]\n" + kGood, kKelvin,
+                    "2 行目: ヘッダーの昇温率 '0' は使えません（K/s にしても 0 にならない正の数でなければなりません）",
+                    2},
+        RefusalCase{"HeaderRateZeroInKPerS",
+                    "%入力したパラメータ\n%　・昇温率 β = 5e-324 [ K/min ]\n" + kGood, kKelvin,
+                    "2 行目: ヘッダーの昇温率 '5e-324' は使えません（K/s にしても 0 にならない正の数でなければなりません）",
+                    2},
+        RefusalCase{"HeaderRateWord",
+                    "%入力したパラメータ\n%　・昇温率 β = x [ K/min ]\n" + kGood, kKelvin,
+                    "2 行目: ヘッダーの昇温率 'x' は使えません（K/s にしても 0 にならない正の数でなければなりません）",
+                    2},
+        // UTF-16: read with its byte-order mark, named without one.
+        RefusalCase{"Utf16WithoutMark", std::string("3\0" "0\0" "1\0" " \0" "1\0" "\n\0", 12),
+                    kKelvin,
+                    "UTF-16 で保存されたファイルのようです（BOM なしは読めません。UTF-8 か Shift_JIS、または BOM 付きの UTF-16 で保存して下さい）",
+                    0},
+        RefusalCase{"Utf16BigEndianWithoutMark", std::string("\0" "3\0" "0\0" "1\0" " ", 8),
+                    kKelvin,
+                    "UTF-16 で保存されたファイルのようです（BOM なしは読めません。UTF-8 か Shift_JIS、または BOM 付きの UTF-16 で保存して下さい）",
+                    0},
+        RefusalCase{"Utf16OddByteCount", std::string("\xFF\xFE" "3\0" "0", 5), kKelvin,
+                    "UTF-16 の印（BOM）で始まりますが、UTF-16 として読めません（UTF-8 か Shift_JIS で保存して下さい）",
+                    0},
+        RefusalCase{"Utf16LoneSurrogate", std::string("\xFF\xFE" "3\0" "\x00\xDC", 6), kKelvin,
+                    "UTF-16 の印（BOM）で始まりますが、UTF-16 として読めません（UTF-8 か Shift_JIS で保存して下さい）",
+                    0},
         RefusalCase{"LongCellCut", kGood + "306 " + std::string(100, 'x') + "\n", kKelvin,
                     "6 行目: '" + std::string(40, 'x') + "…' は数値ではありません", 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Accepted forms: the points as the analysis receives them.
+
+// `utf8` (BMP characters only) as UTF-16 with its byte-order mark.
+std::string Utf16(const std::string& utf8, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    char32_t c = lead;
+    std::size_t length = 1;
+    if (lead >= 0xE0) {
+      c = (lead & 0x0F) << 12 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6 |
+          (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
+      length = 3;
+    } else if (lead >= 0xC0) {
+      c = (lead & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+      length = 2;
+    }
+    const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+    out += bigEndian ? std::string{high, low} : std::string{low, high};
+    i += length;
+  }
+  return out;
+}
 
 struct FormCase {
   const char* name;
@@ -154,6 +204,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"T\"\t\"I\"\n\"300\"\t1\n301\t 2.5 \n302\t4\n303\t2.5\n304\t-0.5", kKelvin, kT, kI},
         FormCase{"BlanksCommentsLoneCr",
                  "# sample 7\r  300   1\r\r% note\r301\t2.5\r302 4\r  # more\r303 2.5\r304 -0.5\r",
+                 kKelvin, kT, kI},
+        FormCase{"Utf16LittleEndianWithMark", Utf16("T,I\n300,1\n301,2.5\n302,4\n303,2.5\n304,-0.5\n", false),
+                 kKelvin, kT, kI},
+        FormCase{"Utf16BigEndianWithMarkCrLf",
+                 Utf16("温度,信号\r\n300,1\r\n301,2.5\r\n302,4\r\n303,2.5\r\n304,-0.5\r\n", true),
                  kKelvin, kT, kI},
         FormCase{"BlankHeaderThenCommaData", "T I\n300,1\n301,2.5\n302,4\n303,2.5\n304,-0.5\n",
                  kKelvin, kT, kI},
@@ -322,13 +377,13 @@ TEST(Reader, FileErrorsNameThePath) {
     ReadCurveFile(missing.string());
     FAIL() << "read a missing file";
   } catch (const tsc::EFOpenError& error) {
-    EXPECT_EQ(error.Message(), "ファイル " + missing.string() + " は開けません");
+    EXPECT_EQ(error.Message(), "ファイル " + missing.string() + " は開けません（ファイルがありません）");
   }
   try {
     ReadCurveFile(::testing::TempDir());
     FAIL() << "read a folder";
   } catch (const tsc::EFOpenError& error) {
-    EXPECT_EQ(error.Message(), "ファイル " + ::testing::TempDir() + " は開けません");
+    EXPECT_EQ(error.Message(), "ファイル " + ::testing::TempDir() + " は開けません（フォルダです）");
   }
 
   const fs::path bad = fs::path(::testing::TempDir()) / "bad_curve.csv";

@@ -190,6 +190,68 @@ TEST(SavedAnalysis, RefusesWhatCannotBeOpened) {
   }
 }
 
+// A list of `count` copies of `item`, comma-separated, in brackets.
+std::string List(std::size_t count, const std::string& item) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < count; ++i) list += (i ? "," : "") + item;
+  return list + "]";
+}
+
+// Nesting and lengths that no analysis has are refused while parsing, before
+// the document is built (64 MiB of "[" took 5 GB to be refused as not JSON);
+// the most a real one holds still opens.
+TEST(SavedAnalysis, RefusesNestingAndLengthsNoAnalysisHas) {
+  const std::string head = R"({"format": "tsc-analysis", "curve": {"path": "/a"}, )";
+  const std::string peak = R"({"tmK": 400, "im": 1})";
+  std::string ascending = "[";
+  for (int i = 0; i < 5000; ++i) ascending += (i ? "," : "") + std::to_string(300 + i);
+  ascending += "]";
+  const std::string points = List(5000, "1");
+  struct Case {
+    const char* name;
+    std::string json;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"16 MiB of [", std::string(16u << 20, '['), true},
+      {"deep inside a key", head + R"("x": )" + std::string(20, '[') + std::string(20, ']') + "}",
+       true},
+      {"nine levels", head + R"("x": [[[[[[[[]]]]]]]]})", true},
+      {"a result peak at the deepest real level",
+       head + R"("results": {"peaks": [{"tmK": [1]}]}})", false},
+      {"1001 result peaks", head + R"("results": {"peaks": )" + List(1001, peak) + "}}", true},
+      {"1000 result peaks", head + R"("results": {"peaks": )" + List(1000, peak) + "}}", false},
+      {"1001 start peaks", head + R"("startPeaksK": )" + List(1001, "300") + "}", true},
+      {"1001 colours", head + R"("peakColours": )" + List(1001, "1") + "}", true},
+      {"an object of 1001 keys", [&] {
+         std::string object = head + R"("x": {)";
+         for (int i = 0; i < 1001; ++i) object += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": 1";
+         return object + "}}";
+       }(), true},
+      // A run's points are as many as a curve file holds, not bounded by 1000.
+      {"5000 embedded points",
+       R"({"format": "tsc-analysis", "curve": {"temperaturesK": )" + ascending +
+           R"(, "signal": )" + points + "}}",
+       false},
+      {"5000 values elsewhere in the curve",
+       R"({"format": "tsc-analysis", "curve": {"path": "/a", "other": )" + points + "}}", true},
+      {"points beyond any curve file",
+       R"({"format": "tsc-analysis", "curve": {"signal": )" + List((16u << 20) / 4 + 1, "0") +
+           "}}",
+       true},
+  };
+  for (const Case& testCase : cases) {
+    const auto read = ReadSavedAnalysis(testCase.json);
+    const auto* refusal = std::get_if<SavedAnalysisRefusal>(&read);
+    if (testCase.refused) {
+      ASSERT_TRUE(refusal) << testCase.name;
+      EXPECT_EQ(*refusal, SavedAnalysisRefusal::kBeyondBounds) << testCase.name;
+    } else {
+      EXPECT_FALSE(refusal) << testCase.name << ": " << (refusal ? static_cast<int>(*refusal) : -1);
+    }
+  }
+}
+
 // Values of the wrong kind read as the window always read them.
 TEST(SavedAnalysis, OddValuesReadAsBefore) {
   const std::string head =

@@ -39,13 +39,6 @@ FitDescription TwoPeaks(unsigned seed = 3) {
   return description;
 }
 
-std::vector<FixedParameter> Read(const std::string& text) {
-  std::vector<FixedParameter> fixed;
-  const auto refusal = ReadFixedParameters(text, fixed);
-  EXPECT_FALSE(refusal) << text << ": " << refusal.value_or("");
-  return fixed;
-}
-
 const PeakFit& Peak(const FitResult& result, int number) {
   return result.peaks[static_cast<std::size_t>(number - 1)];
 }
@@ -108,7 +101,7 @@ TEST(FixedParameters, HoldTheirValuesWithoutErrorsAndCountOnlyFreeParameters) {
 
   // Without a peak number every peak holds the value, wherever it fits best.
   FitDescription description = base;
-  description.fixedParameters = Read("b=1.45");
+  description.fixedParameters = {{"b", 0, 1.45}};
   const FitResult result = FitCurve(description);
   ASSERT_TRUE(result.Usable()) << result.message;
   EXPECT_EQ(result.parameterCount, 6);
@@ -127,7 +120,7 @@ TEST(FixedParameters, AutomaticPeakCountCountsOnlyFreeParameters) {
   description.startPeakTemperaturesK.clear();
   description.choosePeakCount = true;
   description.peakCount = 4;
-  description.fixedParameters = Read("b=1.45");
+  description.fixedParameters = {{"b", 0, 1.45}};
   const FitResult result = FitCurve(description);
   ASSERT_TRUE(result.Usable()) << result.message;
   ASSERT_FALSE(result.peakCountTrials.empty());
@@ -143,32 +136,29 @@ TEST(FixedParameters, AutomaticPeakCountCountsOnlyFreeParameters) {
 
 TEST(FixedParameters, BadNamesPeaksAndValuesAreRefusedWithAMessage) {
   struct Case {
-    const char* fix;
+    const char* fix;  // as --fix would give it
+    std::vector<FixedParameter> fixed;
     PeakOrder order;
     const char* says;  // part of the message
   };
   for (const Case& testCase :
-       {Case{"Q=1", PeakOrder::kGeneral, "Tm, Im, E, b"},
-        Case{"b=1", PeakOrder::kFirst, "Tm, Im, E）"},
-        Case{"E@3=1", PeakOrder::kGeneral, "1 から 2"}, Case{"E=20", PeakOrder::kGeneral, "20"},
-        Case{"b@1=0.5", PeakOrder::kGeneral, "0.5"}, Case{"Tm@1=900", PeakOrder::kGeneral, "900"},
-        Case{"E=1.2,E@2=1.3", PeakOrder::kGeneral, "2 度"}}) {
+       {Case{"Q=1", {{"Q", 0, 1.0}}, PeakOrder::kGeneral, "Tm, Im, E, b"},
+        Case{"b=1", {{"b", 0, 1.0}}, PeakOrder::kFirst, "Tm, Im, E）"},
+        Case{"E@3=1", {{"E", 3, 1.0}}, PeakOrder::kGeneral, "1 から 2"},
+        Case{"E=20", {{"E", 0, 20.0}}, PeakOrder::kGeneral, "20"},
+        Case{"b@1=0.5", {{"b", 1, 0.5}}, PeakOrder::kGeneral, "0.5"},
+        Case{"Tm@1=900", {{"Tm", 1, 900.0}}, PeakOrder::kGeneral, "900"},
+        Case{"E=1.2,E@2=1.3", {{"E", 0, 1.2}, {"E", 2, 1.3}}, PeakOrder::kGeneral, "2 度"}}) {
     SCOPED_TRACE(testCase.fix);
     FitDescription description = TwoPeaks();
     description.order = testCase.order;
-    description.fixedParameters = Read(testCase.fix);
+    description.fixedParameters = testCase.fixed;
     const auto refusal = CheckFixedParameters(description);
     ASSERT_TRUE(refusal);
     EXPECT_NE(refusal->find(testCase.says), std::string::npos) << *refusal;
     const FitResult result = FitCurve(description);
     EXPECT_EQ(result.status, FitStatus::kRefused);
     EXPECT_EQ(result.message, *refusal);
-  }
-  for (const char* text : {"E", "E=", "=1", "E@0=1", "E@x=1", "E=1.2.3", "E=inf", "b=1,"}) {
-    std::vector<FixedParameter> fixed;
-    const auto refusal = ReadFixedParameters(text, fixed);
-    ASSERT_TRUE(refusal) << text;
-    EXPECT_NE(refusal->find("--fix"), std::string::npos);
   }
 }
 

@@ -8,10 +8,14 @@
 // percentage points above the fit started by hand at the right temperatures.
 #include "analysis/files/curve_file.h"
 #include "analysis/fit/fit_curve.h"
+#include "analysis/fit/peak_models.h"
 #include "analysis/fit/peak_shape.h"
+#include "analysis/fit/start_values.h"
+#include "analysis/kinetics/kinetics_model.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -63,6 +67,60 @@ Curve FourFirstOrder() {
                    0.0, 0.0, false);
 }
 
+// Glow peaks from the forward models (exact integral from startK), each
+// scaled to its height, on 1 K steps, plus c + a·exp(−Eb/kT) from the
+// thermal radiation (a the radiation's height at lastK), with Poisson noise
+// (seeded) when asked. Each peak's s puts its first-order maximum at tmK.
+struct ForwardPeak {
+  double tmK, height, energyEv, order;
+};
+Curve Forward(double firstK, double lastK, double rateKPerS, const std::vector<ForwardPeak>& peaks,
+              double floor, double radiation, double radiationEv, bool poisson) {
+  Curve curve;
+  for (double t = firstK; t <= lastK; t += 1.0) curve.temperaturesK.push_back(t);
+  std::vector<double> sum(curve.temperaturesK.size(), 0.0);
+  const HeatingProgramme heating{firstK, rateKPerS};
+  for (const ForwardPeak& peak : peaks) {
+    TrapLevel trap;
+    trap.order = peak.order == 1.0 ? PeakOrder::kFirst : PeakOrder::kGeneral;
+    trap.activationEnergyEv = peak.energyEv;
+    trap.frequencyFactorPerS = rateKPerS * peak.energyEv / (kK * peak.tmK * peak.tmK) *
+                               std::exp(peak.energyEv / (kK * peak.tmK));
+    trap.kineticOrderB = peak.order;
+    trap.trapDensityPerCm2 = 1.0;
+    const std::vector<TrapLevel> traps = {trap};
+    const std::vector<double> glow =
+        GlowCurve(traps, heating, curve.temperaturesK, kCodata2018);
+    const double top = *std::max_element(glow.begin(), glow.end());
+    for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += peak.height * glow[i] / top;
+  }
+  std::mt19937 random(17);
+  for (std::size_t i = 0; i < sum.size(); ++i) {
+    const double t = curve.temperaturesK[i];
+    double y = sum[i] + floor +
+               radiation * std::exp(radiationEv / kK * (1.0 / lastK - 1.0 / t));
+    if (poisson) y = static_cast<double>(std::poisson_distribution<long>(y)(random));
+    curve.intensities.push_back(y);
+  }
+  return curve;
+}
+
+// Seven overlapping general-order peaks, 0.90–1.90 eV, 2 K/s.
+Curve SevenGeneralOrder() {
+  return Forward(300.0, 680.0, 2.0,
+                 {{345, 3e3, 0.90, 1.3}, {385, 5e3, 1.05, 1.6}, {425, 8e3, 1.20, 1.2},
+                  {469, 6e3, 1.35, 1.5}, {515, 7e3, 1.50, 1.1}, {564, 5e3, 1.70, 1.7},
+                  {625, 4e3, 1.90, 1.3}},
+                 0.0, 0.0, 1.5, false);
+}
+
+// Two first-order peaks on the incandescence of heater and sample
+// (Eb = 1.5 eV) rising to 4000 counts at 720 K, Poisson noise.
+Curve Incandescence() {
+  return Forward(300.0, 720.0, 2.0, {{420, 5e4, 1.2, 1.0}, {520, 3e4, 1.5, 1.0}}, 20.0, 4e3, 1.5,
+                 true);
+}
+
 struct TableCase {
   const char* name;
   std::function<Curve()> make;
@@ -111,6 +169,13 @@ void Check(const TableCase& testCase, const FitResult& result, double handFom,
   }
   for (std::size_t k = 1; k < result.peaks.size(); ++k)
     EXPECT_LT(result.peaks[k - 1].tmK, result.peaks[k].tmK);
+  // No term too broad for a trap is reported as one: none of these curves
+  // holds one, so each such term must have become the background.
+  for (const PeakFit& peak : result.peaks) {
+    EXPECT_FALSE(peak.energyEv < kMaxBroadTermEnergyEv &&
+                 peak.energyEv / (kK * peak.tmK) < kMinTrapReducedEnergy)
+        << peak.energyEv << " eV at " << peak.tmK << " K";
+  }
   EXPECT_TRUE(std::isfinite(result.aic) && std::isfinite(result.bic));
   EXPECT_LT(result.bic - result.aic, result.parameterCount * std::log(result.pointCount) + 1e-9);
 }
@@ -165,9 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"Refglow006", [] { return FromFile("Refglow006.csv"); }, PeakOrder::kGeneral,
                   BackgroundKind::kNone, {356, 412, 451, 481, 507}, {}, 0.0, 0.99, 4, 6},
         TableCase{"Refglow007", [] { return FromFile("Refglow007.csv"); }, PeakOrder::kGeneral,
-                  BackgroundKind::kNone, {309, 441, 453, 486, 508}, {}, 0.0, 0.74, 5, 5},
+                  BackgroundKind::kNone, {309, 441, 453, 486, 508}, {}, 0.0, 0.74, 4, 5},
+        // Its floor becomes a line, and the automatic count stops at three
+        // peaks on it as with the line asked for (Refglow008Background).
         TableCase{"Refglow008", [] { return FromFile("Refglow008.csv"); }, PeakOrder::kGeneral,
-                  BackgroundKind::kNone, {309, 452, 486, 508, 511}, {}, 0.0, 0.81, 4, 5},
+                  BackgroundKind::kNone, {309, 452, 486, 508, 511}, {}, 0.0, 0.81, 3, 5, 0.1},
         // Their floor of one count, which without a background a flat peak
         // at the lowest energy follows: with a linear background four peaks
         // beat the five hand-started ones above. The automatic count stops
@@ -215,8 +282,105 @@ INSTANTIATE_TEST_SUITE_P(
                                      0.0, 0.0, true, 1e-17);
                   },
                   PeakOrder::kFirst, BackgroundKind::kNone, {360, 390, 420, 450, 480, 525},
-                  {0.9, 1.1, 1.3, 1.5, 1.7, 2.0}, 0.05, 1.5, 6, 6}),
+                  {0.9, 1.1, 1.3, 1.5, 1.7, 2.0}, 0.05, 1.5, 6, 6},
+        // Each energy within 3 % (0.03 eV of the lowest).
+        TableCase{"SevenGeneralOrderForward", &SevenGeneralOrder, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {345, 385, 425, 469, 515, 564, 625},
+                  {0.90, 1.05, 1.20, 1.35, 1.50, 1.70, 1.90}, 0.027, 0.01, 7, 7, 0.01},
+        // The thermal background: within 1 % in E, the FOM within 0.05
+        // points of the truth's (0.697 %; see IncandescenceWithinTruthFom).
+        TableCase{"IncandescenceBlackbody", &Incandescence, PeakOrder::kFirst,
+                  BackgroundKind::kBlackbody, {420, 520}, {1.2, 1.5}, 0.012, 0.746, 2, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The automatic count reaches, at the count it chooses, at least what
+// `--peaks K` reaches for that K (Refglow005, 006 first order: 1.912 % and
+// 1.893 % against 1.198 % and 1.440 % when it only grew one peak at a time).
+struct CountCase {
+  const char* name;
+  const char* file;
+  PeakOrder order;
+};
+class AutomaticCountTest : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(AutomaticCountTest, ReachesTheFitOfItsCount) {
+  const Curve curve = FromFile(GetParam().file);
+  FitDescription description;
+  description.temperaturesK = curve.temperaturesK;
+  description.intensities = curve.intensities;
+  description.order = GetParam().order;
+  description.heatingRateKPerS = 1.0;
+  FitDescription automatic = description;
+  automatic.choosePeakCount = true;
+  const FitResult chosen = FitCurve(automatic);
+  ASSERT_TRUE(chosen.Usable()) << chosen.message;
+  description.peakCount = static_cast<int>(chosen.peaks.size());
+  const FitResult asked = FitCurve(description);
+  ASSERT_TRUE(asked.Usable()) << asked.message;
+  EXPECT_LE(chosen.fomPercent, asked.fomPercent + 0.01) << chosen.peaks.size() << " peaks";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Curves, AutomaticCountTest,
+    ::testing::Values(CountCase{"Refglow003First", "Refglow003.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow004First", "Refglow004.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow005First", "Refglow005.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow006First", "Refglow006.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow007First", "Refglow007.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow008First", "Refglow008.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow010First", "Refglow010.csv", PeakOrder::kFirst},
+                      CountCase{"Refglow003Second", "Refglow003.csv", PeakOrder::kSecond},
+                      CountCase{"Refglow004Second", "Refglow004.csv", PeakOrder::kSecond},
+                      CountCase{"Refglow005General", "Refglow005.csv", PeakOrder::kGeneral},
+                      CountCase{"Refglow010General", "Refglow010.csv", PeakOrder::kGeneral}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Start energies of overlapping peaks: their half-widths are widened by
+// the neighbours, and read as such they fell below any physical peak's
+// (E/kTm 20, 0.66–0.97 eV against 1.05–1.70 eV); such peaks take the
+// others' reduced energy instead.
+TEST(FitStartValues, OverlappingPeaksKeepPlausibleEnergies) {
+  const Curve curve = SevenGeneralOrder();
+  const std::vector<double> tm = {345, 385, 425, 469, 515, 564, 625};
+  const std::vector<double> truth = {0.90, 1.05, 1.20, 1.35, 1.50, 1.70, 1.90};
+  const std::vector<StartPeak> starts = EstimateStartPeaks(
+      curve.temperaturesK, curve.intensities, tm, PeakModelFor(PeakOrder::kGeneral).startOrder, kK);
+  ASSERT_EQ(starts.size(), tm.size());
+  for (std::size_t k = 0; k < starts.size(); ++k)
+    EXPECT_NEAR(starts[k].energyEv / truth[k], 1.0, 0.25) << "peak at " << tm[k] << " K";
+}
+
+// The blackbody fit of the incandescence case against the truth's own FOM
+// (the noise-free curve against the noisy one).
+TEST(FitCurveTableTest, IncandescenceWithinTruthFom) {
+  const Curve noisy = Incandescence();
+  const Curve truth = Forward(300.0, 720.0, 2.0, {{420, 5e4, 1.2, 1.0}, {520, 3e4, 1.5, 1.0}},
+                              20.0, 4e3, 1.5, false);
+  double absSum = 0.0, sum = 0.0;
+  for (std::size_t i = 0; i < truth.intensities.size(); ++i) {
+    absSum += std::fabs(noisy.intensities[i] - truth.intensities[i]);
+    sum += truth.intensities[i];
+  }
+  const double truthFom = 100.0 * absSum / sum;
+  for (BackgroundKind background : {BackgroundKind::kBlackbody}) {
+    FitDescription description;
+    description.temperaturesK = noisy.temperaturesK;
+    description.intensities = noisy.intensities;
+    description.order = PeakOrder::kFirst;
+    description.background = background;
+    description.choosePeakCount = true;
+    const FitResult result = FitCurve(description);
+    ASSERT_TRUE(result.Usable()) << result.message;
+    ASSERT_EQ(result.peaks.size(), 2u);
+    EXPECT_LE(result.fomPercent, truthFom + 0.05) << truthFom;
+    EXPECT_NEAR(result.peaks[0].energyEv, 1.2, 0.012);
+    EXPECT_NEAR(result.peaks[1].energyEv, 1.5, 0.015);
+    ASSERT_EQ(result.backgroundParameters.size(), 3u);
+    EXPECT_NEAR(result.backgroundParameters[2], 1.5, 0.05);  // Eb
+    // No peak beyond the data absorbs the rise.
+    EXPECT_LT(result.peaks.back().tmK, 720.0);
+  }
+}
 
 }  // namespace
 }  // namespace tsc::analysis::fit

@@ -120,6 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
                       description.peakCount = 6;  // 21 points, 24 parameters
                     },
                     fmt::format(text::kFitTooFewPoints, "21", "24")},
+        // The solver's memory is bounded by points × parameters, refused
+        // before anything that large is allocated: 1 000 001 points, three
+        // general-order peaks of four parameters.
+        RefusalCase{"MorePointsTimesParametersThanTheBound",
+                    [](FitDescription& description) {
+                      description.temperaturesK.clear();
+                      description.intensities.clear();
+                      for (int i = 0; i <= 1000000; ++i) {
+                        const double t = 300.0 + 3e-4 * i;
+                        description.temperaturesK.push_back(t);
+                        description.intensities.push_back(
+                            PeakIntensity(t, 450.0, 1000.0, 1.2, 1.0, kK));
+                      }
+                      description.peakCount = 3;
+                    },
+                    fmt::format(text::kFitTooLarge, "1000001", "12", "12000012", "12000000")},
         RefusalCase{"StartOutsideTheCurve",
                     [](FitDescription& description) {
                       description.startPeakTemperaturesK = {450.0, 700.0};
@@ -272,7 +288,14 @@ TEST(FitHardCases, NoiseOnlyCurveIsFittedAndMarked) {
     const FitResult result = FitCurve(run);
     ASSERT_TRUE(result.Usable()) << result.message;
     ExpectAllFinite(result);
-    EXPECT_EQ(result.peaks.size(), automatic ? 1u : 3u);
+    // Hand-started peaks that flatten into the noise are taken into the
+    // background rather than reported as traps.
+    if (automatic) {
+      EXPECT_EQ(result.peaks.size(), 1u);
+    } else {
+      EXPECT_GE(result.peaks.size(), 1u);
+      EXPECT_LE(result.peaks.size(), 3u);
+    }
     if (!automatic) {
       EXPECT_FALSE(result.warnings.empty());
     }

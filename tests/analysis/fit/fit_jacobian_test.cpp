@@ -41,10 +41,13 @@ std::unique_ptr<CurveTerm> Exponential() {
   return PeakModelFor(PeakOrder::kExponentialDepths).makeTerm(kK);
 }
 std::unique_ptr<CurveTerm> Linear() {
-  return BackgroundModelFor(BackgroundKind::kLinear).makeTerm(300.0, 600.0);
+  return BackgroundModelFor(BackgroundKind::kLinear).makeTerm(300.0, 600.0, kK);
+}
+std::unique_ptr<CurveTerm> BlackbodyBackground() {
+  return BackgroundModelFor(BackgroundKind::kBlackbody).makeTerm(300.0, 600.0, kK);
 }
 std::unique_ptr<CurveTerm> ExponentialBackground() {
-  return BackgroundModelFor(BackgroundKind::kExponential).makeTerm(300.0, 600.0);
+  return BackgroundModelFor(BackgroundKind::kExponential).makeTerm(300.0, 600.0, kK);
 }
 
 class FitJacobianTest : public ::testing::TestWithParam<JacobianCase> {};
@@ -122,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         JacobianCase{"GaussianWide", &Gaussian, {450.0, 1.0, 1.2, 0.1}},
         JacobianCase{"ExponentialDepths", &Exponential, {450.0, 1.0, 1.2, 0.05}},
         JacobianCase{"LinearBackground", &Linear, {0.1, 0.002}},
-        JacobianCase{"ExponentialBackground", &ExponentialBackground, {0.05, 0.4, 35.0}}),
+        JacobianCase{"ExponentialBackground", &ExponentialBackground, {0.05, 0.4, 35.0}},
+        JacobianCase{"BlackbodyBackground", &BlackbodyBackground, {0.05, 0.4, 1.5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

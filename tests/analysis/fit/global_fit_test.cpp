@@ -37,6 +37,42 @@ GlobalFitDescription OneTrap(const std::vector<double>& rates, unsigned seed = 1
   return description;
 }
 
+// Each curve on its own thermal background (heater and sample, Eb 1.5 eV,
+// rising to 30 % of the peak at 560 K): fitted per curve beside the shared
+// peak, which keeps its E and s; without it the rise bends the peak.
+TEST(GlobalFit, EachCurveKeepsItsOwnBlackbodyBackground) {
+  GlobalFitDescription description = OneTrap({1.0, 3.0});
+  for (GlobalCurve& curve : description.curves) {
+    const double top = *std::max_element(curve.intensities.begin(), curve.intensities.end());
+    for (std::size_t i = 0; i < curve.temperaturesK.size(); ++i) {
+      curve.intensities[i] +=
+          0.3 * top * std::exp(1.5 / 8.617333262e-5 * (1.0 / 460.0 - 1.0 / curve.temperaturesK[i]));
+    }
+  }
+  description.peakCount = 1;
+  description.background = BackgroundKind::kBlackbody;
+  const GlobalFitResult result = GlobalFit(description);
+  description.background = BackgroundKind::kNone;
+  const GlobalFitResult without = GlobalFit(description);
+  ASSERT_TRUE(result.Usable()) << result.message;
+  ASSERT_TRUE(without.Usable()) << without.message;
+  ASSERT_EQ(result.peaks.size(), 1u);
+  EXPECT_NEAR(result.peaks[0].energyEv, 1.0, 0.02);
+  EXPECT_NEAR(result.peaks[0].log10Frequency, 12.0, 0.25);
+  EXPECT_GT(std::fabs(without.peaks[0].energyEv - 1.0), std::fabs(result.peaks[0].energyEv - 1.0));
+  EXPECT_EQ(result.parameterCount, 2 + 2 + 2 * 3);
+  ASSERT_EQ(result.curves.size(), without.curves.size());
+  for (std::size_t c = 0; c < result.curves.size(); ++c) {
+    const GlobalCurveFit& curve = result.curves[c];
+    ASSERT_EQ(curve.backgroundParameters.size(), 3u);
+    EXPECT_NEAR(curve.backgroundParameters[2], 1.5, 0.15);  // Eb
+    EXPECT_LT(curve.fomPercent, without.curves[c].fomPercent);
+    // The background is part of the fit the curve shows.
+    ASSERT_EQ(curve.curves.background.size(), curve.curves.fit.size());
+    EXPECT_GT(curve.curves.background.back(), 0.2 * curve.curves.fit.back());
+  }
+}
+
 TEST(GlobalFit, SharedEnergyAndFrequencyOfFourRatesAgreeWithTheHeatingRateMethod) {
   const GlobalFitDescription description = OneTrap({1.0, 2.0, 3.0, 4.0});
   const GlobalFitResult result = GlobalFit(description);

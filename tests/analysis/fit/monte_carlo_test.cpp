@@ -2,11 +2,14 @@
 // Monte Carlo errors of the peak fit: repeatable, beside the linear errors,
 // and within their counted work.
 #include "analysis/fit/monte_carlo.h"
+#include "text/fit_option_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/peak_shape.h"
@@ -140,6 +143,51 @@ TEST(MonteCarlo, AnyNumberOfThreadsGivesTheSameResult) {
       EXPECT_TRUE(same(many.peaks[0].order, one.peaks[0].order));
       EXPECT_TRUE(same(many.peaks[0].frequencyPerS, one.peaks[0].frequencyPerS));
       EXPECT_EQ(many.peaks[0].disagreeing, one.peaks[0].disagreeing);
+    }
+  }
+}
+
+// The first replica's work tells whether the limit leaves room for the
+// replicas an interval needs: when it cannot, the run stops right there
+// with the estimate instead of spending the whole limit for nothing; when
+// it can, it goes on. Counted work, so the stop falls on the same replica
+// every time.
+TEST(MonteCarlo, StopsAfterTheFirstReplicaWhenTheLimitCannotReachAnInterval) {
+  const FitDescription description = OnePeak();
+  const FitResult fit = FitCurve(description);
+  ASSERT_TRUE(fit.Usable()) << fit.message;
+  const std::string cannotReach = std::string(text::kFitMcCannotReach).substr(0, 20);
+  const auto hasEstimate = [&](const MonteCarloResult& result) {
+    for (const std::string& warning : result.warnings)
+      if (warning.starts_with(cannotReach)) return true;
+    return false;
+  };
+  struct Case {
+    const char* name;
+    int replicas;
+    double maxModelValues;
+    bool stopsEarly;
+  };
+  const std::vector<Case> cases = {
+      {"room for about two refits", kMaxMonteCarloReplicas, 2.0 * fit.modelValues, true},
+      {"room for about four refits", 1000, 4.0 * fit.modelValues, true},
+      {"room for all", 12, 1e15, false},
+  };
+  for (const Case& testCase : cases) {
+    MonteCarloSettings settings = Replicas(testCase.replicas);
+    settings.maxModelValues = testCase.maxModelValues;
+    const MonteCarloResult first = MonteCarloErrors(description, fit, settings);
+    const MonteCarloResult again = MonteCarloErrors(description, fit, settings);
+    EXPECT_EQ(first.tried, again.tried) << testCase.name;
+    EXPECT_EQ(hasEstimate(first), testCase.stopsEarly) << testCase.name;
+    if (testCase.stopsEarly) {
+      EXPECT_TRUE(first.workLimit) << testCase.name;
+      EXPECT_LT(first.tried, kMinMonteCarloReplicas) << testCase.name;
+      EXPECT_TRUE(first.peaks.empty()) << testCase.name;
+    } else {
+      EXPECT_FALSE(first.workLimit) << testCase.name;
+      EXPECT_EQ(first.tried, testCase.replicas) << testCase.name;
+      EXPECT_EQ(first.peaks.size(), 1u) << testCase.name;
     }
   }
 }

@@ -13,9 +13,11 @@
 #include <QSpinBox>
 #include <algorithm>
 
+#include "analysis/fit/background_models.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/files/saved_analysis.h"
 #include "text/analysis_ui_texts.h"
+#include "text/fit_texts.h"
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_loading.h"
 #include "ui/analysis/curve_plot.h"
@@ -51,7 +53,7 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
   saved.riseHighK = riseHighEdit->text().toStdString();
   saved.order = ChosenOrder();
   saved.background =
-      static_cast<fit::BackgroundKind>(std::clamp(backgroundChoice->currentIndex(), 0, 2));
+      static_cast<fit::BackgroundKind>(std::clamp(backgroundChoice->currentIndex(), 0, 3));
   saved.invertSign = invertSignCheck->isChecked();
   saved.logIntensity = logScaleCheck->isChecked();
   saved.peakCount = peakCountSpin->value();
@@ -195,8 +197,14 @@ void DeconvolutionTab::SaveResults() {
     return;
   }
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, resultsDialog)) return;
+  // The background the fit used: the one chosen, or the one it added itself.
+  const QString background =
+      shown->backgroundAutomatic
+          ? FromUtf8(tsc::analysis::fit::BackgroundModelFor(shown->background).name) +
+                FromUtf8(text::kFitBackgroundAutomatic)
+          : backgroundChoice->currentText();
   const ResultsHeader header{curveName_, FieldRateKPerS(), orderChoice->currentText(),
-                             backgroundChoice->currentText()};
+                             background};
   if (!WriteFileBytes(resultsDialog.fileName, DeconvolutionResults(header, *shown)))
     Message(Fill(text::kCannotWrite, {resultsDialog.fileName}));
 }

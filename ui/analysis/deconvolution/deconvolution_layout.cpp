@@ -134,7 +134,8 @@ QWidget* DeconvolutionTab::BuildChoices() {
   backgroundChoice->setObjectName(QStringLiteral("BackgroundChoice"));
   backgroundChoice->addItems({FromUtf8(text::kBackgroundNoneChoice),
                               FromUtf8(text::kBackgroundLinearChoice),
-                              FromUtf8(text::kBackgroundExpChoice)});
+                              FromUtf8(text::kBackgroundExpChoice),
+                              FromUtf8(text::kBackgroundBlackbodyChoice)});
   rangeLowEdit = Edit("RangeLowEdit");
   rangeHighEdit = Edit("RangeHighEdit");
   heatingRateEdit = Edit("HeatingRateEdit");

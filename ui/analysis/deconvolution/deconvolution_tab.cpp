@@ -521,8 +521,9 @@ void DeconvolutionTab::StartFit() {
   description.choosePeakCount = automatic && peakCountSpin->value() == 0;
   description.order = ChosenOrder();
   description.background = std::array{fit::BackgroundKind::kNone, fit::BackgroundKind::kLinear,
-                                      fit::BackgroundKind::kExponential}[static_cast<std::size_t>(
-      std::clamp(backgroundChoice->currentIndex(), 0, 2))];
+                                      fit::BackgroundKind::kExponential,
+                                      fit::BackgroundKind::kBlackbody}[static_cast<std::size_t>(
+      std::clamp(backgroundChoice->currentIndex(), 0, 3))];
   pendingRateKPerS_ = *description.heatingRateKPerS;
   pendingColours_ = colours_;
   pendingAutomatic_ = automatic;

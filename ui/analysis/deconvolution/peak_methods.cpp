@@ -81,6 +81,8 @@ InitialRiseOutcome InitialRiseLines(const PeakCurve& curve,
                          ValueErrorText(rise.activationEnergyEv, rise.standardErrorEv, sep)),
                      QString::number(rise.pointCount), ValueString(rise.lowTemperatureK, sep, 5),
                      ValueString(rise.highTemperatureK, sep, 5)});
+  for (const std::string& warning : rise.warnings)
+    out.lines << QString::fromUtf8(text::kFitWarningPrefix) + QString::fromStdString(warning);
   out.lowK = rise.lowTemperatureK;
   out.highK = rise.highTemperatureK;
   return out;

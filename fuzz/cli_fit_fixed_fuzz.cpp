@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// --fix values as typed, on a small two-peak curve: read, checked against
+// tsc-cli's --fix values as typed, on a small two-peak curve: read, checked against
 // the model, then fitted. Reading never crashes; what the check accepts the
 // fit does not refuse for the fixed parameters, what it refuses the fit
 // refuses with the same message; a usable fit reports finite numbers and
@@ -15,6 +15,7 @@
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/fixed_parameters.h"
 #include "analysis/fit/peak_shape.h"
+#include "tools/cli/option_values.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   description.maxIterations = 20;
   description.maxModelValues = 2e5;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (ReadFixedParameters(text, description.fixedParameters)) return 0;
+  if (tsc::cli::ReadFixedParameters(text, description.fixedParameters)) return 0;
   const auto refusal = CheckFixedParameters(description);
   const FitResult result = FitCurve(description);
   if (refusal) {
