@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/files/curve_file.h"
+#include "analysis/fit/background_models.h"
 #include "analysis/fit/peak_models.h"
 
 namespace tsc::analysis {
@@ -21,8 +22,8 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kFormat = "tsc-analysis";
-// In the order of fit::BackgroundKind; the models' names are in their table.
-constexpr std::array<const char*, 4> kBackgroundNames = {"none", "linear", "exponential", "blackbody"};
+// The names of the models and backgrounds are in their tables
+// (fit/peak_models.h, fit/background_models.h).
 
 const json& Member(const json& object, const char* key) {
   static const json kNull;
@@ -71,19 +72,6 @@ std::vector<double> Numbers(const json& value) {
   numbers.reserve(value.size());
   for (const json& v : value) numbers.push_back(Number(v));
   return numbers;
-}
-
-template <std::size_t N>
-int IndexOf(const std::array<const char*, N>& names, const std::string& name, int otherwise) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (name == names[i]) return static_cast<int>(i);
-  return otherwise;
-}
-
-// An enumerator out of range (a cast from elsewhere) is written as the nearest.
-template <std::size_t N>
-const char* NameOf(const std::array<const char*, N>& names, int index) {
-  return names[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(N) - 1))];
 }
 
 // A fitted peak's keys in the file, each with the value it holds.
@@ -249,8 +237,8 @@ SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
   saved.riseHighK = Text(Member(document, "riseHighK"));
   saved.order =
       fit::PeakOrderOfSavedName(Text(Member(document, "order"))).value_or(fit::PeakOrder::kGeneral);
-  saved.background = static_cast<fit::BackgroundKind>(
-      IndexOf(kBackgroundNames, Text(Member(document, "background")), 0));
+  saved.background = fit::BackgroundKindOfSavedName(Text(Member(document, "background")))
+                         .value_or(fit::BackgroundKind::kNone);
   saved.invertSign = Flag(Member(document, "invertSign"));
   saved.logIntensity = Flag(Member(document, "logIntensity"));
   saved.peakCount = Integer(Member(document, "peakCount"));
@@ -285,7 +273,7 @@ std::string SavedAnalysisJson(const SavedAnalysis& saved) {
                 {"riseLowK", saved.riseLowK},
                 {"riseHighK", saved.riseHighK},
                 {"order", fit::PeakModelFor(saved.order).savedName},
-                {"background", NameOf(kBackgroundNames, static_cast<int>(saved.background))},
+                {"background", fit::BackgroundModelFor(saved.background).savedName},
                 {"invertSign", saved.invertSign},
                 {"logIntensity", saved.logIntensity},
                 {"automaticPeaks", saved.automaticPeaks},

@@ -21,13 +21,15 @@ std::unique_ptr<CurveTerm> MakeBlackbody(double, double lastK, double boltzmannE
 const std::vector<BackgroundModel>& Table() {
   static const std::vector<BackgroundModel> table = [] {
     std::vector<BackgroundModel> rows;
-    rows.push_back({BackgroundKind::kNone, text::kFitBackgroundNone, {}, &MakeNone});
-    rows.push_back({BackgroundKind::kLinear, text::kFitBackgroundLinear,
+    rows.push_back({BackgroundKind::kNone, "none", "none", text::kFitBackgroundNone, {}, &MakeNone});
+    rows.push_back({BackgroundKind::kLinear, "linear", "linear", text::kFitBackgroundLinear,
                     {text::kFitParamOffset, text::kFitParamSlope}, &MakeLinear});
-    rows.push_back({BackgroundKind::kExponential, text::kFitBackgroundExponential,
+    rows.push_back({BackgroundKind::kExponential, "exp", "exponential",
+                    text::kFitBackgroundExponential,
                     {text::kFitParamOffset, text::kFitParamExpHeight, text::kFitParamExpScale},
                     &MakeExponential});
-    rows.push_back({BackgroundKind::kBlackbody, text::kFitBackgroundBlackbody,
+    rows.push_back({BackgroundKind::kBlackbody, "blackbody", "blackbody",
+                    text::kFitBackgroundBlackbody,
                     {text::kFitParamOffset, text::kFitParamExpHeight, text::kFitParamBlackbodyEnergy},
                     &MakeBlackbody});
     return rows;
@@ -42,6 +44,22 @@ const BackgroundModel& BackgroundModelFor(BackgroundKind kind) {
     if (row.kind == kind) return row;
   }
   return Table().front();
+}
+
+const std::vector<BackgroundModel>& BackgroundModels() { return Table(); }
+
+std::optional<BackgroundKind> BackgroundKindOfCliName(std::string_view name) {
+  for (const BackgroundModel& row : Table()) {
+    if (name == row.cliName) return row.kind;
+  }
+  return std::nullopt;
+}
+
+std::optional<BackgroundKind> BackgroundKindOfSavedName(std::string_view name) {
+  for (const BackgroundModel& row : Table()) {
+    if (name == row.savedName) return row.kind;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tsc::analysis::fit

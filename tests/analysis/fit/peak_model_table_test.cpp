@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The table of models every list is made from: its rows stand in the order
-// of PeakOrder, the names files and the command line know are kept, and
-// each model's own parameter starts and moves inside its bounds.
+// The tables of models and backgrounds every list is made from: their rows
+// stand in the order of their enum, the names files and the command line
+// know are kept, and each model's own parameter starts and moves inside its
+// bounds.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "analysis/fit/background_models.h"
 #include "analysis/fit/peak_models.h"
 
 namespace tsc::analysis::fit {
@@ -80,6 +82,40 @@ TEST(PeakModelTable, OwnParameterStartsAndMovesInsideItsBounds) {
     EXPECT_LE(model.perturbHigh, model.fourthHigh);
     EXPECT_EQ(model.fourthIsOrder, std::string(model.fourthKey) == "b");
   }
+}
+
+struct BackgroundNames {
+  BackgroundKind kind;
+  const char* cliName;
+  const char* savedName;
+  std::size_t parameters;
+};
+
+constexpr BackgroundNames kKnownBackgrounds[] = {
+    {BackgroundKind::kNone, "none", "none", 0},
+    {BackgroundKind::kLinear, "linear", "linear", 2},
+    {BackgroundKind::kExponential, "exp", "exponential", 3},
+    {BackgroundKind::kBlackbody, "blackbody", "blackbody", 3},
+};
+
+TEST(BackgroundTable, KeepsTheNamesOfFilesAndOptionsInTheOrderOfTheKinds) {
+  ASSERT_EQ(BackgroundModels().size(), std::size(kKnownBackgrounds));
+  for (std::size_t i = 0; i < std::size(kKnownBackgrounds); ++i) {
+    const BackgroundNames& known = kKnownBackgrounds[i];
+    SCOPED_TRACE(known.cliName);
+    const BackgroundModel& model = BackgroundModels()[i];
+    EXPECT_EQ(model.kind, known.kind);
+    EXPECT_EQ(&BackgroundModelFor(known.kind), &model);
+    EXPECT_STREQ(model.cliName, known.cliName);
+    EXPECT_STREQ(model.savedName, known.savedName);
+    EXPECT_EQ(BackgroundKindOfCliName(known.cliName), known.kind);
+    EXPECT_EQ(BackgroundKindOfSavedName(known.savedName), known.kind);
+    EXPECT_EQ(model.parameterNames.size(), known.parameters);
+  }
+  // The CLI's short "exp" is not a saved name, nor the file's "exponential" an option.
+  EXPECT_FALSE(BackgroundKindOfSavedName("exp"));
+  EXPECT_FALSE(BackgroundKindOfCliName("exponential"));
+  EXPECT_FALSE(BackgroundKindOfCliName(""));
 }
 
 }  // namespace

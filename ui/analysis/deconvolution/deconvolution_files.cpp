@@ -52,8 +52,7 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
   saved.riseLowK = riseLowEdit->text().toStdString();
   saved.riseHighK = riseHighEdit->text().toStdString();
   saved.order = ChosenOrder();
-  saved.background =
-      static_cast<fit::BackgroundKind>(std::clamp(backgroundChoice->currentIndex(), 0, 3));
+  saved.background = ChosenBackground();
   saved.invertSign = invertSignCheck->isChecked();
   saved.logIntensity = logScaleCheck->isChecked();
   saved.peakCount = peakCountSpin->value();
@@ -155,7 +154,8 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
     heatingRateEdit->setText(QString::fromStdString(savedAnalysis.heatingRate));
     rateUnitChoice->setCurrentIndex(savedAnalysis.rateInKPerS ? 1 : 0);
     orderChoice->setCurrentIndex(orderChoice->findData(static_cast<int>(savedAnalysis.order)));
-    backgroundChoice->setCurrentIndex(static_cast<int>(savedAnalysis.background));
+    backgroundChoice->setCurrentIndex(
+        backgroundChoice->findData(static_cast<int>(savedAnalysis.background)));
     invertSignCheck->setChecked(savedAnalysis.invertSign);
   }
   rangeLowEdit->setText(QString::fromStdString(savedAnalysis.rangeLowK));

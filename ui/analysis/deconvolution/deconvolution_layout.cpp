@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "analysis/fit/background_models.h"
 #include "analysis/fit/fit_description.h"
 #include "analysis/fit/peak_models.h"
 #include "text/analysis_ui_texts.h"
@@ -132,10 +133,8 @@ QWidget* DeconvolutionTab::BuildChoices() {
   orderChoice->setCurrentIndex(orderChoice->findData(static_cast<int>(fit::PeakOrder::kGeneral)));
   backgroundChoice = new QComboBox;
   backgroundChoice->setObjectName(QStringLiteral("BackgroundChoice"));
-  backgroundChoice->addItems({FromUtf8(text::kBackgroundNoneChoice),
-                              FromUtf8(text::kBackgroundLinearChoice),
-                              FromUtf8(text::kBackgroundExpChoice),
-                              FromUtf8(text::kBackgroundBlackbodyChoice)});
+  for (const fit::BackgroundModel& model : fit::BackgroundModels())
+    backgroundChoice->addItem(FromUtf8(model.name), static_cast<int>(model.kind));
   rangeLowEdit = Edit("RangeLowEdit");
   rangeHighEdit = Edit("RangeHighEdit");
   heatingRateEdit = Edit("HeatingRateEdit");

@@ -463,6 +463,10 @@ fit::PeakOrder DeconvolutionTab::ChosenOrder() const {
   return static_cast<fit::PeakOrder>(orderChoice->currentData().toInt());
 }
 
+fit::BackgroundKind DeconvolutionTab::ChosenBackground() const {
+  return static_cast<fit::BackgroundKind>(backgroundChoice->currentData().toInt());
+}
+
 bool DeconvolutionTab::ReadRate(std::optional<double>& kPerS) {
   kPerS.reset();
   if (heatingRateEdit->text().trimmed().isEmpty()) return true;
@@ -520,10 +524,7 @@ void DeconvolutionTab::StartFit() {
   if (automatic) description.peakCount = peakCountSpin->value();
   description.choosePeakCount = automatic && peakCountSpin->value() == 0;
   description.order = ChosenOrder();
-  description.background = std::array{fit::BackgroundKind::kNone, fit::BackgroundKind::kLinear,
-                                      fit::BackgroundKind::kExponential,
-                                      fit::BackgroundKind::kBlackbody}[static_cast<std::size_t>(
-      std::clamp(backgroundChoice->currentIndex(), 0, 3))];
+  description.background = ChosenBackground();
   pendingRateKPerS_ = *description.heatingRateKPerS;
   pendingColours_ = colours_;
   pendingAutomatic_ = automatic;
