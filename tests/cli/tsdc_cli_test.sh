@@ -164,10 +164,10 @@ run tsdc "$work/one.txt" --range 380:420
 check "tsdc range where Q is not positive: exit 1" test "$code" -eq 1
 check "tsdc range where Q is not positive: message" grep -q '正ではありません' "$work/err"
 run tsdc "$work/s1.txt" "$work/s2.txt" --tp 300
-check "tsdc --tp count: exit 1" test "$code" -eq 1
+check "tsdc --tp count: exit 2" test "$code" -eq 2
 check "tsdc --tp count: message" grep -q 'ファイルは 2 個です' "$work/err"
 run tsdc "$work/one.txt" --field 1e6
-check "tsdc --field without --area: exit 1" test "$code" -eq 1
+check "tsdc --field without --area: exit 2" test "$code" -eq 2
 check "tsdc --field without --area: message" grep -q '電極面積が必要です' "$work/err"
 run tsdc "$work/one.txt" --voltage 100
 check "tsdc --voltage without --thickness: exit 2" test "$code" -eq 2
@@ -176,13 +176,13 @@ check "tsdc --field with --voltage: exit 2" test "$code" -eq 2
 run tsdc "$work/one.txt" --tail some
 check "tsdc --tail some: exit 2" test "$code" -eq 2
 run tsdc "$work/one.txt" --area -1
-check "tsdc --area -1: exit 1" test "$code" -eq 1
+check "tsdc --area -1: exit 2 (a bad option value)" test "$code" -eq 2
 check "tsdc --area -1: message" grep -q '正の数でなければなりません' "$work/err"
 run model --dipole 1.2,1e-15
-check "model --dipole of two numbers: exit 1" test "$code" -eq 1
+check "model --dipole of two numbers: exit 2" test "$code" -eq 2
 check "model --dipole of two numbers: message" grep -q "緩和 '1.2,1e-15' が読めません" "$work/err"
 run model --dipole 1.2,-1e-15,1e-9
-check "model --dipole negative tau0: exit 1" test "$code" -eq 1
+check "model --dipole negative tau0: exit 2" test "$code" -eq 2
 run model --dipole 1.2,1e-15,1e-9 --trap 0.8,1e8,1e12
 check "model --dipole with --trap: exit 2" test "$code" -eq 2
 
