@@ -12,17 +12,6 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=../test_helpers.sh
 source "$(dirname "$0")/../test_helpers.sh"
 
-# json_ok FILE PYTHON-EXPRESSION: the expression, with j the parsed object, is true.
-json_ok() {
-  python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$1" "$2"
-}
-
-# run NAME ARGS...: runs tsc-cli; stdout in $work/out, stderr in $work/err, code in $code.
-run() {
-  "$cli" "$@" >"$work/out" 2>"$work/err"
-  code=$?
-}
-
 # ---------------------------------------------------------------------------
 # peak
 

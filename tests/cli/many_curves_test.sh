@@ -14,14 +14,6 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=../test_helpers.sh
 source "$(dirname "$0")/../test_helpers.sh"
 
-json_ok() {
-  python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$1" "$2"
-}
-run() {
-  "$cli" "$@" >"$work/out" 2>"$work/err"
-  code=$?
-}
-
 # ---------------------------------------------------------------------------
 # records
 

@@ -9,14 +9,6 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=../test_helpers.sh
 source "$(dirname "$0")/../test_helpers.sh"
 
-json_ok() {
-  python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$1" "$2"
-}
-run() {
-  "$cli" "$@" >"$work/out" 2>"$work/err"
-  code=$?
-}
-
 # ---------------------------------------------------------------------------
 # One Debye peak: E = 1.2 eV, tau0 = 1e-15 s, Q0 = 1 nC, 2 K/min.
 "$cli" model --dipole 1.2,1e-15,1e-9 --t0 250 --te 420 --interval 0.5 --unit nA --tp 300 \
