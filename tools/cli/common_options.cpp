@@ -4,6 +4,8 @@
 #include "analysis/common/parallel_for.h"
 #include "analysis/files/curve_file.h"
 
+#include <iostream>
+
 namespace tsc::cli {
 
 analysis::PhysicalConstants CommonOptions::Constants() const {
@@ -16,7 +18,12 @@ unsigned CommonOptions::Jobs() const { return jobs == 0 ? analysis::DefaultJobs(
 analysis::MeasuredCurve CommonOptions::ReadCurve(const std::string& path) const {
   analysis::CurveReadOptions read;
   read.scale = celsius ? analysis::TemperatureScale::kCelsius : analysis::TemperatureScale::kKelvin;
-  return analysis::ReadCurveFile(path, read);
+  analysis::MeasuredCurve curve = analysis::ReadCurveFile(path, read);
+  // The header's unit decided the temperatures: the user is told, as the
+  // window tells its user.
+  if (const std::string note = analysis::TemperatureUnitNote(curve, read); !note.empty())
+    std::cerr << path << ": " << note << '\n';
+  return curve;
 }
 
 void AddOutputOptions(CLI::App& command, CommonOptions& options) {

@@ -51,7 +51,12 @@ const ErrorCase kErrorCases[] = {
      "-9.996e+10 ± 1.2e+09"},
     {"error, exact power of ten", 1e11, 1.2e9, "(1.000 ± 0.012)e+11", "1e+11 ± 1.2e+09"},
     {"error, plain digits, just under", 99.9996, 0.012, "100.000 ± 0.012", "99.9996 ± 0.012"},
-    {"value below the error's digits", 3e16, 1.2e18, "(0.0 ± 1.2)e+18", "3e+16 ± 1.2e+18"},
+    // A value the error's place would round to 0 keeps two digits of its
+    // own: a fitted 0.4876 eV is never shown as 0.
+    {"value below the error's digits", 3e16, 1.2e18, "3e+16 ± 1.2e+18", "3e+16 ± 1.2e+18"},
+    {"energy lost in its error", 0.4876, 99.0, "0.49 ± 99", "0.4876 ± 99"},
+    {"width lost in its error", 0.068, 18.0, "0.068 ± 18", "0.068 ± 18"},
+    {"negative value lost in its error", -0.0123, 4.2, "-0.012 ± 4.2", "-0.0123 ± 4.2"},
     {"no error", 1.18234, std::nullopt, "1.182", "1.18234"},
     {"no error, just under a power of ten", 9.99999999e11, std::nullopt, "1e+12", "1e+12"},
     // The window shows no error that is not positive and finite; the table
@@ -65,6 +70,28 @@ TEST(ValueTextTest, ValueWithErrorInTheWindowAndTheTable) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ValueErrorText(c.value, c.sigma), c.window);
     EXPECT_EQ(ReportValueErrorText(c.value, c.sigma), c.report);
+  }
+}
+
+TEST(ValueTextTest, UndeterminedWhenTheErrorReachesTheValue) {
+  const struct {
+    const char *name;
+    double value;
+    std::optional<double> sigma;
+    bool undetermined;
+  } cases[] = {
+      {"error far above", 0.4876, 99.0, true},
+      {"error equal", 2.0, 2.0, true},
+      {"negative value", -0.5, 0.6, true},
+      {"zero value", 0.0, 0.1, true},
+      {"error not finite", 1.0, kInf, true},
+      {"determined", 1.2, 0.3, false},
+      {"error just below", 2.0, 1.999, false},
+      {"no error", 0.4876, std::nullopt, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Undetermined(c.value, c.sigma), c.undetermined);
   }
 }
 

@@ -209,7 +209,9 @@ void DeconvolutionTab::SetCurve(const tsc::analysis::MeasuredCurve& curve, const
       rateUnitChoice->setCurrentIndex(0);
     } else {
       // A rate belongs to its curve; another file's would give a wrong s.
+      // Its unit goes with it: a rate typed now is in K/s, as tsc-cli's --beta.
       heatingRateEdit->clear();
+      rateUnitChoice->setCurrentIndex(1);
     }
     invertSignCheck->setChecked(false);
   }

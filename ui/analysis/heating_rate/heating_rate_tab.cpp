@@ -157,6 +157,9 @@ void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const Q
                                : QString()));
   auto* unit = new QComboBox;
   unit->addItems({FromUtf8(text::kUnitKPerMinChoice), FromUtf8(text::kUnitKPerSChoice)});
+  // The file's rate is in K/min; a rate typed where the file had none is
+  // taken in K/s, as tsc-cli's --beta.
+  unit->setCurrentIndex(curve.heatingRateKPerMin ? 0 : 1);
   curveTable->setCellWidget(row, kRateUnit, unit);
   connect(unit, &QComboBox::currentIndexChanged, this, [this] { Recompute(); });
   auto* tm = new QTableWidgetItem(

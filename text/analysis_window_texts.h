@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Japanese texts of the analysis window's checks on what it shows: the
+// global fit's peak count and staleness, undetermined peaks, the constants,
+// °C files and the questions before work is lost (UTF-8; each "%s" is
+// replaced in turn).
+#pragma once
+
+namespace tsc::text {
+
+// The global fit.
+inline constexpr char kGlobalPeakCountLabel[] = "ピーク数";
+inline constexpr char kGlobalPeakCountTip[] =
+    "全体フィットのピーク数（自動: 1 から 4 まで試し、分離できたもののうち BIC が最小の数）";
+inline constexpr char kGlobalPeakCountAuto[] = "自動";
+inline constexpr char kGlobalFitStale[] =
+    "曲線の一覧が変わったため、前の全体フィットの結果は消しました。もう一度フィットしてください。";
+inline constexpr char kGlobalFitCancelKey[] = "中止 (Esc)";
+inline constexpr char kGlobalFitRunningCount[] = "全体フィットを計算しています（ピーク %s 個）…";
+inline constexpr char kGlobalFitRunningAuto[] =
+    "全体フィットを計算しています（ピーク数を 1 から %s まで試します）…";
+inline constexpr char kGlobalFitCountLine[] = "ピーク数（自動選択、BIC）: %s";
+inline constexpr char kGlobalFitTrial[] = "%s 個: BIC = %s%s";
+inline constexpr char kGlobalFitTrialUnresolved[] = "（分離不能）";
+inline constexpr char kGlobalFitTrialChosen[] = "（採用）";
+inline constexpr char kGlobalFitPeakHeading[] = "ピーク %s:";
+inline constexpr char kGlobalFitCurvePeaks[] = "β = %s K/s: Tm = %s K、FOM = %s %";
+
+// The peak table: a row whose parameter the data do not fix.
+inline constexpr char kUndeterminedMark[] = "（不定）";
+inline constexpr char kUndeterminedTip[] =
+    "この値は決まっていません: 標準誤差が値以上です（%s）。ピークを減らすか、範囲や次数を見直してください。";
+
+// The constants of the analysis.
+inline constexpr char kConstantsLabel[] = "物理定数";
+inline constexpr char kConstantsCodata[] = "CODATA 2018";
+inline constexpr char kConstantsClassic[] = "計算プログラムの値（k = 1.3804e-23 J/K）";
+inline constexpr char kConstantsTip[] =
+    "計算結果から作った曲線は計算プログラムの定数で解析すると入力どおりの E が戻ります（tsc-cli --constants classic）";
+
+// Temperatures in °C.
+inline constexpr char kCelsiusCheck[] = "温度は °C";
+inline constexpr char kCelsiusTip[] =
+    "ファイルの温度を摂氏として読みます（tsc-cli --celsius）。見出しに単位があるファイルは見出しに従います。";
+inline constexpr char kCelsiusFromHeader[] = "見出しの単位に従い、温度を °C として読みました。";
+inline constexpr char kKelvinFromHeader[] = "見出しの単位に従い、温度を K として読みました。";
+
+// Before a fit or edited peaks are lost.
+inline constexpr char kUnsavedQuestion[] =
+    "フィットの結果またはピークが保存されていません。解析を保存しますか？";
+inline constexpr char kSaveChoice[] = "保存";
+inline constexpr char kDiscardChoice[] = "破棄";
+inline constexpr char kCancelChoice[] = "キャンセル";
+
+}  // namespace tsc::text
