@@ -25,6 +25,11 @@ inline constexpr char kGlobalFitTrialChosen[] = "（採用）";
 inline constexpr char kGlobalFitPeakHeading[] = "ピーク %s:";
 inline constexpr char kGlobalFitCurvePeaks[] = "β = %s K/s: Tm = %s K、FOM = %s %";
 
+// The result panel.
+inline constexpr char kResultInformation[] = "AIC = %s、BIC = %s（%s 点、パラメータ %s 個）";
+inline constexpr char kNothingToSave[] =
+    "保存する結果がありません。フィットするか、ほかの方法を実行してから保存して下さい。";
+
 // The peak table: a row whose parameter the data do not fix.
 inline constexpr char kUndeterminedMark[] = "（不定）";
 inline constexpr char kUndeterminedTip[] =

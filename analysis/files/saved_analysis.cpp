@@ -178,6 +178,7 @@ SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
       IndexOf(kBackgroundNames, Text(Member(document, "background")), 0));
   saved.invertSign = Flag(Member(document, "invertSign"));
   saved.logIntensity = Flag(Member(document, "logIntensity"));
+  saved.constants = Text(Member(document, "constants"));
   saved.peakCount = Integer(Member(document, "peakCount"));
   saved.automaticPeaks = Flag(Member(document, "automaticPeaks"));
   saved.startPeaksK = Numbers(Member(document, "startPeaksK"));
@@ -216,6 +217,7 @@ std::string SavedAnalysisJson(const SavedAnalysis& saved) {
                 {"startPeaksK", NumberArray(saved.startPeaksK)},
                 {"peakColours", saved.peakColours}};
   if (saved.peakCount) document["peakCount"] = *saved.peakCount;
+  if (!saved.constants.empty()) document["constants"] = saved.constants;
   if (saved.results) {
     json peaks = json::array();
     for (const SavedPeak& savedPeak : saved.results->peaks) {

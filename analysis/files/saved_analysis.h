@@ -57,6 +57,9 @@ struct SavedAnalysis {
   fit::BackgroundKind background = fit::BackgroundKind::kNone;
   bool invertSign = false;
   bool logIntensity = false;
+  // The constants' name (PhysicalConstants::name); empty in a file saved
+  // before the choice: the curve's default then.
+  std::string constants;
   std::optional<int> peakCount;  // absent: the window keeps its own
   bool automaticPeaks = false;
   std::vector<double> startPeaksK;

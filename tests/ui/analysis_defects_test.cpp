@@ -173,8 +173,9 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(bounded());
   }
 
-  // Initial rise: the same data give the same answer before and after a
-  // fit; the points used are marked; a typed range is obeyed.
+  // Initial rise: before a fit, the measured points (the range typed obeyed);
+  // after one, the fitted peak as the data show it, as tsc-cli fit
+  // --initial-rise takes it; the points used are marked.
   void initialRiseKeepsItsAnswerAndShowsItsPoints() {
     AnalysisWindowFixture window;
     window.OpenThroughMenu(Glocanin("Refglow001.csv"));
@@ -182,19 +183,11 @@ class AnalysisDefectsTest : public QObject {
     window.Tab()->AddPeak(490);
     window.Tab()->initialRiseButton->click();
     const QString before = window.Tab()->resultPanel->toPlainText();
+    QVERIFY2(before.contains(U("初期上昇法（測定データ）")), qPrintable(before));
     QVERIFY2(before.contains(U("±")), qPrintable(before));
     const std::size_t used = window.Tab()->plot->main()->PointCount(CurvePlot::kUsedPoints);
     QVERIFY(used >= 4);
     QVERIFY2(before.contains(QStringLiteral("%1 ").arg(used)), qPrintable(before));
-    window.Tab()->orderChoice->setCurrentIndex(0);
-    QVERIFY(window.FitAndWait());
-    QVERIFY(window.Tab()->CurrentFit());
-    window.Tab()->initialRiseButton->click();
-    const QString after = window.Tab()->resultPanel->toPlainText();
-    const auto riseLines = [](const QString& panel) {
-      return panel.mid(panel.indexOf(U("初期上昇法")));
-    };
-    QCOMPARE(riseLines(after), riseLines(before));
     window.Tab()->riseLowEdit->setText(QStringLiteral("400"));
     window.Tab()->riseHighEdit->setText(QStringLiteral("440"));
     window.Tab()->initialRiseButton->click();
@@ -204,6 +197,15 @@ class AnalysisDefectsTest : public QObject {
     QCOMPARE(window.Tab()->plot->main()->PointCount(CurvePlot::kUsedPoints), inRange);
     QVERIFY2(window.Tab()->resultPanel->toPlainText().contains(QStringLiteral("%1 ").arg(inRange)),
              qPrintable(window.Tab()->resultPanel->toPlainText()));
+    window.Tab()->riseLowEdit->clear();
+    window.Tab()->riseHighEdit->clear();
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.Tab()->CurrentFit());
+    window.Tab()->initialRiseButton->click();
+    const QString after = window.Tab()->resultPanel->toPlainText();
+    QVERIFY2(after.contains(U("初期上昇法（ピーク 1）")), qPrintable(after));
+    QVERIFY2(after.contains(U("±")), qPrintable(after));
   }
 
   // s follows the rate at once; without a rate it is "-" and the window

@@ -32,11 +32,17 @@ void StopIfCancelled(const std::atomic<bool>& cancel) {
 std::optional<tsc::analysis::MeasuredCurve> ReadOrSayWhy(const QString& path,
                                                          const CurveReadFunction& read,
                                                          const std::atomic<bool>& cancel,
-                                                         LoadFailure& failure) {
+                                                         LoadFailure& failure,
+                                                         tsc::analysis::TemperatureScale scale =
+                                                             tsc::analysis::TemperatureScale::kKelvin,
+                                                         QString* note = nullptr) {
   tsc::analysis::CurveReadOptions options;
   options.cancel = &cancel;
+  options.scale = scale;
   try {
-    return read(QFile::encodeName(path).toStdString(), options);
+    tsc::analysis::MeasuredCurve curve = read(QFile::encodeName(path).toStdString(), options);
+    if (note) *note = QString::fromStdString(tsc::analysis::TemperatureUnitNote(curve, options));
+    return curve;
   } catch (const CurveReadCancelled&) {
     throw;
   } catch (...) {
@@ -49,7 +55,7 @@ std::optional<tsc::analysis::MeasuredCurve> ReadOrSayWhy(const QString& path,
 }  // namespace
 
 CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
-                        const std::atomic<bool>& cancel) {
+                        const std::atomic<bool>& cancel, tsc::analysis::TemperatureScale scale) {
   CurveLoad load;
   load.path = path;
   {
@@ -60,7 +66,7 @@ CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
       return load;
     }
   }
-  load.curve = ReadOrSayWhy(path, read, cancel, load.failure);
+  load.curve = ReadOrSayWhy(path, read, cancel, load.failure, scale, &load.note);
   if (load.curve) load.sha256 = FileSha256(path, &cancel);
   return load;
 }

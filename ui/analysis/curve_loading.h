@@ -45,6 +45,8 @@ struct CurveLoad {
   // (worked out here, so that saving does not read the file again).
   QString sha256;
   LoadFailure failure;  // why there is no curve
+  // The header's unit decided the temperatures (TemperatureUnitNote).
+  QString note;
 };
 
 struct AnalysisLoad {
@@ -62,7 +64,9 @@ struct AnalysisLoad {
 // Off the window's thread. Throw tsc::analysis::CurveReadCancelled once
 // cancel is set, and nothing else.
 CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
-                        const std::atomic<bool>& cancel);
+                        const std::atomic<bool>& cancel,
+                        tsc::analysis::TemperatureScale scale =
+                            tsc::analysis::TemperatureScale::kKelvin);
 // From the file at path, or from json when path is empty.
 AnalysisLoad LoadAnalysis(const QString& path, const QByteArray& json, const QString& fileName,
                           const CurveReadFunction& read, const std::atomic<bool>& cancel);

@@ -52,6 +52,7 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
       static_cast<fit::BackgroundKind>(std::clamp(backgroundChoice->currentIndex(), 0, 2));
   saved.invertSign = invertSignCheck->isChecked();
   saved.logIntensity = logScaleCheck->isChecked();
+  saved.constants = Constants().name;
   saved.peakCount = peakCountSpin->value();
   saved.automaticPeaks = automaticPeaks_;
   saved.startPeaksK = startPeaks_;
@@ -83,7 +84,8 @@ void DeconvolutionTab::StartReading(const QString& what, QWidget* messageOwner) 
 
 void DeconvolutionTab::OpenCurveFile(const QString& path, QWidget* messageOwner) {
   StartReading(QFileInfo(path).fileName(), messageOwner);
-  reader_->ReadCurves({path});
+  reader_->ReadCurves({path}, celsiusCheck->isChecked() ? tsc::analysis::TemperatureScale::kCelsius
+                                                       : tsc::analysis::TemperatureScale::kKelvin);
 }
 
 void DeconvolutionTab::OpenAnalysisFile(const QString& path) {
@@ -112,6 +114,7 @@ void DeconvolutionTab::ShowReadCurve(const std::vector<CurveLoad>& loads) {
   }
   const CurveLoad& load = loads.front();
   SetCurve(*load.curve, QFileInfo(load.path).fileName(), load.path, load.sha256);
+  if (!load.note.isEmpty()) statusLabel->setText(load.note);
   emit ReadDone();
 }
 
@@ -127,7 +130,12 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
   SetCurve(curve, QString::fromStdString(savedAnalysis.curveName), path, load.curveSha256);
   {
     const QSignalBlocker b1(heatingRateEdit), b2(rateUnitChoice), b3(orderChoice),
-        b4(backgroundChoice), b5(invertSignCheck);
+        b4(backgroundChoice), b5(invertSignCheck), b6(constantsChoice);
+    if (const auto constants = tsc::analysis::ConstantsNamed(savedAnalysis.constants))
+      constantsChoice->setCurrentIndex(constants->name == std::string_view(
+                                                              tsc::analysis::kClassicConstants.name)
+                                           ? 1
+                                           : 0);
     heatingRateEdit->setText(QString::fromStdString(savedAnalysis.heatingRate));
     rateUnitChoice->setCurrentIndex(savedAnalysis.rateInKPerS ? 1 : 0);
     orderChoice->setCurrentIndex(static_cast<int>(savedAnalysis.order));

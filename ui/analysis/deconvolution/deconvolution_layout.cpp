@@ -21,6 +21,7 @@
 
 #include "analysis/fit/fit_description.h"
 #include "text/analysis_ui_texts.h"
+#include "text/analysis_window_texts.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/analysis/deconvolution/deconvolution_tab.h"
 #include "ui/analysis/deconvolution/peak_table.h"
@@ -105,8 +106,12 @@ QWidget* DeconvolutionTab::BuildChartSide() {
   // leaves room.
   logScaleCheck = new QCheckBox(FromUtf8(text::kLogScaleCheck));
   logScaleCheck->setObjectName(QStringLiteral("LogScaleCheck"));
+  celsiusCheck = new QCheckBox(FromUtf8(text::kCelsiusCheck));
+  celsiusCheck->setObjectName(QStringLiteral("CelsiusCheck"));
+  celsiusCheck->setToolTip(FromUtf8(text::kCelsiusTip));
   auto* top = new QHBoxLayout;
   top->addWidget(curveLabel, 1);
+  top->addWidget(celsiusCheck);
   top->addWidget(logScaleCheck);
   chartLayout->addLayout(top);
   chartLayout->addWidget(plot, 1);
@@ -157,6 +162,10 @@ QWidget* DeconvolutionTab::BuildChoices() {
   count->addWidget(peakCountSpin);
   count->addStretch(1);
   count->addWidget(invertSignCheck);
+  constantsChoice = new QComboBox;
+  constantsChoice->setObjectName(QStringLiteral("ConstantsChoice"));
+  constantsChoice->addItems({FromUtf8(text::kConstantsCodata), FromUtf8(text::kConstantsClassic)});
+  constantsChoice->setToolTip(FromUtf8(text::kConstantsTip));
   riseLowEdit = Edit("RiseLowEdit");
   riseHighEdit = Edit("RiseHighEdit");
   form->addRow(FromUtf8(text::kOrderLabel), orderChoice);
@@ -165,6 +174,7 @@ QWidget* DeconvolutionTab::BuildChoices() {
   form->addRow(FromUtf8(text::kHeatingRateLabel), rate);
   form->addRow(FromUtf8(text::kPeakCountLabel), count);
   form->addRow(FromUtf8(text::kRiseRangeLabel), Pair(riseLowEdit, riseHighEdit));
+  form->addRow(FromUtf8(text::kConstantsLabel), constantsChoice);
   return choices;
 }
 

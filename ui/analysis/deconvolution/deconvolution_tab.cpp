@@ -25,6 +25,7 @@
 
 #include "analysis/files/curve_file.h"
 #include "analysis/fit/fit_curve.h"
+#include "analysis/fit/fit_doubts.h"
 #include "analysis/fit/start_values.h"
 #include "analysis/methods/peak_curve.h"
 #include "analysis/fit/components_csv.h"
@@ -33,6 +34,7 @@
 #include "core/number_text.h"
 #include "core/units.h"
 #include "text/analysis_ui_texts.h"
+#include "text/analysis_window_texts.h"
 #include "text/fit_texts.h"
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_plot.h"
@@ -56,26 +58,21 @@ QString ValueString(double value, int digits = 5) {
   return QString::fromStdString(ValueText(value, Separator(), digits));
 }
 
-// One change of the peaks: the lists before and after.
-class PeaksStep : public QUndoCommand {
+// One change of the peaks or of the fit drawn on them: the states before
+// and after.
+class StateStep : public QUndoCommand {
  public:
-  using Apply = std::function<void(std::vector<double>, std::vector<int>)>;
-  PeaksStep(Apply apply, std::vector<double> beforeK, std::vector<int> beforeColours,
-            std::vector<double> afterK, std::vector<int> afterColours)
-      : apply_(std::move(apply)),
-        beforeK_(std::move(beforeK)),
-        beforeColours_(std::move(beforeColours)),
-        afterK_(std::move(afterK)),
-        afterColours_(std::move(afterColours)) {}
-  void undo() override { apply_(beforeK_, beforeColours_); }
-  void redo() override { apply_(afterK_, afterColours_); }
+  using Snapshot = DeconvolutionTab::Snapshot;
+  using Apply = std::function<void(const Snapshot&)>;
+  StateStep(Apply apply, Snapshot before, Snapshot after)
+      : apply_(std::move(apply)), before_(std::move(before)), after_(std::move(after)) {}
+  void undo() override { apply_(before_); }
+  void redo() override { apply_(after_); }
 
  private:
   Apply apply_;
-  std::vector<double> beforeK_;
-  std::vector<int> beforeColours_;
-  std::vector<double> afterK_;
-  std::vector<int> afterColours_;
+  Snapshot before_;
+  Snapshot after_;
 };
 
 }  // namespace
@@ -159,7 +156,7 @@ void DeconvolutionTab::Bind() {
   connect(reader_, &CurveReader::AnalysisRead, this, &DeconvolutionTab::RestoreAnalysis);
   connect(reader_, &CurveReader::ReadFailed, this, &DeconvolutionTab::ShowReadFailure);
   // A fit belongs to its choices and range: changing one drops it.
-  for (QComboBox* box : {orderChoice, backgroundChoice})
+  for (QComboBox* box : {orderChoice, backgroundChoice, constantsChoice})
     connect(box, &QComboBox::currentIndexChanged, this, [this] { DropFit(); });
   for (QLineEdit* edit : {rangeLowEdit, rangeHighEdit})
     connect(edit, &QLineEdit::textEdited, this, [this] {
@@ -180,6 +177,10 @@ void DeconvolutionTab::Bind() {
     addAction(action);
   }
   connect(logScaleCheck, &QCheckBox::toggled, plot, &CurvePlot::SetLogScale);
+  // The file's temperatures read the other way: the file again.
+  connect(celsiusCheck, &QCheckBox::toggled, this, [this] {
+    if (!curvePath_.isEmpty() && !Busy()) OpenCurveFile(curvePath_);
+  });
   connect(invertSignCheck, &QCheckBox::toggled, this, [this] {
     ShowSignedCurve();
     statusLabel->setText(NegativeCurve() ? FromUtf8(text::kNegativeCurve) : QString());
@@ -214,6 +215,13 @@ void DeconvolutionTab::SetCurve(const tsc::analysis::MeasuredCurve& curve, const
       rateUnitChoice->setCurrentIndex(1);
     }
     invertSignCheck->setChecked(false);
+  }
+  {
+    // A curve from the calculator is analysed with its constants, so the E
+    // it was made with comes back (0.8, not 0.80006); another curve with
+    // CODATA 2018. A change by the user drops the fit, as any choice does.
+    const QSignalBlocker constantsBlock(constantsChoice);
+    constantsChoice->setCurrentIndex(curve.fromResultFile ? 1 : 0);
   }
   curveLabel->setText(Fill(text::kCurveCaption,
                            {name, QString::number(curve.temperaturesK.size())}));
@@ -283,30 +291,44 @@ int DeconvolutionTab::FreeColour() const {
     if (std::find(colours_.begin(), colours_.end(), c) == colours_.end()) return c;
 }
 
-void DeconvolutionTab::SetPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
-  if (temperaturesK == startPeaks_ && colours == colours_) return;
-  // The stack applies the step at once (redo).
-  peakHistory->push(new PeaksStep(
-      [this](std::vector<double> k, std::vector<int> c) {
-        // A search or fit for the peaks before the step no longer applies;
-        // a read goes on, as the step is not about the curve coming.
-        if (runner_->running() || searcher_->running()) Cancel();
-        ApplyPeaks(std::move(k), std::move(c));
-      },
-      startPeaks_, colours_, std::move(temperaturesK), std::move(colours)));
+DeconvolutionTab::Snapshot DeconvolutionTab::Current() const {
+  return {startPeaks_, colours_,   fit_,       fitColours_, fitRateKPerS_,
+          fitSummary_, statusLabel->text(), automaticPeaks_};
 }
 
-void DeconvolutionTab::ApplyPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
-  // Sort the pairs together, so each colour stays with its peak.
+void DeconvolutionTab::Restore(const Snapshot& state) {
+  // A search or fit for the state before the step no longer applies; a
+  // read goes on, as the step is not about the curve coming.
+  if (runner_->running() || searcher_->running()) Cancel();
+  startPeaks_ = state.peaksK;
+  colours_ = state.colours;
+  fit_ = state.fit;
+  fitColours_ = state.fitColours;
+  fitRateKPerS_ = state.fitRateKPerS;
+  fitSummary_ = state.summary;
+  automaticPeaks_ = state.automatic;
+  statusLabel->setText(state.status);
+  Refresh();
+}
+
+void DeconvolutionTab::PushStep(Snapshot after) {
+  // The stack applies the step at once (redo).
+  peakHistory->push(new StateStep([this](const Snapshot& state) { Restore(state); }, Current(),
+                                  std::move(after)));
+}
+
+void DeconvolutionTab::SetPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
+  if (temperaturesK == startPeaks_ && colours == colours_) return;
+  // Sort the pairs together, so each colour stays with its peak; the fit
+  // belonged to the peaks before.
   const std::vector<std::size_t> order = tsc::analysis::OrderByTm(temperaturesK);
-  startPeaks_.clear();
-  colours_.clear();
-  automaticPeaks_ = false;
+  Snapshot after;
   for (std::size_t i : order) {
-    startPeaks_.push_back(temperaturesK[i]);
-    colours_.push_back(i < colours.size() ? colours[i] : 0);
+    after.peaksK.push_back(temperaturesK[i]);
+    after.colours.push_back(i < colours.size() ? colours[i] : 0);
   }
-  DropFit();
+  after.status = statusLabel->text();
+  PushStep(std::move(after));
 }
 
 void DeconvolutionTab::AddPeak(double temperatureK) {
@@ -411,7 +433,7 @@ void DeconvolutionTab::SetBusy(bool busy, const char* what) {
            printButton,     orderChoice,       backgroundChoice,   rangeLowEdit,
            rangeHighEdit,   heatingRateEdit,   rateUnitChoice,     peakCountSpin,
            peakTable,       invertSignCheck,   riseLowEdit,        riseHighEdit,
-           pngWidthSpin,    pngHeightSpin})
+           pngWidthSpin,    pngHeightSpin,     constantsChoice,    celsiusCheck})
     widget->setEnabled(!busy);
   cancelButton->setEnabled(busy);
   busyBar->setVisible(busy);
@@ -535,6 +557,8 @@ void DeconvolutionTab::StartFit() {
   description.background = std::array{fit::BackgroundKind::kNone, fit::BackgroundKind::kLinear,
                                       fit::BackgroundKind::kExponential}[static_cast<std::size_t>(
       std::clamp(backgroundChoice->currentIndex(), 0, 2))];
+  description.boltzmannEvPerK = Constants().BoltzmannEvPerK();
+  description.elementaryChargeC = Constants().elementaryChargeC;
   pendingRateKPerS_ = *description.heatingRateKPerS;
   pendingColours_ = colours_;
   pendingAutomatic_ = automatic;
@@ -567,39 +591,48 @@ void DeconvolutionTab::Cancel() {
 
 void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
   SetBusy(false);
-  QString status = QString::fromStdString(result.message);
-  fitSummary_ = FitSummaryLines(result, Separator()).join(QLatin1Char('\n'));
-  fit_.reset();
-  if (result.Usable() && pendingAutomatic_) {
-    // The library placed the peaks: they become the markers, one step to undo.
-    std::vector<double> placed;
-    std::vector<int> colours;
+  QString status = FromUtf8(fit::StatusWithDoubts(result.message, fit::FitDoubts(result)));
+  QString summary = FitSummaryLines(result, Separator()).join(QLatin1Char('\n'));
+  if (!result.Usable()) {
+    // The fit drawn before belonged to other peaks or choices: it goes.
+    fit_.reset();
+    fitSummary_ = summary;
+    statusLabel->setText(status);
+    Refresh();
+    emit FitDone();
+    return;
+  }
+  Snapshot after;
+  after.automatic = pendingAutomatic_;
+  if (pendingAutomatic_) {
+    // The library placed the peaks: they become the markers.
     for (const fit::PeakFit& peak : result.peaks) {
-      colours.push_back(static_cast<int>(placed.size()));
-      placed.push_back(peak.tmK);
+      after.colours.push_back(static_cast<int>(after.peaksK.size()));
+      after.peaksK.push_back(peak.tmK);
     }
-    SetPeaks(placed, colours);
-    pendingColours_ = colours;
-  }
-  if (result.Usable()) {
-    automaticPeaks_ = pendingAutomatic_;
-    fit_ = result;
-    fitRateKPerS_ = pendingRateKPerS_;
+    after.fitColours = after.colours;
+  } else {
+    after.peaksK = startPeaks_;
+    after.colours = colours_;
     // The fit's peaks are sorted by Tm, as the starts were.
-    fitColours_ = pendingColours_;
-    fitColours_.resize(result.peaks.size(), 0);
-    // A peak that ended outside its points is no result, whatever the solver says.
-    const auto& temperatures = result.curves.temperaturesK;
-    for (std::size_t i = 0; i < result.peaks.size() && !temperatures.empty(); ++i) {
-      const double tm = result.peaks[i].tmK;
-      if (tm >= temperatures.front() && tm <= temperatures.back()) continue;
-      status = Fill(text::kPeakOutsideData, {QString::number(i + 1), ValueString(tm)});
-      fitSummary_ = status + QLatin1Char('\n') + fitSummary_;
-      break;
-    }
+    after.fitColours = pendingColours_;
   }
-  statusLabel->setText(status);
-  Refresh();
+  after.fitColours.resize(result.peaks.size(), 0);
+  after.fit = result;
+  after.fitRateKPerS = pendingRateKPerS_;
+  // A peak that ended outside its points is no result, whatever the solver says.
+  const auto& temperatures = result.curves.temperaturesK;
+  for (std::size_t i = 0; i < result.peaks.size() && !temperatures.empty(); ++i) {
+    const double tm = result.peaks[i].tmK;
+    if (tm >= temperatures.front() && tm <= temperatures.back()) continue;
+    status = Fill(text::kPeakOutsideData, {QString::number(i + 1), ValueString(tm)});
+    summary = status + QLatin1Char('\n') + summary;
+    break;
+  }
+  after.summary = summary;
+  after.status = status;
+  // The fit is one step: undo goes back to the peaks (and fit) before it.
+  PushStep(std::move(after));
   emit FitDone();
 }
 
@@ -671,7 +704,7 @@ void DeconvolutionTab::RunChen() {
     }
     const PeakCurve curve = tsc::analysis::CurveOfPeak(
         curve_.temperaturesK, signal_, fit_ ? &*fit_ : nullptr, peak, low, high);
-    return ChenLines(curve, peak + 1, rate, Separator());
+    return ChenLines(curve, peak + 1, rate, Separator(), Constants());
   });
 }
 
@@ -681,18 +714,35 @@ void DeconvolutionTab::RunInitialRise() {
     std::optional<double> riseLow, riseHigh;
     if (!ReadPair(riseLowEdit, riseHighEdit, text::kRiseRangeLabel, riseLow, riseHigh))
       return std::nullopt;
-    // The measured points, fit or no fit: the same data give the same answer.
-    const PeakCurve curve =
-        tsc::analysis::PointsWithinBounds(curve_.temperaturesK, signal_, low, high);
+    // After a fit, the peak chosen as the data show it (the others and the
+    // background taken away), as tsc-cli fit --initial-rise gives it; before
+    // one, the measured points in the range.
+    int peak = -1;
+    if (fit_) {
+      peak = peakTable->SelectedPeak();
+      if (peak < 0 && fit_->peaks.size() == 1) peak = 0;
+      if (peak < 0 || peak >= static_cast<int>(fit_->peaks.size())) {
+        Message(FromUtf8(text::kSelectPeakFirst));
+        return std::nullopt;
+      }
+    }
+    const PeakCurve curve = tsc::analysis::CurveOfPeak(
+        curve_.temperaturesK, signal_, fit_ ? &*fit_ : nullptr, peak, low, high);
     std::optional<tsc::analysis::TemperatureRange> riseRange;
     if (riseLow || riseHigh)
       riseRange = tsc::analysis::TemperatureRange{
           riseLow.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.front()),
           riseHigh.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.back())};
-    InitialRiseOutcome rise = InitialRiseLines(curve, riseRange, Separator());
+    InitialRiseOutcome rise =
+        InitialRiseLines(curve, riseRange, Separator(), peak + 1, Constants());
     plot->SetUsedPoints(rise.lowK, rise.highK);
     return std::move(rise.lines);
   });
+}
+
+const tsc::analysis::PhysicalConstants& DeconvolutionTab::Constants() const {
+  return constantsChoice->currentIndex() == 1 ? tsc::analysis::kClassicConstants
+                                              : tsc::analysis::kCodata2018;
 }
 
 void DeconvolutionTab::ExportCsv() {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/common/constants.h"
 #include "analysis/fit/fit_result.h"
 #include "analysis/common/measured_curve.h"
 #include "ui/analysis/curve_reader.h"
@@ -43,6 +44,20 @@ class DeconvolutionTab : public QWidget {
  public:
   explicit DeconvolutionTab(Dialogs& dialogs, QWidget* parent = nullptr);
   ~DeconvolutionTab() override;
+
+  // The peaks and the fit drawn on them, as one step of the history keeps
+  // them: undo after a fit brings back the peaks and fit before it, redo
+  // the fit itself.
+  struct Snapshot {
+    std::vector<double> peaksK;
+    std::vector<int> colours;
+    std::optional<tsc::analysis::fit::FitResult> fit;
+    std::vector<int> fitColours;
+    double fitRateKPerS = 1.0;
+    QString summary;
+    QString status;
+    bool automatic = false;
+  };
 
   // A new curve: peaks, fit, results and status are cleared, the rate and
   // its unit taken from the file when it names them, cleared otherwise.
@@ -106,6 +121,13 @@ class DeconvolutionTab : public QWidget {
   // placed takes (as tsc-cli fit --peaks N); 0 shows 自動 (--peaks auto).
   QSpinBox* peakCountSpin = nullptr;
   QCheckBox* invertSignCheck = nullptr;
+  // The physical constants of every method: CODATA 2018 or the calculator's
+  // own (tsc-cli --constants classic), which a curve from the calculator
+  // takes by default, so its E comes back as typed.
+  QComboBox* constantsChoice = nullptr;
+  // The file's temperatures in °C (tsc-cli --celsius); a header that names
+  // its unit is read as it says. Changing it reads the file again.
+  QCheckBox* celsiusCheck = nullptr;
   // The intensity on a logarithmic axis; a view only, kept in a saved analysis.
   QCheckBox* logScaleCheck = nullptr;
   QLineEdit* riseLowEdit = nullptr;
@@ -185,8 +207,12 @@ class DeconvolutionTab : public QWidget {
   // The peaks change as a whole, as one step the user can undo; colours
   // follow their peaks.
   void SetPeaks(std::vector<double> temperaturesK, std::vector<int> colours);
-  // The same without a step: for undo itself and for a new curve.
-  void ApplyPeaks(std::vector<double> temperaturesK, std::vector<int> colours);
+  // One step to the state `after`, undone back to the state now.
+  void PushStep(Snapshot after);
+  Snapshot Current() const;
+  // Without a step: for undo and redo themselves.
+  void Restore(const Snapshot& state);
+  const tsc::analysis::PhysicalConstants& Constants() const;
   int FreeColour() const;
   // Peaks or choices changed: the fit no longer belongs to them.
   void DropFit();

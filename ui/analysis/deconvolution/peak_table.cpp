@@ -5,7 +5,15 @@
 #include <QScrollBar>
 #include <QStringList>
 
+#include <QColor>
+#include <algorithm>
+#include <map>
+#include <utility>
+
 #include "analysis/common/value_text.h"
+#include "analysis/fit/fit_doubts.h"
+#include "text/analysis_window_texts.h"
+#include "ui/analysis/window_text.h"
 #include "text/analysis_ui_texts.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/axis_labels.h"
@@ -90,6 +98,7 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
     orderHeader->setText(orderColumn_);
   const int rows = static_cast<int>(std::max(starts_.size(), fitted_.size()));
   setRowCount(rows);
+  std::map<std::size_t, QString> undetermined;  // row: why
   for (int row = 0; row < rows; ++row) {
     const auto r = static_cast<std::size_t>(row);
     auto* start = new QTableWidgetItem(r < starts_.size() ? FromUtf8(ValueText(starts_[r], sep, 6))
@@ -135,9 +144,30 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
     for (const std::string& name : peak.atBound) marks << FromUtf8(name);
     item(row, kEnergy)->setToolTip(marks.isEmpty() ? exact(peak.energyEv, peak.energySigmaEv)
                                                    : marks.join(QStringLiteral(", ")));
+    // A parameter the data do not fix: its value shown all the same, the
+    // row marked, the reason on hover.
+    const std::vector<std::string> loose =
+        tsc::analysis::fit::UndeterminedParameters(peak, fit->order);
+    if (!loose.empty()) {
+      QStringList names;
+      for (const std::string& name : loose) names << FromUtf8(name);
+      undetermined[r] = Fill(text::kUndeterminedTip, {names.join(QStringLiteral(", "))});
+      for (const auto& [name, column] :
+           {std::pair{"Tm", kTm}, {"Im", kIm}, {"E", kEnergy}, {"b", kOrder}, {"R", kOrder},
+            {"α", kOrder}, {"σE", kOrder}}) {
+        if (std::find(loose.begin(), loose.end(), name) == loose.end()) continue;
+        QTableWidgetItem* cell = item(row, column);
+        cell->setText(cell->text() + FromUtf8(text::kUndeterminedMark));
+        cell->setToolTip(undetermined[r]);
+        cell->setForeground(QColor(0xB0, 0x30, 0x00));
+      }
+    }
   }
   QStringList numbers;
-  for (int row = 0; row < rows; ++row) numbers << QString::number(row + 1);
+  for (int row = 0; row < rows; ++row)
+    numbers << QString::number(row + 1) +
+                   (undetermined.count(static_cast<std::size_t>(row)) ? FromUtf8(text::kUndeterminedMark)
+                                                                      : QString());
   setVerticalHeaderLabels(numbers);
   filling_ = false;
 }

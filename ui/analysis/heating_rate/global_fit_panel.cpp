@@ -38,7 +38,12 @@ QString WithError(double value, const std::optional<double>& error) {
 }  // namespace
 
 GlobalFitPanel::GlobalFitPanel(std::function<std::optional<double>(int)> rateOf, QWidget* parent)
-    : QWidget(parent), rateOf_(std::move(rateOf)) {
+    : QWidget(parent),
+      rateOf_(std::move(rateOf)),
+      fitFunction_([](const fit::GlobalFitDescription& description, int peaks) {
+        if (peaks == 0) return fit::GlobalFitChoosingCount(description, fit::kMaxGlobalAutoPeaks);
+        return fit::GlobalCountChoice{fit::GlobalFit(description), {}};
+      }) {
   fitButton = new QPushButton(FromUtf8(text::kGlobalFitButton));
   fitButton->setObjectName(QStringLiteral("GlobalFitButton"));
   orderBox = new QComboBox;
@@ -168,11 +173,11 @@ void GlobalFitPanel::StartOrCancel() {
     Show(choice.result, count, choice.trials);
     emit Finished();
   });
-  watcher->setFuture(QtConcurrent::run([description = std::move(description), peaks] {
+  watcher->setFuture(QtConcurrent::run([description = std::move(description), peaks,
+                                        fitFunction = fitFunction_] {
     // Nothing may leave the worker: a failure becomes a failed status.
     try {
-      if (peaks == 0) return fit::GlobalFitChoosingCount(description, fit::kMaxGlobalAutoPeaks);
-      return fit::GlobalCountChoice{fit::GlobalFit(description), {}};
+      return fitFunction(description, peaks);
     } catch (...) {
     }
     fit::GlobalCountChoice failed;

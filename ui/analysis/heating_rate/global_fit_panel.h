@@ -44,6 +44,11 @@ class GlobalFitPanel : public QWidget {
     return last_;
   }
   void SetBoltzmannEvPerK(double k) { boltzmannEvPerK_ = k; }
+  // The fit the worker runs: the library's (peaks 0: the count chosen), or a
+  // test's stand-in.
+  using FitFunction = std::function<tsc::analysis::fit::GlobalCountChoice(
+      const tsc::analysis::fit::GlobalFitDescription&, int peaks)>;
+  void UseFitFunction(FitFunction fit) { fitFunction_ = std::move(fit); }
 
   QPushButton* fitButton = nullptr;
   QComboBox* orderBox = nullptr;  // 1, 2, general
@@ -70,6 +75,7 @@ class GlobalFitPanel : public QWidget {
   unsigned generation_ = 0;
   std::shared_ptr<std::atomic<bool>> cancel_;
   std::optional<tsc::analysis::fit::GlobalFitResult> last_;
+  FitFunction fitFunction_;
   double boltzmannEvPerK_ = tsc::analysis::kCodata2018.BoltzmannEvPerK();
 };
 
