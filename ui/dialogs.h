@@ -22,6 +22,9 @@ struct FileDialogState {
 
 enum class FileDialogKind { kOpen, kSave };
 
+// The answer to "save before this is lost?": 保存 / 破棄 / キャンセル.
+enum class SaveAnswer { kSave, kDiscard, kCancel };
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -41,6 +44,15 @@ class Dialogs {
   // returns true; on cancel it leaves both alone.
   virtual bool ExecuteOpenFilesDialog(QWidget* owner, FileDialogState& state,
                                       QStringList& files) = 0;
+
+  // Asks before unsaved work is lost, with 保存, 破棄 and キャンセル; a
+  // stand-in that does not answer discards, as the window did before it asked.
+  virtual SaveAnswer AskToSave(QWidget* owner, const QString& caption, const QString& text) {
+    (void)owner;
+    (void)caption;
+    (void)text;
+    return SaveAnswer::kDiscard;
+  }
 };
 
 }  // namespace tsc::ui

@@ -12,6 +12,7 @@ class QtDialogs : public Dialogs {
                   BoxIcon icon) override;
   bool ExecuteFileDialog(QWidget* owner, FileDialogKind kind, FileDialogState& state) override;
   bool ExecuteOpenFilesDialog(QWidget* owner, FileDialogState& state, QStringList& files) override;
+  SaveAnswer AskToSave(QWidget* owner, const QString& caption, const QString& text) override;
 };
 
 // "name(*.txt)|*.txt|name(*.*)|*.*" as Qt name filters: the names, whose

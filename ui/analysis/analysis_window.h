@@ -42,6 +42,10 @@ class AnalysisWindow : public QWidget {
 
  protected:
   void hideEvent(QHideEvent* event) override;
+  // Asks before an unsaved fit or peaks are lost; a close that goes ahead
+  // stops the fits and the search, which no one would see end (reads go on:
+  // their curves are there when the window comes back).
+  void closeEvent(QCloseEvent* event) override;
   // Curve files dropped on the window: the first into the deconvolution
   // tab, or all of them into the heating-rate tab when it is shown; a saved
   // analysis (.json) is opened. A drop during a read supersedes it.

@@ -16,6 +16,7 @@
 #include "analysis/fit/fit_curve.h"
 #include "analysis/files/saved_analysis.h"
 #include "text/analysis_ui_texts.h"
+#include "text/analysis_window_texts.h"
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_loading.h"
 #include "ui/analysis/curve_plot.h"
@@ -82,19 +83,47 @@ void DeconvolutionTab::StartReading(const QString& what, QWidget* messageOwner) 
   emit ReadStarted();
 }
 
+bool DeconvolutionTab::ConfirmDiscard() {
+  if (!unsaved_) return true;
+  switch (dialogs_.AskToSave(window(), FromUtf8(text::kAnalysisCaption),
+                             FromUtf8(text::kUnsavedQuestion))) {
+    case SaveAnswer::kSave:
+      SaveAnalysis();
+      return !unsaved_;
+    case SaveAnswer::kDiscard:
+      unsaved_ = false;
+      return true;
+    case SaveAnswer::kCancel:
+      break;
+  }
+  return false;
+}
+
+void DeconvolutionTab::StopWork() {
+  // A read goes on: the curve it brings is there when the window comes back.
+  if (Busy() && !reader_->running()) Cancel();
+}
+
 void DeconvolutionTab::OpenCurveFile(const QString& path, QWidget* messageOwner) {
+  if (!ConfirmDiscard()) return;
+  ReadCurveFile(path, messageOwner);
+}
+
+void DeconvolutionTab::ReadCurveFile(const QString& path, QWidget* messageOwner) {
   StartReading(QFileInfo(path).fileName(), messageOwner);
   reader_->ReadCurves({path}, celsiusCheck->isChecked() ? tsc::analysis::TemperatureScale::kCelsius
                                                        : tsc::analysis::TemperatureScale::kKelvin);
 }
 
 void DeconvolutionTab::OpenAnalysisFile(const QString& path) {
+  if (!ConfirmDiscard()) return;
   const QString fileName = QFileInfo(path).fileName();
   StartReading(fileName, nullptr);
   reader_->ReadAnalysis(path, QByteArray(), fileName);
 }
 
 void DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& fileName) {
+  if (!ConfirmDiscard()) return;
   StartReading(fileName, nullptr);
   reader_->ReadAnalysis(QString(), json, fileName);
 }
@@ -156,20 +185,29 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
   if (!automatic) SetPeaks(peaks.temperaturesK, peaks.colours);
   plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
                  FieldTemperatureK(rangeHighEdit->text()));
+  // What the file holds is saved; the fit that follows restores its results.
+  unsaved_ = false;
   emit ReadDone();
-  if (savedAnalysis.results && (automatic || !startPeaks_.empty())) StartFit();
+  if (savedAnalysis.results && (automatic || !startPeaks_.empty())) {
+    restoring_ = true;
+    StartFit();
+    restoring_ = Busy();
+  }
 }
 
 void DeconvolutionTab::SaveAnalysis() {
   if (Busy() || curve_.temperaturesK.empty()) return;
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, analysisDialog)) return;
   const QByteArray json = AnalysisJson();
-  if (!WriteFileBytes(analysisDialog.fileName, json.toStdString()))
+  if (!WriteFileBytes(analysisDialog.fileName, json.toStdString())) {
     Message(Fill(text::kCannotWrite, {analysisDialog.fileName}));
+    return;
+  }
+  unsaved_ = false;
 }
 
 void DeconvolutionTab::OpenAnalysis() {
-  if (Busy()) return;
+  if (Busy() || !ConfirmDiscard()) return;
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kOpen, analysisDialog)) return;
   OpenAnalysisFile(analysisDialog.fileName);
 }

@@ -178,8 +178,14 @@ void DeconvolutionTab::Bind() {
   }
   connect(logScaleCheck, &QCheckBox::toggled, plot, &CurvePlot::SetLogScale);
   // The file's temperatures read the other way: the file again.
-  connect(celsiusCheck, &QCheckBox::toggled, this, [this] {
-    if (!curvePath_.isEmpty() && !Busy()) OpenCurveFile(curvePath_);
+  connect(celsiusCheck, &QCheckBox::toggled, this, [this](bool checked) {
+    if (curvePath_.isEmpty() || Busy()) return;
+    if (!ConfirmDiscard()) {
+      const QSignalBlocker block(celsiusCheck);
+      celsiusCheck->setChecked(!checked);
+      return;
+    }
+    ReadCurveFile(curvePath_, nullptr);
   });
   connect(invertSignCheck, &QCheckBox::toggled, this, [this] {
     ShowSignedCurve();
@@ -228,6 +234,7 @@ void DeconvolutionTab::SetCurve(const tsc::analysis::MeasuredCurve& curve, const
   SetBusy(false);
   statusLabel->clear();
   ShowSignedCurve();
+  unsaved_ = false;
   if (NegativeCurve()) statusLabel->setText(FromUtf8(text::kNegativeCurve));
 }
 
@@ -308,6 +315,7 @@ void DeconvolutionTab::Restore(const Snapshot& state) {
   fitSummary_ = state.summary;
   automaticPeaks_ = state.automatic;
   statusLabel->setText(state.status);
+  unsaved_ = true;
   Refresh();
 }
 
@@ -582,6 +590,7 @@ void DeconvolutionTab::Cancel() {
     return;
   }
   const bool searching = searcher_->running();
+  restoring_ = false;
   runner_->Cancel();
   searcher_->Cancel();
   SetBusy(false);
@@ -633,6 +642,8 @@ void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
   after.status = status;
   // The fit is one step: undo goes back to the peaks (and fit) before it.
   PushStep(std::move(after));
+  if (restoring_) unsaved_ = false;
+  restoring_ = false;
   emit FitDone();
 }
 

@@ -82,6 +82,15 @@ class DeconvolutionTab : public QWidget {
   void OpenAnalysisJson(const QByteArray& json, const QString& fileName);
   void SaveAnalysis();
   void OpenAnalysis();
+  // Peaks placed or a fit made since the curve came or was saved: lost by
+  // another curve, an analysis opened or the window closed.
+  bool Unsaved() const { return unsaved_; }
+  // Before such a loss: true when nothing is unsaved, or the user saved or
+  // discarded it (保存 / 破棄); false for キャンセル or a save not made.
+  bool ConfirmDiscard();
+  // A fit or search under way stops, as the cancel button stops it; a read
+  // goes on.
+  void StopWork();
   void SaveResults();
   // The chart and the results on a page of a PDF file.
   void Print();
@@ -185,6 +194,8 @@ class DeconvolutionTab : public QWidget {
   void ShowFoundPeaks(const std::vector<double>& temperaturesK, bool ok);
   // Before a read: the work on the old curve stops, the window shows it reads.
   void StartReading(const QString& what, QWidget* messageOwner);
+  // OpenCurveFile without the question.
+  void ReadCurveFile(const QString& path, QWidget* messageOwner);
   void ShowReadCurve(const std::vector<CurveLoad>& loads);
   void RestoreAnalysis(const AnalysisLoad& load);
   void ShowReadFailure(const LoadFailure& failure);
@@ -262,6 +273,9 @@ class DeconvolutionTab : public QWidget {
   QString searchRange_;
   QString fitSummary_;
   QStringList methodLines_;
+  bool unsaved_ = false;
+  // The fit that restores a saved analysis: what it gives is saved already.
+  bool restoring_ = false;
 };
 
 }  // namespace tsc::ui::analysis
