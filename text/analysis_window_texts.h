@@ -30,6 +30,15 @@ inline constexpr char kResultInformation[] = "AIC = %s、BIC = %s（%s 点、パ
 inline constexpr char kNothingToSave[] =
     "保存する結果がありません。フィットするか、ほかの方法を実行してから保存して下さい。";
 
+// The PDF report.
+inline constexpr char kReportTitle[] = "熱刺激電流・グロー曲線の解析（ピーク分離）";
+inline constexpr char kReportFile[] = "ファイル: %s";
+inline constexpr char kReportDate[] = "作成: %s";
+inline constexpr char kReportConditions[] =
+    "条件: 次数 %s、バックグラウンド %s、範囲 %s、昇温率 %s、物理定数 %s";
+inline constexpr char kReportNoRate[] = "なし";
+inline constexpr char kReportPeakColumn[] = "ピーク";
+
 // The peak table: a row whose parameter the data do not fix.
 inline constexpr char kUndeterminedMark[] = "（不定）";
 inline constexpr char kUndeterminedTip[] =

@@ -8,6 +8,8 @@ namespace tsc::text {
 // The status and the reasons: "収束しました（要注意：一致が悪い（FOM 37 %）、…）".
 inline constexpr char kDoubtStatus[] = "{}（要注意：{}）";
 inline constexpr char kDoubtSeparator[] = "、";
+// The first reason and how many more, for a status line of one line.
+inline constexpr char kDoubtMore[] = "{} ほか {} 件";
 inline constexpr char kDoubtPoorFom[] = "一致が悪い（FOM {} %）";
 inline constexpr char kDoubtAtBound[] = "上下限に達したパラメータがある";
 inline constexpr char kDoubtVanished[] = "消えたピークがある";

@@ -94,4 +94,11 @@ std::string StatusWithDoubts(const std::string& status, const std::vector<std::s
   return fmt::format(text::kDoubtStatus, status, reasons);
 }
 
+std::string ShortStatusWithDoubts(const std::string& status,
+                                  const std::vector<std::string>& doubts) {
+  if (doubts.size() <= 1) return StatusWithDoubts(status, doubts);
+  return fmt::format(text::kDoubtStatus, status,
+                     fmt::format(text::kDoubtMore, doubts.front(), doubts.size() - 1));
+}
+
 }  // namespace tsc::analysis::fit

@@ -29,6 +29,10 @@ std::vector<std::string> GlobalFitDoubts(const GlobalFitResult& result);
 
 // "収束しました" alone, or "収束しました（要注意：…、…）".
 std::string StatusWithDoubts(const std::string& status, const std::vector<std::string>& doubts);
+// The same with the first reason only and the count of the others, for a
+// status line: "収束しました（要注意：一致が悪い（FOM 37 %） ほか 2 件）".
+std::string ShortStatusWithDoubts(const std::string& status,
+                                  const std::vector<std::string>& doubts);
 
 // A peak of the fit whose Tm, Im, E, b (when free) or model parameter is
 // undetermined (value_text.h's Undetermined): its names, as the table heads

@@ -3,9 +3,11 @@
 
 #include <cmath>
 
+#include "analysis/fit/fit_doubts.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/common/value_text.h"
 #include "text/analysis_ui_texts.h"
+#include "text/fit_texts.h"
 #include "text/cp932.h"
 
 namespace tsc::ui::analysis {
@@ -32,9 +34,19 @@ std::string DeconvolutionResults(const ResultsHeader& header,
                                          : std::string("-"));
   out += Comment(text::kOrderLabel, header.order.toStdString());
   out += Comment(text::kBackgroundLabel, header.background.toStdString());
-  out += Comment(text::kResultsStatus, fit.message);
+  // The status with its doubts, as the window shows it, and every warning:
+  // a file handed on says what the window said.
+  out += Comment(text::kResultsStatus,
+                 tsc::analysis::fit::StatusWithDoubts(fit.message, tsc::analysis::fit::FitDoubts(fit)));
+  for (const std::string& warning : fit.warnings)
+    out += std::string("% ") + text::kFitWarningPrefix + warning + "\r\n";
   out += Comment("FOM", ExactText(fit.fomPercent) + " %");
-  out += Comment("R²", ExactText(fit.r2));
+  // Code page 932 has no "²": R2 and chi2, as tsc-cli's CSV names them.
+  out += Comment("R2", ExactText(fit.r2));
+  out += Comment("chi2_reduced", ExactText(fit.reducedChi2));
+  out += Comment("AIC", ExactText(fit.aic));
+  out += Comment("BIC", ExactText(fit.bic));
+  out += Comment("n / p", std::to_string(fit.pointCount) + " / " + std::to_string(fit.parameterCount));
   // b, or the model's own parameter (R, alpha, E_width in eV) in its place.
   const std::string key = tsc::analysis::fit::PeakModelFor(fit.order).fourthKey;
   out += "peak,Tm_K,sigma_Tm_K,Im,sigma_Im,E_eV,sigma_E_eV,s_per_s,sigma_s_per_s," + key +

@@ -3,6 +3,7 @@
 // analyses (read off the window's thread), the results CSV and the PDF.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,10 +12,12 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTableWidgetItem>
 #include <algorithm>
 
 #include "analysis/fit/fit_curve.h"
 #include "analysis/files/saved_analysis.h"
+#include "analysis/common/value_text.h"
 #include "text/analysis_ui_texts.h"
 #include "text/analysis_window_texts.h"
 #include "ui/analysis/chart_export.h"
@@ -225,13 +228,43 @@ void DeconvolutionTab::SaveResults() {
     Message(Fill(text::kCannotWrite, {resultsDialog.fileName}));
 }
 
+Report DeconvolutionTab::BuildReport() const {
+  Report report;
+  report.title = FromUtf8(text::kReportTitle);
+  report.heading << Fill(text::kReportFile, {curvePath_.isEmpty() ? curveName_ : curvePath_})
+                 << Fill(text::kReportDate, {QDateTime::currentDateTime().toString(
+                                                QStringLiteral("yyyy-MM-dd HH:mm"))});
+  std::optional<double> low = FieldTemperatureK(rangeLowEdit->text());
+  std::optional<double> high = FieldTemperatureK(rangeHighEdit->text());
+  const std::optional<double> rate = FieldRateKPerS();
+  report.heading << Fill(text::kReportConditions,
+                         {orderChoice->currentText(), backgroundChoice->currentText(),
+                          RangeText(low, high),
+                          rate ? QString::fromStdString(tsc::analysis::ValueText(*rate, Separator(), 6)) +
+                                     QStringLiteral(" K/s")
+                               : FromUtf8(text::kReportNoRate),
+                          constantsChoice->currentText()});
+  report.figure = {curveLabel->text(), plot};
+  report.results = resultPanel->toPlainText().split(QLatin1Char('\n'));
+  // The table as the window shows it: values rounded to their errors, the
+  // marks of undetermined values kept.
+  report.table.header << FromUtf8(text::kReportPeakColumn);
+  for (int c = 0; c < peakTable->columnCount(); ++c)
+    report.table.header << peakTable->horizontalHeaderItem(c)->text();
+  for (int r = 0; r < peakTable->rowCount(); ++r) {
+    QStringList row{peakTable->verticalHeaderItem(r) ? peakTable->verticalHeaderItem(r)->text()
+                                                     : QString::number(r + 1)};
+    for (int c = 0; c < peakTable->columnCount(); ++c)
+      row << (peakTable->item(r, c) ? peakTable->item(r, c)->text() : QString());
+    report.table.rows.push_back(row);
+  }
+  return report;
+}
+
 void DeconvolutionTab::Print() {
   if (Busy() || curve_.temperaturesK.empty()) return;
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, pdfDialog)) return;
-  QStringList lines = resultPanel->toPlainText().split(QLatin1Char('\n'));
-  lines.prepend(QString());
-  lines.prepend(peakTable->CopyText().replace(QLatin1Char('\t'), QStringLiteral("   ")).trimmed());
-  if (!SavePdf({curveLabel->text(), plot}, lines, pdfDialog.fileName))
+  if (!SaveReportPdf(BuildReport(), pdfDialog.fileName))
     Message(Fill(text::kCannotWrite, {pdfDialog.fileName}));
 }
 

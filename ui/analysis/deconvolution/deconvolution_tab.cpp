@@ -600,7 +600,10 @@ void DeconvolutionTab::Cancel() {
 
 void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
   SetBusy(false);
-  QString status = FromUtf8(fit::StatusWithDoubts(result.message, fit::FitDoubts(result)));
+  // One line beside the buttons; every reason in the result panel below.
+  const std::vector<std::string> doubts = fit::FitDoubts(result);
+  QString status = FromUtf8(fit::ShortStatusWithDoubts(result.message, doubts));
+  statusLabel->setToolTip(FromUtf8(fit::StatusWithDoubts(result.message, doubts)));
   QString summary = FitSummaryLines(result, Separator()).join(QLatin1Char('\n'));
   if (!result.Usable()) {
     // The fit drawn before belonged to other peaks or choices: it goes.

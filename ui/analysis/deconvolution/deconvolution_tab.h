@@ -17,6 +17,7 @@
 #include "analysis/common/constants.h"
 #include "analysis/fit/fit_result.h"
 #include "analysis/common/measured_curve.h"
+#include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_reader.h"
 #include "ui/analysis/deconvolution/fit_runner.h"
 #include "ui/analysis/deconvolution/peak_search_runner.h"
@@ -92,8 +93,10 @@ class DeconvolutionTab : public QWidget {
   // goes on.
   void StopWork();
   void SaveResults();
-  // The chart and the results on a page of a PDF file.
+  // The report on one or more pages of a PDF file.
   void Print();
+  // The report as Print writes it: what the window shows, rounded as shown.
+  Report BuildReport() const;
 
   // Peaks by their start temperatures, kept in ascending order.
   const std::vector<double>& startPeaks() const { return startPeaks_; }
