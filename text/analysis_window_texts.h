@@ -25,6 +25,9 @@ inline constexpr char kGlobalFitTrialChosen[] = "（採用）";
 inline constexpr char kGlobalFitPeakHeading[] = "ピーク %s:";
 inline constexpr char kGlobalFitCurvePeaks[] = "β = %s K/s: Tm = %s K、FOM = %s %";
 
+// F4 under 自動.
+inline constexpr char kPeaksFoundByBic[] = "ピークを %s 個置きました（BIC で選んだ数、F5 と同じ）";
+
 // The result panel.
 inline constexpr char kResultInformation[] = "AIC = %s、BIC = %s（%s 点、パラメータ %s 個）";
 inline constexpr char kNothingToSave[] =

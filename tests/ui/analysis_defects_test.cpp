@@ -830,8 +830,9 @@ class AnalysisDefectsTest : public QObject {
     QCOMPARE(chart->AxisAttachments(CurvePlot::kData, Axis::kY), 1);
   }
 
-  // The peak count says how many peaks F4 places at most (自動: all it
-  // sees) and says so when it finds fewer; the library's finder is faked.
+  // The peak count says how many peaks F4 places at most and says so when
+  // it finds fewer; the library's finder is faked. 自動 places the count
+  // the automatic fit chooses (five here), not all the finder sees.
   void searchPlacesUpToTheCount_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<std::vector<double>>("placed");
@@ -840,8 +841,8 @@ class AnalysisDefectsTest : public QObject {
                                       << U("ピークを 3 個検出しました（ピーク数 5 より少数）");
     QTest::newRow("more than asked") << 2 << std::vector<double>{420, 450}
                                      << U("ピークを 2 個検出しました");
-    QTest::newRow("automatic") << 0 << std::vector<double>{420, 450, 480}
-                               << U("ピークを 3 個検出しました");
+    QTest::newRow("automatic") << 0 << std::vector<double>{}
+                               << U("ピークを 5 個置きました（BIC で選んだ数");
   }
   void searchPlacesUpToTheCount() {
     QFETCH(int, count);
@@ -855,7 +856,10 @@ class AnalysisDefectsTest : public QObject {
     });
     window.Tab()->peakCountSpin->setValue(count);
     QVERIFY(window.FindPeaksAndWait());
-    QCOMPARE(window.Tab()->startPeaks(), placed);
+    if (count > 0)
+      QCOMPARE(window.Tab()->startPeaks(), placed);
+    else
+      QCOMPARE(window.Tab()->startPeaks().size(), std::size_t{5});
     QVERIFY2(window.Tab()->statusLabel->text().startsWith(status),
              qPrintable(window.Tab()->statusLabel->text()));
     if (count == 0) QCOMPARE(window.Tab()->peakCountSpin->text(), U("自動"));

@@ -326,6 +326,39 @@ class AnalysisTrustTest : public QObject {
              qPrintable(tab->resultPanel->toPlainText()));
   }
 
+  // Under 自動 the search places the count the fit chooses: F4 then F5
+  // gives as many peaks as F5 alone.
+  void automaticSearchAndFitAgree() {
+    AnalysisWindowFixture window;
+    // The finder sees more bumps here than the BIC keeps peaks.
+    window.OpenThroughMenu(Glocanin("Refglow003.csv"));
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    window.Tab()->peakCountSpin->setValue(0);
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.Tab()->CurrentFit());
+    const std::size_t chosen = window.Tab()->CurrentFit()->peaks.size();
+    window.Tab()->clearPeaksButton->click();
+    QVERIFY(window.FindPeaksAndWait());
+    QCOMPARE(window.Tab()->startPeaks().size(), chosen);
+    QVERIFY(!window.Tab()->CurrentFit());
+    QVERIFY(window.FitAndWait());
+    QCOMPARE(window.Tab()->CurrentFit()->peaks.size(), chosen);
+  }
+
+  // A file that cannot be read: the box has the analysis window's title.
+  void unreadableFileBoxHasTheWindowsTitle() {
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.csv"));
+    QVERIFY(WriteFile(bad, "T,I\n300,1\n301,abc\n"));
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(bad);
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(window.dialogs.boxes[0].caption, U("解析"));
+    QVERIFY2(!window.dialogs.boxes[0].text.contains(QLatin1Char('.')) ||
+                 window.dialogs.boxes[0].text.contains(QStringLiteral(".csv")),
+             qPrintable(window.dialogs.boxes[0].text));
+  }
+
   // The calculator's curve takes its constants; a measured file CODATA.
   void calculatorCurveGetsItsConstants() {
     AnalysisWindowFixture window;
@@ -334,6 +367,10 @@ class AnalysisTrustTest : public QObject {
     QCOMPARE(window.Tab()->constantsChoice->currentIndex(), 1);
     window.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QCOMPARE(window.Tab()->constantsChoice->currentIndex(), 0);
+    // The heating-rate tab: its first curve chooses.
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
+    tab->AddCurve(CurveAt(1.0, true), QStringLiteral("run"));
+    QCOMPARE(tab->constantsChoice->currentIndex(), 1);
   }
 };
 

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "analysis/files/binary_text.h"
+#include "core/errors.h"
 #include "text/analysis_ui_texts.h"
 #include "ui/analysis/window_text.h"
 #include "ui/command_guard.h"
@@ -118,7 +119,11 @@ void ShowLoadFailure(Dialogs& dialogs, QWidget* owner, const LoadFailure& failur
                          BoxIcon::kWarning);
       return;
     case LoadFailure::Kind::kError:
-      ShowExceptionBox(dialogs, failure.text.toStdString());
+      // The analysis window's own title, over the window it concerns, as
+      // its other boxes.
+      dialogs.MessageBox(owner, QString::fromUtf8(text::kAnalysisCaption),
+                         QString::fromStdString(tsc::ExceptionBoxText(failure.text.toStdString())),
+                         BoxIcon::kError);
       return;
   }
 }

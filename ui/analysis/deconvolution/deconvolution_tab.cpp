@@ -526,7 +526,7 @@ std::optional<double> DeconvolutionTab::FieldRateKPerS() const {
   return RateKPerS(*value);
 }
 
-void DeconvolutionTab::StartFit() {
+void DeconvolutionTab::StartFit(bool searchOnly) {
   if (Busy() || curve_.temperaturesK.empty()) return;
   if (NegativeCurve()) {
     Message(FromUtf8(text::kNegativeCurve));
@@ -538,7 +538,7 @@ void DeconvolutionTab::StartFit() {
     return;
   // Placed peaks are fitted as they are (tsc-cli fit --tm); without any the
   // library places the count asked for, or chooses it (--peaks N, auto).
-  const bool automatic = startPeaks_.empty();
+  const bool automatic = searchOnly || startPeaks_.empty();
   const bool anyInside = std::any_of(startPeaks_.begin(), startPeaks_.end(), [&](double t) {
     return tsc::analysis::WithinBounds(t, description.rangeLowK, description.rangeHighK);
   });
@@ -551,7 +551,7 @@ void DeconvolutionTab::StartFit() {
   if (!description.heatingRateKPerS) description.heatingRateKPerS = 1.0;
   description.temperaturesK = curve_.temperaturesK;
   description.intensities = signal_;
-  description.startPeakTemperaturesK = startPeaks_;
+  if (!automatic) description.startPeakTemperaturesK = startPeaks_;
   if (automatic) description.peakCount = peakCountSpin->value();
   description.choosePeakCount = automatic && peakCountSpin->value() == 0;
   description.order = std::array{fit::PeakOrder::kFirst,
@@ -570,10 +570,12 @@ void DeconvolutionTab::StartFit() {
   pendingRateKPerS_ = *description.heatingRateKPerS;
   pendingColours_ = colours_;
   pendingAutomatic_ = automatic;
+  pendingSearchOnly_ = searchOnly;
   const bool choose = description.choosePeakCount;
   // The previous fit stays on screen until this one ends, and after a cancel.
   runner_->Start(std::move(description));
-  SetBusy(true, text::kFitRunning);
+  SetBusy(true, searchOnly ? text::kFindRunning : text::kFitRunning);
+  if (searchOnly) return;
   if (automatic)
     statusLabel->setText(choose ? FromUtf8(text::kFitRunningAuto)
                                 : Fill(text::kFitRunningCount,
@@ -589,7 +591,8 @@ void DeconvolutionTab::Cancel() {
     emit ReadDone();
     return;
   }
-  const bool searching = searcher_->running();
+  const bool searching = searcher_->running() || pendingSearchOnly_;
+  pendingSearchOnly_ = false;
   restoring_ = false;
   runner_->Cancel();
   searcher_->Cancel();
@@ -600,6 +603,27 @@ void DeconvolutionTab::Cancel() {
 
 void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
   SetBusy(false);
+  if (pendingSearchOnly_) {
+    // F4 under 自動: the count the BIC chose, its peaks as the markers.
+    pendingSearchOnly_ = false;
+    if (!result.Usable() || result.peaks.empty()) {
+      const QString message = QString::fromStdString(result.message);
+      statusLabel->setText(message);
+      Message(message);
+      emit SearchDone();
+      return;
+    }
+    std::vector<double> placed;
+    std::vector<int> colours;
+    for (const fit::PeakFit& peak : result.peaks) {
+      colours.push_back(static_cast<int>(placed.size()));
+      placed.push_back(peak.tmK);
+    }
+    statusLabel->setText(Fill(text::kPeaksFoundByBic, {QString::number(placed.size())}));
+    SetPeaks(std::move(placed), std::move(colours));
+    emit SearchDone();
+    return;
+  }
   // One line beside the buttons; every reason in the result panel below.
   const std::vector<std::string> doubts = fit::FitDoubts(result);
   QString status = FromUtf8(fit::ShortStatusWithDoubts(result.message, doubts));
@@ -652,6 +676,11 @@ void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
 
 void DeconvolutionTab::FindPeaks() {
   if (Busy() || curve_.temperaturesK.empty()) return;
+  // 自動: the count F5 would choose, not every bump the finder sees.
+  if (peakCountSpin->value() == 0) {
+    StartFit(true);
+    return;
+  }
   std::optional<double> low, high;
   if (!ReadRange(low, high)) return;
   if (NegativeCurve()) {

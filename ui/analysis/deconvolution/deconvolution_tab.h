@@ -190,7 +190,9 @@ class DeconvolutionTab : public QWidget {
   QLayout* BuildStatusRow();
   QLayout* BuildExports();
   void Bind();
-  void StartFit();
+  // searchOnly: the automatic count's fit, for F4 under 自動: its peaks
+  // become the markers, so F4 and F5 give the same count.
+  void StartFit(bool searchOnly = false);
   void Cancel();
   void ShowFit(const tsc::analysis::fit::FitResult& result);
   void FindPeaks();
@@ -271,6 +273,7 @@ class DeconvolutionTab : public QWidget {
   // What the running fit started from, and the range the search looks in.
   double pendingRateKPerS_ = 1.0;
   bool pendingAutomatic_ = false;
+  bool pendingSearchOnly_ = false;
   bool automaticPeaks_ = false;
   std::vector<int> pendingColours_;
   QString searchRange_;

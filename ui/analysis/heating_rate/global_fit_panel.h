@@ -39,6 +39,8 @@ class GlobalFitPanel : public QWidget {
   void RemoveCurve(int row);
   bool running() const { return running_; }
   void Cancel();
+  // The constants changed: a running fit stops, a result shown goes.
+  void ConstantsChanged() { CurvesChanged(); }
   // The last fit shown, of the curves as they are now; none after a change.
   const std::optional<tsc::analysis::fit::GlobalFitResult>& lastResult() const {
     return last_;
