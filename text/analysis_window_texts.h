@@ -33,6 +33,18 @@ inline constexpr char kResultInformation[] = "AIC = %s、BIC = %s（%s 点、パ
 inline constexpr char kNothingToSave[] =
     "保存する結果がありません。フィットするか、ほかの方法を実行してから保存して下さい。";
 
+// The fit's further choices, as tsc-cli fit --weights, --loss, --starts.
+inline constexpr char kWeightingLabel[] = "重み";
+inline constexpr char kWeightingNone[] = "なし";
+inline constexpr char kWeightingPoisson[] = "ポアソン";
+inline constexpr char kLossLabel[] = "損失";
+inline constexpr char kLossLinear[] = "最小二乗";
+inline constexpr char kLossHuber[] = "Huber";
+inline constexpr char kLossCauchy[] = "Cauchy";
+inline constexpr char kStartsLabel[] = "開始点";
+inline constexpr char kStartsTip[] =
+    "開始点の数（tsc-cli --starts）: 2 以上でずらした開始点からも解き、最良のフィットを採ります";
+
 // The PDF report.
 inline constexpr char kReportTitle[] = "熱刺激電流・グロー曲線の解析（ピーク分離）";
 inline constexpr char kReportFile[] = "ファイル: %s";
@@ -50,9 +62,9 @@ inline constexpr char kUndeterminedTip[] =
 // The constants of the analysis.
 inline constexpr char kConstantsLabel[] = "物理定数";
 inline constexpr char kConstantsCodata[] = "CODATA 2018";
-inline constexpr char kConstantsClassic[] = "計算プログラムの値（k = 1.3804e-23 J/K）";
+inline constexpr char kConstantsClassic[] = "計算プログラムの値";
 inline constexpr char kConstantsTip[] =
-    "計算結果から作った曲線は計算プログラムの定数で解析すると入力どおりの E が戻ります（tsc-cli --constants classic）";
+    "計算プログラムの値は k = 1.3804e-23 J/K、e = 1.602e-19 C。計算結果から作った曲線は計算プログラムの定数で解析すると入力どおりの E が戻ります（tsc-cli --constants classic）";
 
 // Temperatures in °C.
 inline constexpr char kCelsiusCheck[] = "温度は °C";

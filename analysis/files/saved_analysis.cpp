@@ -24,6 +24,8 @@ constexpr const char* kFormat = "tsc-analysis";
 constexpr std::array<const char*, 7> kOrderNames = {"first", "second", "general", "otor",
                                                     "mixed", "gauss",  "expdist"};
 constexpr std::array<const char*, 3> kBackgroundNames = {"none", "linear", "exponential"};
+// As tsc-cli fit --loss names them.
+constexpr std::array<const char*, 3> kLossNames = {"linear", "huber", "cauchy"};
 
 const json& Member(const json& object, const char* key) {
   static const json kNull;
@@ -179,6 +181,11 @@ SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
   saved.invertSign = Flag(Member(document, "invertSign"));
   saved.logIntensity = Flag(Member(document, "logIntensity"));
   saved.constants = Text(Member(document, "constants"));
+  saved.weighting = Text(Member(document, "weights")) == "poisson" ? fit::Weighting::kPoisson
+                                                                   : fit::Weighting::kNone;
+  saved.loss = static_cast<fit::LossKind>(IndexOf(kLossNames, Text(Member(document, "loss")), 0));
+  // A count beyond what a window offers is taken as the most it offers.
+  saved.starts = std::clamp(Integer(Member(document, "starts")).value_or(1), 1, 50);
   saved.peakCount = Integer(Member(document, "peakCount"));
   saved.automaticPeaks = Flag(Member(document, "automaticPeaks"));
   saved.startPeaksK = Numbers(Member(document, "startPeaksK"));
@@ -218,6 +225,9 @@ std::string SavedAnalysisJson(const SavedAnalysis& saved) {
                 {"peakColours", saved.peakColours}};
   if (saved.peakCount) document["peakCount"] = *saved.peakCount;
   if (!saved.constants.empty()) document["constants"] = saved.constants;
+  document["weights"] = saved.weighting == fit::Weighting::kPoisson ? "poisson" : "none";
+  document["loss"] = NameOf(kLossNames, static_cast<int>(saved.loss));
+  document["starts"] = saved.starts;
   if (saved.results) {
     json peaks = json::array();
     for (const SavedPeak& savedPeak : saved.results->peaks) {

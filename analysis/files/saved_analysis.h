@@ -60,6 +60,10 @@ struct SavedAnalysis {
   // The constants' name (PhysicalConstants::name); empty in a file saved
   // before the choice: the curve's default then.
   std::string constants;
+  // As tsc-cli fit --weights, --loss and --starts; absent keys: the defaults.
+  fit::Weighting weighting = fit::Weighting::kNone;
+  fit::LossKind loss = fit::LossKind::kLinear;
+  int starts = 1;
   std::optional<int> peakCount;  // absent: the window keeps its own
   bool automaticPeaks = false;
   std::vector<double> startPeaksK;

@@ -3,6 +3,7 @@
 // the window closed with a fit or peaks not saved asks first (保存 / 破棄 /
 // キャンセル); undo and redo take the fit with its peaks; a close stops the
 // fit that runs.
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -119,6 +120,43 @@ class AnalysisUnsavedTest : public QObject {
     QVERIFY(window.Tab()->CurrentFit());
     QVERIFY(!window.Tab()->Unsaved());
     QCOMPARE(window.dialogs.questions.size(), 0);
+  }
+
+  // Weights, loss, starts and constants reach the fit as tsc-cli's options
+  // would, and a saved analysis brings them back.
+  void fitChoicesReachTheFitAndTheFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("choices.json"));
+    fit::FitDescription seen;
+    {
+      AnalysisWindowFixture window;
+      window.Tab()->UseFitFunction([&seen](const fit::FitDescription& description) {
+        seen = description;
+        return QuickFit(description);
+      });
+      window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+      window.Tab()->weightingChoice->setCurrentIndex(1);
+      window.Tab()->lossChoice->setCurrentIndex(2);
+      window.Tab()->startsSpin->setValue(3);
+      window.Tab()->constantsChoice->setCurrentIndex(1);
+      window.Tab()->AddPeak(490);
+      QVERIFY(window.FitAndWait());
+      QCOMPARE(seen.weighting, fit::Weighting::kPoisson);
+      QCOMPARE(seen.loss, fit::LossKind::kCauchy);
+      QCOMPARE(seen.starts, 3);
+      QCOMPARE(seen.boltzmannEvPerK, tsc::analysis::kClassicConstants.BoltzmannEvPerK());
+      window.dialogs.answers.push_back(path);
+      window.Tab()->saveAnalysisButton->click();
+    }
+    AnalysisWindowFixture again;
+    again.Tab()->UseFitFunction(QuickFit);
+    QSignalSpy fitted(again.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
+    again.Tab()->OpenAnalysisFile(path);
+    QTRY_COMPARE_WITH_TIMEOUT(fitted.count(), 1, 60000);
+    QCOMPARE(again.Tab()->weightingChoice->currentIndex(), 1);
+    QCOMPARE(again.Tab()->lossChoice->currentIndex(), 2);
+    QCOMPARE(again.Tab()->startsSpin->value(), 3);
+    QCOMPARE(again.Tab()->constantsChoice->currentIndex(), 1);
   }
 
   // Placed peaks, a fit: undo takes the fit away and leaves the peaks,

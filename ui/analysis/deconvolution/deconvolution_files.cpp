@@ -57,6 +57,10 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
   saved.invertSign = invertSignCheck->isChecked();
   saved.logIntensity = logScaleCheck->isChecked();
   saved.constants = Constants().name;
+  saved.weighting = weightingChoice->currentIndex() == 1 ? fit::Weighting::kPoisson
+                                                         : fit::Weighting::kNone;
+  saved.loss = static_cast<fit::LossKind>(lossChoice->currentIndex());
+  saved.starts = startsSpin->value();
   saved.peakCount = peakCountSpin->value();
   saved.automaticPeaks = automaticPeaks_;
   saved.startPeaksK = startPeaks_;
@@ -162,7 +166,11 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
   SetCurve(curve, QString::fromStdString(savedAnalysis.curveName), path, load.curveSha256);
   {
     const QSignalBlocker b1(heatingRateEdit), b2(rateUnitChoice), b3(orderChoice),
-        b4(backgroundChoice), b5(invertSignCheck), b6(constantsChoice);
+        b4(backgroundChoice), b5(invertSignCheck), b6(constantsChoice), b7(weightingChoice),
+        b8(lossChoice), b9(startsSpin);
+    weightingChoice->setCurrentIndex(savedAnalysis.weighting == fit::Weighting::kPoisson ? 1 : 0);
+    lossChoice->setCurrentIndex(static_cast<int>(savedAnalysis.loss));
+    startsSpin->setValue(savedAnalysis.starts);
     if (const auto constants = tsc::analysis::ConstantsNamed(savedAnalysis.constants))
       constantsChoice->setCurrentIndex(constants->name == std::string_view(
                                                               tsc::analysis::kClassicConstants.name)

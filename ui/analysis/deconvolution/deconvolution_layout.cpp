@@ -106,12 +106,8 @@ QWidget* DeconvolutionTab::BuildChartSide() {
   // leaves room.
   logScaleCheck = new QCheckBox(FromUtf8(text::kLogScaleCheck));
   logScaleCheck->setObjectName(QStringLiteral("LogScaleCheck"));
-  celsiusCheck = new QCheckBox(FromUtf8(text::kCelsiusCheck));
-  celsiusCheck->setObjectName(QStringLiteral("CelsiusCheck"));
-  celsiusCheck->setToolTip(FromUtf8(text::kCelsiusTip));
   auto* top = new QHBoxLayout;
   top->addWidget(curveLabel, 1);
-  top->addWidget(celsiusCheck);
   top->addWidget(logScaleCheck);
   chartLayout->addLayout(top);
   chartLayout->addWidget(plot, 1);
@@ -158,23 +154,58 @@ QWidget* DeconvolutionTab::BuildChoices() {
   peakCountSpin->setToolTip(FromUtf8(text::kPeakCountTip));
   invertSignCheck = new QCheckBox(FromUtf8(text::kInvertSignCheck));
   invertSignCheck->setObjectName(QStringLiteral("InvertSignCheck"));
-  auto* count = new QHBoxLayout;
-  count->addWidget(peakCountSpin);
-  count->addStretch(1);
-  count->addWidget(invertSignCheck);
   constantsChoice = new QComboBox;
   constantsChoice->setObjectName(QStringLiteral("ConstantsChoice"));
   constantsChoice->addItems({FromUtf8(text::kConstantsCodata), FromUtf8(text::kConstantsClassic)});
   constantsChoice->setToolTip(FromUtf8(text::kConstantsTip));
+  weightingChoice = new QComboBox;
+  weightingChoice->setObjectName(QStringLiteral("WeightingChoice"));
+  weightingChoice->addItems({FromUtf8(text::kWeightingNone), FromUtf8(text::kWeightingPoisson)});
+  lossChoice = new QComboBox;
+  lossChoice->setObjectName(QStringLiteral("LossChoice"));
+  lossChoice->addItems(
+      {FromUtf8(text::kLossLinear), FromUtf8(text::kLossHuber), FromUtf8(text::kLossCauchy)});
+  startsSpin = new QSpinBox;
+  startsSpin->setObjectName(QStringLiteral("StartsSpin"));
+  startsSpin->setRange(1, 50);
+  startsSpin->setToolTip(FromUtf8(text::kStartsTip));
+  // Narrow as their shortest names: the window's smallest width stays.
+  for (QComboBox* box : {weightingChoice, lossChoice, backgroundChoice, orderChoice, constantsChoice}) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(4);
+  }
+  auto* count = new QHBoxLayout;
+  count->addWidget(peakCountSpin);
+  count->addWidget(new QLabel(FromUtf8(text::kStartsLabel)));
+  count->addWidget(startsSpin);
+  count->addStretch(1);
+  count->addWidget(invertSignCheck);
   riseLowEdit = Edit("RiseLowEdit");
   riseHighEdit = Edit("RiseHighEdit");
-  form->addRow(FromUtf8(text::kOrderLabel), orderChoice);
-  form->addRow(FromUtf8(text::kBackgroundLabel), backgroundChoice);
+  // Order and background on one row: the window's smallest height keeps
+  // three rows of the peak table below the choices.
+  auto* model = new QHBoxLayout;
+  model->addWidget(orderChoice, 3);
+  model->addWidget(new QLabel(FromUtf8(text::kBackgroundLabel)));
+  model->addWidget(backgroundChoice, 2);
+  form->addRow(FromUtf8(text::kOrderLabel), model);
   form->addRow(FromUtf8(text::kRangeLabel), Pair(rangeLowEdit, rangeHighEdit));
   form->addRow(FromUtf8(text::kHeatingRateLabel), rate);
   form->addRow(FromUtf8(text::kPeakCountLabel), count);
   form->addRow(FromUtf8(text::kRiseRangeLabel), Pair(riseLowEdit, riseHighEdit));
-  form->addRow(FromUtf8(text::kConstantsLabel), constantsChoice);
+  auto* robust = new QHBoxLayout;
+  robust->addWidget(weightingChoice, 1);
+  robust->addWidget(new QLabel(FromUtf8(text::kLossLabel)));
+  robust->addWidget(lossChoice, 1);
+  form->addRow(FromUtf8(text::kWeightingLabel), robust);
+  // How the file is read, beside how it is analysed.
+  celsiusCheck = new QCheckBox(FromUtf8(text::kCelsiusCheck));
+  celsiusCheck->setObjectName(QStringLiteral("CelsiusCheck"));
+  celsiusCheck->setToolTip(FromUtf8(text::kCelsiusTip));
+  auto* constants = new QHBoxLayout;
+  constants->addWidget(constantsChoice, 1);
+  constants->addWidget(celsiusCheck);
+  form->addRow(FromUtf8(text::kConstantsLabel), constants);
   return choices;
 }
 

@@ -156,7 +156,7 @@ void DeconvolutionTab::Bind() {
   connect(reader_, &CurveReader::AnalysisRead, this, &DeconvolutionTab::RestoreAnalysis);
   connect(reader_, &CurveReader::ReadFailed, this, &DeconvolutionTab::ShowReadFailure);
   // A fit belongs to its choices and range: changing one drops it.
-  for (QComboBox* box : {orderChoice, backgroundChoice, constantsChoice})
+  for (QComboBox* box : {orderChoice, backgroundChoice, constantsChoice, weightingChoice, lossChoice})
     connect(box, &QComboBox::currentIndexChanged, this, [this] { DropFit(); });
   for (QLineEdit* edit : {rangeLowEdit, rangeHighEdit})
     connect(edit, &QLineEdit::textEdited, this, [this] {
@@ -176,6 +176,7 @@ void DeconvolutionTab::Bind() {
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
   }
+  connect(startsSpin, &QSpinBox::valueChanged, this, [this] { DropFit(); });
   connect(logScaleCheck, &QCheckBox::toggled, plot, &CurvePlot::SetLogScale);
   // The file's temperatures read the other way: the file again.
   connect(celsiusCheck, &QCheckBox::toggled, this, [this](bool checked) {
@@ -441,7 +442,8 @@ void DeconvolutionTab::SetBusy(bool busy, const char* what) {
            printButton,     orderChoice,       backgroundChoice,   rangeLowEdit,
            rangeHighEdit,   heatingRateEdit,   rateUnitChoice,     peakCountSpin,
            peakTable,       invertSignCheck,   riseLowEdit,        riseHighEdit,
-           pngWidthSpin,    pngHeightSpin,     constantsChoice,    celsiusCheck})
+           pngWidthSpin,    pngHeightSpin,     constantsChoice,    celsiusCheck,
+           weightingChoice, lossChoice,        startsSpin})
     widget->setEnabled(!busy);
   cancelButton->setEnabled(busy);
   busyBar->setVisible(busy);
@@ -565,6 +567,12 @@ void DeconvolutionTab::StartFit(bool searchOnly) {
   description.background = std::array{fit::BackgroundKind::kNone, fit::BackgroundKind::kLinear,
                                       fit::BackgroundKind::kExponential}[static_cast<std::size_t>(
       std::clamp(backgroundChoice->currentIndex(), 0, 2))];
+  description.weighting =
+      weightingChoice->currentIndex() == 1 ? fit::Weighting::kPoisson : fit::Weighting::kNone;
+  description.loss = std::array{fit::LossKind::kLinear, fit::LossKind::kHuber,
+                                fit::LossKind::kCauchy}[static_cast<std::size_t>(
+      std::clamp(lossChoice->currentIndex(), 0, 2))];
+  description.starts = startsSpin->value();
   description.boltzmannEvPerK = Constants().BoltzmannEvPerK();
   description.elementaryChargeC = Constants().elementaryChargeC;
   pendingRateKPerS_ = *description.heatingRateKPerS;

@@ -137,6 +137,11 @@ class DeconvolutionTab : public QWidget {
   // own (tsc-cli --constants classic), which a curve from the calculator
   // takes by default, so its E comes back as typed.
   QComboBox* constantsChoice = nullptr;
+  // Weights (none, Poisson), loss (least squares, Huber, Cauchy) and the
+  // number of starts, as tsc-cli fit --weights, --loss and --starts.
+  QComboBox* weightingChoice = nullptr;
+  QComboBox* lossChoice = nullptr;
+  QSpinBox* startsSpin = nullptr;
   // The file's temperatures in °C (tsc-cli --celsius); a header that names
   // its unit is read as it says. Changing it reads the file again.
   QCheckBox* celsiusCheck = nullptr;
