@@ -45,6 +45,10 @@ inline constexpr char kStartsLabel[] = "開始点";
 inline constexpr char kStartsTip[] =
     "開始点の数（tsc-cli --starts）: 2 以上でずらした開始点からも解き、最良のフィットを採ります";
 
+// The heating-rate tab's results file.
+inline constexpr char kResultsGlobal[] = "全体フィット";
+inline constexpr char kResultsGlobalPeak[] = "全体フィット ピーク";
+
 // The PDF report.
 inline constexpr char kReportTitle[] = "熱刺激電流・グロー曲線の解析（ピーク分離）";
 inline constexpr char kReportFile[] = "ファイル: %s";

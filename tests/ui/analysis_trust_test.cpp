@@ -27,6 +27,7 @@
 #include "analysis_fixture.h"
 #include "analysis_model_curves.h"
 #include "text/analysis_window_texts.h"
+#include "text/cp932.h"
 #include "text/global_fit_ui_texts.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/analysis/deconvolution/peak_table.h"
@@ -162,6 +163,17 @@ class AnalysisTrustTest : public QObject {
     QVERIFY2(!result.contains(U("要注意")), qPrintable(result));
     if (peaks == 0) QVERIFY2(result.contains(U("BIC")), qPrintable(result));
     QVERIFY(panel->lastResult());
+    // The results file carries the global fit with its peaks.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rate.csv"));
+    window.dialogs.answers.push_back(path);
+    tab->saveResultsButton->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromStdString(tsc::text::Cp932ToUtf8(file.readAll().toStdString()));
+    for (const char* part : {"% 全体フィット: 収束しました", "% 全体フィット ピーク 1: E = ",
+                             "% 全体フィット ピーク 2: E = ", "% beta 0.5 K/s: Tm_K = "})
+      QVERIFY2(saved.contains(U(part)), qPrintable(saved));
   }
 
   // Esc cancels a running global fit (here one that runs until told to stop).

@@ -370,7 +370,8 @@ void HeatingRateTab::SaveResults() {
   }
   const std::string bytes =
       HeatingRateResults(rows, e, result.status.ok ? result.activationEnergyErrorEv : std::nullopt,
-                         s, result.status.ok ? result.frequencyFactorErrorPerS : std::nullopt);
+                         s, result.status.ok ? result.frequencyFactorErrorPerS : std::nullopt,
+                         globalFit->lastResult() ? &*globalFit->lastResult() : nullptr);
   if (!WriteFileBytes(resultsDialog.fileName, bytes))
     dialogs_.MessageBox(window(), FromUtf8(text::kAnalysisCaption),
                         Fill(text::kCannotWrite, {resultsDialog.fileName}), BoxIcon::kWarning);
