@@ -39,7 +39,8 @@ void AddOutputOptions(CLI::App& command, CommonOptions& options) {
 
 void AddCurveOptions(CLI::App& command, CommonOptions& options) {
   command.add_flag("--celsius", options.celsius,
-                   "Temperatures in the files (and any --range) are in degrees Celsius");
+                   "Temperatures in the files (and any --range) are in degrees Celsius; a file whose "
+                   "header names its unit (T (C), T [K]) is read as it says, with a note");
   command
       .add_option("--jobs", options.jobs,
                   "Threads for independent work (default: the cores); the output is the same\n"
