@@ -143,6 +143,8 @@ QWidget* DeconvolutionTab::BuildChoices() {
   rateUnitChoice = new QComboBox;
   rateUnitChoice->setObjectName(QStringLiteral("RateUnitChoice"));
   rateUnitChoice->addItems({FromUtf8(text::kUnitKPerMinChoice), FromUtf8(text::kUnitKPerSChoice)});
+  // A rate typed without a file's is in K/s, as tsc-cli's --beta.
+  rateUnitChoice->setCurrentIndex(1);
   auto* rate = new QHBoxLayout;
   rate->addWidget(heatingRateEdit, 1);
   rate->addWidget(rateUnitChoice);
