@@ -14,6 +14,8 @@
 #include "analysis_model_curves.h"
 #include "text/cp932.h"
 #include "ui/analysis/chart_export.h"
+#include "ui/analysis/curve_plot.h"
+#include "ui/plot/plot.h"
 #include "ui/analysis/deconvolution/peak_table.h"
 
 using tsc::ui::analysis::PeakTable;
@@ -87,6 +89,12 @@ class AnalysisReportTest : public QObject {
     for (int i = 0; i < peaks; ++i)
       window.Tab()->AddPeak(curve.temperaturesK.front() + 5.0 * (i + 1));
     QVERIFY(window.FitAndWait());
+    // A few peaks are named in the legend the pictures show, beside the
+    // data and the fit; many only in the table.
+    if (peaks <= 5)
+      QTRY_COMPARE(window.Tab()->plot->main()->LegendEntries(), 2 + peaks);
+    else
+      QTRY_VERIFY(window.Tab()->plot->main()->LegendEntries() <= 3);
     const tsc::ui::analysis::Report report = window.Tab()->BuildReport();
     // The table as shown: rounded, never the 17 digits of the doubles.
     QCOMPARE(static_cast<int>(report.table.rows.size()), peaks);
