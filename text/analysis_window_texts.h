@@ -30,8 +30,6 @@ inline constexpr char kPeaksFoundByBic[] = "ピークを %s 個置きました�
 
 // The result panel.
 inline constexpr char kResultInformation[] = "AIC = %s、BIC = %s（%s 点、パラメータ %s 個）";
-inline constexpr char kNothingToSave[] =
-    "保存する結果がありません。フィットするか、ほかの方法を実行してから保存して下さい。";
 
 // The fit's further choices, as tsc-cli fit --weights, --loss, --starts.
 inline constexpr char kWeightingLabel[] = "重み";
@@ -48,6 +46,15 @@ inline constexpr char kStartsTip[] =
 // The heating-rate tab's results file.
 inline constexpr char kResultsGlobal[] = "全体フィット";
 inline constexpr char kResultsGlobalPeak[] = "全体フィット ピーク";
+
+// Charge and trap density from the electrode area (tsc-cli fit --area).
+inline constexpr char kAreaLabel[] = "面積 [mm²]";
+inline constexpr char kAreaPlaceholder[] = "電荷と Nt に";
+inline constexpr char kAreaNeedsUnit[] =
+    "電荷と Nt には電流の単位が必要です（計算結果のファイルの曲線で求まります）";
+inline constexpr char kAreaNeedsRate[] = "電荷と Nt には昇温率が必要です";
+inline constexpr char kBadArea[] = "電極面積は正の数で入力して下さい";
+inline constexpr char kChargeLine[] = "ピーク %s: 電荷 Q = %s C、トラップ密度 Nt = %s 1/cm²";
 
 // The PDF report.
 inline constexpr char kReportTitle[] = "熱刺激電流・グロー曲線の解析（ピーク分離）";

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -369,6 +370,40 @@ class AnalysisTrustTest : public QObject {
     QVERIFY2(!window.dialogs.boxes[0].text.contains(QLatin1Char('.')) ||
                  window.dialogs.boxes[0].text.contains(QStringLiteral(".csv")),
              qPrintable(window.dialogs.boxes[0].text));
+  }
+
+  // The electrode area gives each peak's charge and Nt, which follow the
+  // rate as s does (Q = area/β); a curve without a current unit is refused.
+  void areaGivesChargeAndTrapDensity() {
+    AnalysisWindowFixture window;
+    window.form->N4->trigger();
+    window.CalculateFromMenu();
+    window.menu->analyseRunAction->trigger();
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    window.Tab()->peakCountSpin->setValue(1);
+    window.Tab()->areaEdit->setText(QStringLiteral("100"));
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.Tab()->CurrentFit());
+    const auto charge = [&] { return window.Tab()->CurrentFit()->peaks.at(0).chargeC; };
+    const auto density = [&] { return window.Tab()->CurrentFit()->peaks.at(0).trapDensityPerCm2; };
+    QVERIFY(charge() && density());
+    // 100 mm² is 1 cm²: Nt = Q/e with the calculator's e.
+    QVERIFY(std::abs(*density() * 1.602e-19 / *charge() - 1) < 1e-9);
+    QVERIFY2(window.Tab()->resultPanel->toPlainText().contains(U("電荷 Q = ")),
+             qPrintable(window.Tab()->resultPanel->toPlainText()));
+    const double before = *charge();
+    const double rate = window.Tab()->heatingRateEdit->text().toDouble();
+    window.Tab()->heatingRateEdit->setText(QString::number(2 * rate));
+    QVERIFY(std::abs(*charge() / before - 0.5) < 1e-12);
+
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    window.Tab()->areaEdit->setText(QStringLiteral("100"));
+    window.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+    window.Tab()->AddPeak(490);
+    window.Tab()->fitButton->click();
+    QVERIFY(!window.Tab()->Busy());
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(window.dialogs.boxes[0].text, U(tsc::text::kAreaNeedsUnit));
   }
 
   // The calculator's curve takes its constants; a measured file CODATA.

@@ -145,9 +145,13 @@ QWidget* DeconvolutionTab::BuildChoices() {
   rateUnitChoice->addItems({FromUtf8(text::kUnitKPerMinChoice), FromUtf8(text::kUnitKPerSChoice)});
   // A rate typed without a file's is in K/s, as tsc-cli's --beta.
   rateUnitChoice->setCurrentIndex(1);
+  areaEdit = Edit("AreaEdit");
+  areaEdit->setPlaceholderText(FromUtf8(text::kAreaPlaceholder));
   auto* rate = new QHBoxLayout;
-  rate->addWidget(heatingRateEdit, 1);
+  rate->addWidget(heatingRateEdit, 2);
   rate->addWidget(rateUnitChoice);
+  rate->addWidget(new QLabel(FromUtf8(text::kAreaLabel)));
+  rate->addWidget(areaEdit, 1);
   peakCountSpin = new QSpinBox;
   peakCountSpin->setObjectName(QStringLiteral("PeakCountSpin"));
   peakCountSpin->setRange(0, fit::kMaxPeaks);

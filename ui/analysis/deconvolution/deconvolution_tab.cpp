@@ -158,6 +158,7 @@ void DeconvolutionTab::Bind() {
   // A fit belongs to its choices and range: changing one drops it.
   for (QComboBox* box : {orderChoice, backgroundChoice, constantsChoice, weightingChoice, lossChoice})
     connect(box, &QComboBox::currentIndexChanged, this, [this] { DropFit(); });
+  connect(areaEdit, &QLineEdit::textEdited, this, [this] { DropFit(); });
   for (QLineEdit* edit : {rangeLowEdit, rangeHighEdit})
     connect(edit, &QLineEdit::textEdited, this, [this] {
       DropFit();
@@ -290,6 +291,9 @@ std::optional<fit::FitResult> DeconvolutionTab::CurrentFit() const {
     const double ratio = *rate / fitRateKPerS_;
     *peak.frequencyPerS *= ratio;
     if (peak.frequencySigmaPerS) *peak.frequencySigmaPerS *= ratio;
+    // Q = area/β: the charge goes the other way.
+    if (peak.chargeC) *peak.chargeC /= ratio;
+    if (peak.trapDensityPerCm2) *peak.trapDensityPerCm2 /= ratio;
   }
   return shown;
 }
@@ -427,6 +431,13 @@ void DeconvolutionTab::ShowResults() {
   if (!fitSummary_.isEmpty()) lines << fitSummary_;
   if (fit_ && !FieldRateKPerS())
     lines << FromUtf8(text::kNeedRateForS);
+  // Charge and trap density for the rate now in the field, as s.
+  if (const std::optional<fit::FitResult> shown = CurrentFit(); shown && FieldRateKPerS())
+    for (std::size_t i = 0; i < shown->peaks.size(); ++i)
+      if (shown->peaks[i].chargeC && shown->peaks[i].trapDensityPerCm2)
+        lines << Fill(text::kChargeLine,
+                      {QString::number(i + 1), ValueString(*shown->peaks[i].chargeC, 4),
+                       ValueString(*shown->peaks[i].trapDensityPerCm2, 4)});
   if (!methodLines_.isEmpty()) {
     if (!lines.isEmpty()) lines << QString();
     lines << methodLines_;
@@ -443,7 +454,7 @@ void DeconvolutionTab::SetBusy(bool busy, const char* what) {
            rangeHighEdit,   heatingRateEdit,   rateUnitChoice,     peakCountSpin,
            peakTable,       invertSignCheck,   riseLowEdit,        riseHighEdit,
            pngWidthSpin,    pngHeightSpin,     constantsChoice,    celsiusCheck,
-           weightingChoice, lossChoice,        startsSpin})
+           weightingChoice, lossChoice,        startsSpin,         areaEdit})
     widget->setEnabled(!busy);
   cancelButton->setEnabled(busy);
   busyBar->setVisible(busy);
@@ -567,6 +578,22 @@ void DeconvolutionTab::StartFit(bool searchOnly) {
   description.background = std::array{fit::BackgroundKind::kNone, fit::BackgroundKind::kLinear,
                                       fit::BackgroundKind::kExponential}[static_cast<std::size_t>(
       std::clamp(backgroundChoice->currentIndex(), 0, 2))];
+  if (!areaEdit->text().trimmed().isEmpty()) {
+    const std::optional<double> areaMm2 = FieldNumber(areaEdit->text());
+    if (!areaMm2 || !(*areaMm2 > 0) || !std::isfinite(*areaMm2)) {
+      Message(FromUtf8(text::kBadArea));
+      return;
+    }
+    if (!curve_.currentUnit || !(curve_.currentUnit->factor > 0)) {
+      Message(FromUtf8(text::kAreaNeedsUnit));
+      return;
+    }
+    if (!description.heatingRateKPerS) {
+      Message(FromUtf8(text::kAreaNeedsRate));
+      return;
+    }
+    description.tscScale = fit::TscScale{1.0 / curve_.currentUnit->factor, *areaMm2 / 100.0};
+  }
   description.weighting =
       weightingChoice->currentIndex() == 1 ? fit::Weighting::kPoisson : fit::Weighting::kNone;
   description.loss = std::array{fit::LossKind::kLinear, fit::LossKind::kHuber,

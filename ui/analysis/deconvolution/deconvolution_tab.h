@@ -129,6 +129,9 @@ class DeconvolutionTab : public QWidget {
   QLineEdit* rangeHighEdit = nullptr;
   QLineEdit* heatingRateEdit = nullptr;
   QComboBox* rateUnitChoice = nullptr;
+  // The electrode area in mm² (tsc-cli fit --area): the fit adds each
+  // peak's charge and trap density; needs the current's unit and the rate.
+  QLineEdit* areaEdit = nullptr;
   // The most peaks the search places, and the count a fit without peaks
   // placed takes (as tsc-cli fit --peaks N); 0 shows 自動 (--peaks auto).
   QSpinBox* peakCountSpin = nullptr;
