@@ -70,6 +70,12 @@ inline constexpr char kUndeterminedMark[] = "（不定）";
 inline constexpr char kUndeterminedTip[] =
     "この値は決まっていません: 標準誤差が値以上です（%s）。ピークを減らすか、範囲や次数を見直してください。";
 
+// A parameter held fixed by its check box.
+inline constexpr char kFixedTip[] =
+    "次のフィットでこの値に固定します（tsc-cli fit --fix）。値は入力して変えられます";
+inline constexpr char kFixedLine[] = "次のフィットで固定: %s";
+inline constexpr char kBadFixedValue[] = "固定する値 '%s' は数値ではありません";
+
 // The constants of the analysis.
 inline constexpr char kConstantsLabel[] = "物理定数";
 inline constexpr char kConstantsCodata[] = "CODATA 2018";

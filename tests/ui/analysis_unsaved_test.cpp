@@ -159,6 +159,45 @@ class AnalysisUnsavedTest : public QObject {
     QCOMPARE(again.Tab()->constantsChoice->currentIndex(), 1);
   }
 
+  // A cell's check box holds its parameter in the next fit, at the value
+  // typed; unchecked, the parameter is fitted again.
+  void checkedCellsHoldTheirParameters() {
+    using tsc::ui::analysis::PeakTable;
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+    window.Tab()->orderChoice->setCurrentIndex(2);  // general: b can be held too
+    window.Tab()->AddPeak(490);
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.Tab()->CurrentFit());
+    const double freeEnergy = window.Tab()->CurrentFit()->peaks.at(0).energyEv;
+    PeakTable* table = window.Tab()->peakTable;
+    QVERIFY(table->item(0, PeakTable::kEnergy)->flags() & Qt::ItemIsUserCheckable);
+    QVERIFY(!(table->item(0, PeakTable::kFrequency)->flags() & Qt::ItemIsUserCheckable));
+    table->item(0, PeakTable::kEnergy)->setCheckState(Qt::Checked);
+    QTRY_COMPARE(window.Tab()->fixedParameters().size(), std::size_t{1});
+    QCOMPARE(window.Tab()->fixedParameters()[0].name, std::string("E"));
+    QCOMPARE(window.Tab()->fixedParameters()[0].value, freeEnergy);
+    table->item(0, PeakTable::kEnergy)->setText(QStringLiteral("1.25"));
+    QTRY_COMPARE(window.Tab()->fixedParameters()[0].value, 1.25);
+    table->item(0, PeakTable::kOrder)->setCheckState(Qt::Checked);
+    QTRY_COMPARE(window.Tab()->fixedParameters().size(), std::size_t{2});
+    table->item(0, PeakTable::kOrder)->setText(QStringLiteral("1"));
+    QTRY_COMPARE(window.Tab()->fixedParameters()[1].value, 1.0);
+    QVERIFY(window.FitAndWait());
+    auto held = window.Tab()->CurrentFit();
+    QVERIFY2(held, qPrintable(window.Tab()->statusLabel->text()));
+    QCOMPARE(held->peaks.at(0).energyEv, 1.25);
+    QCOMPARE(held->peaks.at(0).order, 1.0);
+    QVERIFY(!held->peaks.at(0).energySigmaEv);
+    QVERIFY(table->item(0, PeakTable::kEnergy)->checkState() == Qt::Checked);
+    QVERIFY(window.Tab()->resultPanel->toPlainText().contains(QStringLiteral("E@1 = 1.25")));
+    table->item(0, PeakTable::kEnergy)->setCheckState(Qt::Unchecked);
+    table->item(0, PeakTable::kOrder)->setCheckState(Qt::Unchecked);
+    QTRY_VERIFY(window.Tab()->fixedParameters().empty());
+    QVERIFY(window.FitAndWait());
+    QVERIFY(std::abs(window.Tab()->CurrentFit()->peaks.at(0).energyEv - freeEnergy) < 1e-6);
+  }
+
   // Placed peaks, a fit: undo takes the fit away and leaves the peaks,
   // redo brings the fit back, undo twice leaves no peak.
   void undoAndRedoTakeTheFit() {

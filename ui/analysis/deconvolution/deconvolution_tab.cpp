@@ -150,6 +150,10 @@ void DeconvolutionTab::Bind() {
   // own change signal.
   connect(peakTable, &PeakTable::StartEdited, this, &DeconvolutionTab::EditStart,
           Qt::QueuedConnection);
+  connect(peakTable, &PeakTable::FixToggled, this, &DeconvolutionTab::ToggleFixed,
+          Qt::QueuedConnection);
+  connect(peakTable, &PeakTable::FixEdited, this, &DeconvolutionTab::EditFixed,
+          Qt::QueuedConnection);
   connect(runner_, &FitRunner::Finished, this, &DeconvolutionTab::ShowFit);
   connect(searcher_, &PeakSearchRunner::Finished, this, &DeconvolutionTab::ShowFoundPeaks);
   connect(reader_, &CurveReader::CurvesRead, this, &DeconvolutionTab::ShowReadCurve);
@@ -233,6 +237,7 @@ void DeconvolutionTab::SetCurve(const tsc::analysis::MeasuredCurve& curve, const
   }
   curveLabel->setText(Fill(text::kCurveCaption,
                            {name, QString::number(curve.temperaturesK.size())}));
+  fixed_.clear();
   SetBusy(false);
   statusLabel->clear();
   ShowSignedCurve();
@@ -395,6 +400,42 @@ void DeconvolutionTab::EditStart(int row, const QString& text) {
   Refresh();
 }
 
+void DeconvolutionTab::ToggleFixed(int row, int column, bool fixed) {
+  const auto r = static_cast<std::size_t>(row);
+  if (!fit_ || r >= fit_->peaks.size()) return;
+  const std::string name = PeakTable::ParameterOf(column, fit_->order);
+  if (name.empty()) return;
+  const int peak = row + 1;
+  std::erase_if(fixed_, [&](const fit::FixedParameter& f) { return f.name == name && f.peak == peak; });
+  if (fixed) {
+    // Held where the fit put it, in the curve's own unit, until one is typed.
+    const fit::PeakFit& fitted = fit_->peaks[r];
+    const double value = column == PeakTable::kTm       ? fitted.tmK
+                         : column == PeakTable::kIm     ? fitted.im
+                         : column == PeakTable::kEnergy ? fitted.energyEv
+                                                        : fitted.modelParameter.value_or(fitted.order);
+    fixed_.push_back({name, peak, value});
+  }
+  unsaved_ = true;
+  Refresh();
+}
+
+void DeconvolutionTab::EditFixed(int row, int column, const QString& text) {
+  const std::optional<double> value = FieldNumber(text);
+  if (!value || !std::isfinite(*value)) {
+    Message(Fill(text::kBadFixedValue, {text}));
+    Refresh();
+    return;
+  }
+  const std::string name = fit_ ? PeakTable::ParameterOf(column, fit_->order) : std::string();
+  for (fit::FixedParameter& f : fixed_)
+    if (f.name == name && f.peak == row + 1)
+      // Im is typed as shown, in the table's scale.
+      f.value = column == PeakTable::kIm ? *value / plot->scale().factor : *value;
+  unsaved_ = true;
+  Refresh();
+}
+
 void DeconvolutionTab::SetRangeFields(double lowK, double highK) {
   rangeLowEdit->setText(QString::fromStdString(ValueText(lowK, Separator(), 5)));
   rangeHighEdit->setText(QString::fromStdString(ValueText(highK, Separator(), 5)));
@@ -420,6 +461,7 @@ void DeconvolutionTab::Refresh() {
     plot->ClearFit();
     plot->SetPeakMarkers(startPeaks_, colours_);
   }
+  peakTable->SetFixed(fixed_);
   peakTable->Show(startPeaks_, shown ? &*shown : nullptr,
                   QString::fromStdString(plot->scale().unitText), plot->scale().factor,
                   shown ? fitColours_ : colours_);
@@ -431,6 +473,14 @@ void DeconvolutionTab::ShowResults() {
   if (!fitSummary_.isEmpty()) lines << fitSummary_;
   if (fit_ && !FieldRateKPerS())
     lines << FromUtf8(text::kNeedRateForS);
+  // What the next fit holds, seen whether or not the table shows its boxes.
+  if (!fixed_.empty()) {
+    QStringList held;
+    for (const fit::FixedParameter& f : fixed_)
+      held << QStringLiteral("%1@%2 = %3")
+                  .arg(FromUtf8(f.name), QString::number(f.peak), ValueString(f.value, 8));
+    lines << Fill(text::kFixedLine, {held.join(QStringLiteral(", "))});
+  }
   // Charge and trap density for the rate now in the field, as s.
   if (const std::optional<fit::FitResult> shown = CurrentFit(); shown && FieldRateKPerS())
     for (std::size_t i = 0; i < shown->peaks.size(); ++i)
@@ -594,6 +644,7 @@ void DeconvolutionTab::StartFit(bool searchOnly) {
     }
     description.tscScale = fit::TscScale{1.0 / curve_.currentUnit->factor, *areaMm2 / 100.0};
   }
+  description.fixedParameters = fixed_;
   description.weighting =
       weightingChoice->currentIndex() == 1 ? fit::Weighting::kPoisson : fit::Weighting::kNone;
   description.loss = std::array{fit::LossKind::kLinear, fit::LossKind::kHuber,

@@ -109,6 +109,10 @@ class DeconvolutionTab : public QWidget {
   void AddPeak(double temperatureK);
   // Removes the peak nearest to temperatureK if it lies within toleranceK.
   void RemovePeakNear(double temperatureK, double toleranceK);
+  // Parameters the next fit holds, set by the table's check boxes.
+  const std::vector<tsc::analysis::fit::FixedParameter>& fixedParameters() const {
+    return fixed_;
+  }
   // The fit as drawn, its s for the rate now in the field (none without).
   std::optional<tsc::analysis::fit::FitResult> CurrentFit() const;
   bool Busy() const;
@@ -288,6 +292,9 @@ class DeconvolutionTab : public QWidget {
   QString fitSummary_;
   QStringList methodLines_;
   bool unsaved_ = false;
+  std::vector<tsc::analysis::fit::FixedParameter> fixed_;
+  void ToggleFixed(int row, int column, bool fixed);
+  void EditFixed(int row, int column, const QString& text);
   // The fit that restores a saved analysis: what it gives is saved already.
   bool restoring_ = false;
 };

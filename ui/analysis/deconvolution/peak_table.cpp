@@ -12,6 +12,7 @@
 
 #include "analysis/common/value_text.h"
 #include "analysis/fit/fit_doubts.h"
+#include "analysis/fit/fixed_parameters.h"
 #include "text/analysis_window_texts.h"
 #include "ui/analysis/window_text.h"
 #include "text/analysis_ui_texts.h"
@@ -60,7 +61,20 @@ PeakTable::PeakTable(QWidget* parent) : QTableWidget(parent) {
                    3 * verticalHeader()->defaultSectionSize() +
                    horizontalScrollBar()->sizeHint().height() + 2 * frameWidth());
   connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-    if (!filling_ && item->column() == kStartTm) emit StartEdited(item->row(), item->text());
+    if (filling_) return;
+    if (item->column() == kStartTm) {
+      emit StartEdited(item->row(), item->text());
+      return;
+    }
+    if (!(item->flags() & Qt::ItemIsUserCheckable)) return;
+    // The check state as it was shown tells a click on the box from a
+    // value typed.
+    const bool was = item->data(Qt::UserRole).toBool();
+    const bool now = item->checkState() == Qt::Checked;
+    if (was != now)
+      emit FixToggled(item->row(), item->column(), now);
+    else if (now)
+      emit FixEdited(item->row(), item->column(), item->text());
   });
 }
 
@@ -163,6 +177,28 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
       }
     }
   }
+  // The parameters a next fit may hold: a check box in their cells.
+  order_ = fit ? fit->order : order_;
+  for (int row = 0; fit && row < static_cast<int>(fitted_.size()); ++row) {
+    for (int column : {kTm, kIm, kEnergy, kOrder}) {
+      const std::string name = ParameterOf(column, fit->order);
+      if (name.empty()) continue;
+      QTableWidgetItem* cell = item(row, column);
+      const auto held = std::find_if(fixed_.begin(), fixed_.end(), [&](const auto& f) {
+        return f.name == name && f.peak == row + 1;
+      });
+      const bool fixed = held != fixed_.end();
+      cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable |
+                     (fixed ? Qt::ItemIsEditable : Qt::NoItemFlags));
+      cell->setCheckState(fixed ? Qt::Checked : Qt::Unchecked);
+      cell->setData(Qt::UserRole, fixed);
+      if (fixed) {
+        const double shown = column == kIm ? held->value * imFactor : held->value;
+        cell->setText(FromUtf8(ValueText(shown, sep, 8)));
+        cell->setToolTip(FromUtf8(text::kFixedTip));
+      }
+    }
+  }
   QStringList numbers;
   for (int row = 0; row < rows; ++row)
     numbers << QString::number(row + 1) +
@@ -209,6 +245,18 @@ QString PeakTable::CopyText() const {
     lines << cells.join(QLatin1Char('\t'));
   }
   return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+std::string PeakTable::ParameterOf(int column, tsc::analysis::fit::PeakOrder order) {
+  const int index = column == kTm       ? 0
+                    : column == kIm     ? 1
+                    : column == kEnergy ? 2
+                    : column == kOrder  ? 3
+                                        : -1;
+  if (index < 0) return {};
+  // A fixed order (1 or 2) has no b to hold.
+  const std::string name = tsc::analysis::fit::FixableName(index, order);
+  return tsc::analysis::fit::FixableIndex(name, order) ? name : std::string();
 }
 
 int PeakTable::SelectedPeak() const {
