@@ -171,6 +171,9 @@ class AnalysisUnsavedTest : public QObject {
     QVERIFY(window.Tab()->CurrentFit());
     const double freeEnergy = window.Tab()->CurrentFit()->peaks.at(0).energyEv;
     PeakTable* table = window.Tab()->peakTable;
+    // The boxes are in the selected row.
+    QVERIFY(!(table->item(0, PeakTable::kEnergy)->flags() & Qt::ItemIsUserCheckable));
+    table->selectRow(0);
     QVERIFY(table->item(0, PeakTable::kEnergy)->flags() & Qt::ItemIsUserCheckable);
     QVERIFY(!(table->item(0, PeakTable::kFrequency)->flags() & Qt::ItemIsUserCheckable));
     table->item(0, PeakTable::kEnergy)->setCheckState(Qt::Checked);

@@ -60,6 +60,7 @@ PeakTable::PeakTable(QWidget* parent) : QTableWidget(parent) {
   setMinimumHeight(horizontalHeader()->sizeHint().height() +
                    3 * verticalHeader()->defaultSectionSize() +
                    horizontalScrollBar()->sizeHint().height() + 2 * frameWidth());
+  connect(this, &QTableWidget::itemSelectionChanged, this, [this] { UpdateCheckBoxes(); });
   connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (filling_) return;
     if (item->column() == kStartTm) {
@@ -177,28 +178,10 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
       }
     }
   }
-  // The parameters a next fit may hold: a check box in their cells.
   order_ = fit ? fit->order : order_;
-  for (int row = 0; fit && row < static_cast<int>(fitted_.size()); ++row) {
-    for (int column : {kTm, kIm, kEnergy, kOrder}) {
-      const std::string name = ParameterOf(column, fit->order);
-      if (name.empty()) continue;
-      QTableWidgetItem* cell = item(row, column);
-      const auto held = std::find_if(fixed_.begin(), fixed_.end(), [&](const auto& f) {
-        return f.name == name && f.peak == row + 1;
-      });
-      const bool fixed = held != fixed_.end();
-      cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable |
-                     (fixed ? Qt::ItemIsEditable : Qt::NoItemFlags));
-      cell->setCheckState(fixed ? Qt::Checked : Qt::Unchecked);
-      cell->setData(Qt::UserRole, fixed);
-      if (fixed) {
-        const double shown = column == kIm ? held->value * imFactor : held->value;
-        cell->setText(FromUtf8(ValueText(shown, sep, 8)));
-        cell->setToolTip(FromUtf8(text::kFixedTip));
-      }
-    }
-  }
+  hasFit_ = fit != nullptr;
+  imFactor_ = imFactor;
+  UpdateCheckBoxes();
   QStringList numbers;
   for (int row = 0; row < rows; ++row)
     numbers << QString::number(row + 1) +
@@ -245,6 +228,42 @@ QString PeakTable::CopyText() const {
     lines << cells.join(QLatin1Char('\t'));
   }
   return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void PeakTable::UpdateCheckBoxes() {
+  // The parameters a next fit may hold: a check box in their cells, in the
+  // selected row (the table stays as narrow as the window) and wherever one
+  // is held.
+  const bool wasFilling = filling_;
+  filling_ = true;
+  const char sep = RegionalDecimalSeparator().toLatin1();
+  const int selected = SelectedPeak();
+  for (int row = 0; hasFit_ && row < static_cast<int>(fitted_.size()); ++row) {
+    for (int column : {kTm, kIm, kEnergy, kOrder}) {
+      const std::string name = ParameterOf(column, order_);
+      QTableWidgetItem* cell = item(row, column);
+      if (name.empty() || !cell) continue;
+      const auto held = std::find_if(fixed_.begin(), fixed_.end(), [&](const auto& f) {
+        return f.name == name && f.peak == row + 1;
+      });
+      const bool fixed = held != fixed_.end();
+      if (!fixed && row != selected) {
+        cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        cell->setData(Qt::CheckStateRole, QVariant());
+        continue;
+      }
+      cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable |
+                     (fixed ? Qt::ItemIsEditable : Qt::NoItemFlags));
+      cell->setCheckState(fixed ? Qt::Checked : Qt::Unchecked);
+      cell->setData(Qt::UserRole, fixed);
+      if (fixed) {
+        const double shown = column == kIm ? held->value * imFactor_ : held->value;
+        cell->setText(FromUtf8(ValueText(shown, sep, 8)));
+        cell->setToolTip(FromUtf8(text::kFixedTip));
+      }
+    }
+  }
+  filling_ = wasFilling;
 }
 
 std::string PeakTable::ParameterOf(int column, tsc::analysis::fit::PeakOrder order) {

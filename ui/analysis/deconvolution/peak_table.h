@@ -39,7 +39,8 @@ class PeakTable : public QTableWidget {
 
   // Parameters held fixed in the next fit (peak numbers from 1): their
   // cells of Tm, Im, E and b (or R, α, σE) are checked, show the value held
-  // and take a typed one. Set before Show.
+  // and take a typed one; the selected row's cells have unchecked boxes to
+  // hold more. Set before Show.
   void SetFixed(std::vector<tsc::analysis::fit::FixedParameter> fixed) {
     fixed_ = std::move(fixed);
   }
@@ -59,7 +60,10 @@ class PeakTable : public QTableWidget {
   std::vector<tsc::analysis::fit::PeakFit> fitted_;  // empty without a fit
   bool filling_ = false;
   QString orderColumn_;  // b, R, α or σE: the header of kOrder
+  void UpdateCheckBoxes();
   std::vector<tsc::analysis::fit::FixedParameter> fixed_;
+  bool hasFit_ = false;
+  double imFactor_ = 1.0;
   tsc::analysis::fit::PeakOrder order_ = tsc::analysis::fit::PeakOrder::kGeneral;
 };
 
