@@ -186,6 +186,22 @@ SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
   saved.loss = static_cast<fit::LossKind>(IndexOf(kLossNames, Text(Member(document, "loss")), 0));
   // A count beyond what a window offers is taken as the most it offers.
   saved.starts = std::clamp(Integer(Member(document, "starts")).value_or(1), 1, 50);
+  saved.areaMm2 = Text(Member(document, "areaMm2"));
+  // Held parameters: each with a name, a peak from 1 and a finite value;
+  // others are left out (the fit checks the rest against its model).
+  const json& fixed = Member(document, "fixed");
+  if (fixed.is_array()) {
+    for (const json& item : fixed) {
+      if (!item.is_object()) continue;
+      const std::string name = Text(Member(item, "name"));
+      const std::optional<int> peak = Integer(Member(item, "peak"));
+      const json& value = Member(item, "value");
+      if (name.empty() || !peak || *peak < 0 || !value.is_number()) continue;
+      const double v = value.get<double>();
+      if (!std::isfinite(v)) continue;
+      saved.fixedParameters.push_back({name, *peak, v});
+    }
+  }
   saved.peakCount = Integer(Member(document, "peakCount"));
   saved.automaticPeaks = Flag(Member(document, "automaticPeaks"));
   saved.startPeaksK = Numbers(Member(document, "startPeaksK"));
@@ -228,6 +244,13 @@ std::string SavedAnalysisJson(const SavedAnalysis& saved) {
   document["weights"] = saved.weighting == fit::Weighting::kPoisson ? "poisson" : "none";
   document["loss"] = NameOf(kLossNames, static_cast<int>(saved.loss));
   document["starts"] = saved.starts;
+  if (!saved.areaMm2.empty()) document["areaMm2"] = saved.areaMm2;
+  if (!saved.fixedParameters.empty()) {
+    json fixed = json::array();
+    for (const fit::FixedParameter& f : saved.fixedParameters)
+      fixed.push_back({{"name", f.name}, {"peak", f.peak}, {"value", f.value}});
+    document["fixed"] = fixed;
+  }
   if (saved.results) {
     json peaks = json::array();
     for (const SavedPeak& savedPeak : saved.results->peaks) {

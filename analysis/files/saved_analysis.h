@@ -64,6 +64,9 @@ struct SavedAnalysis {
   fit::Weighting weighting = fit::Weighting::kNone;
   fit::LossKind loss = fit::LossKind::kLinear;
   int starts = 1;
+  // The electrode area as typed (mm²), and the parameters held in the fit.
+  std::string areaMm2;
+  std::vector<fit::FixedParameter> fixedParameters;
   std::optional<int> peakCount;  // absent: the window keeps its own
   bool automaticPeaks = false;
   std::vector<double> startPeaksK;

@@ -194,6 +194,21 @@ class AnalysisUnsavedTest : public QObject {
     QVERIFY(!held->peaks.at(0).energySigmaEv);
     QVERIFY(table->item(0, PeakTable::kEnergy)->checkState() == Qt::Checked);
     QVERIFY(window.Tab()->resultPanel->toPlainText().contains(QStringLiteral("E@1 = 1.25")));
+    // Saved and reopened, the held parameters give the same fit.
+    {
+      QTemporaryDir dir;
+      const QString path = dir.filePath(QStringLiteral("held.json"));
+      window.dialogs.answers.push_back(path);
+      window.Tab()->saveAnalysisButton->click();
+      AnalysisWindowFixture again;
+      QSignalSpy fitted(again.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
+      again.Tab()->OpenAnalysisFile(path);
+      QTRY_COMPARE_WITH_TIMEOUT(fitted.count(), 1, 60000);
+      QVERIFY(again.Tab()->CurrentFit());
+      QCOMPARE(again.Tab()->fixedParameters().size(), std::size_t{2});
+      QCOMPARE(again.Tab()->CurrentFit()->peaks.at(0).energyEv, 1.25);
+      QCOMPARE(again.Tab()->CurrentFit()->peaks.at(0).tmK, held->peaks.at(0).tmK);
+    }
     table->item(0, PeakTable::kEnergy)->setCheckState(Qt::Unchecked);
     table->item(0, PeakTable::kOrder)->setCheckState(Qt::Unchecked);
     QTRY_VERIFY(window.Tab()->fixedParameters().empty());

@@ -61,6 +61,8 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
                                                          : fit::Weighting::kNone;
   saved.loss = static_cast<fit::LossKind>(lossChoice->currentIndex());
   saved.starts = startsSpin->value();
+  saved.areaMm2 = areaEdit->text().toStdString();
+  saved.fixedParameters = fixed_;
   saved.peakCount = peakCountSpin->value();
   saved.automaticPeaks = automaticPeaks_;
   saved.startPeaksK = startPeaks_;
@@ -182,6 +184,8 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
     backgroundChoice->setCurrentIndex(static_cast<int>(savedAnalysis.background));
     invertSignCheck->setChecked(savedAnalysis.invertSign);
   }
+  areaEdit->setText(QString::fromStdString(savedAnalysis.areaMm2));
+  fixed_ = savedAnalysis.fixedParameters;
   rangeLowEdit->setText(QString::fromStdString(savedAnalysis.rangeLowK));
   rangeHighEdit->setText(QString::fromStdString(savedAnalysis.rangeHighK));
   riseLowEdit->setText(QString::fromStdString(savedAnalysis.riseLowK));
