@@ -56,6 +56,15 @@ inline constexpr char kAreaNeedsRate[] = "電荷と Nt には昇温率が必要�
 inline constexpr char kBadArea[] = "電極面積は正の数で入力して下さい";
 inline constexpr char kChargeLine[] = "ピーク %s: 電荷 Q = %s C、トラップ密度 Nt = %s 1/cm²";
 
+// Monte Carlo errors after the fit.
+inline constexpr char kMonteCarloLabel[] = "MC";
+inline constexpr char kMonteCarloNone[] = "なし";
+inline constexpr char kMonteCarloTip[] =
+    "モンテカルロ誤差の反復数（tsc-cli fit --uncertainty mc:N）: フィット曲線に残差の大きさの雑音を加えて N 回フィットし直し、95 % 区間を求めます";
+inline constexpr char kMonteCarloHeading[] = "モンテカルロ 95 % 区間（%s 回中 %s 回が使えました）";
+inline constexpr char kMonteCarloPeak[] = "ピーク %s: %s";
+inline constexpr char kMonteCarloTooFew[] = "モンテカルロ: 使える反復が少なく、区間は求まりません";
+
 // The PDF report.
 inline constexpr char kReportTitle[] = "熱刺激電流・グロー曲線の解析（ピーク分離）";
 inline constexpr char kReportFile[] = "ファイル: %s";

@@ -186,6 +186,8 @@ SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
   saved.loss = static_cast<fit::LossKind>(IndexOf(kLossNames, Text(Member(document, "loss")), 0));
   // A count beyond what a window offers is taken as the most it offers.
   saved.starts = std::clamp(Integer(Member(document, "starts")).value_or(1), 1, 50);
+  saved.monteCarloReplicas =
+      std::clamp(Integer(Member(document, "monteCarloReplicas")).value_or(0), 0, 10000);
   saved.areaMm2 = Text(Member(document, "areaMm2"));
   // Held parameters: each with a name, a peak from 1 and a finite value;
   // others are left out (the fit checks the rest against its model).
@@ -245,6 +247,7 @@ std::string SavedAnalysisJson(const SavedAnalysis& saved) {
   document["loss"] = NameOf(kLossNames, static_cast<int>(saved.loss));
   document["starts"] = saved.starts;
   if (!saved.areaMm2.empty()) document["areaMm2"] = saved.areaMm2;
+  if (saved.monteCarloReplicas > 0) document["monteCarloReplicas"] = saved.monteCarloReplicas;
   if (!saved.fixedParameters.empty()) {
     json fixed = json::array();
     for (const fit::FixedParameter& f : saved.fixedParameters)

@@ -64,6 +64,7 @@ struct SavedAnalysis {
   fit::Weighting weighting = fit::Weighting::kNone;
   fit::LossKind loss = fit::LossKind::kLinear;
   int starts = 1;
+  int monteCarloReplicas = 0;  // 0: none
   // The electrode area as typed (mm²), and the parameters held in the fit.
   std::string areaMm2;
   std::vector<fit::FixedParameter> fixedParameters;

@@ -4,7 +4,11 @@
 // (code page 932 has no ²), χ², AIC, BIC, the status's doubts and every
 // warning.
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QUndoStack>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -121,6 +125,32 @@ class AnalysisReportTest : public QObject {
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("%PDF"));
     QVERIFY(bytes.contains("/Count " + QByteArray::number(pages)));
+  }
+
+  // Monte Carlo replicas after the fit: the 95 % intervals in the results
+  // (and so in the report), around the fitted values; undo and redo keep
+  // them with their fit.
+  void monteCarloIntervalsFollowTheFit() {
+    AnalysisWindowFixture window;
+    window.OpenThroughMenu(tsc::ui::testing::Glocanin("Refglow001.csv"));
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    window.Tab()->heatingRateEdit->setText(QStringLiteral("1"));
+    window.Tab()->monteCarloSpin->setValue(20);
+    window.Tab()->AddPeak(490);
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.Tab()->CurrentFit());
+    const double energy = window.Tab()->CurrentFit()->peaks.at(0).energyEv;
+    const QString panel = window.Tab()->resultPanel->toPlainText();
+    QVERIFY2(panel.contains(U("モンテカルロ 95 % 区間")), qPrintable(panel));
+    const QRegularExpression e(QStringLiteral("E ([0-9.]+) \\[([0-9.]+), ([0-9.]+)\\] eV"));
+    const auto match = e.match(panel);
+    QVERIFY2(match.hasMatch(), qPrintable(panel));
+    QVERIFY(match.captured(2).toDouble() <= energy + 1e-3 && energy - 1e-3 <= match.captured(3).toDouble());
+    QVERIFY(window.Tab()->BuildReport().results.join(QLatin1Char('\n')).contains(U("モンテカルロ")));
+    window.Tab()->peakHistory->undo();
+    QVERIFY(!window.Tab()->resultPanel->toPlainText().contains(U("モンテカルロ")));
+    window.Tab()->peakHistory->redo();
+    QVERIFY(window.Tab()->resultPanel->toPlainText().contains(U("モンテカルロ 95 % 区間")));
   }
 
   // The results file says what the window says, in code page 932.

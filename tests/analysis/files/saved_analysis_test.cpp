@@ -116,6 +116,7 @@ TEST(SavedAnalysis, RoundTripKeepsEveryValue) {
   run.weighting = fit::Weighting::kPoisson;
   run.loss = fit::LossKind::kHuber;
   run.starts = 7;
+  run.monteCarloReplicas = 200;
   run.areaMm2 = "12,5";
   run.fixedParameters = {{"E", 2, 1.0 / 3.0}, {"b", 0, 1.0}};
   SavedPeak peak;

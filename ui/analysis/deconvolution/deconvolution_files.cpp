@@ -62,6 +62,7 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
   saved.loss = static_cast<fit::LossKind>(lossChoice->currentIndex());
   saved.starts = startsSpin->value();
   saved.areaMm2 = areaEdit->text().toStdString();
+  saved.monteCarloReplicas = monteCarloSpin->value();
   saved.fixedParameters = fixed_;
   saved.peakCount = peakCountSpin->value();
   saved.automaticPeaks = automaticPeaks_;
@@ -169,7 +170,8 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
   {
     const QSignalBlocker b1(heatingRateEdit), b2(rateUnitChoice), b3(orderChoice),
         b4(backgroundChoice), b5(invertSignCheck), b6(constantsChoice), b7(weightingChoice),
-        b8(lossChoice), b9(startsSpin);
+        b8(lossChoice), b9(startsSpin), b10(monteCarloSpin);
+    monteCarloSpin->setValue(savedAnalysis.monteCarloReplicas);
     weightingChoice->setCurrentIndex(savedAnalysis.weighting == fit::Weighting::kPoisson ? 1 : 0);
     lossChoice->setCurrentIndex(static_cast<int>(savedAnalysis.loss));
     startsSpin->setValue(savedAnalysis.starts);

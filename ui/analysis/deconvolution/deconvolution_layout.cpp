@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "analysis/fit/fit_description.h"
+#include "analysis/fit/monte_carlo.h"
 #include "text/analysis_ui_texts.h"
 #include "text/analysis_window_texts.h"
 #include "ui/analysis/curve_plot.h"
@@ -184,8 +185,14 @@ QWidget* DeconvolutionTab::BuildChoices() {
   count->addWidget(peakCountSpin);
   count->addWidget(new QLabel(FromUtf8(text::kStartsLabel)));
   count->addWidget(startsSpin);
+  monteCarloSpin = new QSpinBox;
+  monteCarloSpin->setObjectName(QStringLiteral("MonteCarloSpin"));
+  monteCarloSpin->setRange(0, fit::kMaxMonteCarloReplicas);
+  monteCarloSpin->setSpecialValueText(FromUtf8(text::kMonteCarloNone));
+  monteCarloSpin->setToolTip(FromUtf8(text::kMonteCarloTip));
+  count->addWidget(new QLabel(FromUtf8(text::kMonteCarloLabel)));
+  count->addWidget(monteCarloSpin);
   count->addStretch(1);
-  count->addWidget(invertSignCheck);
   riseLowEdit = Edit("RiseLowEdit");
   riseHighEdit = Edit("RiseHighEdit");
   // Order and background on one row: the window's smallest height keeps
@@ -203,14 +210,16 @@ QWidget* DeconvolutionTab::BuildChoices() {
   robust->addWidget(weightingChoice, 1);
   robust->addWidget(new QLabel(FromUtf8(text::kLossLabel)));
   robust->addWidget(lossChoice, 1);
+
   form->addRow(FromUtf8(text::kWeightingLabel), robust);
-  // How the file is read, beside how it is analysed.
+  // How the file is read and its sign, beside how it is analysed.
   celsiusCheck = new QCheckBox(FromUtf8(text::kCelsiusCheck));
   celsiusCheck->setObjectName(QStringLiteral("CelsiusCheck"));
   celsiusCheck->setToolTip(FromUtf8(text::kCelsiusTip));
   auto* constants = new QHBoxLayout;
   constants->addWidget(constantsChoice, 1);
   constants->addWidget(celsiusCheck);
+  constants->addWidget(invertSignCheck);
   form->addRow(FromUtf8(text::kConstantsLabel), constants);
   return choices;
 }

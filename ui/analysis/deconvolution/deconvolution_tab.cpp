@@ -182,6 +182,7 @@ void DeconvolutionTab::Bind() {
     addAction(action);
   }
   connect(startsSpin, &QSpinBox::valueChanged, this, [this] { DropFit(); });
+  connect(monteCarloSpin, &QSpinBox::valueChanged, this, [this] { DropFit(); });
   connect(logScaleCheck, &QCheckBox::toggled, plot, &CurvePlot::SetLogScale);
   // The file's temperatures read the other way: the file again.
   connect(celsiusCheck, &QCheckBox::toggled, this, [this](bool checked) {
@@ -310,7 +311,7 @@ int DeconvolutionTab::FreeColour() const {
 
 DeconvolutionTab::Snapshot DeconvolutionTab::Current() const {
   return {startPeaks_, colours_,   fit_,       fitColours_, fitRateKPerS_,
-          fitSummary_, statusLabel->text(), automaticPeaks_};
+          fitSummary_, statusLabel->text(), automaticPeaks_, monteCarlo_};
 }
 
 void DeconvolutionTab::Restore(const Snapshot& state) {
@@ -324,6 +325,7 @@ void DeconvolutionTab::Restore(const Snapshot& state) {
   fitRateKPerS_ = state.fitRateKPerS;
   fitSummary_ = state.summary;
   automaticPeaks_ = state.automatic;
+  monteCarlo_ = state.monteCarlo;
   statusLabel->setText(state.status);
   unsaved_ = true;
   Refresh();
@@ -445,6 +447,7 @@ void DeconvolutionTab::SetRangeFields(double lowK, double highK) {
 
 void DeconvolutionTab::DropFit() {
   fit_.reset();
+  monteCarlo_.reset();
   fitSummary_.clear();
   Refresh();
 }
@@ -473,6 +476,34 @@ void DeconvolutionTab::ShowResults() {
   if (!fitSummary_.isEmpty()) lines << fitSummary_;
   if (fit_ && !FieldRateKPerS())
     lines << FromUtf8(text::kNeedRateForS);
+  // The Monte Carlo intervals of the fit shown (s for the rate in the field).
+  if (fit_ && monteCarlo_) {
+    const double ratio = FieldRateKPerS() ? *FieldRateKPerS() / fitRateKPerS_ : 1.0;
+    if (monteCarlo_->peaks.empty()) {
+      lines << FromUtf8(text::kMonteCarloTooFew);
+    } else {
+      lines << Fill(text::kMonteCarloHeading, {QString::number(monteCarlo_->tried),
+                                               QString::number(monteCarlo_->usable)});
+      const auto interval = [](const char* name, const fit::McInterval& mc, double scale,
+                               const char* unit) {
+        return QStringLiteral("%1 %2 [%3, %4]%5")
+            .arg(QString::fromUtf8(name), ValueString(mc.median * scale), ValueString(mc.low * scale),
+                 ValueString(mc.high * scale), QString::fromUtf8(unit));
+      };
+      for (std::size_t i = 0; i < monteCarlo_->peaks.size(); ++i) {
+        const fit::PeakMonteCarlo& mc = monteCarlo_->peaks[i];
+        QStringList parts;
+        if (mc.tmK) parts << interval("Tm", *mc.tmK, 1.0, " K");
+        if (mc.energyEv) parts << interval("E", *mc.energyEv, 1.0, " eV");
+        if (mc.order) parts << interval("b", *mc.order, 1.0, "");
+        if (mc.frequencyPerS && FieldRateKPerS())
+          parts << interval("s", *mc.frequencyPerS, ratio, " 1/s");
+        lines << Fill(text::kMonteCarloPeak, {QString::number(i + 1), parts.join(QStringLiteral("、"))});
+      }
+    }
+    for (const std::string& warning : monteCarlo_->warnings)
+      lines << FromUtf8(text::kFitWarningPrefix) + FromUtf8(warning);
+  }
   // What the next fit holds, seen whether or not the table shows its boxes.
   if (!fixed_.empty()) {
     QStringList held;
@@ -504,7 +535,8 @@ void DeconvolutionTab::SetBusy(bool busy, const char* what) {
            rangeHighEdit,   heatingRateEdit,   rateUnitChoice,     peakCountSpin,
            peakTable,       invertSignCheck,   riseLowEdit,        riseHighEdit,
            pngWidthSpin,    pngHeightSpin,     constantsChoice,    celsiusCheck,
-           weightingChoice, lossChoice,        startsSpin,         areaEdit})
+           weightingChoice, lossChoice,        startsSpin,         areaEdit,
+           monteCarloSpin})
     widget->setEnabled(!busy);
   cancelButton->setEnabled(busy);
   busyBar->setVisible(busy);
@@ -659,7 +691,7 @@ void DeconvolutionTab::StartFit(bool searchOnly) {
   pendingSearchOnly_ = searchOnly;
   const bool choose = description.choosePeakCount;
   // The previous fit stays on screen until this one ends, and after a cancel.
-  runner_->Start(std::move(description));
+  runner_->Start(std::move(description), searchOnly ? 0 : monteCarloSpin->value());
   SetBusy(true, searchOnly ? text::kFindRunning : text::kFitRunning);
   if (searchOnly) return;
   if (automatic)
@@ -718,6 +750,7 @@ void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
   if (!result.Usable()) {
     // The fit drawn before belonged to other peaks or choices: it goes.
     fit_.reset();
+    monteCarlo_.reset();
     fitSummary_ = summary;
     statusLabel->setText(status);
     Refresh();
@@ -741,6 +774,7 @@ void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
   }
   after.fitColours.resize(result.peaks.size(), 0);
   after.fit = result;
+  after.monteCarlo = runner_->monteCarlo();
   after.fitRateKPerS = pendingRateKPerS_;
   // A peak that ended outside its points is no result, whatever the solver says.
   const auto& temperatures = result.curves.temperaturesK;

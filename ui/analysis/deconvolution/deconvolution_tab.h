@@ -58,6 +58,7 @@ class DeconvolutionTab : public QWidget {
     QString summary;
     QString status;
     bool automatic = false;
+    std::optional<tsc::analysis::fit::MonteCarloResult> monteCarlo;
   };
 
   // A new curve: peaks, fit, results and status are cleared, the rate and
@@ -149,6 +150,9 @@ class DeconvolutionTab : public QWidget {
   QComboBox* weightingChoice = nullptr;
   QComboBox* lossChoice = nullptr;
   QSpinBox* startsSpin = nullptr;
+  // Monte Carlo replicas after the fit (tsc-cli fit --uncertainty mc:N);
+  // 0: none. The 95 % intervals go to the results and the report.
+  QSpinBox* monteCarloSpin = nullptr;
   // The file's temperatures in °C (tsc-cli --celsius); a header that names
   // its unit is read as it says. Changing it reads the file again.
   QCheckBox* celsiusCheck = nullptr;
@@ -278,6 +282,7 @@ class DeconvolutionTab : public QWidget {
   std::vector<double> startPeaks_;
   std::vector<int> colours_;
   std::optional<tsc::analysis::fit::FitResult> fit_;
+  std::optional<tsc::analysis::fit::MonteCarloResult> monteCarlo_;  // of fit_
   std::vector<int> fitColours_;
   // The rate the fit computed s for; s scales with the rate, so another
   // rate needs no new fit.
