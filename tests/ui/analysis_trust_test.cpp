@@ -264,6 +264,13 @@ class AnalysisTrustTest : public QObject {
       QVERIFY(!e.empty());
       QVERIFY2(std::abs(e.front() - (row == 0 ? 1.0 : 1.2)) < 0.05, qPrintable(panel));
     }
+    // None selected: every fitted peak, in order.
+    window.Tab()->peakTable->clearSelection();
+    window.Tab()->initialRiseButton->click();
+    const QString all = window.Tab()->resultPanel->toPlainText();
+    QVERIFY2(all.contains(U("初期上昇法（ピーク 1）")) && all.contains(U("初期上昇法（ピーク 2）")) &&
+                 all.indexOf(U("（ピーク 1）")) < all.indexOf(U("（ピーク 2）")),
+             qPrintable(all));
   }
 
   // A value lost in its error is shown with its own digits and marked.

@@ -880,26 +880,34 @@ void DeconvolutionTab::RunInitialRise() {
     // After a fit, the peak chosen as the data show it (the others and the
     // background taken away), as tsc-cli fit --initial-rise gives it; before
     // one, the measured points in the range.
-    int peak = -1;
+    // The peak selected, or every fitted peak when none is (as tsc-cli fit
+    // --initial-rise lists them); -1: the measured points.
+    std::vector<int> peaks{-1};
     if (fit_) {
-      peak = peakTable->SelectedPeak();
-      if (peak < 0 && fit_->peaks.size() == 1) peak = 0;
-      if (peak < 0 || peak >= static_cast<int>(fit_->peaks.size())) {
-        Message(FromUtf8(text::kSelectPeakFirst));
-        return std::nullopt;
-      }
+      const int selected = peakTable->SelectedPeak();
+      peaks.clear();
+      if (selected >= 0 && selected < static_cast<int>(fit_->peaks.size()))
+        peaks.push_back(selected);
+      else
+        for (int p = 0; p < static_cast<int>(fit_->peaks.size()); ++p) peaks.push_back(p);
     }
-    const PeakCurve curve = tsc::analysis::CurveOfPeak(
-        curve_.temperaturesK, signal_, fit_ ? &*fit_ : nullptr, peak, low, high);
-    std::optional<tsc::analysis::TemperatureRange> riseRange;
-    if (riseLow || riseHigh)
-      riseRange = tsc::analysis::TemperatureRange{
-          riseLow.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.front()),
-          riseHigh.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.back())};
-    InitialRiseOutcome rise =
-        InitialRiseLines(curve, riseRange, Separator(), peak + 1, Constants());
-    plot->SetUsedPoints(rise.lowK, rise.highK);
-    return std::move(rise.lines);
+    QStringList lines;
+    for (int peak : peaks) {
+      const PeakCurve curve = tsc::analysis::CurveOfPeak(
+          curve_.temperaturesK, signal_, fit_ ? &*fit_ : nullptr, peak, low, high);
+      std::optional<tsc::analysis::TemperatureRange> riseRange;
+      if (riseLow || riseHigh)
+        riseRange = tsc::analysis::TemperatureRange{
+            riseLow.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.front()),
+            riseHigh.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.back())};
+      InitialRiseOutcome rise =
+          InitialRiseLines(curve, riseRange, Separator(), peak + 1, Constants());
+      // The points of one peak are marked; of several, none would say which.
+      if (peaks.size() == 1) plot->SetUsedPoints(rise.lowK, rise.highK);
+      lines << rise.lines;
+    }
+    if (peaks.size() != 1) plot->SetUsedPoints(std::nullopt, std::nullopt);
+    return lines;
   });
 }
 
