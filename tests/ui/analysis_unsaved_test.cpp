@@ -216,6 +216,35 @@ class AnalysisUnsavedTest : public QObject {
     QVERIFY(std::abs(window.Tab()->CurrentFit()->peaks.at(0).energyEv - freeEnergy) < 1e-6);
   }
 
+  // One Open for both kinds: the menu opens a saved analysis, 解析を開く a
+  // curve file.
+  void eitherOpenTakesEitherKind() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("either.json"));
+    {
+      AnalysisWindowFixture window;
+      window.Tab()->UseFitFunction(QuickFit);
+      window.OpenThroughMenu(Glocanin("Refglow001.csv"));
+      window.Tab()->AddPeak(490);
+      QVERIFY(window.FitAndWait());
+      window.dialogs.answers.push_back(path);
+      window.Tab()->saveAnalysisButton->click();
+    }
+    AnalysisWindowFixture window;
+    window.Tab()->UseFitFunction(QuickFit);
+    QSignalSpy fitted(window.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
+    window.OpenThroughMenu(path);
+    QTRY_COMPARE_WITH_TIMEOUT(fitted.count(), 1, 60000);
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    QVERIFY(Shows(window.Tab(), "Refglow001.csv"));
+    QVERIFY(window.Tab()->CurrentFit());
+    window.dialogs.answers.push_back(Glocanin("Refglow003.csv"));
+    window.Tab()->openAnalysisButton->click();
+    QVERIFY(window.WaitForRead());
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    QVERIFY(Shows(window.Tab(), "Refglow003.csv"));
+  }
+
   // Placed peaks, a fit: undo takes the fit away and leaves the peaks,
   // redo brings the fit back, undo twice leaves no peak.
   void undoAndRedoTakeTheFit() {

@@ -108,7 +108,11 @@ void AnalysisWindow::OpenCurveFile(const QString& path, QWidget* messageOwner) {
   const bool hidden = !isVisible();
   // At once, so that the reading and its cancel button are in sight.
   ShowInFront();
-  deconvolution->OpenCurveFile(path, messageOwner);
+  // One Open for both kinds: a saved analysis is opened as 解析を開く would.
+  if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+    deconvolution->OpenAnalysisFile(path);
+  else
+    deconvolution->OpenCurveFile(path, messageOwner);
   hideIfRefused_ = hidden;
 }
 

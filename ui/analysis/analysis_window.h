@@ -28,7 +28,8 @@ class AnalysisWindow : public QWidget {
 
   // Shows the window in front, on the deconvolution tab, reading the file
   // there: the curve replaces the one shown once it is read. The box for a
-  // file that cannot be read goes to messageOwner.
+  // file that cannot be read goes to messageOwner. A saved analysis (.json)
+  // is opened as such.
   void OpenCurveFile(const QString& path, QWidget* messageOwner);
 
   // Place and size from the settings, kept within the screen's available

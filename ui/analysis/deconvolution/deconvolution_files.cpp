@@ -226,7 +226,11 @@ void DeconvolutionTab::SaveAnalysis() {
 void DeconvolutionTab::OpenAnalysis() {
   if (Busy() || !ConfirmDiscard()) return;
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kOpen, analysisDialog)) return;
-  OpenAnalysisFile(analysisDialog.fileName);
+  // One Open for both kinds: a curve file chosen here is read as a curve.
+  if (analysisDialog.fileName.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+    OpenAnalysisFile(analysisDialog.fileName);
+  else
+    ReadCurveFile(analysisDialog.fileName, nullptr);
 }
 
 void DeconvolutionTab::SaveResults() {
