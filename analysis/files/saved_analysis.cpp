@@ -24,6 +24,8 @@ constexpr const char* kFormat = "tsc-analysis";
 constexpr std::array<const char*, 7> kOrderNames = {"first", "second", "general", "otor",
                                                     "mixed", "gauss",  "expdist"};
 constexpr std::array<const char*, 4> kBackgroundNames = {"none", "linear", "exponential", "blackbody"};
+// As tsc-cli fit --loss names them.
+constexpr std::array<const char*, 3> kLossNames = {"linear", "huber", "cauchy"};
 
 const json& Member(const json& object, const char* key) {
   static const json kNull;
@@ -254,6 +256,30 @@ SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
       IndexOf(kBackgroundNames, Text(Member(document, "background")), 0));
   saved.invertSign = Flag(Member(document, "invertSign"));
   saved.logIntensity = Flag(Member(document, "logIntensity"));
+  saved.constants = Text(Member(document, "constants"));
+  saved.weighting = Text(Member(document, "weights")) == "poisson" ? fit::Weighting::kPoisson
+                                                                   : fit::Weighting::kNone;
+  saved.loss = static_cast<fit::LossKind>(IndexOf(kLossNames, Text(Member(document, "loss")), 0));
+  // A count beyond what a window offers is taken as the most it offers.
+  saved.starts = std::clamp(Integer(Member(document, "starts")).value_or(1), 1, 50);
+  saved.monteCarloReplicas =
+      std::clamp(Integer(Member(document, "monteCarloReplicas")).value_or(0), 0, 10000);
+  saved.areaMm2 = Text(Member(document, "areaMm2"));
+  // Held parameters: each with a name, a peak from 1 and a finite value;
+  // others are left out (the fit checks the rest against its model).
+  const json& fixed = Member(document, "fixed");
+  if (fixed.is_array()) {
+    for (const json& item : fixed) {
+      if (!item.is_object()) continue;
+      const std::string name = Text(Member(item, "name"));
+      const std::optional<int> peak = Integer(Member(item, "peak"));
+      const json& value = Member(item, "value");
+      if (name.empty() || !peak || *peak < 0 || !value.is_number()) continue;
+      const double v = value.get<double>();
+      if (!std::isfinite(v)) continue;
+      saved.fixedParameters.push_back({name, *peak, v});
+    }
+  }
   saved.peakCount = Integer(Member(document, "peakCount"));
   saved.automaticPeaks = Flag(Member(document, "automaticPeaks"));
   saved.startPeaksK = Numbers(Member(document, "startPeaksK"));
@@ -293,6 +319,18 @@ std::string SavedAnalysisJson(const SavedAnalysis& saved) {
                 {"startPeaksK", NumberArray(saved.startPeaksK)},
                 {"peakColours", saved.peakColours}};
   if (saved.peakCount) document["peakCount"] = *saved.peakCount;
+  if (!saved.constants.empty()) document["constants"] = saved.constants;
+  document["weights"] = saved.weighting == fit::Weighting::kPoisson ? "poisson" : "none";
+  document["loss"] = NameOf(kLossNames, static_cast<int>(saved.loss));
+  document["starts"] = saved.starts;
+  if (!saved.areaMm2.empty()) document["areaMm2"] = saved.areaMm2;
+  if (saved.monteCarloReplicas > 0) document["monteCarloReplicas"] = saved.monteCarloReplicas;
+  if (!saved.fixedParameters.empty()) {
+    json fixed = json::array();
+    for (const fit::FixedParameter& f : saved.fixedParameters)
+      fixed.push_back({{"name", f.name}, {"peak", f.peak}, {"value", f.value}});
+    document["fixed"] = fixed;
+  }
   if (saved.results) {
     json peaks = json::array();
     for (const SavedPeak& savedPeak : saved.results->peaks) {

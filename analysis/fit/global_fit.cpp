@@ -12,6 +12,7 @@
 #include "analysis/common/message_fill.h"
 #include "analysis/common/tm_order.h"
 #include "text/fit_option_texts.h"
+#include "text/fit_doubt_texts.h"
 #include "text/fit_texts.h"
 
 #include <ceres/ceres.h>
@@ -532,8 +533,27 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
       peak.order = fixedOrder ? *fixedOrder : shared[p][kSharedOrder];
       if (!fixedOrder) peak.orderSigma = sigmaAt(at + kSharedOrder);
     }
+    // A shared parameter held by its bound: the data asked for more (a
+    // single peak stretched over two gives b = 2.5). b = 1 is first order.
+    const auto onBound = [](double v, double low, double high, bool lowCounts) {
+      const double span = high - low;
+      return (lowCounts && v - low <= 1e-6 * span) || high - v <= 1e-6 * span;
+    };
+    if (onBound(shared[p][kSharedEnergy], kMinEnergyEv, kMaxEnergyEv, true))
+      peak.atBound.push_back(text::kFitParamEnergy);
+    if (onBound(shared[p][kSharedLogS], kMinLogS, kMaxLogS, true))
+      peak.atBound.push_back(text::kGlobalParamFrequency);
+    if (!fixedOrder && (model ? onBound(shared[p][kSharedOrder], model->fourthLow,
+                                        model->fourthHigh, true)
+                              : onBound(shared[p][kSharedOrder], kMinOrderB, kMaxOrderB, false)))
+      peak.atBound.push_back(model && model->parameterNames.size() > 3 ? model->parameterNames[3]
+                                                                        : text::kFitParamOrder);
     result.peaks.push_back(peak);
   }
+  for (std::size_t i = 0; i < result.peaks.size(); ++i)
+    for (const std::string& name : result.peaks[i].atBound)
+      result.warnings.push_back(fmt::format(
+          text::kGlobalPeakAtBound, i + 1, Num(firstTm[byTm[i]]), name));
 
   double ssrAll = 0.0;
   for (std::size_t c = 0; c < curves.size(); ++c) {

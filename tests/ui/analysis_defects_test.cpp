@@ -168,8 +168,9 @@ class AnalysisDefectsTest : public QObject {
     QVERIFY(bounded());
   }
 
-  // Initial rise: the same data give the same answer before and after a
-  // fit; the points used are marked; a typed range is obeyed.
+  // Initial rise: before a fit, the measured points (the range typed obeyed);
+  // after one, the fitted peak as the data show it, as tsc-cli fit
+  // --initial-rise takes it; the points used are marked.
   void initialRiseKeepsItsAnswerAndShowsItsPoints() {
     AnalysisWindowFixture window;
     window.OpenThroughMenu(Glocanin("Refglow001.csv"));
@@ -177,19 +178,11 @@ class AnalysisDefectsTest : public QObject {
     window.Tab()->AddPeak(490);
     window.Tab()->initialRiseButton->click();
     const QString before = window.Tab()->resultPanel->toPlainText();
+    QVERIFY2(before.contains(U("初期上昇法（測定データ）")), qPrintable(before));
     QVERIFY2(before.contains(U("±")), qPrintable(before));
     const std::size_t used = window.Tab()->plot->main()->PointCount(CurvePlot::kUsedPoints);
     QVERIFY(used >= 4);
     QVERIFY2(before.contains(QStringLiteral("%1 ").arg(used)), qPrintable(before));
-    window.Tab()->orderChoice->setCurrentIndex(0);
-    QVERIFY(window.FitAndWait());
-    QVERIFY(window.Tab()->CurrentFit());
-    window.Tab()->initialRiseButton->click();
-    const QString after = window.Tab()->resultPanel->toPlainText();
-    const auto riseLines = [](const QString& panel) {
-      return panel.mid(panel.indexOf(U("初期上昇法")));
-    };
-    QCOMPARE(riseLines(after), riseLines(before));
     window.Tab()->riseLowEdit->setText(QStringLiteral("400"));
     window.Tab()->riseHighEdit->setText(QStringLiteral("440"));
     window.Tab()->initialRiseButton->click();
@@ -199,6 +192,15 @@ class AnalysisDefectsTest : public QObject {
     QCOMPARE(window.Tab()->plot->main()->PointCount(CurvePlot::kUsedPoints), inRange);
     QVERIFY2(window.Tab()->resultPanel->toPlainText().contains(QStringLiteral("%1 ").arg(inRange)),
              qPrintable(window.Tab()->resultPanel->toPlainText()));
+    window.Tab()->riseLowEdit->clear();
+    window.Tab()->riseHighEdit->clear();
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.Tab()->CurrentFit());
+    window.Tab()->initialRiseButton->click();
+    const QString after = window.Tab()->resultPanel->toPlainText();
+    QVERIFY2(after.contains(U("初期上昇法（ピーク 1）")), qPrintable(after));
+    QVERIFY2(after.contains(U("±")), qPrintable(after));
   }
 
   // s follows the rate at once; without a rate it is "-" and the window
@@ -823,8 +825,9 @@ class AnalysisDefectsTest : public QObject {
     QCOMPARE(chart->AxisAttachments(CurvePlot::kData, Axis::kY), 1);
   }
 
-  // The peak count says how many peaks F4 places at most (自動: all it
-  // sees) and says so when it finds fewer; the library's finder is faked.
+  // The peak count says how many peaks F4 places at most and says so when
+  // it finds fewer; the library's finder is faked. 自動 places the count
+  // the automatic fit chooses (five here), not all the finder sees.
   void searchPlacesUpToTheCount_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<std::vector<double>>("placed");
@@ -833,8 +836,8 @@ class AnalysisDefectsTest : public QObject {
                                       << U("ピークを 3 個検出しました（ピーク数 5 より少数）");
     QTest::newRow("more than asked") << 2 << std::vector<double>{420, 450}
                                      << U("ピークを 2 個検出しました");
-    QTest::newRow("automatic") << 0 << std::vector<double>{420, 450, 480}
-                               << U("ピークを 3 個検出しました");
+    QTest::newRow("automatic") << 0 << std::vector<double>{}
+                               << U("ピークを 5 個置きました（BIC で選んだ数");
   }
   void searchPlacesUpToTheCount() {
     QFETCH(int, count);
@@ -848,7 +851,10 @@ class AnalysisDefectsTest : public QObject {
     });
     window.Tab()->peakCountSpin->setValue(count);
     QVERIFY(window.FindPeaksAndWait());
-    QCOMPARE(window.Tab()->startPeaks(), placed);
+    if (count > 0)
+      QCOMPARE(window.Tab()->startPeaks(), placed);
+    else
+      QCOMPARE(window.Tab()->startPeaks().size(), std::size_t{5});
     QVERIFY2(window.Tab()->statusLabel->text().startsWith(status),
              qPrintable(window.Tab()->statusLabel->text()));
     if (count == 0) QCOMPARE(window.Tab()->peakCountSpin->text(), U("自動"));

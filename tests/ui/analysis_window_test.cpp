@@ -241,7 +241,10 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(window.FitAndWait());
     QVERIFY2(window.Tab()->CurrentFit(), qPrintable(window.Tab()->resultPanel->toPlainText()));
     const auto peak = window.Tab()->CurrentFit()->peaks.at(0);
-    QVERIFY2(std::abs(peak.energyEv - 0.8) < 0.008, qPrintable(QString::number(peak.energyEv)));
+    // With the calculator's own constants, chosen for its curve, the E it
+    // was made with comes back to its noise-free digits (CODATA: 0.8000561).
+    QCOMPARE(window.Tab()->constantsChoice->currentIndex(), 1);
+    QVERIFY2(std::abs(peak.energyEv - 0.8) < 1e-5, qPrintable(QString::number(peak.energyEv, 'g', 9)));
     // With the rate known, s is in the table: the run's 1e8 1/s.
     QVERIFY(peak.frequencyPerS);
     QVERIFY(std::abs(std::log10(*peak.frequencyPerS) - 8) < 0.1);

@@ -14,6 +14,8 @@
 #include "text/many_curves_texts.h"
 #include "tools/cli/result_report.h"
 
+#include <iostream>
+
 namespace tsc::cli {
 namespace {
 
@@ -90,6 +92,10 @@ SourcedCurve CommonOptions::ReadCurve(const CurveSource& source) const {
         celsius ? analysis::TemperatureScale::kCelsius : analysis::TemperatureScale::kKelvin;
     options.timeOrder = mergeRepeated;
     read.curve = analysis::ReadCurveFile(source.file, options);
+    // The header's unit decided the temperatures: the user is told, as the
+    // window tells its user.
+    if (const std::string note = analysis::TemperatureUnitNote(read.curve, options); !note.empty())
+      read.notes.push_back(note);
     if (mergeRepeated) {
       std::size_t merged = 0, dropped = 0;
       read.curve = analysis::MergeRepeatedTemperatures(read.curve, &merged, &dropped);
@@ -133,7 +139,8 @@ void AddOutputOptions(CLI::App& command, CommonOptions& options) {
 
 void AddCurveOptions(CLI::App& command, CommonOptions& options) {
   command.add_flag("--celsius", options.celsius,
-                   "Temperatures in the files (and any --range) are in degrees Celsius");
+                   "Temperatures in the files (and any --range) are in degrees Celsius; a file whose "
+                   "header names its unit (T (C), T [K]) is read as it says, with a note");
   command
       .add_option("--jobs", options.jobs,
                   "Threads for independent work (default: the cores); the output is the same\n"

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "analysis/files/binary_text.h"
+#include "core/errors.h"
 #include "text/analysis_ui_texts.h"
 #include "ui/analysis/window_text.h"
 #include "ui/command_guard.h"
@@ -42,14 +43,23 @@ auto OrSayWhy(Work&& work, LoadFailure& failure) -> std::optional<decltype(work(
   return std::nullopt;
 }
 
-// Reads the curve, or says why not.
-std::optional<tsc::analysis::MeasuredCurve> ReadOrSayWhy(const QString& path,
-                                                         const CurveReadFunction& read,
-                                                         const std::atomic<bool>& cancel,
-                                                         LoadFailure& failure) {
+// Reads the curve in `scale`, or says why not; `note` (when given) says
+// whether the header's unit decided the temperatures.
+std::optional<tsc::analysis::MeasuredCurve> ReadOrSayWhy(
+    const QString& path, const CurveReadFunction& read, const std::atomic<bool>& cancel,
+    LoadFailure& failure,
+    tsc::analysis::TemperatureScale scale = tsc::analysis::TemperatureScale::kKelvin,
+    QString* note = nullptr) {
   tsc::analysis::CurveReadOptions options;
   options.cancel = &cancel;
-  return OrSayWhy([&] { return read(QFile::encodeName(path).toStdString(), options); }, failure);
+  options.scale = scale;
+  return OrSayWhy(
+      [&] {
+        tsc::analysis::MeasuredCurve curve = read(QFile::encodeName(path).toStdString(), options);
+        if (note) *note = QString::fromStdString(tsc::analysis::TemperatureUnitNote(curve, options));
+        return curve;
+      },
+      failure);
 }
 
 // The curve of one record of an instrument's file, as a saved analysis
@@ -75,7 +85,7 @@ std::optional<tsc::analysis::MeasuredCurve> ReadRecordOrSayWhy(const QString& pa
 }  // namespace
 
 CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
-                        const std::atomic<bool>& cancel) {
+                        const std::atomic<bool>& cancel, tsc::analysis::TemperatureScale scale) {
   CurveLoad load;
   load.path = path;
   {
@@ -103,7 +113,7 @@ CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
       }
     }
   }
-  load.curve = ReadOrSayWhy(path, read, cancel, load.failure);
+  load.curve = ReadOrSayWhy(path, read, cancel, load.failure, scale, &load.note);
   if (load.curve) load.sha256 = FileSha256(path, &cancel);
   return load;
 }
@@ -156,7 +166,11 @@ void ShowLoadFailure(Dialogs& dialogs, QWidget* owner, const LoadFailure& failur
                          BoxIcon::kWarning);
       return;
     case LoadFailure::Kind::kError:
-      ShowExceptionBox(dialogs, failure.text.toStdString());
+      // The analysis window's own title, over the window it concerns, as
+      // its other boxes.
+      dialogs.MessageBox(owner, QString::fromUtf8(text::kAnalysisCaption),
+                         QString::fromStdString(tsc::ExceptionBoxText(failure.text.toStdString())),
+                         BoxIcon::kError);
       return;
   }
 }
