@@ -48,7 +48,7 @@ check "peak, header in °C: Tm in kelvin near 490.5 K" json_ok "$work/out" 'abs(
 check "peak, header in °C: the note among the warnings" grep -q "見出しが温度の単位を °C としているため" "$work/out"
 run peak "$work/kelvin.csv" --json --celsius
 check "peak, header in K with --celsius: Tm near 490.5 K" json_ok "$work/out" 'abs(j["Tm"]-490.5)<0.5'
-check "peak, header in K with --celsius: the note" grep -q "°C の指定によらず温度を K として読みました" "$work/err"
+check "peak, header in K with --celsius: the note among the warnings" grep -q "°C の指定によらず温度を K として読みました" "$work/out"
 run peak "$work/kelvin.csv"
 check "peak, header in K: nothing on stderr" test ! -s "$work/err"
 
