@@ -56,6 +56,20 @@ sys.exit(0 if a["Tm"] == b["Tm"] and a["s"] == b["s"] else 1)' "$work/peak_csv.j
 run peak "$sar" --record 1 --json --beta 1K/s
 check "peak --beta overrides the file's rate" json_ok "$work/out" \
   "j['s'] != json.load(open('$work/peak_csv.json'))['s']"
+# In °C a channel of the file reads as the file gives it (0 + 450·1/250 =
+# 1.8 °C), not with the digits left by K − 273.15, and still reads back to
+# the same curve.
+run records "$sar" --record 1 --celsius
+check "records --record --celsius: the file's °C" bash -c \
+  "sed -n '1p;2p;3p' '$work/out' | tr '\n' ' ' | grep -qx 'T \[C\],signal 1.8,10 3.6,13 '"
+cp "$work/out" "$work/record1_celsius.csv"
+run peak "$work/record1_celsius.csv" --celsius --json --beta 5K/s
+check "peak of the °C listing agrees with the record's" python3 -c '
+import json,sys; a=json.load(open(sys.argv[1])); b=json.load(open(sys.argv[2]))
+sys.exit(0 if a["Tm"] == b["Tm"] and a["s"] == b["s"] else 1)' "$work/peak_csv.json" "$work/out"
+run records "$sar" --record 1 --celsius --json
+check "records --record --celsius --json: the file's °C" json_ok "$work/out" \
+  'j["T_C"][:3] == [1.8, 3.6, 5.4] and j["T_C"][-1] == 450'
 run records "$sar" --record 3,4
 check "records --record with a list: exit 2" test "$code" -eq 2
 
