@@ -11,6 +11,7 @@
 
 #include "analysis_fixture.h"
 #include "ui/analysis/heating_rate/heating_rate_tab.h"
+#include "ui/qt_dialogs.h"
 
 using tsc::ui::analysis::HeatingRateTab;
 using tsc::ui::testing::AnalysisWindowFixture;
@@ -69,6 +70,36 @@ class AnalysisRecordsTest : public QObject {
     QCOMPARE(window.Tab()->curveLabel->text(), caption);
     QCOMPARE(window.Tab()->heatingRateEdit->text(), rate);
     QVERIFY2(window.dialogs.boxes.isEmpty(), qPrintable(Boxes(window)));
+  }
+
+  // Both dialogs that open measured data offer one entry, other than "all
+  // files", that lists every file they read, whatever the name's case.
+  void openDialogsListMeasuredFiles_data() {
+    QTest::addColumn<bool>("heatingRateTab");
+    QTest::newRow("解析 > 測定データを開いて解析") << false;
+    QTest::newRow("昇温速度法 > ファイルを追加") << true;
+  }
+  void openDialogsListMeasuredFiles() {
+    QFETCH(bool, heatingRateTab);
+    AnalysisWindowFixture window;
+    window.dialogs.answers.push_back(QString());  // cancelled
+    if (heatingRateTab) {
+      window.Analysis()->heatingRate->addFileButton->click();
+    } else {
+      window.menu->analyseFileAction->trigger();
+    }
+    QCOMPARE(window.dialogs.fileDialogs.size(), 1);
+    const QStringList names = {U("seq.bin"), U("SEQ.BINX"), U("a.binx"), U("lexsyg.xsyg"),
+                               U("run.xlum"), U("glow.csv"), U("glow.txt")};
+    bool listed = false;
+    for (const QString& entry : tsc::ui::QtNameFilters(window.dialogs.fileDialogs[0].before.filter)) {
+      const QString patterns = entry.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+      if (patterns.split(QLatin1Char(' ')).contains(QStringLiteral("*.*"))) continue;
+      listed = listed || std::all_of(names.begin(), names.end(), [&](const QString& name) {
+        return QDir::match(patterns, name);
+      });
+    }
+    QVERIFY2(listed, qPrintable(window.dialogs.fileDialogs[0].before.filter));
   }
 
   // A saved analysis names the record: reopened, it is the same curve
