@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <cstring>
 #include <QtTest>
 
 #include "analysis_fixture.h"
@@ -137,6 +139,11 @@ class AnalysisRecordsTest : public QObject {
     QCOMPARE(std::count(choice.selectable.begin(), choice.selectable.end(), true), 30);
     QCOMPARE(choice.rows[oslRow][1], QStringLiteral("OSL"));
     QVERIFY(!choice.selectable[oslRow]);
+    // An OSL record's RATE is no heating rate: its cell stays empty.
+    const int rate = static_cast<int>(choice.columns.indexOf(U("昇温速度 [K/s]")));
+    QVERIFY(rate >= 0);
+    QCOMPARE(choice.rows[0][rate], QStringLiteral("5"));
+    QVERIFY(choice.rows[oslRow][rate].isEmpty());
     QCOMPARE(window.Tab()->curveLabel->text(), before);
   }
 
@@ -186,6 +193,43 @@ class AnalysisRecordsTest : public QObject {
     QCOMPARE(tab->curveTable->rowCount(), 3);
     QCOMPARE(tab->curveTable->item(2, HeatingRateTab::kFile)->text(),
              U("TL_SAR_v06.binx レコード 3"));
+  }
+
+  // Records of one file at different rates: the list shows each TL
+  // record's rate as the file gives it (RATE, K/s), and the tab takes them.
+  void recordListShowsHeatingRates() {
+    QFile source(Instrument("TL_SAR_v08.binx"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    constexpr int kRecordBytes = 1507, kRateAt = 15 + 323;  // v8: 507 + 4 · 250; b + 323
+    const float rates[] = {2.0f, 5.0f, 10.0f};
+    for (int r = 0; r < 3; ++r) {
+      std::memcpy(bytes.data() + r * kRecordBytes + kRateAt, &rates[r], sizeof(float));
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("rates.binx"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
+
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
+    window.dialogs.rowAnswers.push_back({0, 1, 2});
+    tab->AddFiles({path});
+    QVERIFY(window.WaitForRead());
+    QVERIFY2(window.dialogs.boxes.isEmpty(), qPrintable(Boxes(window)));
+    QCOMPARE(window.dialogs.rowChoices.size(), 1);
+    const auto& choice = window.dialogs.rowChoices.front();
+    const int column = static_cast<int>(choice.columns.indexOf(U("昇温速度 [K/s]")));
+    QVERIFY2(column >= 0, qPrintable(choice.columns.join(QLatin1Char(' '))));
+    const QStringList shown = {U("2"), U("5"), U("10")};
+    const QStringList taken = {U("120"), U("300"), U("600")};  // K/min
+    QCOMPARE(tab->curveTable->rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+      QCOMPARE(choice.rows[static_cast<std::size_t>(r)][column], shown[r]);
+      QCOMPARE(tab->curveTable->item(r, HeatingRateTab::kRate)->text(), taken[r]);
+    }
   }
 };
 
