@@ -85,6 +85,8 @@ inline constexpr char kRecordNotFinite[] =
     "レコード {}: {} 番目のチャンネルの温度か信号が有限の数ではありません";
 inline constexpr char kRecordTemperatureNotPositive[] =
     "レコード {}: {} 番目のチャンネルの温度 {} °C は 0 K 以下です";
+inline constexpr char kRecordTooFewChannels[] =
+    "レコード {}: チャンネルが {} 個しかありません（{} 点以上必要です）";
 inline constexpr char kRecordTooFewPoints[] =
     "レコード {}: 同じ温度の点をまとめ、温度の戻った点を除くと {} 点しか残りません（{} 点以上必要です）";
 

@@ -184,6 +184,12 @@ RecordCurve CurveOfRecord(const InstrumentFile& file, std::size_t recordNumber) 
   if (record.counts.size() != record.points) {
     throw refuse(fmt::format(text::kRecordNoChannels, recordNumber));
   }
+  // Too few channels for any curve, whatever their temperatures: said as
+  // such, before the plateau fields or the merge could be blamed.
+  if (record.points < kMinCurvePoints) {
+    throw refuse(fmt::format(text::kRecordTooFewChannels, recordNumber, record.points,
+                             kMinCurvePoints));
+  }
   if (record.temperaturesC.size() != record.counts.size()) {
     throw refuse(fmt::format(text::kRecordPlateauChannels, recordNumber, record.tolDelay,
                              record.tolOn, record.tolOff, record.points));

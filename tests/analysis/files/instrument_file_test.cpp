@@ -455,6 +455,40 @@ TEST(InstrumentFile, RecordsThatAreNoGlowCurve) {
   }
 }
 
+// A TL record too short for a glow curve says so: a record of no or few
+// channels by its channel count, not as if merging had taken the points.
+TEST(InstrumentFile, TlRecordsTooShortForACurve) {
+  const std::string sar = Bytes(kData / "TL_SAR_v08.binx");
+  struct Case {
+    const char* name;
+    std::uint32_t channels;
+    bool flat;  // LOW = HIGH: every channel at one temperature
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{"no channels", 0, false, "short.binx: レコード 1: チャンネルが 0 個しかありません（5 点以上必要です）"},
+           Case{"three channels", 3, false, "short.binx: レコード 1: チャンネルが 3 個しかありません（5 点以上必要です）"},
+           Case{"one temperature", 250, true,
+                "short.binx: レコード 1: 同じ温度の点をまとめ、温度の戻った点を除くと 1 点しか残りません（5 点以上必要です）"},
+       }) {
+    // Record 1 cut to its first channels, then record 2 whole.
+    std::string bytes = sar.substr(0, 507 + 4 * c.channels) + sar.substr(kV8Record, kV8Record);
+    Put32(bytes, 2, 507 + 4 * c.channels);
+    Put32(bytes, 10, c.channels);
+    if (c.flat) PutF32(bytes, kV8Base + 319, 0.0f);  // HIGH = LOW = 0 °C
+    const InstrumentFile file = ParseInstrumentBytes(bytes, "short.binx", InstrumentFormat::kRisoBin);
+    ASSERT_EQ(file.records.size(), 2u) << c.name;
+    EXPECT_EQ(file.records[0].points, c.channels) << c.name;
+    try {
+      CurveOfRecord(file, 1);
+      ADD_FAILURE() << c.name;
+    } catch (const InstrumentFileError& error) {
+      EXPECT_EQ(error.Message(), c.message) << c.name;
+    }
+    EXPECT_EQ(CurveOfRecord(file, 2).curve.temperaturesK.size(), 250u) << c.name;
+  }
+}
+
 struct CorruptCase {
   const char* name;
   InstrumentFormat format;
