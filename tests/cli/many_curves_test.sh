@@ -156,4 +156,21 @@ check "--components with several curves: exit 2" test "$code" -eq 2
 run fit "$sar" --record 1,2 --table "$sar"
 check "--table onto an input: exit 1" test "$code" -eq 1
 
+# heating-rate and fit --global name a record's curve as the window does,
+# "FILE レコード N", in UTF-8 whatever bytes the file's name holds.
+latin1="$work/$(printf 'caf\xe9').binx"
+cp "$sar" "$latin1"
+run heating-rate "$latin1" --record 1-4
+check "heating-rate over records: exit 1" test "$code" -eq 1
+check "heating-rate over records: the failed record named" \
+  grep -q "caf.\{1,3\}\.binx レコード 2: " "$work/err"
+check "heating-rate over records: a UTF-8 message" python3 -c '
+import sys; open(sys.argv[1], "rb").read().decode("utf-8")' "$work/err"
+run fit "$latin1" --record 1-3 --global --peaks 1 --beta 1K/s,2K/s,3K/s
+check "fit --global over records: exit 0" test "$code" -eq 0
+check "fit --global over records: a row a record, named" bash -c \
+  "test \$(grep -c 'caf.\{1,3\}\.binx レコード [1-3]  ' '$work/out') -eq 3"
+check "fit --global over records: UTF-8" python3 -c '
+import sys; open(sys.argv[1], "rb").read().decode("utf-8")' "$work/out"
+
 finish

@@ -42,7 +42,8 @@ const analysis::files::InstrumentRecord* CurveSource::Record() const {
 }
 
 std::string SourceLabel(const CurveSource& source) {
-  return source.instrument ? source.file + " #" + std::to_string(source.record) : source.file;
+  const std::string file = Utf8Text(source.file);
+  return source.instrument ? fmt::format(text::kRecordSourceLabel, file, source.record) : file;
 }
 
 std::string NoteOfSource(const CurveSource& source, const std::string& note) {

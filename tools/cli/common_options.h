@@ -28,8 +28,8 @@ struct CurveSource {
   const analysis::files::InstrumentRecord* Record() const;
 };
 
-// The file's name, and " #N" after it for a record: how tables name the
-// curve.
+// The file's name in UTF-8, and " レコード N" after it for a record: how
+// tables and messages name the curve (as the window does).
 std::string SourceLabel(const CurveSource& source);
 
 // A note of the reading as a one-curve report says it: "レコード N: ..." for a
