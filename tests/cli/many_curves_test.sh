@@ -134,6 +134,19 @@ check "a failed curve: exit 0" test "$code" -eq 0
 check "a failed curve: its row says why, the next is analysed" json_ok "$work/out" \
   'len(j) == 2 and "開けません" in j[0]["error"] and "result" not in j[0] and "E" in j[1]["result"]'
 
+# An instrument file that cannot be read is such a curve too: its row says
+# why, the other files go on; alone it is refused.
+head -c 5000 "$sar" >"$work/cut.binx"
+run peak "$sar" "$work/cut.binx" "$work/record1.csv" --record 1 --json
+check "--record 1 with a cut file among others: exit 1 (a CSV with --record)" test "$code" -eq 1
+run peak "$sar" "$work/cut.binx" "$mixed" --record 1 --json
+check "a cut instrument file among others: exit 0" test "$code" -eq 0
+check "a cut instrument file among others: its row says why, the next is analysed" json_ok "$work/out" \
+  'len(j) == 3 and "Tm" in j[0]["result"] and "レコード 4（4521 バイト目）" in j[1]["error"] and j[1]["record"] is None and "Tm" in j[2]["result"]'
+run peak "$work/cut.binx" --record 1
+check "a cut instrument file alone: exit 1" test "$code" -eq 1
+check "a cut instrument file alone: the reader's message" grep -q "cut.binx: レコード 4（4521 バイト目）" "$work/err"
+
 # The same bytes for any number of threads, table and CSV alike.
 "$cli" fit "$sar" --record tl --peaks 2 --jobs 1 --table "$work/t1.csv" >"$work/fit1.txt" 2>"$work/err1"
 code1=$?

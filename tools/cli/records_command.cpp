@@ -208,7 +208,7 @@ void AddRecordsCommand(CLI::App& app, std::string& output) {
       return;
     }
     const std::vector<std::size_t> numbers = SelectedRecords(selection, file->records, options->file);
-    const CurveSource source{options->file, file, numbers.front()};
+    const CurveSource source{options->file, file, numbers.front(), nullptr};
     std::string errors;
     output = CurveText(common.ReadCurve(source), *options, numbers.front(), errors);
     if (!errors.empty()) std::fputs(errors.c_str(), stderr);
