@@ -79,6 +79,10 @@ inline constexpr char kRecordNotTl[] =
 inline constexpr char kRecordRegionOfInterest[] =
     "レコード {} は関心領域（ROI）のレコードで、曲線ではありません";
 inline constexpr char kRecordNoChannels[] = "レコード {} には計数が読み込まれていません";
+inline constexpr char kRecordNoRamp[] =
+    "レコード {}: LOW か HIGH が有限の数でないため、チャンネルの温度が決まりません";
+inline constexpr char kRecordPlateauWithoutAnTemp[] =
+    "レコード {}: 温度を保つ段（TOLDELAY {}、TOLON {}、TOLOFF {}）があるのに AN_TEMP が有限の数ではありません";
 inline constexpr char kRecordPlateauChannels[] =
     "レコード {}: TOLDELAY {} + TOLON {} + TOLOFF {} がチャンネル数 {} と合いません";
 inline constexpr char kRecordNotFinite[] =

@@ -191,6 +191,12 @@ RecordCurve CurveOfRecord(const InstrumentFile& file, std::size_t recordNumber) 
                              kMinCurvePoints));
   }
   if (record.temperaturesC.size() != record.counts.size()) {
+    // What kept the BIN axis from being placed, the ramp's ends first.
+    if (!record.lowC || !record.highC) throw refuse(fmt::format(text::kRecordNoRamp, recordNumber));
+    if ((record.tolDelay != 0 || record.tolOn != 0 || record.tolOff != 0) && !record.anTempC) {
+      throw refuse(fmt::format(text::kRecordPlateauWithoutAnTemp, recordNumber, record.tolDelay,
+                               record.tolOn, record.tolOff));
+    }
     throw refuse(fmt::format(text::kRecordPlateauChannels, recordNumber, record.tolDelay,
                              record.tolOn, record.tolOff, record.points));
   }
