@@ -160,6 +160,28 @@ check "fit --record tl: CSV rows in record order" python3 -c '
 import csv,sys; rows=list(csv.DictReader(open(sys.argv[1])))
 sys.exit(0 if [int(r["record"]) for r in rows] == list(range(1, 29)) and all(r["status"] or r["error"] for r in rows) else 1)' "$work/t1.csv"
 check "fit --record tl: no progress line off a terminal" test ! -s "$work/err1"
+# On a terminal the progress line is redrawn at most once a percent: 224
+# curves give at most 101 redraws, the last one "224 / 224".
+for _ in 1 2 3 4 5 6 7 8; do cat "$sar"; done >"$work/sar224.binx"
+check "progress on a terminal: at most once a percent, up to the last curve" python3 -c '
+import os, pty, sys
+pid, fd = pty.fork()
+if pid == 0:
+    os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
+    os.execv(sys.argv[1], [sys.argv[1], "peak", sys.argv[2], "--record", "tl", "--jobs", "2"])
+out = b""
+while True:
+    try:
+        chunk = os.read(fd, 65536)
+    except OSError:
+        break
+    if not chunk:
+        break
+    out += chunk
+os.waitpid(pid, 0)
+lines = out.decode("utf-8").split("\r")
+shown = [l for l in lines if l.startswith("曲線 ")]
+sys.exit(0 if 0 < len(shown) <= 101 and shown[-1].startswith("曲線 224 / 224 ") else 1)' "$cli" "$work/sar224.binx"
 "$cli" fit "$sar" --record tl --peaks 2 --jobs 1 --json >"$work/fit1.json"
 "$cli" fit "$sar" --record tl --peaks 2 --jobs 8 --json >"$work/fit8.json"
 check "fit --record tl --json: the same bytes" cmp -s "$work/fit1.json" "$work/fit8.json"
