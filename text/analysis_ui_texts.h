@@ -109,6 +109,13 @@ inline constexpr char kBadRange[] = "温度範囲は 下限 < 上限 で指定�
 inline constexpr char kBadRate[] = "昇温率は正の値で指定して下さい";
 inline constexpr char kTooManyPeaks[] = "ピークは %s 個までです";
 
+// Opening measured data: curve files and the instruments' files. All files
+// stays the entry first shown (3rd), as a curve file may have any name.
+inline constexpr char kMeasuredFileFilter[] =
+    "測定データ(*.csv *.txt *.bin *.binx *.xsyg *.xlum)|*.csv;*.txt;*.bin;*.binx;*.xsyg;*.xlum|"
+    "テキストファイル(*.txt)|*.txt|全てのファイル(*.*)|*.*";
+inline constexpr int kMeasuredFileFilterAll = 3;
+
 // Export.
 inline constexpr char kCsvFilter[] = "CSVファイル(*.csv)|*.csv|全てのファイル(*.*)|*.*";
 inline constexpr char kPngFilter[] = "PNG画像(*.png)|*.png|全てのファイル(*.*)|*.*";

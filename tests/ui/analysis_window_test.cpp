@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "analysis_fixture.h"
+#include "ui/qt_dialogs.h"
 #include "analysis_model_curves.h"
 #include "ui/analysis/deconvolution/peak_table.h"
 
@@ -53,10 +54,15 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(window.menu);
     window.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QVERIFY(window.dialogs.boxes.isEmpty());
-    // The same filters as Open, "all files" selected at first.
+    // Open's filters and the instruments' files, "all files" selected at first.
     QCOMPARE(window.dialogs.fileDialogs.size(), 1);
-    QCOMPARE(window.dialogs.fileDialogs[0].before.filter, window.form->OpenDialog1.filter);
-    QCOMPARE(window.dialogs.fileDialogs[0].before.filterIndex, 2);
+    const QStringList filters = tsc::ui::QtNameFilters(window.dialogs.fileDialogs[0].before.filter);
+    for (const QString& entry : tsc::ui::QtNameFilters(window.form->OpenDialog1.filter)) {
+      QVERIFY2(filters.contains(entry), qPrintable(entry));
+    }
+    const int selected = window.dialogs.fileDialogs[0].before.filterIndex;
+    QVERIFY(selected >= 1 && selected <= filters.size());
+    QVERIFY2(filters[selected - 1].contains(QStringLiteral("(*.*)")), qPrintable(filters[selected - 1]));
     QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
     QVERIFY(window.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
     QCOMPARE(window.Tab()->plot->main()->PointCount(CurvePlot::kData), std::size_t{256});

@@ -44,7 +44,8 @@ const analysis::files::InstrumentRecord* CurveSource::Record() const {
 }
 
 std::string SourceLabel(const CurveSource& source) {
-  return source.instrument ? source.file + " #" + std::to_string(source.record) : source.file;
+  const std::string file = Utf8Text(source.file);
+  return source.instrument ? fmt::format(text::kRecordSourceLabel, file, source.record) : file;
 }
 
 std::string NoteOfSource(const CurveSource& source, const std::string& note) {
@@ -66,7 +67,7 @@ std::vector<CurveSource> CommonOptions::Sources(const std::vector<std::string>& 
   for (const std::string& file : files) {
     if (!analysis::files::IsInstrumentFile(file, FirstBytes(file))) {
       if (selection.Given()) throw Exception(fmt::format(text::kRecordNotInstrument, Utf8Text(file)));
-      sources.push_back({file, nullptr, 0});
+      sources.push_back({file, nullptr, 0, nullptr});
       continue;
     }
     // Only the records that may be analysed keep their channels: a large
@@ -75,16 +76,26 @@ std::vector<CurveSource> CommonOptions::Sources(const std::vector<std::string>& 
     read.keepChannels = [&selection](const analysis::files::InstrumentRecord& record) {
       return MaySelect(selection, record);
     };
-    auto instrument = std::make_shared<const analysis::files::InstrumentFile>(
-        analysis::files::ReadInstrumentFile(file, read));
+    std::shared_ptr<const analysis::files::InstrumentFile> instrument;
+    try {
+      instrument = std::make_shared<const analysis::files::InstrumentFile>(
+          analysis::files::ReadInstrumentFile(file, read));
+    } catch (const Exception&) {
+      // As a curve file that cannot be read, it gets its row with the
+      // reason and the other files go on; alone, it is refused here.
+      if (files.size() == 1) throw;
+      sources.push_back({file, nullptr, 0, std::current_exception()});
+      continue;
+    }
     for (std::size_t number : SelectedRecords(selection, instrument->records, file)) {
-      sources.push_back({file, instrument, number});
+      sources.push_back({file, instrument, number, nullptr});
     }
   }
   return sources;
 }
 
 SourcedCurve CommonOptions::ReadCurve(const CurveSource& source) const {
+  if (source.unread) std::rethrow_exception(source.unread);
   SourcedCurve read;
   if (!source.instrument) {
     analysis::CurveReadOptions options;

@@ -44,8 +44,8 @@ using tsc::analysis::ValueErrorText;
 
 HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), reader_(new CurveReader(this)) {
-  openDialog.filter = FromUtf8(text::kFileFilter);
-  openDialog.filterIndex = 2;
+  openDialog.filter = FromUtf8(text::kMeasuredFileFilter);
+  openDialog.filterIndex = text::kMeasuredFileFilterAll;
   openDialog.defaultExt = FromUtf8(text::kDefaultExt);
 
   addFileButton = new QPushButton(FromUtf8(text::kAddFileButton));
