@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "analysis/files/curve_file.h"
@@ -45,6 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
     if (!curve.fromResultFile && (curve.heatingRateKPerMin || curve.currentUnit)) std::abort();
+    // The header's unit: recognised for text files only, and its note, when
+    // there is one, is readable text.
+    if (curve.fromResultFile &&
+        curve.headerTemperatureUnit != tsc::analysis::MeasuredCurve::HeaderUnit::kNone)
+      std::abort();
+    const std::string note = tsc::analysis::TemperatureUnitNote(curve, options);
+    if (!note.empty() && !tsc::text::Utf8Characters(note)) std::abort();
   } catch (const tsc::analysis::CurveFileError& error) {
     const std::string message = error.Message();
     if (message.empty() || !tsc::text::Utf8Characters(message)) std::abort();

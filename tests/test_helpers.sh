@@ -27,6 +27,18 @@ finish() {
   [ "$failed" -eq 0 ]
 }
 
+# json_ok FILE PYTHON-EXPRESSION: the expression, with j the parsed object, is true.
+json_ok() {
+  python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$1" "$2"
+}
+
+# run ARGS...: runs the program $cli; stdout in $work/out, stderr in
+# $work/err, the exit code in $code.
+run() {
+  "$cli" "$@" >"$work/out" 2>"$work/err"
+  code=$?
+}
+
 # poll SECONDS COMMAND...: true as soon as COMMAND is, false after SECONDS.
 # The deadline is generous; it only ends a wait that would never end.
 poll() {

@@ -92,6 +92,13 @@ inline constexpr char kNeedRateForS[] = "頻度因子 s には昇温率が必要
 inline constexpr char kBadNumberField[] = "%s の値「%s」は数値ではありません";
 inline constexpr char kTooManyPeaks[] = "ピークは %s 個までです";
 
+// Opening measured data: curve files and the instruments' files. All files
+// stays the entry first shown (3rd), as a curve file may have any name.
+inline constexpr char kMeasuredFileFilter[] =
+    "測定データ(*.csv *.txt *.bin *.binx *.xsyg *.xlum)|*.csv;*.txt;*.bin;*.binx;*.xsyg;*.xlum|"
+    "テキストファイル(*.txt)|*.txt|全てのファイル(*.*)|*.*";
+inline constexpr int kMeasuredFileFilterAll = 3;
+
 // Export.
 inline constexpr char kCsvFilter[] = "CSVファイル(*.csv)|*.csv|全てのファイル(*.*)|*.*";
 inline constexpr char kPngFilter[] = "PNG画像(*.png)|*.png|全てのファイル(*.*)|*.*";

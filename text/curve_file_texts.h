@@ -15,6 +15,11 @@ inline constexpr char kCurveFileRepeatedTemperature[] = "{} 行目: 温度 '{}' 
 inline constexpr char kCurveFileTooFewPoints[] =
     "データの点が {} 個しかありません（{} 個以上必要です）";
 inline constexpr char kCurveFileTooLarge[] = "ファイルが大きすぎます（{} バイトまで読めます）";
+// The header named the temperature's unit, and the read followed it.
+inline constexpr char kCurveFileCelsiusFromHeader[] =
+    "注意: 見出しが温度の単位を °C としているため、温度を °C として読みました";
+inline constexpr char kCurveFileKelvinFromHeader[] =
+    "注意: 見出しが温度の単位を K としているため、°C の指定によらず温度を K として読みました";
 inline constexpr char kCurveFileCelsiusResultFile[] =
     "計算結果のファイルの温度はケルビンです。摂氏としては読めません";
 inline constexpr char kCurveFileBadHeaderRate[] =

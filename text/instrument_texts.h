@@ -79,12 +79,18 @@ inline constexpr char kRecordNotTl[] =
 inline constexpr char kRecordRegionOfInterest[] =
     "レコード {} は関心領域（ROI）のレコードで、曲線ではありません";
 inline constexpr char kRecordNoChannels[] = "レコード {} には計数が読み込まれていません";
+inline constexpr char kRecordNoRamp[] =
+    "レコード {}: LOW か HIGH が有限の数でないため、チャンネルの温度が決まりません";
+inline constexpr char kRecordPlateauWithoutAnTemp[] =
+    "レコード {}: 温度を保つ段（TOLDELAY {}、TOLON {}、TOLOFF {}）があるのに AN_TEMP が有限の数ではありません";
 inline constexpr char kRecordPlateauChannels[] =
     "レコード {}: TOLDELAY {} + TOLON {} + TOLOFF {} がチャンネル数 {} と合いません";
 inline constexpr char kRecordNotFinite[] =
     "レコード {}: {} 番目のチャンネルの温度か信号が有限の数ではありません";
 inline constexpr char kRecordTemperatureNotPositive[] =
     "レコード {}: {} 番目のチャンネルの温度 {} °C は 0 K 以下です";
+inline constexpr char kRecordTooFewChannels[] =
+    "レコード {}: チャンネルが {} 個しかありません（{} 点以上必要です）";
 inline constexpr char kRecordTooFewPoints[] =
     "レコード {}: 同じ温度の点をまとめ、温度の戻った点を除くと {} 点しか残りません（{} 点以上必要です）";
 

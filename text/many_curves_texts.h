@@ -37,6 +37,9 @@ inline constexpr char kRecordMergedPoints[] =
 // "{}": the points left, the fewest the analysis takes.
 inline constexpr char kRecordTooFewAfterMerge[] =
     "同じ温度の点をまとめると {} 点になり、少なすぎます（{} 点以上必要です）";
+// A record's curve among several (heating-rate, fit --global), as the
+// window names it: the file, then the record.
+inline constexpr char kRecordSourceLabel[] = "{} レコード {}";
 // The same before the note in a one-curve report: the record.
 inline constexpr char kRecordNoteOfRecord[] = "レコード {}: {}";
 

@@ -20,6 +20,7 @@ inline constexpr char kRecordColumnSet[] = "セット";
 inline constexpr char kRecordColumnSample[] = "試料";
 inline constexpr char kRecordColumnPoints[] = "点数";
 inline constexpr char kRecordColumnDose[] = "照射時間 [s]";
+inline constexpr char kRecordColumnRate[] = "昇温速度 [K/s]";
 // A record's curve as the window names it: the file, then the record.
 inline constexpr char kRecordCurveName[] = "%s レコード %s";
 inline constexpr char kRecordHasNoTl[] = "%s には TL のレコードがありません（レコードは %s 個）。";

@@ -23,6 +23,9 @@ struct FileDialogState {
 
 enum class FileDialogKind { kOpen, kSave };
 
+// The answer to "save before this is lost?": 保存 / 破棄 / キャンセル.
+enum class SaveAnswer { kSave, kDiscard, kCancel };
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -51,6 +54,14 @@ class Dialogs {
                                       const QString& prompt, const QStringList& columns,
                                       const std::vector<QStringList>& rows,
                                       const std::vector<bool>& selectable, bool several) = 0;
+  // Asks before unsaved work is lost, with 保存, 破棄 and キャンセル; a
+  // stand-in that does not answer discards, as the window did before it asked.
+  virtual SaveAnswer AskToSave(QWidget* owner, const QString& caption, const QString& text) {
+    (void)owner;
+    (void)caption;
+    (void)text;
+    return SaveAnswer::kDiscard;
+  }
 };
 
 }  // namespace tsc::ui

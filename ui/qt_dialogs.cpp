@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "text/analysis_window_texts.h"
+
 namespace tsc::ui {
 
 namespace {
@@ -43,6 +45,22 @@ QStringList QtNameFilters(const QString& filter) {
                                               : QStringLiteral("%1 (%2)").arg(name, pattern));
   }
   return names;
+}
+
+SaveAnswer QtDialogs::AskToSave(QWidget* owner, const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner);
+  QPushButton* save = box.addButton(QString::fromUtf8(text::kSaveChoice), QMessageBox::AcceptRole);
+  QPushButton* discard =
+      box.addButton(QString::fromUtf8(text::kDiscardChoice), QMessageBox::DestructiveRole);
+  QPushButton* cancel =
+      box.addButton(QString::fromUtf8(text::kCancelChoice), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+  box.exec();
+  if (box.clickedButton() == save) return SaveAnswer::kSave;
+  if (box.clickedButton() == discard) return SaveAnswer::kDiscard;
+  return SaveAnswer::kCancel;
 }
 
 void QtDialogs::MessageBox(QWidget* owner, const QString& caption, const QString& text,

@@ -15,6 +15,7 @@ class QtDialogs : public Dialogs {
   std::vector<int> ChooseRows(QWidget* owner, const QString& caption, const QString& prompt,
                               const QStringList& columns, const std::vector<QStringList>& rows,
                               const std::vector<bool>& selectable, bool several) override;
+  SaveAnswer AskToSave(QWidget* owner, const QString& caption, const QString& text) override;
 };
 
 // "name(*.txt)|*.txt|name(*.*)|*.*" as Qt name filters: the names, whose

@@ -20,6 +20,11 @@ struct MeasuredCurve {
   std::optional<double> heatingRateKPerMin;
   std::optional<UnitRow> currentUnit;  // the signal is a current in this unit
 
+  // The temperature unit the file's header named ("T (°C)", "T [K]"), which
+  // the read followed whatever it was asked; kNone when no header named one.
+  enum class HeaderUnit { kNone, kKelvin, kCelsius };
+  HeaderUnit headerTemperatureUnit = HeaderUnit::kNone;
+
   // The first line whose temperature was below an earlier one (the points
   // were sorted); 0 when the file listed them in ascending order.
   std::size_t firstOutOfOrderLine = 0;

@@ -75,6 +75,10 @@ std::string ValueErrorText(double value, std::optional<double> sigma, char decim
   // The value's own decade, or the error's when the value rounds to nothing.
   // Taken after rounding at the error's place: 9.996e10 ± 1.2e9 is 1.000e+11.
   const bool valueHasDigits = std::fabs(value) >= std::pow(10.0, lastDigit);
+  // A value the error's place would round to 0 keeps two digits of its own:
+  // 0.4876 ± 99 is "0.49 ± 99", never "0 ± 99", which reads as a fitted 0.
+  if (!valueHasDigits && value != 0)
+    return ValueText(value, decimalSeparator, 2) + " ± " + ValueText(error, decimalSeparator, 2);
   const int valueDecade =
       valueHasDigits ? RoundedScientific(value, Decade(value) - lastDigit).decade : errorDecade;
   const int digits = valueDecade - lastDigit + 1;  // significant digits of the value
@@ -104,6 +108,10 @@ std::string ValueErrorText(double value, std::optional<double> sigma, char decim
   if (shownDecade >= -3 && shownDecade < 6)
     return WithSeparator(Fixed(value, std::max(0, -shownLast)) + "(<1)", decimalSeparator);
   return WithSeparator(shown.mantissa + "(<1)" + Exponent(shownDecade), decimalSeparator);
+}
+
+bool Undetermined(double value, std::optional<double> sigma) {
+  return sigma && std::isfinite(value) && !(*sigma < std::fabs(value));
 }
 
 std::string ExactText(double value, char decimalSeparator) {

@@ -16,8 +16,15 @@ namespace tsc::analysis {
 // 5e17 ± 1.2e18 -> "(5 ± 12)e+17". When the rule would show more than six
 // digits (a curve without noise), seven and "(<1)", less than one in the
 // last: 0.80005604852 ± 6.8e-10 -> "0.8000560(<1)".
+// A value that the error's place would round to nothing keeps two digits of
+// its own: 0.4876 ± 99 -> "0.49 ± 99".
 // Without a positive finite error it is ValueText.
 std::string ValueErrorText(double value, std::optional<double> sigma, char decimalSeparator = '.');
+
+// The data do not fix the value: its standard error is at least as large as
+// the value itself (or not finite). 0.4876 ± 99 and 0 ± 0.1 are; 1.2 ± 0.3
+// and a value without an error are not.
+bool Undetermined(double value, std::optional<double> sigma);
 
 // General format with a few significant digits: 1.18234 -> "1.182",
 // 8.013e10 -> "8.013e+10", 0.000123 -> "0.000123"; NaN and infinities -> "-".

@@ -183,6 +183,7 @@ class CurveParser {
     curve.fromResultFile = resultFile_;
     curve.heatingRateKPerMin = heatingRate_;
     curve.currentUnit = unit_;
+    curve.headerTemperatureUnit = headerUnit_;
 
     double highest = 0;
     for (std::size_t i = 0; !options_.timeOrder && i < points_.size(); ++i) {
@@ -261,6 +262,8 @@ class CurveParser {
           return Read(cell).kind != CellKind::kNotNumber;
         })) {
       headerSeen_ = true;
+      // The temperature's header may name its unit; the file knows best.
+      if (!cells.empty()) headerUnit_ = HeaderTemperatureUnit(cells.front());
       return;
     }
     seenData_ = true;
@@ -279,8 +282,10 @@ class CurveParser {
       }
       values[k] = cell.value;
     }
-    const double kelvin =
-        options_.scale == TemperatureScale::kCelsius ? values[0] + kZeroCelsiusK : values[0];
+    const bool celsius = headerUnit_ == MeasuredCurve::HeaderUnit::kNone
+                             ? options_.scale == TemperatureScale::kCelsius
+                             : headerUnit_ == MeasuredCurve::HeaderUnit::kCelsius;
+    const double kelvin = celsius ? values[0] + kZeroCelsiusK : values[0];
     if (!(kelvin > 0)) {
       Refuse(number, text::kCurveFileTemperatureNotPositive, lineText, QuotableText(cells[0]));
     }
@@ -296,10 +301,36 @@ class CurveParser {
   char delimiter_ = 0;
   std::optional<double> heatingRate_;
   std::optional<UnitRow> unit_;
+  MeasuredCurve::HeaderUnit headerUnit_ = MeasuredCurve::HeaderUnit::kNone;
   std::vector<Point> points_;
 };
 
 }  // namespace
+
+MeasuredCurve::HeaderUnit HeaderTemperatureUnit(std::string_view header) {
+  std::string lower;
+  for (char c : header) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  std::string squeezed;  // without blanks: "deg C" is "degc", "( K )" is "(k)"
+  for (char c : lower)
+    if (!IsBlank(c)) squeezed += c;
+  const auto has = [&](std::string_view part) { return squeezed.find(part) != std::string::npos; };
+  const auto endsWith = [&](std::string_view tail) { return squeezed.ends_with(tail); };
+  if (has("°c") || has("\xE2\x84\x83") || has("degc") || has("celsius") || has("(c)") ||
+      has("[c]") || endsWith("/c"))
+    return MeasuredCurve::HeaderUnit::kCelsius;
+  if (has("(k)") || has("[k]") || has("kelvin") || endsWith("/k"))
+    return MeasuredCurve::HeaderUnit::kKelvin;
+  return MeasuredCurve::HeaderUnit::kNone;
+}
+
+std::string TemperatureUnitNote(const MeasuredCurve& curve, const CurveReadOptions& options) {
+  if (curve.headerTemperatureUnit == MeasuredCurve::HeaderUnit::kCelsius)
+    return text::kCurveFileCelsiusFromHeader;
+  if (curve.headerTemperatureUnit == MeasuredCurve::HeaderUnit::kKelvin &&
+      options.scale == TemperatureScale::kCelsius)
+    return text::kCurveFileKelvinFromHeader;
+  return {};
+}
 
 MeasuredCurve ParseCurve(std::string_view bytes, const CurveReadOptions& options) {
   if (bytes.size() > kMaxCurveFileBytes) {

@@ -63,6 +63,16 @@ class CurveFileError : public Exception {
   std::size_t line_;
 };
 
+// The unit a temperature column's header names: "Temperature (°C)",
+// "T [C]", "T/degC", "℃", "Celsius" are °C; "T (K)", "T [K]", "T/K",
+// "Kelvin" are K; anything else (or "Time (s)") names none.
+MeasuredCurve::HeaderUnit HeaderTemperatureUnit(std::string_view header);
+
+// The note for a curve whose header's unit decided how its temperatures were
+// read: always for °C, and for K when the read was asked for °C. Empty
+// otherwise. The window and tsc-cli give it alike.
+std::string TemperatureUnitNote(const MeasuredCurve& curve, const CurveReadOptions& options);
+
 // Throws CurveFileError, or CurveReadCancelled.
 MeasuredCurve ParseCurve(std::string_view bytes, const CurveReadOptions& options = {});
 

@@ -23,7 +23,9 @@ using nlohmann::json;
 
 constexpr const char* kFormat = "tsc-analysis";
 // The names of the models and backgrounds are in their tables
-// (fit/peak_models.h, fit/background_models.h).
+// (fit/peak_models.h, fit/background_models.h); the losses as tsc-cli fit
+// --loss names them.
+constexpr std::array<const char*, 3> kLossNames = {"linear", "huber", "cauchy"};
 
 const json& Member(const json& object, const char* key) {
   static const json kNull;
@@ -72,6 +74,19 @@ std::vector<double> Numbers(const json& value) {
   numbers.reserve(value.size());
   for (const json& v : value) numbers.push_back(Number(v));
   return numbers;
+}
+
+template <std::size_t N>
+int IndexOf(const std::array<const char*, N>& names, const std::string& name, int otherwise) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (name == names[i]) return static_cast<int>(i);
+  return otherwise;
+}
+
+// An enumerator out of range (a cast from elsewhere) is written as the nearest.
+template <std::size_t N>
+const char* NameOf(const std::array<const char*, N>& names, int index) {
+  return names[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(N) - 1))];
 }
 
 // A fitted peak's keys in the file, each with the value it holds.
@@ -241,6 +256,30 @@ SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
                          .value_or(fit::BackgroundKind::kNone);
   saved.invertSign = Flag(Member(document, "invertSign"));
   saved.logIntensity = Flag(Member(document, "logIntensity"));
+  saved.constants = Text(Member(document, "constants"));
+  saved.weighting = Text(Member(document, "weights")) == "poisson" ? fit::Weighting::kPoisson
+                                                                   : fit::Weighting::kNone;
+  saved.loss = static_cast<fit::LossKind>(IndexOf(kLossNames, Text(Member(document, "loss")), 0));
+  // A count beyond what a window offers is taken as the most it offers.
+  saved.starts = std::clamp(Integer(Member(document, "starts")).value_or(1), 1, 50);
+  saved.monteCarloReplicas =
+      std::clamp(Integer(Member(document, "monteCarloReplicas")).value_or(0), 0, 10000);
+  saved.areaMm2 = Text(Member(document, "areaMm2"));
+  // Held parameters: each with a name, a peak from 1 and a finite value;
+  // others are left out (the fit checks the rest against its model).
+  const json& fixed = Member(document, "fixed");
+  if (fixed.is_array()) {
+    for (const json& item : fixed) {
+      if (!item.is_object()) continue;
+      const std::string name = Text(Member(item, "name"));
+      const std::optional<int> peak = Integer(Member(item, "peak"));
+      const json& value = Member(item, "value");
+      if (name.empty() || !peak || *peak < 0 || !value.is_number()) continue;
+      const double v = value.get<double>();
+      if (!std::isfinite(v)) continue;
+      saved.fixedParameters.push_back({name, *peak, v});
+    }
+  }
   saved.peakCount = Integer(Member(document, "peakCount"));
   saved.automaticPeaks = Flag(Member(document, "automaticPeaks"));
   saved.startPeaksK = Numbers(Member(document, "startPeaksK"));
@@ -280,6 +319,18 @@ std::string SavedAnalysisJson(const SavedAnalysis& saved) {
                 {"startPeaksK", NumberArray(saved.startPeaksK)},
                 {"peakColours", saved.peakColours}};
   if (saved.peakCount) document["peakCount"] = *saved.peakCount;
+  if (!saved.constants.empty()) document["constants"] = saved.constants;
+  document["weights"] = saved.weighting == fit::Weighting::kPoisson ? "poisson" : "none";
+  document["loss"] = NameOf(kLossNames, static_cast<int>(saved.loss));
+  document["starts"] = saved.starts;
+  if (!saved.areaMm2.empty()) document["areaMm2"] = saved.areaMm2;
+  if (saved.monteCarloReplicas > 0) document["monteCarloReplicas"] = saved.monteCarloReplicas;
+  if (!saved.fixedParameters.empty()) {
+    json fixed = json::array();
+    for (const fit::FixedParameter& f : saved.fixedParameters)
+      fixed.push_back({{"name", f.name}, {"peak", f.peak}, {"value", f.value}});
+    document["fixed"] = fixed;
+  }
   if (saved.results) {
     json peaks = json::array();
     for (const SavedPeak& savedPeak : saved.results->peaks) {

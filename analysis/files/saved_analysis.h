@@ -61,6 +61,17 @@ struct SavedAnalysis {
   fit::BackgroundKind background = fit::BackgroundKind::kNone;
   bool invertSign = false;
   bool logIntensity = false;
+  // The constants' name (PhysicalConstants::name); empty in a file saved
+  // before the choice: the curve's default then.
+  std::string constants;
+  // As tsc-cli fit --weights, --loss and --starts; absent keys: the defaults.
+  fit::Weighting weighting = fit::Weighting::kNone;
+  fit::LossKind loss = fit::LossKind::kLinear;
+  int starts = 1;
+  int monteCarloReplicas = 0;  // 0: none
+  // The electrode area as typed (mm²), and the parameters held in the fit.
+  std::string areaMm2;
+  std::vector<fit::FixedParameter> fixedParameters;
   std::optional<int> peakCount;  // absent: the window keeps its own
   bool automaticPeaks = false;
   std::vector<double> startPeaksK;

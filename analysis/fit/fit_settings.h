@@ -15,6 +15,7 @@ struct FixedParameter {
   std::string name;
   int peak = 0;
   double value = 0.0;
+  bool operator==(const FixedParameter&) const = default;
 };
 
 enum class Weighting {

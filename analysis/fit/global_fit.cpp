@@ -13,6 +13,7 @@
 #include "analysis/common/message_fill.h"
 #include "analysis/common/tm_order.h"
 #include "text/fit_option_texts.h"
+#include "text/fit_doubt_texts.h"
 #include "text/fit_texts.h"
 
 #include <ceres/ceres.h>
@@ -514,6 +515,19 @@ void AssemblePeaks(const GlobalProblem& state, const std::optional<Eigen::Matrix
       peak.order = state.OrderOf(p);
       if (!state.fixedOrder) peak.orderSigma = SigmaAt(covariance, at + kSharedOrder);
     }
+    // A shared parameter held by its bound: the data asked for more (a
+    // single peak stretched over two gives b = 2.5). b = 1 is first order.
+    const auto onBound = [](double v, double low, double high, bool lowCounts) {
+      const double span = high - low;
+      return (lowCounts && v - low <= 1e-6 * span) || high - v <= 1e-6 * span;
+    };
+    if (onBound(shared[kSharedEnergy], kMinEnergyEv, kMaxEnergyEv, true))
+      peak.atBound.push_back(text::kFitParamEnergy);
+    if (onBound(shared[kSharedLogS], kMinLogS, kMaxLogS, true))
+      peak.atBound.push_back(text::kGlobalParamFrequency);
+    if (!state.fixedOrder && onBound(shared[kSharedOrder], state.peakModel.fourthLow,
+                                     state.peakModel.fourthHigh, state.model != nullptr))
+      peak.atBound.push_back(state.peakModel.parameterNames[3]);
     result.peaks.push_back(peak);
   }
 }
@@ -684,6 +698,10 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
   for (std::size_t p = 0; p < peaks; ++p) firstTm[p] = state.TmAt(p, state.curves.front().rate);
   const std::vector<std::size_t> byTm = OrderByTm(firstTm);
   AssemblePeaks(state, covariance, byTm, result);
+  for (std::size_t i = 0; i < result.peaks.size(); ++i)
+    for (const std::string& name : result.peaks[i].atBound)
+      result.warnings.push_back(fmt::format(
+          text::kGlobalPeakAtBound, i + 1, Num(firstTm[byTm[i]]), name));
   double ssrAll = 0.0;
   Eigen::Index backgroundAt = static_cast<Eigen::Index>(peaks) * state.sharedSize +
                               static_cast<Eigen::Index>(state.curves.size() * peaks);

@@ -56,6 +56,8 @@ struct GlobalPeak {
   std::optional<double> orderSigma;
   // R (OTOR) or α (mixed order), shared like b; empty for the kinetic orders.
   std::optional<double> modelParameter, modelParameterSigma;
+  // Names of the shared parameters that ended on a bound (a warning says so).
+  std::vector<std::string> atBound;
 };
 
 struct GlobalCurvePeak {

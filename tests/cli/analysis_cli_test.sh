@@ -12,17 +12,6 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=../test_helpers.sh
 source "$(dirname "$0")/../test_helpers.sh"
 
-# json_ok FILE PYTHON-EXPRESSION: the expression, with j the parsed object, is true.
-json_ok() {
-  python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$1" "$2"
-}
-
-# run NAME ARGS...: runs tsc-cli; stdout in $work/out, stderr in $work/err, code in $code.
-run() {
-  "$cli" "$@" >"$work/out" 2>"$work/err"
-  code=$?
-}
-
 # ---------------------------------------------------------------------------
 # peak
 
@@ -39,6 +28,29 @@ check "peak --json: keys in order" json_ok "$work/out" \
   'list(j) == ["Tm","Im","T1","T2","tau","delta","omega","mu_g","order","E_tau","E_delta","E_omega","E","s","area","range_K","points"]'
 check "peak --json: values" json_ok "$work/out" \
   'abs(j["Tm"]-490.5)<0.5 and j["T1"]<j["Tm"]<j["T2"] and abs(j["omega"]-(j["T2"]-j["T1"]))<1e-9 and j["order"]=="first" and all(abs(j[k]/1.182-1)<0.02 for k in ("E_tau","E_delta","E_omega")) and 1e10<j["s"]<1e12'
+
+# A header that names °C: read as °C with a note, whatever --celsius says;
+# one that names K wins over --celsius, with a note too.
+python3 - "$ref1" "$work/celsius.csv" "$work/kelvin.csv" <<'PY'
+import sys
+rows = [l for l in open(sys.argv[1]) if l[:1].isdigit()]
+with open(sys.argv[2], "w") as f:
+    f.write("Temperature (\u00b0C),I\n")
+    for l in rows:
+        t, i = l.strip().split(",")
+        f.write("%.2f,%s\n" % (float(t) - 273.15, i))
+with open(sys.argv[3], "w") as f:
+    f.write("T [K],I\n" + "".join(rows))
+PY
+run peak "$work/celsius.csv" --json
+check "peak, header in °C: exit 0" test "$code" -eq 0
+check "peak, header in °C: Tm in kelvin near 490.5 K" json_ok "$work/out" 'abs(j["Tm"]-490.5)<0.5'
+check "peak, header in °C: the note among the warnings" grep -q "見出しが温度の単位を °C としているため" "$work/out"
+run peak "$work/kelvin.csv" --json --celsius
+check "peak, header in K with --celsius: Tm near 490.5 K" json_ok "$work/out" 'abs(j["Tm"]-490.5)<0.5'
+check "peak, header in K with --celsius: the note among the warnings" grep -q "°C の指定によらず温度を K として読みました" "$work/out"
+run peak "$work/kelvin.csv"
+check "peak, header in K: nothing on stderr" test ! -s "$work/err"
 
 # --range picks one peak of a multi-peak curve: Tm within the range.
 run peak "$examples/glocanin/Refglow005.csv" --range 490:540 --background --json

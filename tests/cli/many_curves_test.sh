@@ -14,14 +14,6 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=../test_helpers.sh
 source "$(dirname "$0")/../test_helpers.sh"
 
-json_ok() {
-  python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$1" "$2"
-}
-run() {
-  "$cli" "$@" >"$work/out" 2>"$work/err"
-  code=$?
-}
-
 # ---------------------------------------------------------------------------
 # records
 
@@ -56,6 +48,20 @@ sys.exit(0 if a["Tm"] == b["Tm"] and a["s"] == b["s"] else 1)' "$work/peak_csv.j
 run peak "$sar" --record 1 --json --beta 1K/s
 check "peak --beta overrides the file's rate" json_ok "$work/out" \
   "j['s'] != json.load(open('$work/peak_csv.json'))['s']"
+# In °C a channel of the file reads as the file gives it (0 + 450·1/250 =
+# 1.8 °C), not with the digits left by K − 273.15, and still reads back to
+# the same curve.
+run records "$sar" --record 1 --celsius
+check "records --record --celsius: the file's °C" bash -c \
+  "sed -n '1p;2p;3p' '$work/out' | tr '\n' ' ' | grep -qx 'T \[C\],signal 1.8,10 3.6,13 '"
+cp "$work/out" "$work/record1_celsius.csv"
+run peak "$work/record1_celsius.csv" --celsius --json --beta 5K/s
+check "peak of the °C listing agrees with the record's" python3 -c '
+import json,sys; a=json.load(open(sys.argv[1])); b=json.load(open(sys.argv[2]))
+sys.exit(0 if a["Tm"] == b["Tm"] and a["s"] == b["s"] else 1)' "$work/peak_csv.json" "$work/out"
+run records "$sar" --record 1 --celsius --json
+check "records --record --celsius --json: the file's °C" json_ok "$work/out" \
+  'j["T_C"][:3] == [1.8, 3.6, 5.4] and j["T_C"][-1] == 450'
 run records "$sar" --record 3,4
 check "records --record with a list: exit 2" test "$code" -eq 2
 
@@ -120,6 +126,19 @@ check "a failed curve: exit 0" test "$code" -eq 0
 check "a failed curve: its row says why, the next is analysed" json_ok "$work/out" \
   'len(j) == 2 and "開けません" in j[0]["error"] and "result" not in j[0] and "E" in j[1]["result"]'
 
+# An instrument file that cannot be read is such a curve too: its row says
+# why, the other files go on; alone it is refused.
+head -c 5000 "$sar" >"$work/cut.binx"
+run peak "$sar" "$work/cut.binx" "$work/record1.csv" --record 1 --json
+check "--record 1 with a cut file among others: exit 1 (a CSV with --record)" test "$code" -eq 1
+run peak "$sar" "$work/cut.binx" "$mixed" --record 1 --json
+check "a cut instrument file among others: exit 0" test "$code" -eq 0
+check "a cut instrument file among others: its row says why, the next is analysed" json_ok "$work/out" \
+  'len(j) == 3 and "Tm" in j[0]["result"] and "レコード 4（4521 バイト目）" in j[1]["error"] and j[1]["record"] is None and "Tm" in j[2]["result"]'
+run peak "$work/cut.binx" --record 1
+check "a cut instrument file alone: exit 1" test "$code" -eq 1
+check "a cut instrument file alone: the reader's message" grep -q "cut.binx: レコード 4（4521 バイト目）" "$work/err"
+
 # The same bytes for any number of threads, table and CSV alike.
 "$cli" fit "$sar" --record tl --peaks 2 --jobs 1 --table "$work/t1.csv" >"$work/fit1.txt" 2>"$work/err1"
 code1=$?
@@ -133,6 +152,28 @@ check "fit --record tl: CSV rows in record order" python3 -c '
 import csv,sys; rows=list(csv.DictReader(open(sys.argv[1])))
 sys.exit(0 if [int(r["record"]) for r in rows] == list(range(1, 29)) and all(r["status"] or r["error"] for r in rows) else 1)' "$work/t1.csv"
 check "fit --record tl: no progress line off a terminal" test ! -s "$work/err1"
+# On a terminal the progress line is redrawn at most once a percent: 224
+# curves give at most 101 redraws, the last one "224 / 224".
+for _ in 1 2 3 4 5 6 7 8; do cat "$sar"; done >"$work/sar224.binx"
+check "progress on a terminal: at most once a percent, up to the last curve" python3 -c '
+import os, pty, sys
+pid, fd = pty.fork()
+if pid == 0:
+    os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
+    os.execv(sys.argv[1], [sys.argv[1], "peak", sys.argv[2], "--record", "tl", "--jobs", "2"])
+out = b""
+while True:
+    try:
+        chunk = os.read(fd, 65536)
+    except OSError:
+        break
+    if not chunk:
+        break
+    out += chunk
+os.waitpid(pid, 0)
+lines = out.decode("utf-8").split("\r")
+shown = [l for l in lines if l.startswith("曲線 ")]
+sys.exit(0 if 0 < len(shown) <= 101 and shown[-1].startswith("曲線 224 / 224 ") else 1)' "$cli" "$work/sar224.binx"
 "$cli" fit "$sar" --record tl --peaks 2 --jobs 1 --json >"$work/fit1.json"
 "$cli" fit "$sar" --record tl --peaks 2 --jobs 8 --json >"$work/fit8.json"
 check "fit --record tl --json: the same bytes" cmp -s "$work/fit1.json" "$work/fit8.json"
@@ -141,5 +182,22 @@ run fit "$sar" --record 1,2 --components "$work/c.csv"
 check "--components with several curves: exit 2" test "$code" -eq 2
 run fit "$sar" --record 1,2 --table "$sar"
 check "--table onto an input: exit 1" test "$code" -eq 1
+
+# heating-rate and fit --global name a record's curve as the window does,
+# "FILE レコード N", in UTF-8 whatever bytes the file's name holds.
+latin1="$work/$(printf 'caf\xe9').binx"
+cp "$sar" "$latin1"
+run heating-rate "$latin1" --record 1-4
+check "heating-rate over records: exit 1" test "$code" -eq 1
+check "heating-rate over records: the failed record named" \
+  grep -q "caf.\{1,3\}\.binx レコード 2: " "$work/err"
+check "heating-rate over records: a UTF-8 message" python3 -c '
+import sys; open(sys.argv[1], "rb").read().decode("utf-8")' "$work/err"
+run fit "$latin1" --record 1-3 --global --peaks 1 --beta 1K/s,2K/s,3K/s
+check "fit --global over records: exit 0" test "$code" -eq 0
+check "fit --global over records: a row a record, named" bash -c \
+  "test \$(grep -c 'caf.\{1,3\}\.binx レコード [1-3]  ' '$work/out') -eq 3"
+check "fit --global over records: UTF-8" python3 -c '
+import sys; open(sys.argv[1], "rb").read().decode("utf-8")' "$work/out"
 
 finish

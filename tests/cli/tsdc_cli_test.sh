@@ -9,14 +9,6 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=../test_helpers.sh
 source "$(dirname "$0")/../test_helpers.sh"
 
-json_ok() {
-  python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); sys.exit(0 if eval(sys.argv[2]) else 1)' "$1" "$2"
-}
-run() {
-  "$cli" "$@" >"$work/out" 2>"$work/err"
-  code=$?
-}
-
 # ---------------------------------------------------------------------------
 # One Debye peak: E = 1.2 eV, tau0 = 1e-15 s, Q0 = 1 nC, 2 K/min.
 "$cli" model --dipole 1.2,1e-15,1e-9 --t0 250 --te 420 --interval 0.5 --unit nA --tp 300 \
@@ -164,10 +156,10 @@ run tsdc "$work/one.txt" --range 380:420
 check "tsdc range where Q is not positive: exit 1" test "$code" -eq 1
 check "tsdc range where Q is not positive: message" grep -q '正ではありません' "$work/err"
 run tsdc "$work/s1.txt" "$work/s2.txt" --tp 300
-check "tsdc --tp count: exit 1" test "$code" -eq 1
+check "tsdc --tp count: exit 2" test "$code" -eq 2
 check "tsdc --tp count: message" grep -q 'ファイルは 2 個です' "$work/err"
 run tsdc "$work/one.txt" --field 1e6
-check "tsdc --field without --area: exit 1" test "$code" -eq 1
+check "tsdc --field without --area: exit 2" test "$code" -eq 2
 check "tsdc --field without --area: message" grep -q '電極面積が必要です' "$work/err"
 run tsdc "$work/one.txt" --voltage 100
 check "tsdc --voltage without --thickness: exit 2" test "$code" -eq 2
@@ -179,10 +171,10 @@ run tsdc "$work/one.txt" --area -1
 check "tsdc --area -1: exit 2 (a bad option value)" test "$code" -eq 2
 check "tsdc --area -1: message" grep -q '正の数でなければなりません' "$work/err"
 run model --dipole 1.2,1e-15
-check "model --dipole of two numbers: exit 1" test "$code" -eq 1
+check "model --dipole of two numbers: exit 2" test "$code" -eq 2
 check "model --dipole of two numbers: message" grep -q "緩和 '1.2,1e-15' が読めません" "$work/err"
 run model --dipole 1.2,-1e-15,1e-9
-check "model --dipole negative tau0: exit 1" test "$code" -eq 1
+check "model --dipole negative tau0: exit 2" test "$code" -eq 2
 run model --dipole 1.2,1e-15,1e-9 --trap 0.8,1e8,1e12
 check "model --dipole with --trap: exit 2" test "$code" -eq 2
 

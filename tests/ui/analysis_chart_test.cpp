@@ -30,14 +30,11 @@
 
 using tsc::ui::analysis::CurvePlot;
 using tsc::ui::analysis::PeakColour;
-using tsc::ui::analysis::PeakTable;
 using tsc::ui::plot::Axis;
 using tsc::ui::plot::TickWatch;
 using tsc::ui::testing::AnalysisWindowFixture;
-using tsc::ui::testing::Glocanin;
-
 using tsc::ui::testing::FakeFitOfStarts;
-using tsc::ui::testing::U;
+using tsc::ui::testing::Glocanin;
 
 class AnalysisChartTest : public QObject {
   Q_OBJECT

@@ -29,14 +29,9 @@
 #include "analysis/common/value_text.h"
 
 using tsc::ui::analysis::CurvePlot;
-using tsc::ui::analysis::PeakColour;
 using tsc::ui::analysis::PeakTable;
-using tsc::ui::plot::Axis;
-using tsc::ui::plot::TickWatch;
 using tsc::ui::testing::AnalysisWindowFixture;
 using tsc::ui::testing::Glocanin;
-
-using tsc::ui::testing::FakeFitOfStarts;
 using tsc::ui::testing::U;
 
 class AnalysisFitRunsTest : public QObject {
@@ -45,8 +40,9 @@ class AnalysisFitRunsTest : public QObject {
  private slots:
   void initTestCase() { tsc::ui::SetUpApplicationLook(); }
 
-  // Initial rise: the same data give the same answer before and after a
-  // fit; the points used are marked; a typed range is obeyed.
+  // Initial rise: before a fit, the measured points (the range typed obeyed);
+  // after one, the fitted peak as the data show it, as tsc-cli fit
+  // --initial-rise takes it; the points used are marked.
   void initialRiseKeepsItsAnswerAndShowsItsPoints() {
     AnalysisWindowFixture window;
     window.OpenThroughMenu(Glocanin("Refglow001.csv"));
@@ -54,19 +50,11 @@ class AnalysisFitRunsTest : public QObject {
     window.Tab()->AddPeak(490);
     window.Tab()->initialRiseButton->click();
     const QString before = window.Tab()->resultPanel->toPlainText();
+    QVERIFY2(before.contains(U("初期上昇法（測定データ）")), qPrintable(before));
     QVERIFY2(before.contains(U("±")), qPrintable(before));
     const std::size_t used = window.Tab()->plot->main()->PointCount(CurvePlot::kUsedPoints);
     QVERIFY(used >= 4);
     QVERIFY2(before.contains(QStringLiteral("%1 ").arg(used)), qPrintable(before));
-    window.Tab()->orderChoice->setCurrentIndex(0);
-    QVERIFY(window.FitAndWait());
-    QVERIFY(window.Tab()->CurrentFit());
-    window.Tab()->initialRiseButton->click();
-    const QString after = window.Tab()->resultPanel->toPlainText();
-    const auto riseLines = [](const QString& panel) {
-      return panel.mid(panel.indexOf(U("初期上昇法")));
-    };
-    QCOMPARE(riseLines(after), riseLines(before));
     window.Tab()->riseLowEdit->setText(QStringLiteral("400"));
     window.Tab()->riseHighEdit->setText(QStringLiteral("440"));
     window.Tab()->initialRiseButton->click();
@@ -76,6 +64,15 @@ class AnalysisFitRunsTest : public QObject {
     QCOMPARE(window.Tab()->plot->main()->PointCount(CurvePlot::kUsedPoints), inRange);
     QVERIFY2(window.Tab()->resultPanel->toPlainText().contains(QStringLiteral("%1 ").arg(inRange)),
              qPrintable(window.Tab()->resultPanel->toPlainText()));
+    window.Tab()->riseLowEdit->clear();
+    window.Tab()->riseHighEdit->clear();
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.Tab()->CurrentFit());
+    window.Tab()->initialRiseButton->click();
+    const QString after = window.Tab()->resultPanel->toPlainText();
+    QVERIFY2(after.contains(U("初期上昇法（ピーク 1）")), qPrintable(after));
+    QVERIFY2(after.contains(U("±")), qPrintable(after));
   }
 
   // s follows the rate at once; without a rate it is "-" and the window
@@ -196,7 +193,7 @@ class AnalysisFitRunsTest : public QObject {
     window.Tab()->rangeHighEdit->setText(QStringLiteral("700"));
     window.Tab()->fitButton->click();
     QCOMPARE(window.dialogs.boxes.size(), 2);
-    QVERIFY2(window.dialogs.boxes[1].text.contains(U("範囲 600 – 700 K に入るデータ点が足りません")),
+    QVERIFY2(window.dialogs.boxes[1].text.contains(U("データ点がありません")),
              qPrintable(window.dialogs.boxes[1].text));
     window.Tab()->rangeLowEdit->setText(QStringLiteral("300"));
     window.Tab()->rangeHighEdit->setText(QStringLiteral("400"));

@@ -19,7 +19,6 @@
 
 #include "analysis/files/curve_file.h"
 #include "analysis/fit/fit_curve.h"
-#include "analysis_fake_fit.h"
 #include "analysis_fixture.h"
 #include "text/cp932.h"
 #include "ui/analysis/heating_rate/heating_rate_tab.h"
@@ -28,16 +27,9 @@
 #include "ui/plot/tick_watch.h"
 #include "analysis/common/value_text.h"
 
-using tsc::ui::analysis::CurvePlot;
-using tsc::ui::analysis::PeakColour;
 using tsc::ui::analysis::PeakTable;
-using tsc::ui::plot::Axis;
-using tsc::ui::plot::TickWatch;
 using tsc::ui::testing::AnalysisWindowFixture;
 using tsc::ui::testing::Glocanin;
-
-using tsc::ui::testing::FakeFitOfStarts;
-using tsc::ui::testing::U;
 
 class AnalysisLayoutTest : public QObject {
   Q_OBJECT

@@ -28,15 +28,9 @@
 #include "ui/plot/tick_watch.h"
 #include "analysis/common/value_text.h"
 
-using tsc::ui::analysis::CurvePlot;
-using tsc::ui::analysis::PeakColour;
 using tsc::ui::analysis::PeakTable;
-using tsc::ui::plot::Axis;
-using tsc::ui::plot::TickWatch;
 using tsc::ui::testing::AnalysisWindowFixture;
 using tsc::ui::testing::Glocanin;
-
-using tsc::ui::testing::FakeFitOfStarts;
 using tsc::ui::testing::U;
 
 class AnalysisMarkerSearchTest : public QObject {
@@ -79,8 +73,9 @@ class AnalysisMarkerSearchTest : public QObject {
     QCOMPARE(window.Tab()->startPeaks(), std::vector<double>{450.0});
   }
 
-  // The peak count says how many peaks F4 places at most (自動: all it
-  // sees) and says so when it finds fewer; the library's finder is faked.
+  // The peak count says how many peaks F4 places at most and says so when
+  // it finds fewer; the library's finder is faked. 自動 places the count
+  // the automatic fit chooses (five here), not all the finder sees.
   void searchPlacesUpToTheCount_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<std::vector<double>>("placed");
@@ -89,8 +84,8 @@ class AnalysisMarkerSearchTest : public QObject {
                                       << U("ピークを 3 個検出しました（ピーク数 5 より少数）");
     QTest::newRow("more than asked") << 2 << std::vector<double>{420, 450}
                                      << U("ピークを 2 個検出しました");
-    QTest::newRow("automatic") << 0 << std::vector<double>{420, 450, 480}
-                               << U("ピークを 3 個検出しました");
+    QTest::newRow("automatic") << 0 << std::vector<double>{}
+                               << U("ピークを 5 個置きました（BIC で選んだ数");
   }
 
   void searchPlacesUpToTheCount() {
@@ -105,7 +100,10 @@ class AnalysisMarkerSearchTest : public QObject {
     });
     window.Tab()->peakCountSpin->setValue(count);
     QVERIFY(window.FindPeaksAndWait());
-    QCOMPARE(window.Tab()->startPeaks(), placed);
+    if (count > 0)
+      QCOMPARE(window.Tab()->startPeaks(), placed);
+    else
+      QCOMPARE(window.Tab()->startPeaks().size(), std::size_t{5});
     QVERIFY2(window.Tab()->statusLabel->text().startsWith(status),
              qPrintable(window.Tab()->statusLabel->text()));
     if (count == 0) QCOMPARE(window.Tab()->peakCountSpin->text(), U("自動"));

@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <cstring>
 #include <QtTest>
 
 #include "analysis_fixture.h"
 #include "ui/analysis/heating_rate/heating_rate_tab.h"
+#include "ui/qt_dialogs.h"
 
 using tsc::ui::analysis::HeatingRateTab;
 using tsc::ui::testing::AnalysisWindowFixture;
@@ -71,6 +74,36 @@ class AnalysisRecordsTest : public QObject {
     QVERIFY2(window.dialogs.boxes.isEmpty(), qPrintable(Boxes(window)));
   }
 
+  // Both dialogs that open measured data offer one entry, other than "all
+  // files", that lists every file they read, whatever the name's case.
+  void openDialogsListMeasuredFiles_data() {
+    QTest::addColumn<bool>("heatingRateTab");
+    QTest::newRow("解析 > 測定データを開いて解析") << false;
+    QTest::newRow("昇温速度法 > ファイルを追加") << true;
+  }
+  void openDialogsListMeasuredFiles() {
+    QFETCH(bool, heatingRateTab);
+    AnalysisWindowFixture window;
+    window.dialogs.answers.push_back(QString());  // cancelled
+    if (heatingRateTab) {
+      window.Analysis()->heatingRate->addFileButton->click();
+    } else {
+      window.menu->analyseFileAction->trigger();
+    }
+    QCOMPARE(window.dialogs.fileDialogs.size(), 1);
+    const QStringList names = {U("seq.bin"), U("SEQ.BINX"), U("a.binx"), U("lexsyg.xsyg"),
+                               U("run.xlum"), U("glow.csv"), U("glow.txt")};
+    bool listed = false;
+    for (const QString& entry : tsc::ui::QtNameFilters(window.dialogs.fileDialogs[0].before.filter)) {
+      const QString patterns = entry.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+      if (patterns.split(QLatin1Char(' ')).contains(QStringLiteral("*.*"))) continue;
+      listed = listed || std::all_of(names.begin(), names.end(), [&](const QString& name) {
+        return QDir::match(patterns, name);
+      });
+    }
+    QVERIFY2(listed, qPrintable(window.dialogs.fileDialogs[0].before.filter));
+  }
+
   // A saved analysis names the record: reopened, it is the same curve
   // without asking again.
   void savedAnalysisKeepsTheRecord() {
@@ -106,6 +139,11 @@ class AnalysisRecordsTest : public QObject {
     QCOMPARE(std::count(choice.selectable.begin(), choice.selectable.end(), true), 30);
     QCOMPARE(choice.rows[oslRow][1], QStringLiteral("OSL"));
     QVERIFY(!choice.selectable[oslRow]);
+    // An OSL record's RATE is no heating rate: its cell stays empty.
+    const int rate = static_cast<int>(choice.columns.indexOf(U("昇温速度 [K/s]")));
+    QVERIFY(rate >= 0);
+    QCOMPARE(choice.rows[0][rate], QStringLiteral("5"));
+    QVERIFY(choice.rows[oslRow][rate].isEmpty());
     QCOMPARE(window.Tab()->curveLabel->text(), before);
   }
 
@@ -155,6 +193,43 @@ class AnalysisRecordsTest : public QObject {
     QCOMPARE(tab->curveTable->rowCount(), 3);
     QCOMPARE(tab->curveTable->item(2, HeatingRateTab::kFile)->text(),
              U("TL_SAR_v06.binx レコード 3"));
+  }
+
+  // Records of one file at different rates: the list shows each TL
+  // record's rate as the file gives it (RATE, K/s), and the tab takes them.
+  void recordListShowsHeatingRates() {
+    QFile source(Instrument("TL_SAR_v08.binx"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    constexpr int kRecordBytes = 1507, kRateAt = 15 + 323;  // v8: 507 + 4 · 250; b + 323
+    const float rates[] = {2.0f, 5.0f, 10.0f};
+    for (int r = 0; r < 3; ++r) {
+      std::memcpy(bytes.data() + r * kRecordBytes + kRateAt, &rates[r], sizeof(float));
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("rates.binx"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
+
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
+    window.dialogs.rowAnswers.push_back({0, 1, 2});
+    tab->AddFiles({path});
+    QVERIFY(window.WaitForRead());
+    QVERIFY2(window.dialogs.boxes.isEmpty(), qPrintable(Boxes(window)));
+    QCOMPARE(window.dialogs.rowChoices.size(), 1);
+    const auto& choice = window.dialogs.rowChoices.front();
+    const int column = static_cast<int>(choice.columns.indexOf(U("昇温速度 [K/s]")));
+    QVERIFY2(column >= 0, qPrintable(choice.columns.join(QLatin1Char(' '))));
+    const QStringList shown = {U("2"), U("5"), U("10")};
+    const QStringList taken = {U("120"), U("300"), U("600")};  // K/min
+    QCOMPARE(tab->curveTable->rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+      QCOMPARE(choice.rows[static_cast<std::size_t>(r)][column], shown[r]);
+      QCOMPARE(tab->curveTable->item(r, HeatingRateTab::kRate)->text(), taken[r]);
+    }
   }
 };
 

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "analysis_fixture.h"
+#include "ui/qt_dialogs.h"
 #include "analysis_model_curves.h"
 #include "ui/analysis/deconvolution/peak_table.h"
 
@@ -53,10 +54,15 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(window.menu);
     window.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QVERIFY(window.dialogs.boxes.isEmpty());
-    // The same filters as Open, "all files" selected at first.
+    // Open's filters and the instruments' files, "all files" selected at first.
     QCOMPARE(window.dialogs.fileDialogs.size(), 1);
-    QCOMPARE(window.dialogs.fileDialogs[0].before.filter, window.form->OpenDialog1.filter);
-    QCOMPARE(window.dialogs.fileDialogs[0].before.filterIndex, 2);
+    const QStringList filters = tsc::ui::QtNameFilters(window.dialogs.fileDialogs[0].before.filter);
+    for (const QString& entry : tsc::ui::QtNameFilters(window.form->OpenDialog1.filter)) {
+      QVERIFY2(filters.contains(entry), qPrintable(entry));
+    }
+    const int selected = window.dialogs.fileDialogs[0].before.filterIndex;
+    QVERIFY(selected >= 1 && selected <= filters.size());
+    QVERIFY2(filters[selected - 1].contains(QStringLiteral("(*.*)")), qPrintable(filters[selected - 1]));
     QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
     QVERIFY(window.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
     QCOMPARE(window.Tab()->plot->main()->PointCount(CurvePlot::kData), std::size_t{256});
@@ -241,7 +247,10 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(window.FitAndWait());
     QVERIFY2(window.Tab()->CurrentFit(), qPrintable(window.Tab()->resultPanel->toPlainText()));
     const auto peak = window.Tab()->CurrentFit()->peaks.at(0);
-    QVERIFY2(std::abs(peak.energyEv - 0.8) < 0.008, qPrintable(QString::number(peak.energyEv)));
+    // With the calculator's own constants, chosen for its curve, the E it
+    // was made with comes back to its noise-free digits (CODATA: 0.8000561).
+    QCOMPARE(window.Tab()->constantsChoice->currentIndex(), 1);
+    QVERIFY2(std::abs(peak.energyEv - 0.8) < 1e-5, qPrintable(QString::number(peak.energyEv, 'g', 9)));
     // With the rate known, s is in the table: the run's 1e8 1/s.
     QVERIFY(peak.frequencyPerS);
     QVERIFY(std::abs(std::log10(*peak.frequencyPerS) - 8) < 0.1);

@@ -84,7 +84,18 @@ class FakeDialogs : public Dialogs {
     bool several;
   };
 
+  // Each question takes the next answer; with none left it discards.
+  SaveAnswer AskToSave(QWidget* owner, const QString& caption, const QString& text) override {
+    questions.append({owner, caption, text, BoxIcon::kNone});
+    if (saveAnswers.empty()) return SaveAnswer::kDiscard;
+    const SaveAnswer answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+  }
+
   QList<RecordedBox> boxes;
+  QList<RecordedBox> questions;
+  std::deque<SaveAnswer> saveAnswers;
   QList<RecordedFileDialog> fileDialogs;
   std::deque<QString> answers;
   std::deque<int> filterIndexes;

@@ -14,6 +14,8 @@
 #include "text/many_curves_texts.h"
 #include "tools/cli/result_report.h"
 
+#include <iostream>
+
 namespace tsc::cli {
 namespace {
 
@@ -42,7 +44,8 @@ const analysis::files::InstrumentRecord* CurveSource::Record() const {
 }
 
 std::string SourceLabel(const CurveSource& source) {
-  return source.instrument ? source.file + " #" + std::to_string(source.record) : source.file;
+  const std::string file = Utf8Text(source.file);
+  return source.instrument ? fmt::format(text::kRecordSourceLabel, file, source.record) : file;
 }
 
 std::string NoteOfSource(const CurveSource& source, const std::string& note) {
@@ -64,7 +67,7 @@ std::vector<CurveSource> CommonOptions::Sources(const std::vector<std::string>& 
   for (const std::string& file : files) {
     if (!analysis::files::IsInstrumentFile(file, FirstBytes(file))) {
       if (selection.Given()) throw Exception(fmt::format(text::kRecordNotInstrument, Utf8Text(file)));
-      sources.push_back({file, nullptr, 0});
+      sources.push_back({file, nullptr, 0, nullptr});
       continue;
     }
     // Only the records that may be analysed keep their channels: a large
@@ -73,16 +76,26 @@ std::vector<CurveSource> CommonOptions::Sources(const std::vector<std::string>& 
     read.keepChannels = [&selection](const analysis::files::InstrumentRecord& record) {
       return MaySelect(selection, record);
     };
-    auto instrument = std::make_shared<const analysis::files::InstrumentFile>(
-        analysis::files::ReadInstrumentFile(file, read));
+    std::shared_ptr<const analysis::files::InstrumentFile> instrument;
+    try {
+      instrument = std::make_shared<const analysis::files::InstrumentFile>(
+          analysis::files::ReadInstrumentFile(file, read));
+    } catch (const Exception&) {
+      // As a curve file that cannot be read, it gets its row with the
+      // reason and the other files go on; alone, it is refused here.
+      if (files.size() == 1) throw;
+      sources.push_back({file, nullptr, 0, std::current_exception()});
+      continue;
+    }
     for (std::size_t number : SelectedRecords(selection, instrument->records, file)) {
-      sources.push_back({file, instrument, number});
+      sources.push_back({file, instrument, number, nullptr});
     }
   }
   return sources;
 }
 
 SourcedCurve CommonOptions::ReadCurve(const CurveSource& source) const {
+  if (source.unread) std::rethrow_exception(source.unread);
   SourcedCurve read;
   if (!source.instrument) {
     analysis::CurveReadOptions options;
@@ -90,6 +103,10 @@ SourcedCurve CommonOptions::ReadCurve(const CurveSource& source) const {
         celsius ? analysis::TemperatureScale::kCelsius : analysis::TemperatureScale::kKelvin;
     options.timeOrder = mergeRepeated;
     read.curve = analysis::ReadCurveFile(source.file, options);
+    // The header's unit decided the temperatures: the user is told, as the
+    // window tells its user.
+    if (const std::string note = analysis::TemperatureUnitNote(read.curve, options); !note.empty())
+      read.notes.push_back(note);
     if (mergeRepeated) {
       std::size_t merged = 0, dropped = 0;
       read.curve = analysis::MergeRepeatedTemperatures(read.curve, &merged, &dropped);
@@ -133,7 +150,8 @@ void AddOutputOptions(CLI::App& command, CommonOptions& options) {
 
 void AddCurveOptions(CLI::App& command, CommonOptions& options) {
   command.add_flag("--celsius", options.celsius,
-                   "Temperatures in the files (and any --range) are in degrees Celsius");
+                   "Temperatures in the files (and any --range) are in degrees Celsius; a file whose "
+                   "header names its unit (T (C), T [K]) is read as it says, with a note");
   command
       .add_option("--jobs", options.jobs,
                   "Threads for independent work (default: the cores); the output is the same\n"

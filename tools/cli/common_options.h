@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,13 +24,16 @@ struct CurveSource {
   std::string file;
   std::shared_ptr<const analysis::files::InstrumentFile> instrument;  // null: a curve file
   std::size_t record = 0;  // 1-based, with `instrument`
+  // Set when the file could not be read as an instrument file: reading the
+  // curve throws it again, so that among several files its row says why.
+  std::exception_ptr unread;
 
   // The record, or null for a curve file.
   const analysis::files::InstrumentRecord* Record() const;
 };
 
-// The file's name, and " #N" after it for a record: how tables name the
-// curve.
+// The file's name in UTF-8, and " レコード N" after it for a record: how
+// tables and messages name the curve (as the window does).
 std::string SourceLabel(const CurveSource& source);
 
 // A note of the reading as a one-curve report says it: "レコード N: ..." for a
@@ -60,9 +64,11 @@ struct CommonOptions {
 
   // The curves `files` hold, in order: a curve file gives one, an
   // instrument file the records --record selects (without it, its only TL
-  // record). Throws tsc::Exception for a file that cannot be read as an
-  // instrument file, --record with a curve file, and the refusals of
-  // SelectedRecords (a file of several TL records without --record).
+  // record). Throws tsc::Exception for --record with a curve file, the
+  // refusals of SelectedRecords (a file of several TL records without
+  // --record) and, when it is the only file, one that cannot be read as an
+  // instrument file; among several, such a file is a source of its own that
+  // ReadCurve refuses.
   std::vector<CurveSource> Sources(const std::vector<std::string>& files) const;
 
   // Reads the curve in the scale --celsius chose (a curve file) or in

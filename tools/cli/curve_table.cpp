@@ -217,6 +217,9 @@ class Progress {
     if (!shown_) return;
     const std::lock_guard<std::mutex> lock(mutex_);
     ++done_;
+    // Redrawn once a percent and at the end: 10 000 quick curves drew it
+    // 10 000 times (1.4 MB to the terminal, twice the run's time).
+    if (done_ != total_ && done_ * 100 / total_ == (done_ - 1) * 100 / total_) return;
     std::fputs(fmt::format(text::kManyCurvesProgress, done_, total_).c_str(), stderr);
     std::fflush(stderr);
   }

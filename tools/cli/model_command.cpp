@@ -275,14 +275,14 @@ std::string RunModel(const ModelCommandOptions& options) {
 std::array<double, 3> ThreeNumbers(const std::string& text) {
   const std::vector<std::string_view> parts = SplitAt(text, ',');
   if (parts.size() != 3) {
-    throw Exception(fmt::format(text::kCliBadDipole, analysis::QuotableText(text)));
+    throw OptionValueError(fmt::format(text::kCliBadDipole, analysis::QuotableText(text)));
   }
   std::array<double, 3> values{};
   for (std::size_t i = 0; i < 3; ++i) {
     try {
       values[i] = FiniteNumber("--dipole", std::string(parts[i]));
     } catch (const Exception&) {
-      throw Exception(fmt::format(text::kCliBadDipole, analysis::QuotableText(text)));
+      throw OptionValueError(fmt::format(text::kCliBadDipole, analysis::QuotableText(text)));
     }
   }
   return values;
@@ -303,7 +303,7 @@ std::string RunDipoleModel(const ModelCommandOptions& options) {
     relaxations.push_back({tsdc::RelaxationLaw::kEyring, v[0], 0, v[1], v[2]});
   }
   for (const auto& r : relaxations) {
-    if (auto message = tsdc::CheckRelaxation(r)) throw Exception(*message);
+    if (auto message = tsdc::CheckRelaxation(r)) throw OptionValueError(*message);
   }
   const double t0 = FiniteNumber("--t0", options.t0);
   const double te = FiniteNumber("--te", options.te);
@@ -314,14 +314,14 @@ std::string RunDipoleModel(const ModelCommandOptions& options) {
   if (!options.tp.empty()) tpK = FiniteNumber("--tp", options.tp);
   const UnitRow unit = UnitNamed(options.unit).value_or(UnitTable().front());
   const analysis::HeatingProgramme heating{t0, rateKPerS};
-  if (auto message = analysis::CheckHeatingProgramme(heating)) throw Exception(*message);
-  if (t0 > te) throw Exception(text::kTemperatureOrder);
-  if (!(interval > 0)) throw Exception(text::kTempStepNotPositive);
+  if (auto message = analysis::CheckHeatingProgramme(heating)) throw OptionValueError(*message);
+  if (t0 > te) throw OptionValueError(text::kTemperatureOrder);
+  if (!(interval > 0)) throw OptionValueError(text::kTempStepNotPositive);
   const std::vector<double> temperatures = ListedTemperatures(t0, te, interval);
   const std::size_t evaluations =
       relaxations.size() * (temperatures.size() + kTmSearchEvaluations);
   if (evaluations > kMaxModelEvaluations) {
-    throw Exception(fmt::format(text::kCliModelTooLarge, std::to_string(relaxations.size()),
+    throw OptionValueError(fmt::format(text::kCliModelTooLarge, std::to_string(relaxations.size()),
                                 std::to_string(temperatures.size()),
                                 std::to_string(kTmSearchEvaluations),
                                 std::to_string(kMaxModelEvaluations)));

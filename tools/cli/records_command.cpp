@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -26,6 +28,26 @@ using Json = nlohmann::ordered_json;
 using analysis::files::InstrumentRecord;
 
 constexpr double kZeroCelsiusK = 273.15;
+
+// A kelvin value in °C with the fewest digits that read back (+ 273.15, as
+// the curve reader does with --celsius) to the same kelvin: 1.8, not the
+// 1.8000000000000114 that the subtraction leaves of 274.95 K.
+double CelsiusOf(double kelvin) {
+  const double celsius = kelvin - kZeroCelsiusK;
+  if (!std::isfinite(celsius)) return celsius;
+  char digits[64];
+  for (int precision = 1; precision <= 17; ++precision) {
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, celsius,
+                                            std::chars_format::general, precision);
+    if (error != std::errc()) break;
+    double shorter = 0;
+    if (std::from_chars(digits, end, shorter).ec == std::errc() &&
+        shorter + kZeroCelsiusK == kelvin) {
+      return shorter;
+    }
+  }
+  return celsius;
+}
 
 struct RecordsCommandOptions {
   std::string file;
@@ -126,14 +148,16 @@ std::string ListRecords(const analysis::files::InstrumentFile& file, const Recor
 // gnuplot or this program's own curve reader takes. Every digit kept.
 std::string CurveText(const SourcedCurve& read, const RecordsCommandOptions& options,
                       std::size_t record, std::string& errors) {
-  const double shift = options.celsius ? -kZeroCelsiusK : 0.0;
   const auto& curve = read.curve;
+  const auto temperature = [&](double kelvin) {
+    return options.celsius ? CelsiusOf(kelvin) : kelvin;
+  };
   if (options.json) {
     Json out = Json::object();
     out["record"] = record;
     Json temperatures = Json::array(), signal = Json::array();
     for (std::size_t i = 0; i < curve.temperaturesK.size(); ++i) {
-      temperatures.push_back(curve.temperaturesK[i] + shift);
+      temperatures.push_back(temperature(curve.temperaturesK[i]));
       signal.push_back(curve.signal[i]);
     }
     out[options.celsius ? "T_C" : "T_K"] = std::move(temperatures);
@@ -147,7 +171,7 @@ std::string CurveText(const SourcedCurve& read, const RecordsCommandOptions& opt
   }
   std::string out = options.celsius ? "T [C],signal\n" : "T [K],signal\n";
   for (std::size_t i = 0; i < curve.temperaturesK.size(); ++i) {
-    out += fmt::format("{},{}\n", curve.temperaturesK[i] + shift, curve.signal[i]);
+    out += fmt::format("{},{}\n", temperature(curve.temperaturesK[i]), curve.signal[i]);
   }
   return out;
 }
@@ -184,7 +208,7 @@ void AddRecordsCommand(CLI::App& app, std::string& output) {
       return;
     }
     const std::vector<std::size_t> numbers = SelectedRecords(selection, file->records, options->file);
-    const CurveSource source{options->file, file, numbers.front()};
+    const CurveSource source{options->file, file, numbers.front(), nullptr};
     std::string errors;
     output = CurveText(common.ReadCurve(source), *options, numbers.front(), errors);
     if (!errors.empty()) std::fputs(errors.c_str(), stderr);

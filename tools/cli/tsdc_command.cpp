@@ -31,6 +31,7 @@
 #include "tools/cli/common_options.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/result_report.h"
+#include "tools/cli/usage_errors.h"
 #include "tools/cli/subcommands.h"
 
 namespace tsc::cli {
@@ -313,13 +314,13 @@ std::string RunTsdc(const TsdcCommandOptions& options) {
       tps.push_back(options.common.celsius ? value + kZeroCelsiusK : value);
     }
     if (tps.size() != count) {
-      throw Exception(fmt::format(text::kCliTsdcTpCount, tps.size(), count));
+      throw OptionValueError(fmt::format(text::kCliTsdcTpCount, tps.size(), count));
     }
   }
   std::optional<double> areaMm2;
   if (!options.area.empty()) areaMm2 = PositiveNumber("--area", options.area);
   const std::optional<double> field = FieldVPerM(options);
-  if (field && !areaMm2) throw Exception(text::kCliTsdcFieldNeedsArea);
+  if (field && !areaMm2) throw OptionValueError(text::kCliTsdcFieldNeedsArea);
   if (!options.range.empty()) (void)RangeK(options.range, options.common.celsius);
   const analysis::PhysicalConstants constants = options.common.Constants();
 

@@ -41,9 +41,9 @@ AnalysisMenu::AnalysisMenu(TForm1* form, Dialogs& dialogs)
   analyseFileAction->setObjectName(QStringLiteral("AnalyseFileAction"));
   analyseRunAction = menu->addAction(FromUtf8(text::kMenuAnalyseRun));
   analyseRunAction->setObjectName(QStringLiteral("AnalyseRunAction"));
-  // The same filters as Open, with a memory of its own.
-  openDialog.filter = FromUtf8(text::kFileFilter);
-  openDialog.filterIndex = 2;
+  // Open's filters and the instruments' files, with a memory of its own.
+  openDialog.filter = FromUtf8(text::kMeasuredFileFilter);
+  openDialog.filterIndex = text::kMeasuredFileFilterAll;
   openDialog.defaultExt = FromUtf8(text::kDefaultExt);
   connect(analyseFileAction, &QAction::triggered, this, &AnalysisMenu::AnalyseFile);
   connect(analyseRunAction, &QAction::triggered, this, &AnalysisMenu::AnalyseRun);

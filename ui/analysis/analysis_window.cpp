@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/analysis/analysis_window.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 
 #include "text/analysis_ui_texts.h"
 #include "ui/analysis/deconvolution/deconvolution_tab.h"
+#include "ui/analysis/heating_rate/global_fit_panel.h"
 #include "ui/analysis/heating_rate/heating_rate_tab.h"
 #include "text/tsdc_texts.h"
 #include "ui/analysis/tsdc/tsdc_tab.h"
@@ -88,9 +90,19 @@ void AnalysisWindow::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
 }
 
+void AnalysisWindow::closeEvent(QCloseEvent* event) {
+  if (!deconvolution->ConfirmDiscard()) {
+    event->ignore();
+    return;
+  }
+  deconvolution->StopWork();
+  heatingRate->globalFit->Cancel();
+  QWidget::closeEvent(event);
+}
+
 void AnalysisWindow::ShowCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
                                const QString& path) {
-  deconvolution->SetCurve(curve, name, path);
+  if (deconvolution->ConfirmDiscard()) deconvolution->SetCurve(curve, name, path);
   ShowInFront();
 }
 
@@ -100,7 +112,11 @@ void AnalysisWindow::OpenCurveFile(const QString& path, QWidget* messageOwner) {
   const bool hidden = !isVisible();
   // At once, so that the reading and its cancel button are in sight.
   ShowInFront();
-  deconvolution->OpenCurveFile(path, messageOwner);
+  // One Open for both kinds: a saved analysis is opened as 解析を開く would.
+  if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+    deconvolution->OpenAnalysisFile(path);
+  else
+    deconvolution->OpenCurveFile(path, messageOwner);
   hideIfRefused_ = hidden;
 }
 

@@ -29,7 +29,8 @@ class AnalysisWindow : public QWidget {
 
   // Shows the window in front, on the deconvolution tab, reading the file
   // there: the curve replaces the one shown once it is read. The box for a
-  // file that cannot be read goes to messageOwner.
+  // file that cannot be read goes to messageOwner. A saved analysis (.json)
+  // is opened as such.
   void OpenCurveFile(const QString& path, QWidget* messageOwner);
 
   // Place and size from the settings, kept within the screen's available
@@ -44,6 +45,10 @@ class AnalysisWindow : public QWidget {
 
  protected:
   void hideEvent(QHideEvent* event) override;
+  // Asks before an unsaved fit or peaks are lost; a close that goes ahead
+  // stops the fits and the search, which no one would see end (reads go on:
+  // their curves are there when the window comes back).
+  void closeEvent(QCloseEvent* event) override;
   // Curve files dropped on the window: the first into the deconvolution
   // tab, or all of them into the heating-rate tab when it is shown; a saved
   // analysis (.json) is opened. A drop during a read supersedes it.

@@ -148,6 +148,160 @@ bool SavePdf(const Figure& figure, const QStringList& lines, const QString& path
   return WriteAll(path, written.readAll());
 }
 
+namespace {
+
+// Paints the report page by page; y runs down the page in device pixels.
+class ReportPainter {
+ public:
+  ReportPainter(QPrinter& printer, QPainter& painter) : printer_(printer), painter_(painter) {
+    page_ = printer.pageRect(QPrinter::DevicePixel);
+    page_.moveTo(0, 0);
+  }
+
+  // A font of the printer's own resolution, in points.
+  QFont Font(double points, bool bold = false) {
+    QFont font(QApplication::font(), &printer_);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    smallest_ = smallest_ == 0.0 ? points : std::min(smallest_, points);
+    return font;
+  }
+
+  // Room for `height` on this page, else a new one.
+  void Need(double height) {
+    if (y_ > 0 && y_ + height > page_.height()) NewPage();
+  }
+  void NewPage() {
+    printer_.newPage();
+    ++pages_;
+    y_ = 0;
+  }
+
+  // Lines wrapped to the page's width.
+  void Lines(const QStringList& lines, const QFont& font) {
+    painter_.setFont(font);
+    for (const QString& line : lines) {
+      const QRectF box =
+          painter_.boundingRect(QRectF(0, 0, page_.width(), page_.height()),
+                                Qt::AlignLeft | Qt::TextWordWrap, line.isEmpty() ? QStringLiteral(" ") : line);
+      Need(box.height());
+      painter_.drawText(QRectF(0, y_, page_.width(), box.height()),
+                        Qt::AlignLeft | Qt::TextWordWrap, line);
+      y_ += box.height();
+    }
+  }
+
+  void Gap(double lines, const QFont& font) { y_ += lines * QFontMetricsF(font, &printer_).lineSpacing(); }
+
+  void Chart(const Figure& figure, const QFont& font) {
+    // As large as the page allows beside the heading: the chart's own texts
+    // scale with it.
+    const double height = 0.62 * page_.height();
+    Need(height);
+    painter_.setFont(font);
+    RenderFigure(painter_, QRectF(0, y_, page_.width(), height), figure);
+    y_ += height;
+  }
+
+  // The table in columns as wide as their widest text; a font a little
+  // smaller where the page is too narrow, never below 7 pt.
+  void Table(const ReportTable& table) {
+    if (table.header.isEmpty()) return;
+    double points = 9.0;
+    std::vector<double> widths;
+    QFont font;
+    for (;; points -= 0.5) {
+      font = QFont(QApplication::font(), &printer_);
+      font.setPointSizeF(points);
+      const QFontMetricsF metrics(font, &printer_);
+      widths.assign(static_cast<std::size_t>(table.header.size()), 0.0);
+      const auto widen = [&](const QStringList& row) {
+        for (qsizetype c = 0; c < row.size() && c < table.header.size(); ++c)
+          widths[static_cast<std::size_t>(c)] =
+              std::max(widths[static_cast<std::size_t>(c)], metrics.horizontalAdvance(row[c]) +
+                                                                metrics.averageCharWidth() * 2);
+      };
+      widen(table.header);
+      for (const QStringList& row : table.rows) widen(row);
+      double total = 0;
+      for (double w : widths) total += w;
+      if (total <= page_.width() || points <= 7.0) break;
+    }
+    smallest_ = smallest_ == 0.0 ? points : std::min(smallest_, points);
+    const double rowHeight = QFontMetricsF(font, &printer_).lineSpacing() * 1.3;
+    const auto drawRow = [&](const QStringList& row, bool head) {
+      QFont rowFont = font;
+      rowFont.setBold(head);
+      painter_.setFont(rowFont);
+      double x = 0;
+      for (qsizetype c = 0; c < row.size() && c < table.header.size(); ++c) {
+        const double w = widths[static_cast<std::size_t>(c)];
+        painter_.drawText(QRectF(x, y_, w, rowHeight),
+                          (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, row[c]);
+        x += w;
+      }
+      painter_.drawLine(QPointF(0, y_ + rowHeight), QPointF(x, y_ + rowHeight));
+      y_ += rowHeight;
+    };
+    Need(2 * rowHeight);
+    drawRow(table.header, true);
+    for (const QStringList& row : table.rows) {
+      if (y_ + rowHeight > page_.height()) {
+        NewPage();
+        drawRow(table.header, true);
+      }
+      drawRow(row, false);
+    }
+  }
+
+  ReportPages Pages() const { return {pages_, smallest_}; }
+
+ private:
+  QPrinter& printer_;
+  QPainter& painter_;
+  QRectF page_;
+  double y_ = 0;
+  int pages_ = 1;
+  double smallest_ = 0.0;
+};
+
+}  // namespace
+
+std::optional<ReportPages> SaveReportPdf(const Report& report, const QString& path) {
+  QTemporaryDir scratch(QFileInfo(path).absolutePath() + QStringLiteral("/.tsc-pdf-XXXXXX"));
+  if (!scratch.isValid()) return std::nullopt;
+  const QString temporary = scratch.filePath(QStringLiteral("report.pdf"));
+  ReportPages pages;
+  {
+    // 300 dpi: a report's text and lines need no more, and the file stays small.
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setResolution(300);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(temporary);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageMargins(QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter);
+    printer.setDocName(report.title);
+    QPainter painter;
+    if (!painter.begin(&printer)) return std::nullopt;
+    ReportPainter out(printer, painter);
+    const QFont title = out.Font(14, true);
+    const QFont body = out.Font(9.5);
+    out.Lines({report.title}, title);
+    out.Lines(report.heading, body);
+    out.Gap(0.5, body);
+    out.Chart(report.figure, body);
+    out.Gap(0.5, body);
+    out.Lines(report.results, body);
+    out.Gap(0.5, body);
+    out.Table(report.table);
+    pages = out.Pages();
+  }
+  QFile written(temporary);
+  if (!written.open(QIODevice::ReadOnly) || !WriteAll(path, written.readAll())) return std::nullopt;
+  return pages;
+}
+
 bool WriteFileBytes(const QString& path, const std::string& bytes) {
   return WriteAll(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }

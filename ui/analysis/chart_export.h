@@ -6,7 +6,9 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QPainter;
 class QRectF;
@@ -35,6 +37,29 @@ bool SaveSvg(const Figure& figure, QSize size, const QString& path);
 // The figure on one landscape A4 page of a PDF file, with `lines` (the
 // results) below it.
 bool SavePdf(const Figure& figure, const QStringList& lines, const QString& path);
+
+// A report to hand on: the title, the lines under it (file, date, the
+// conditions), the chart with its residual, the results (status, figures,
+// warnings) and the peak table as the window rounds it, on as many
+// landscape A4 pages as they need; the table's head is repeated on each
+// page it goes on to.
+struct ReportTable {
+  QStringList header;
+  std::vector<QStringList> rows;
+};
+struct Report {
+  QString title;
+  QStringList heading;
+  Figure figure;
+  QStringList results;
+  ReportTable table;
+};
+struct ReportPages {
+  int pages = 0;
+  double smallestTextPt = 0.0;  // of every text written, the chart's own aside
+};
+// Nothing when the file cannot be written.
+std::optional<ReportPages> SaveReportPdf(const Report& report, const QString& path);
 
 // Writes bytes whole, replacing the file only once they are all written.
 bool WriteFileBytes(const QString& path, const std::string& bytes);

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "analysis/files/binary_text.h"
+#include "core/errors.h"
 #include "text/analysis_ui_texts.h"
 #include "ui/analysis/window_text.h"
 #include "ui/command_guard.h"
@@ -27,16 +28,12 @@ void StopIfCancelled(const std::atomic<bool>& cancel) {
   if (cancel.load(std::memory_order_relaxed)) throw CurveReadCancelled();
 }
 
-// Reads the curve; a failure, other than the cancel, becomes the exception
-// box's message.
-std::optional<tsc::analysis::MeasuredCurve> ReadOrSayWhy(const QString& path,
-                                                         const CurveReadFunction& read,
-                                                         const std::atomic<bool>& cancel,
-                                                         LoadFailure& failure) {
-  tsc::analysis::CurveReadOptions options;
-  options.cancel = &cancel;
+// What `work` gives; a failure, other than the cancel, becomes the exception
+// box's message instead.
+template <class Work>
+auto OrSayWhy(Work&& work, LoadFailure& failure) -> std::optional<decltype(work())> {
   try {
-    return read(QFile::encodeName(path).toStdString(), options);
+    return work();
   } catch (const CurveReadCancelled&) {
     throw;
   } catch (...) {
@@ -46,34 +43,49 @@ std::optional<tsc::analysis::MeasuredCurve> ReadOrSayWhy(const QString& path,
   return std::nullopt;
 }
 
+// Reads the curve in `scale`, or says why not; `note` (when given) says
+// whether the header's unit decided the temperatures.
+std::optional<tsc::analysis::MeasuredCurve> ReadOrSayWhy(
+    const QString& path, const CurveReadFunction& read, const std::atomic<bool>& cancel,
+    LoadFailure& failure,
+    tsc::analysis::TemperatureScale scale = tsc::analysis::TemperatureScale::kKelvin,
+    QString* note = nullptr) {
+  tsc::analysis::CurveReadOptions options;
+  options.cancel = &cancel;
+  options.scale = scale;
+  return OrSayWhy(
+      [&] {
+        tsc::analysis::MeasuredCurve curve = read(QFile::encodeName(path).toStdString(), options);
+        if (note) *note = QString::fromStdString(tsc::analysis::TemperatureUnitNote(curve, options));
+        return curve;
+      },
+      failure);
+}
+
 // The curve of one record of an instrument's file, as a saved analysis
-// names it.
+// names it, or why not.
 std::optional<tsc::analysis::MeasuredCurve> ReadRecordOrSayWhy(const QString& path, int record,
                                                                const std::atomic<bool>& cancel,
                                                                LoadFailure& failure) {
-  try {
-    tsc::analysis::files::InstrumentReadOptions options;
-    options.cancel = &cancel;
-    const auto wanted = static_cast<std::size_t>(record);
-    options.keepChannels = [wanted](const tsc::analysis::files::InstrumentRecord& r) {
-      return r.number == wanted;
-    };
-    const tsc::analysis::files::InstrumentFile file =
-        tsc::analysis::files::ReadInstrumentFile(QFile::encodeName(path).toStdString(), options);
-    return tsc::analysis::files::CurveOfRecord(file, wanted).curve;
-  } catch (const CurveReadCancelled&) {
-    throw;
-  } catch (...) {
-    failure = {LoadFailure::Kind::kError,
-               QString::fromStdString(ExceptionMessage(std::current_exception()))};
-  }
-  return std::nullopt;
+  return OrSayWhy(
+      [&] {
+        tsc::analysis::files::InstrumentReadOptions options;
+        options.cancel = &cancel;
+        const auto wanted = static_cast<std::size_t>(record);
+        options.keepChannels = [wanted](const tsc::analysis::files::InstrumentRecord& r) {
+          return r.number == wanted;
+        };
+        const tsc::analysis::files::InstrumentFile file = tsc::analysis::files::ReadInstrumentFile(
+            QFile::encodeName(path).toStdString(), options);
+        return tsc::analysis::files::CurveOfRecord(file, wanted).curve;
+      },
+      failure);
 }
 
 }  // namespace
 
 CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
-                        const std::atomic<bool>& cancel) {
+                        const std::atomic<bool>& cancel, tsc::analysis::TemperatureScale scale) {
   CurveLoad load;
   load.path = path;
   {
@@ -85,18 +97,13 @@ CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
       // the text reader's binary check would refuse it.
       if (tsc::analysis::files::DetectInstrumentFormat(name, first)) {
         file.close();
-        try {
-          tsc::analysis::files::InstrumentReadOptions options;
-          options.cancel = &cancel;
-          load.instrument = std::make_shared<const tsc::analysis::files::InstrumentFile>(
-              tsc::analysis::files::ReadInstrumentFile(name, options));
-        } catch (const CurveReadCancelled&) {
-          throw;
-        } catch (...) {
-          load.failure = {LoadFailure::Kind::kError,
-                          QString::fromStdString(ExceptionMessage(std::current_exception()))};
-          return load;
-        }
+        tsc::analysis::files::InstrumentReadOptions options;
+        options.cancel = &cancel;
+        auto read = OrSayWhy(
+            [&] { return tsc::analysis::files::ReadInstrumentFile(name, options); }, load.failure);
+        if (!read) return load;
+        load.instrument =
+            std::make_shared<const tsc::analysis::files::InstrumentFile>(std::move(*read));
         load.sha256 = FileSha256(path, &cancel);
         return load;
       }
@@ -106,7 +113,7 @@ CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
       }
     }
   }
-  load.curve = ReadOrSayWhy(path, read, cancel, load.failure);
+  load.curve = ReadOrSayWhy(path, read, cancel, load.failure, scale, &load.note);
   if (load.curve) load.sha256 = FileSha256(path, &cancel);
   return load;
 }
@@ -159,7 +166,11 @@ void ShowLoadFailure(Dialogs& dialogs, QWidget* owner, const LoadFailure& failur
                          BoxIcon::kWarning);
       return;
     case LoadFailure::Kind::kError:
-      ShowExceptionBox(dialogs, failure.text.toStdString());
+      // The analysis window's own title, over the window it concerns, as
+      // its other boxes.
+      dialogs.MessageBox(owner, QString::fromUtf8(text::kAnalysisCaption),
+                         QString::fromStdString(tsc::ExceptionBoxText(failure.text.toStdString())),
+                         BoxIcon::kError);
       return;
   }
 }

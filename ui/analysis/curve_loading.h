@@ -50,6 +50,8 @@ struct CurveLoad {
   // which the window's thread lets the user take a TL record. No curve then.
   std::shared_ptr<const tsc::analysis::files::InstrumentFile> instrument;
   LoadFailure failure;  // why there is no curve nor instrument
+  // The header's unit decided the temperatures (TemperatureUnitNote).
+  QString note;
 };
 
 struct AnalysisLoad {
@@ -67,7 +69,9 @@ struct AnalysisLoad {
 // Off the window's thread. Throw tsc::analysis::CurveReadCancelled once
 // cancel is set, and nothing else.
 CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
-                        const std::atomic<bool>& cancel);
+                        const std::atomic<bool>& cancel,
+                        tsc::analysis::TemperatureScale scale =
+                            tsc::analysis::TemperatureScale::kKelvin);
 // From the file at path, or from json when path is empty.
 AnalysisLoad LoadAnalysis(const QString& path, const QByteArray& json, const QString& fileName,
                           const CurveReadFunction& read, const std::atomic<bool>& cancel);

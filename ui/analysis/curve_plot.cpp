@@ -171,14 +171,12 @@ void CurvePlot::SetFit(const tsc::analysis::fit::FitCurves& curves,
   for (std::size_t i = 0; i < curves.peaks.size(); ++i) {
     const int colour = i < colourNumbers.size() ? colourNumbers[i] : static_cast<int>(i);
     const QString id = QStringLiteral("peak %1").arg(i + 1);
-    // Peaks are named in the table, beside their colour: fifteen legend
-    // entries leave no room for their names.
-    main_->AddSeries(
-        id,
-        SeriesStyle::Line(PeakColour(colour), 1)
-            .Named(
-                FromUtf8(text::kSeriesPeak).replace(QStringLiteral("%s"), QString::number(i + 1)))
-            .Unlisted());
+    // A few peaks are named in the legend, so a picture handed on says
+    // which is which; more are named in the table only, beside their
+    // colour: fifteen legend entries leave no room for the chart.
+    const SeriesStyle style = SeriesStyle::Line(PeakColour(colour), 1).Named(
+        FromUtf8(text::kSeriesPeak).replace(QStringLiteral("%s"), QString::number(i + 1)));
+    main_->AddSeries(id, curves.peaks.size() <= kMostNamedPeaks ? style : style.Unlisted());
     set(main_, id, curves.peaks[i]);
     peaks_.push_back(id);
   }

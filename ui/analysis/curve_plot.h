@@ -29,6 +29,8 @@ class CurvePlot : public QWidget {
   Q_OBJECT
 
  public:
+  // Peaks named in the legend when a fit has at most this many.
+  static constexpr std::size_t kMostNamedPeaks = 5;
   explicit CurvePlot(QWidget* parent = nullptr);
 
   // The curve in its own unit; amperesPerUnit when it is a current.

@@ -25,10 +25,10 @@ CurveReader::~CurveReader() {
   for (auto* watcher : findChildren<QFutureWatcher<Reported>*>()) watcher->waitForFinished();
 }
 
-void CurveReader::ReadCurves(const QStringList& paths) {
-  Run([paths, read = read_](const std::atomic<bool>& cancel) {
+void CurveReader::ReadCurves(const QStringList& paths, tsc::analysis::TemperatureScale scale) {
+  Run([paths, read = read_, scale](const std::atomic<bool>& cancel) {
     std::vector<CurveLoad> loads;
-    for (const QString& path : paths) loads.push_back(LoadCurveFile(path, read, cancel));
+    for (const QString& path : paths) loads.push_back(LoadCurveFile(path, read, cancel, scale));
     return Outcome(std::move(loads));
   });
 }

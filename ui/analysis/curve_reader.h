@@ -31,7 +31,9 @@ class CurveReader : public QObject {
   ~CurveReader() override;
 
   // Each file in turn; CurvesRead gives them back in the same order.
-  void ReadCurves(const QStringList& paths);
+  // Temperatures in °C unless a file's header names its unit.
+  void ReadCurves(const QStringList& paths,
+                  tsc::analysis::TemperatureScale scale = tsc::analysis::TemperatureScale::kKelvin);
   // A saved analysis from its file, or from json when path is empty.
   void ReadAnalysis(const QString& path, const QByteArray& json, const QString& fileName);
   void Cancel();

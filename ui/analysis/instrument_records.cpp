@@ -28,13 +28,17 @@ RecordTable RecordTableOf(const InstrumentFile& file) {
   for (const char* column :
        {text::kRecordColumnNumber, text::kRecordColumnType, text::kRecordColumnPosition,
         text::kRecordColumnRun, text::kRecordColumnSet, text::kRecordColumnSample,
-        text::kRecordColumnPoints, text::kRecordColumnDose})
+        text::kRecordColumnPoints, text::kRecordColumnRate, text::kRecordColumnDose})
     table.columns << FromUtf8(column);
   for (const InstrumentRecord& record : file.records) {
     table.rows.push_back(
         {QString::number(record.number), QString::fromStdString(record.type),
          Optional(record.position), Optional(record.run), Optional(record.set),
          QString::fromStdString(record.sample), QString::number(record.points),
+         // A heating rate only for a TL record: an OSL record's RATE is none.
+         IsTlCurve(record) && record.heatingRateKPerS
+             ? QString::number(*record.heatingRateKPerS, 'g', 6)
+             : QString(),
          record.irradiationTimeS ? QString::number(*record.irradiationTimeS, 'g', 6) : QString()});
     table.selectable.push_back(IsTlCurve(record));
     if (IsTlCurve(record)) ++table.tlRecords;

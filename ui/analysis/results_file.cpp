@@ -3,9 +3,12 @@
 
 #include <cmath>
 
+#include "analysis/fit/fit_doubts.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/common/value_text.h"
 #include "text/analysis_ui_texts.h"
+#include "text/analysis_window_texts.h"
+#include "text/fit_texts.h"
 #include "text/cp932.h"
 
 namespace tsc::ui::analysis {
@@ -32,9 +35,19 @@ std::string DeconvolutionResults(const ResultsHeader& header,
                                          : std::string("-"));
   out += Comment(text::kOrderLabel, header.order.toStdString());
   out += Comment(text::kBackgroundLabel, header.background.toStdString());
-  out += Comment(text::kResultsStatus, fit.message);
+  // The status with its doubts, as the window shows it, and every warning:
+  // a file handed on says what the window said.
+  out += Comment(text::kResultsStatus,
+                 tsc::analysis::fit::StatusWithDoubts(fit.message, tsc::analysis::fit::FitDoubts(fit)));
+  for (const std::string& warning : fit.warnings)
+    out += std::string("% ") + text::kFitWarningPrefix + warning + "\r\n";
   out += Comment("FOM", ExactText(fit.fomPercent) + " %");
-  out += Comment("R²", ExactText(fit.r2));
+  // Code page 932 has no "²": R2 and chi2, as tsc-cli's CSV names them.
+  out += Comment("R2", ExactText(fit.r2));
+  out += Comment("chi2_reduced", ExactText(fit.reducedChi2));
+  out += Comment("AIC", ExactText(fit.aic));
+  out += Comment("BIC", ExactText(fit.bic));
+  out += Comment("n / p", std::to_string(fit.pointCount) + " / " + std::to_string(fit.parameterCount));
   // b, or the model's own parameter (R, alpha, E_width in eV) in its place.
   const std::string key = tsc::analysis::fit::PeakModelFor(fit.order).fourthKey;
   out += "peak,Tm_K,sigma_Tm_K,Im,sigma_Im,E_eV,sigma_E_eV,s_per_s,sigma_s_per_s," + key +
@@ -56,7 +69,8 @@ std::string DeconvolutionResults(const ResultsHeader& header,
 std::string HeatingRateResults(const std::vector<RateRow>& rows, std::optional<double> energyEv,
                                std::optional<double> energySigmaEv,
                                std::optional<double> frequencyPerS,
-                               std::optional<double> frequencySigmaPerS) {
+                               std::optional<double> frequencySigmaPerS,
+                               const tsc::analysis::fit::GlobalFitResult* global) {
   std::string out = Comment(text::kResultsMethod, text::kTabHeatingRate);
   out += Comment("E [eV]", energyEv ? ExactOrEmpty(energyEv) +
                                           (energySigmaEv ? " ± " + ExactOrEmpty(energySigmaEv) : "")
@@ -66,6 +80,33 @@ std::string HeatingRateResults(const std::vector<RateRow>& rows, std::optional<d
                      ? ExactOrEmpty(frequencyPerS) +
                            (frequencySigmaPerS ? " ± " + ExactOrEmpty(frequencySigmaPerS) : "")
                      : std::string("-"));
+  if (global) {
+    namespace fit = tsc::analysis::fit;
+    out += Comment(text::kResultsGlobal,
+                   fit::StatusWithDoubts(global->message, fit::GlobalFitDoubts(*global)));
+    for (const std::string& warning : global->warnings)
+      out += std::string("% ") + text::kFitWarningPrefix + warning + "\r\n";
+    out += Comment("AIC / BIC", ExactText(global->aic) + " / " + ExactText(global->bic));
+    const auto withError = [](double v, std::optional<double> e) {
+      return ExactText(v) + (e ? " ± " + ExactText(*e) : std::string());
+    };
+    for (std::size_t p = 0; p < global->peaks.size(); ++p) {
+      const fit::GlobalPeak& peak = global->peaks[p];
+      std::string line = "E = " + withError(peak.energyEv, peak.energySigmaEv) +
+                         " eV, s = " + withError(peak.frequencyPerS, peak.frequencySigmaPerS) +
+                         " 1/s";
+      if (peak.orderFree) line += ", b = " + withError(peak.order, peak.orderSigma);
+      out += Comment((std::string(text::kResultsGlobalPeak) + " " + std::to_string(p + 1)).c_str(),
+                     line);
+    }
+    for (const fit::GlobalCurveFit& curve : global->curves) {
+      std::string tms;
+      for (const fit::GlobalCurvePeak& peak : curve.peaks)
+        tms += (tms.empty() ? "" : " ") + ExactText(peak.tmK);
+      out += Comment(("beta " + ExactText(curve.heatingRateKPerS) + " K/s").c_str(),
+                     "Tm_K = " + tms + ", FOM = " + ExactText(curve.fomPercent) + " %");
+    }
+  }
   out += "file,beta_K_per_s,Tm_K,x_1000_per_Tm,y_ln_Tm2_per_beta\r\n";
   for (const RateRow& row : rows) {
     std::string x, y;

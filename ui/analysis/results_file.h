@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/fit/fit_result.h"
+#include "analysis/fit/global_fit.h"
 
 namespace tsc::ui::analysis {
 
@@ -21,7 +22,8 @@ struct ResultsHeader {
 };
 
 // "% ファイル: …", "% β: … K/s", "% 次数: …", "% バックグラウンド: …",
-// "% FOM: … %", "% R²: …", the column names and one row per peak.
+// the status with its doubts, the warnings, "% FOM: … %", "% R2: …",
+// χ², AIC, BIC, the column names and one row per peak.
 std::string DeconvolutionResults(const ResultsHeader& header,
                                  const tsc::analysis::fit::FitResult& fit);
 
@@ -32,10 +34,13 @@ struct RateRow {
 };
 
 // The heating-rate method: E and s in the header, one row per curve with
-// its β, Tm and the point plotted (1000/Tm, ln(Tm²/β)).
+// its β, Tm and the point plotted (1000/Tm, ln(Tm²/β)). With a global fit
+// of the same curves: its status with its doubts, each shared peak's E, s
+// (and b) and each curve's Tm and FOM as comment lines before the rows.
 std::string HeatingRateResults(const std::vector<RateRow>& rows, std::optional<double> energyEv,
                                std::optional<double> energySigmaEv,
                                std::optional<double> frequencyPerS,
-                               std::optional<double> frequencySigmaPerS);
+                               std::optional<double> frequencySigmaPerS,
+                               const tsc::analysis::fit::GlobalFitResult* global = nullptr);
 
 }  // namespace tsc::ui::analysis

@@ -184,7 +184,19 @@ RecordCurve CurveOfRecord(const InstrumentFile& file, std::size_t recordNumber) 
   if (record.counts.size() != record.points) {
     throw refuse(fmt::format(text::kRecordNoChannels, recordNumber));
   }
+  // Too few channels for any curve, whatever their temperatures: said as
+  // such, before the plateau fields or the merge could be blamed.
+  if (record.points < kMinCurvePoints) {
+    throw refuse(fmt::format(text::kRecordTooFewChannels, recordNumber, record.points,
+                             kMinCurvePoints));
+  }
   if (record.temperaturesC.size() != record.counts.size()) {
+    // What kept the BIN axis from being placed, the ramp's ends first.
+    if (!record.lowC || !record.highC) throw refuse(fmt::format(text::kRecordNoRamp, recordNumber));
+    if ((record.tolDelay != 0 || record.tolOn != 0 || record.tolOff != 0) && !record.anTempC) {
+      throw refuse(fmt::format(text::kRecordPlateauWithoutAnTemp, recordNumber, record.tolDelay,
+                               record.tolOn, record.tolOff));
+    }
     throw refuse(fmt::format(text::kRecordPlateauChannels, recordNumber, record.tolDelay,
                              record.tolOn, record.tolOff, record.points));
   }

@@ -48,7 +48,12 @@ inline const ErrorCase kErrorCases[] = {
      "-9.996e+10 ± 1.2e+09"},
     {"error, exact power of ten", 1e11, 1.2e9, "(1.000 ± 0.012)e+11", "1e+11 ± 1.2e+09"},
     {"error, plain digits, just under", 99.9996, 0.012, "100.000 ± 0.012", "99.9996 ± 0.012"},
-    {"value below the error's digits", 3e16, 1.2e18, "(0.0 ± 1.2)e+18", "3e+16 ± 1.2e+18"},
+    // A value the error's place would round to 0 keeps two digits of its
+    // own: a fitted 0.4876 eV is never shown as 0.
+    {"value below the error's digits", 3e16, 1.2e18, "3e+16 ± 1.2e+18", "3e+16 ± 1.2e+18"},
+    {"energy lost in its error", 0.4876, 99.0, "0.49 ± 99", "0.4876 ± 99"},
+    {"width lost in its error", 0.068, 18.0, "0.068 ± 18", "0.068 ± 18"},
+    {"negative value lost in its error", -0.0123, 4.2, "-0.012 ± 4.2", "-0.0123 ± 4.2"},
     {"no error", 1.18234, std::nullopt, "1.182", "1.18234"},
     {"no error, just under a power of ten", 9.99999999e11, std::nullopt, "1e+12", "1e+12"},
     // The window shows no error that is not positive and finite; the table

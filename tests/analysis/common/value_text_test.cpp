@@ -43,6 +43,28 @@ TEST(ValueTextTest, SignificantDigitsAsPrintfGivesThem) {
   EXPECT_EQ(SignificantText(std::numeric_limits<double>::quiet_NaN(), 6), "nan");
 }
 
+TEST(ValueTextTest, UndeterminedWhenTheErrorReachesTheValue) {
+  const struct {
+    const char *name;
+    double value;
+    std::optional<double> sigma;
+    bool undetermined;
+  } cases[] = {
+      {"error far above", 0.4876, 99.0, true},
+      {"error equal", 2.0, 2.0, true},
+      {"negative value", -0.5, 0.6, true},
+      {"zero value", 0.0, 0.1, true},
+      {"error not finite", 1.0, kInf, true},
+      {"determined", 1.2, 0.3, false},
+      {"error just below", 2.0, 1.999, false},
+      {"no error", 0.4876, std::nullopt, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Undetermined(c.value, c.sigma), c.undetermined);
+  }
+}
+
 TEST(ValueTextTest, SeparatorIsPassedIn) {
   EXPECT_EQ(ValueErrorText(1.18234, 0.00123, ','), "1,1823 ± 0,0012");
   EXPECT_EQ(ExactText(0.1, ','), "0,1");

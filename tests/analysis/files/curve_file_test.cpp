@@ -224,6 +224,44 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 2.5, 4, 2.5, -0.5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A header that names the temperature's unit is read as it says, whatever
+// the read was asked, and the note says so; one that names none leaves the
+// choice to the option.
+TEST(Reader, HeaderUnitDecidesTheTemperatures) {
+  using Unit = MeasuredCurve::HeaderUnit;
+  const std::string data = "26.85,1\n27.85,2.5\n28.85,4\n29.85,2.5\n30.85,-0.5\n";
+  const struct {
+    const char* header;
+    CurveReadOptions options;
+    Unit unit;
+    double firstK;
+    bool note;
+  } cases[] = {
+      {"Temperature (°C),I", kKelvin, Unit::kCelsius, 300.0, true},
+      {"T [C],I", kKelvin, Unit::kCelsius, 300.0, true},
+      {"T/degC,I", kKelvin, Unit::kCelsius, 300.0, true},
+      {"T (deg C),I", kKelvin, Unit::kCelsius, 300.0, true},
+      {"温度 ℃,I", kKelvin, Unit::kCelsius, 300.0, true},
+      {"Celsius,I", kKelvin, Unit::kCelsius, 300.0, true},
+      {"T (°C),I", kCelsius, Unit::kCelsius, 300.0, true},
+      {"T [K],I", kKelvin, Unit::kKelvin, 26.85, false},
+      {"T [K],I", kCelsius, Unit::kKelvin, 26.85, true},
+      {"T/K,I", kCelsius, Unit::kKelvin, 26.85, true},
+      {"T,I", kKelvin, Unit::kNone, 26.85, false},
+      {"T,I", kCelsius, Unit::kNone, 300.0, false},
+      // A "C" that is no unit: the intensity's column, a word.
+      {"T,Counts (C)", kKelvin, Unit::kNone, 26.85, false},
+      {"Temp,I", kCelsius, Unit::kNone, 300.0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.header) + (c.options.scale == TemperatureScale::kCelsius ? " --celsius" : ""));
+    const MeasuredCurve curve = ParseCurve(std::string(c.header) + "\n" + data, c.options);
+    EXPECT_EQ(curve.headerTemperatureUnit, c.unit);
+    EXPECT_NEAR(curve.temperaturesK.front(), c.firstK, 1e-9);
+    EXPECT_EQ(!TemperatureUnitNote(curve, c.options).empty(), c.note);
+  }
+}
+
 TEST(Reader, SortsPointsOutOfOrderKeepingEachSignalWithItsTemperature) {
   const MeasuredCurve curve = ParseCurve("T,I\n300,1\n302,4\n301,2.5\n304,-0.5\n303,2.5\n");
   EXPECT_EQ(curve.temperaturesK, kT);

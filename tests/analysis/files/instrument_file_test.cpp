@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -452,6 +453,60 @@ TEST(InstrumentFile, RecordsThatAreNoGlowCurve) {
       EXPECT_EQ(error.Message().rfind(path + ": ", 0), 0u) << error.Message();
       EXPECT_NE(error.Message().find(c.message), std::string::npos) << error.Message();
     }
+  }
+}
+
+// A TL record that gives no glow curve says why: too few channels by their
+// count (not as if merging had taken the points), a LOW or HIGH that is no
+// number, a plateau without its AN_TEMP, before the plateau's sum is blamed.
+TEST(InstrumentFile, TlRecordsThatGiveNoCurve) {
+  const std::string sar = Bytes(kData / "TL_SAR_v08.binx");
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::uint32_t channels;
+    std::function<void(std::string&)> edit;
+    std::string message;
+  };
+  const auto noPlateau = [](std::string& b) { Put16(b, kV8Base + 343, 0); };  // TOLOFF 0
+  for (const Case& c : {
+           Case{"no channels", 0, nullptr,
+                "short.binx: レコード 1: チャンネルが 0 個しかありません（5 点以上必要です）"},
+           Case{"three channels", 3, nullptr,
+                "short.binx: レコード 1: チャンネルが 3 個しかありません（5 点以上必要です）"},
+           Case{"one temperature", 250, [](std::string& b) { PutF32(b, kV8Base + 319, 0.0f); },
+                "short.binx: レコード 1: 同じ温度の点をまとめ、温度の戻った点を除くと 1 点しか残りません（5 点以上必要です）"},
+           Case{"LOW not a number", 250,
+                [&](std::string& b) { noPlateau(b); PutF32(b, kV8Base + 315, nan); },
+                "short.binx: レコード 1: LOW か HIGH が有限の数でないため、チャンネルの温度が決まりません"},
+           Case{"HIGH infinite", 250,
+                [&](std::string& b) { noPlateau(b); PutF32(b, kV8Base + 319, inf); },
+                "short.binx: レコード 1: LOW か HIGH が有限の数でないため、チャンネルの温度が決まりません"},
+           Case{"plateau without AN_TEMP", 250,
+                [&](std::string& b) {
+                  Put16(b, kV8Base + 339, 100);
+                  Put16(b, kV8Base + 341, 50);
+                  Put16(b, kV8Base + 343, 100);
+                  PutF32(b, kV8Base + 331, nan);
+                },
+                "short.binx: レコード 1: 温度を保つ段（TOLDELAY 100、TOLON 50、TOLOFF 100）があるのに AN_TEMP が有限の数ではありません"},
+       }) {
+    // Record 1 cut to its first channels, then record 2 whole.
+    std::string bytes = sar.substr(0, 507 + 4 * c.channels) + sar.substr(kV8Record, kV8Record);
+    Put32(bytes, 2, 507 + 4 * c.channels);
+    Put32(bytes, 10, c.channels);
+    if (c.edit) c.edit(bytes);
+    const InstrumentFile file = ParseInstrumentBytes(bytes, "short.binx", InstrumentFormat::kRisoBin);
+    ASSERT_EQ(file.records.size(), 2u) << c.name;
+    EXPECT_EQ(file.records[0].points, c.channels) << c.name;
+    try {
+      CurveOfRecord(file, 1);
+      ADD_FAILURE() << c.name;
+    } catch (const InstrumentFileError& error) {
+      EXPECT_EQ(error.Message(), c.message) << c.name;
+    }
+    EXPECT_EQ(CurveOfRecord(file, 2).curve.temperaturesK.size(), 250u) << c.name;
   }
 }
 

@@ -112,6 +112,13 @@ TEST(SavedAnalysis, RoundTripKeepsEveryValue) {
   run.automaticPeaks = true;
   run.startPeaksK = {300.1, 301.5};
   run.peakColours = {7, -1, 2147483647};
+  run.constants = "classic";
+  run.weighting = fit::Weighting::kPoisson;
+  run.loss = fit::LossKind::kHuber;
+  run.starts = 7;
+  run.monteCarloReplicas = 200;
+  run.areaMm2 = "12,5";
+  run.fixedParameters = {{"E", 2, 1.0 / 3.0}, {"b", 0, 1.0}};
   SavedPeak peak;
   peak.tmK = 301.25;
   peak.frequencyPerS = 1.2345678901234567e-17;
@@ -126,6 +133,9 @@ TEST(SavedAnalysis, RoundTripKeepsEveryValue) {
   file.heatingRateKPerMin.reset();
   file.results.reset();
   file.peakCount.reset();
+  file.constants.clear();
+  file.fixedParameters.clear();
+  file.areaMm2.clear();
 
   for (const SavedAnalysis& saved : {run, file}) {
     const SavedAnalysis again = Read(SavedAnalysisJson(saved));

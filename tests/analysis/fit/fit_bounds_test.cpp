@@ -41,7 +41,9 @@ TEST(HeatingRateBounds, RefusesOnlyRatesOutsideTheClosedRange) {
   for (const RateCase& c : kRates) {
     const auto refusal = HeatingRateRefusal(c.kPerS);
     EXPECT_EQ(!refusal, c.usable) << c.name;
-    if (refusal) EXPECT_NE(refusal->find("1e-30"), std::string::npos) << *refusal;
+    if (refusal) {
+      EXPECT_NE(refusal->find("1e-30"), std::string::npos) << *refusal;
+    }
   }
 }
 

@@ -44,7 +44,9 @@ TEST(PeakModelTable, KeepsTheNamesOfFilesAndOptions) {
     EXPECT_EQ(PeakOrderOfCliName(known.cliName), known.order);
     EXPECT_EQ(PeakOrderOfSavedName(known.savedName), known.order);
     EXPECT_EQ(model.fixedOrder.has_value(), known.fourthKey == nullptr);
-    if (known.fourthKey) EXPECT_STREQ(model.fourthKey, known.fourthKey);
+    if (known.fourthKey) {
+      EXPECT_STREQ(model.fourthKey, known.fourthKey);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // analyses (read off the window's thread), the results CSV and the PDF.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,13 +12,16 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTableWidgetItem>
 #include <algorithm>
 
 #include "analysis/fit/background_models.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/files/saved_analysis.h"
+#include "analysis/common/value_text.h"
 #include "text/analysis_ui_texts.h"
 #include "text/fit_texts.h"
+#include "text/analysis_window_texts.h"
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_loading.h"
 #include "ui/analysis/curve_plot.h"
@@ -55,6 +59,14 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
   saved.background = ChosenBackground();
   saved.invertSign = invertSignCheck->isChecked();
   saved.logIntensity = logScaleCheck->isChecked();
+  saved.constants = Constants().name;
+  saved.weighting = weightingChoice->currentIndex() == 1 ? fit::Weighting::kPoisson
+                                                         : fit::Weighting::kNone;
+  saved.loss = static_cast<fit::LossKind>(lossChoice->currentIndex());
+  saved.starts = startsSpin->value();
+  saved.areaMm2 = areaEdit->text().toStdString();
+  saved.monteCarloReplicas = monteCarloSpin->value();
+  saved.fixedParameters = fixed_;
   saved.peakCount = peakCountSpin->value();
   saved.automaticPeaks = automaticPeaks_;
   saved.startPeaksK = startPeaks_;
@@ -84,18 +96,47 @@ void DeconvolutionTab::StartReading(const QString& what, QWidget* messageOwner) 
   emit ReadStarted();
 }
 
+bool DeconvolutionTab::ConfirmDiscard() {
+  if (!unsaved_) return true;
+  switch (dialogs_.AskToSave(window(), FromUtf8(text::kAnalysisCaption),
+                             FromUtf8(text::kUnsavedQuestion))) {
+    case SaveAnswer::kSave:
+      SaveAnalysis();
+      return !unsaved_;
+    case SaveAnswer::kDiscard:
+      unsaved_ = false;
+      return true;
+    case SaveAnswer::kCancel:
+      break;
+  }
+  return false;
+}
+
+void DeconvolutionTab::StopWork() {
+  // A read goes on: the curve it brings is there when the window comes back.
+  if (Busy() && !reader_->running()) Cancel();
+}
+
 void DeconvolutionTab::OpenCurveFile(const QString& path, QWidget* messageOwner) {
+  if (!ConfirmDiscard()) return;
+  ReadCurveFile(path, messageOwner);
+}
+
+void DeconvolutionTab::ReadCurveFile(const QString& path, QWidget* messageOwner) {
   StartReading(QFileInfo(path).fileName(), messageOwner);
-  reader_->ReadCurves({path});
+  reader_->ReadCurves({path}, celsiusCheck->isChecked() ? tsc::analysis::TemperatureScale::kCelsius
+                                                       : tsc::analysis::TemperatureScale::kKelvin);
 }
 
 void DeconvolutionTab::OpenAnalysisFile(const QString& path) {
+  if (!ConfirmDiscard()) return;
   const QString fileName = QFileInfo(path).fileName();
   StartReading(fileName, nullptr);
   reader_->ReadAnalysis(path, QByteArray(), fileName);
 }
 
 void DeconvolutionTab::OpenAnalysisJson(const QByteArray& json, const QString& fileName) {
+  if (!ConfirmDiscard()) return;
   StartReading(fileName, nullptr);
   reader_->ReadAnalysis(QString(), json, fileName);
 }
@@ -134,6 +175,7 @@ void DeconvolutionTab::ShowReadCurve(const std::vector<CurveLoad>& loads) {
   }
   const CurveLoad& load = loads.front();
   SetCurve(*load.curve, QFileInfo(load.path).fileName(), load.path, load.sha256);
+  if (!load.note.isEmpty()) statusLabel->setText(load.note);
   emit ReadDone();
 }
 
@@ -150,7 +192,17 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
   curveRecord_ = savedAnalysis.curveRecord;
   {
     const QSignalBlocker b1(heatingRateEdit), b2(rateUnitChoice), b3(orderChoice),
-        b4(backgroundChoice), b5(invertSignCheck);
+        b4(backgroundChoice), b5(invertSignCheck), b6(constantsChoice), b7(weightingChoice),
+        b8(lossChoice), b9(startsSpin), b10(monteCarloSpin);
+    monteCarloSpin->setValue(savedAnalysis.monteCarloReplicas);
+    weightingChoice->setCurrentIndex(savedAnalysis.weighting == fit::Weighting::kPoisson ? 1 : 0);
+    lossChoice->setCurrentIndex(static_cast<int>(savedAnalysis.loss));
+    startsSpin->setValue(savedAnalysis.starts);
+    if (const auto constants = tsc::analysis::ConstantsNamed(savedAnalysis.constants))
+      constantsChoice->setCurrentIndex(constants->name == std::string_view(
+                                                              tsc::analysis::kClassicConstants.name)
+                                           ? 1
+                                           : 0);
     heatingRateEdit->setText(QString::fromStdString(savedAnalysis.heatingRate));
     rateUnitChoice->setCurrentIndex(savedAnalysis.rateInKPerS ? 1 : 0);
     orderChoice->setCurrentIndex(orderChoice->findData(static_cast<int>(savedAnalysis.order)));
@@ -158,6 +210,8 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
         backgroundChoice->findData(static_cast<int>(savedAnalysis.background)));
     invertSignCheck->setChecked(savedAnalysis.invertSign);
   }
+  areaEdit->setText(QString::fromStdString(savedAnalysis.areaMm2));
+  fixed_ = savedAnalysis.fixedParameters;
   rangeLowEdit->setText(QString::fromStdString(savedAnalysis.rangeLowK));
   rangeHighEdit->setText(QString::fromStdString(savedAnalysis.rangeHighK));
   riseLowEdit->setText(QString::fromStdString(savedAnalysis.riseLowK));
@@ -172,22 +226,35 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
   if (!automatic) SetPeaks(peaks.temperaturesK, peaks.colours);
   plot->SetRange(FieldTemperatureK(rangeLowEdit->text()),
                  FieldTemperatureK(rangeHighEdit->text()));
+  // What the file holds is saved; the fit that follows restores its results.
+  unsaved_ = false;
   emit ReadDone();
-  if (savedAnalysis.results && (automatic || !startPeaks_.empty())) StartFit();
+  if (savedAnalysis.results && (automatic || !startPeaks_.empty())) {
+    restoring_ = true;
+    StartFit();
+    restoring_ = Busy();
+  }
 }
 
 void DeconvolutionTab::SaveAnalysis() {
   if (Busy() || curve_.temperaturesK.empty()) return;
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, analysisDialog)) return;
   const QByteArray json = AnalysisJson();
-  if (!WriteFileBytes(analysisDialog.fileName, json.toStdString()))
+  if (!WriteFileBytes(analysisDialog.fileName, json.toStdString())) {
     Message(Fill(text::kCannotWrite, {analysisDialog.fileName}));
+    return;
+  }
+  unsaved_ = false;
 }
 
 void DeconvolutionTab::OpenAnalysis() {
-  if (Busy()) return;
+  if (Busy() || !ConfirmDiscard()) return;
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kOpen, analysisDialog)) return;
-  OpenAnalysisFile(analysisDialog.fileName);
+  // One Open for both kinds: a curve file chosen here is read as a curve.
+  if (analysisDialog.fileName.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+    OpenAnalysisFile(analysisDialog.fileName);
+  else
+    ReadCurveFile(analysisDialog.fileName, nullptr);
 }
 
 void DeconvolutionTab::SaveResults() {
@@ -209,13 +276,43 @@ void DeconvolutionTab::SaveResults() {
     Message(Fill(text::kCannotWrite, {resultsDialog.fileName}));
 }
 
+Report DeconvolutionTab::BuildReport() const {
+  Report report;
+  report.title = FromUtf8(text::kReportTitle);
+  report.heading << Fill(text::kReportFile, {curvePath_.isEmpty() ? curveName_ : curvePath_})
+                 << Fill(text::kReportDate, {QDateTime::currentDateTime().toString(
+                                                QStringLiteral("yyyy-MM-dd HH:mm"))});
+  std::optional<double> low = FieldTemperatureK(rangeLowEdit->text());
+  std::optional<double> high = FieldTemperatureK(rangeHighEdit->text());
+  const std::optional<double> rate = FieldRateKPerS();
+  report.heading << Fill(text::kReportConditions,
+                         {orderChoice->currentText(), backgroundChoice->currentText(),
+                          RangeText(low, high),
+                          rate ? QString::fromStdString(tsc::analysis::ValueText(*rate, Separator(), 6)) +
+                                     QStringLiteral(" K/s")
+                               : FromUtf8(text::kReportNoRate),
+                          constantsChoice->currentText()});
+  report.figure = {curveLabel->text(), plot};
+  report.results = resultPanel->toPlainText().split(QLatin1Char('\n'));
+  // The table as the window shows it: values rounded to their errors, the
+  // marks of undetermined values kept.
+  report.table.header << FromUtf8(text::kReportPeakColumn);
+  for (int c = 0; c < peakTable->columnCount(); ++c)
+    report.table.header << peakTable->horizontalHeaderItem(c)->text();
+  for (int r = 0; r < peakTable->rowCount(); ++r) {
+    QStringList row{peakTable->verticalHeaderItem(r) ? peakTable->verticalHeaderItem(r)->text()
+                                                     : QString::number(r + 1)};
+    for (int c = 0; c < peakTable->columnCount(); ++c)
+      row << (peakTable->item(r, c) ? peakTable->item(r, c)->text() : QString());
+    report.table.rows.push_back(row);
+  }
+  return report;
+}
+
 void DeconvolutionTab::Print() {
   if (Busy() || curve_.temperaturesK.empty()) return;
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, pdfDialog)) return;
-  QStringList lines = resultPanel->toPlainText().split(QLatin1Char('\n'));
-  lines.prepend(QString());
-  lines.prepend(peakTable->CopyText().replace(QLatin1Char('\t'), QStringLiteral("   ")).trimmed());
-  if (!SavePdf({curveLabel->text(), plot}, lines, pdfDialog.fileName))
+  if (!SaveReportPdf(BuildReport(), pdfDialog.fileName))
     Message(Fill(text::kCannotWrite, {pdfDialog.fileName}));
 }
 

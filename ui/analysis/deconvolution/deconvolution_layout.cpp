@@ -21,8 +21,10 @@
 
 #include "analysis/fit/background_models.h"
 #include "analysis/fit/fit_description.h"
+#include "analysis/fit/monte_carlo.h"
 #include "analysis/fit/peak_models.h"
 #include "text/analysis_ui_texts.h"
+#include "text/analysis_window_texts.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/analysis/deconvolution/deconvolution_tab.h"
 #include "ui/analysis/deconvolution/peak_table.h"
@@ -142,9 +144,15 @@ QWidget* DeconvolutionTab::BuildChoices() {
   rateUnitChoice = new QComboBox;
   rateUnitChoice->setObjectName(QStringLiteral("RateUnitChoice"));
   rateUnitChoice->addItems({FromUtf8(text::kUnitKPerMinChoice), FromUtf8(text::kUnitKPerSChoice)});
+  // A rate typed without a file's is in K/s, as tsc-cli's --beta.
+  rateUnitChoice->setCurrentIndex(1);
+  areaEdit = Edit("AreaEdit");
+  areaEdit->setPlaceholderText(FromUtf8(text::kAreaPlaceholder));
   auto* rate = new QHBoxLayout;
-  rate->addWidget(heatingRateEdit, 1);
+  rate->addWidget(heatingRateEdit, 2);
   rate->addWidget(rateUnitChoice);
+  rate->addWidget(new QLabel(FromUtf8(text::kAreaLabel)));
+  rate->addWidget(areaEdit, 1);
   peakCountSpin = new QSpinBox;
   peakCountSpin->setObjectName(QStringLiteral("PeakCountSpin"));
   peakCountSpin->setRange(0, fit::kMaxPeaks);
@@ -153,18 +161,66 @@ QWidget* DeconvolutionTab::BuildChoices() {
   peakCountSpin->setToolTip(FromUtf8(text::kPeakCountTip));
   invertSignCheck = new QCheckBox(FromUtf8(text::kInvertSignCheck));
   invertSignCheck->setObjectName(QStringLiteral("InvertSignCheck"));
+  constantsChoice = new QComboBox;
+  constantsChoice->setObjectName(QStringLiteral("ConstantsChoice"));
+  constantsChoice->addItems({FromUtf8(text::kConstantsCodata), FromUtf8(text::kConstantsClassic)});
+  constantsChoice->setToolTip(FromUtf8(text::kConstantsTip));
+  weightingChoice = new QComboBox;
+  weightingChoice->setObjectName(QStringLiteral("WeightingChoice"));
+  weightingChoice->addItems({FromUtf8(text::kWeightingNone), FromUtf8(text::kWeightingPoisson)});
+  lossChoice = new QComboBox;
+  lossChoice->setObjectName(QStringLiteral("LossChoice"));
+  lossChoice->addItems(
+      {FromUtf8(text::kLossLinear), FromUtf8(text::kLossHuber), FromUtf8(text::kLossCauchy)});
+  startsSpin = new QSpinBox;
+  startsSpin->setObjectName(QStringLiteral("StartsSpin"));
+  startsSpin->setRange(1, 50);
+  startsSpin->setToolTip(FromUtf8(text::kStartsTip));
+  // Narrow as their shortest names: the window's smallest width stays.
+  for (QComboBox* box : {weightingChoice, lossChoice, backgroundChoice, orderChoice, constantsChoice}) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(4);
+  }
   auto* count = new QHBoxLayout;
   count->addWidget(peakCountSpin);
+  count->addWidget(new QLabel(FromUtf8(text::kStartsLabel)));
+  count->addWidget(startsSpin);
+  monteCarloSpin = new QSpinBox;
+  monteCarloSpin->setObjectName(QStringLiteral("MonteCarloSpin"));
+  monteCarloSpin->setRange(0, fit::kMaxMonteCarloReplicas);
+  monteCarloSpin->setSpecialValueText(FromUtf8(text::kMonteCarloNone));
+  monteCarloSpin->setToolTip(FromUtf8(text::kMonteCarloTip));
+  count->addWidget(new QLabel(FromUtf8(text::kMonteCarloLabel)));
+  count->addWidget(monteCarloSpin);
   count->addStretch(1);
-  count->addWidget(invertSignCheck);
   riseLowEdit = Edit("RiseLowEdit");
   riseHighEdit = Edit("RiseHighEdit");
-  form->addRow(FromUtf8(text::kOrderLabel), orderChoice);
-  form->addRow(FromUtf8(text::kBackgroundLabel), backgroundChoice);
+  // Order and background on one row: the window's smallest height keeps
+  // three rows of the peak table below the choices.
+  auto* model = new QHBoxLayout;
+  model->addWidget(orderChoice, 3);
+  model->addWidget(new QLabel(FromUtf8(text::kBackgroundLabel)));
+  model->addWidget(backgroundChoice, 2);
+  form->addRow(FromUtf8(text::kOrderLabel), model);
   form->addRow(FromUtf8(text::kRangeLabel), Pair(rangeLowEdit, rangeHighEdit));
   form->addRow(FromUtf8(text::kHeatingRateLabel), rate);
   form->addRow(FromUtf8(text::kPeakCountLabel), count);
   form->addRow(FromUtf8(text::kRiseRangeLabel), Pair(riseLowEdit, riseHighEdit));
+  auto* robust = new QHBoxLayout;
+  robust->addWidget(weightingChoice, 1);
+  robust->addWidget(new QLabel(FromUtf8(text::kLossLabel)));
+  robust->addWidget(lossChoice, 1);
+
+  form->addRow(FromUtf8(text::kWeightingLabel), robust);
+  // How the file is read and its sign, beside how it is analysed.
+  celsiusCheck = new QCheckBox(FromUtf8(text::kCelsiusCheck));
+  celsiusCheck->setObjectName(QStringLiteral("CelsiusCheck"));
+  celsiusCheck->setToolTip(FromUtf8(text::kCelsiusTip));
+  auto* constants = new QHBoxLayout;
+  constants->addWidget(constantsChoice, 1);
+  constants->addWidget(celsiusCheck);
+  constants->addWidget(invertSignCheck);
+  form->addRow(FromUtf8(text::kConstantsLabel), constants);
   return choices;
 }
 

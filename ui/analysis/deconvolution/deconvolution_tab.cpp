@@ -26,6 +26,7 @@
 #include "analysis/files/curve_file.h"
 #include "analysis/fit/fit_bounds.h"
 #include "analysis/fit/fit_curve.h"
+#include "analysis/fit/fit_doubts.h"
 #include "analysis/fit/start_values.h"
 #include "analysis/methods/peak_curve.h"
 #include "analysis/fit/components_csv.h"
@@ -34,6 +35,7 @@
 #include "core/number_text.h"
 #include "core/units.h"
 #include "text/analysis_ui_texts.h"
+#include "text/analysis_window_texts.h"
 #include "text/fit_texts.h"
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_plot.h"
@@ -57,26 +59,21 @@ QString ValueString(double value, int digits = 5) {
   return QString::fromStdString(ValueText(value, Separator(), digits));
 }
 
-// One change of the peaks: the lists before and after.
-class PeaksStep : public QUndoCommand {
+// One change of the peaks or of the fit drawn on them: the states before
+// and after.
+class StateStep : public QUndoCommand {
  public:
-  using Apply = std::function<void(std::vector<double>, std::vector<int>)>;
-  PeaksStep(Apply apply, std::vector<double> beforeK, std::vector<int> beforeColours,
-            std::vector<double> afterK, std::vector<int> afterColours)
-      : apply_(std::move(apply)),
-        beforeK_(std::move(beforeK)),
-        beforeColours_(std::move(beforeColours)),
-        afterK_(std::move(afterK)),
-        afterColours_(std::move(afterColours)) {}
-  void undo() override { apply_(beforeK_, beforeColours_); }
-  void redo() override { apply_(afterK_, afterColours_); }
+  using Snapshot = DeconvolutionTab::Snapshot;
+  using Apply = std::function<void(const Snapshot&)>;
+  StateStep(Apply apply, Snapshot before, Snapshot after)
+      : apply_(std::move(apply)), before_(std::move(before)), after_(std::move(after)) {}
+  void undo() override { apply_(before_); }
+  void redo() override { apply_(after_); }
 
  private:
   Apply apply_;
-  std::vector<double> beforeK_;
-  std::vector<int> beforeColours_;
-  std::vector<double> afterK_;
-  std::vector<int> afterColours_;
+  Snapshot before_;
+  Snapshot after_;
 };
 
 }  // namespace
@@ -154,14 +151,19 @@ void DeconvolutionTab::Bind() {
   // own change signal.
   connect(peakTable, &PeakTable::StartEdited, this, &DeconvolutionTab::EditStart,
           Qt::QueuedConnection);
+  connect(peakTable, &PeakTable::FixToggled, this, &DeconvolutionTab::ToggleFixed,
+          Qt::QueuedConnection);
+  connect(peakTable, &PeakTable::FixEdited, this, &DeconvolutionTab::EditFixed,
+          Qt::QueuedConnection);
   connect(runner_, &FitRunner::Finished, this, &DeconvolutionTab::ShowFit);
   connect(searcher_, &MarkerSearchRunner::Finished, this, &DeconvolutionTab::ShowFoundPeaks);
   connect(reader_, &CurveReader::CurvesRead, this, &DeconvolutionTab::ShowReadCurve);
   connect(reader_, &CurveReader::AnalysisRead, this, &DeconvolutionTab::RestoreAnalysis);
   connect(reader_, &CurveReader::ReadFailed, this, &DeconvolutionTab::ShowReadFailure);
   // A fit belongs to its choices and range: changing one drops it.
-  for (QComboBox* box : {orderChoice, backgroundChoice})
+  for (QComboBox* box : {orderChoice, backgroundChoice, constantsChoice, weightingChoice, lossChoice})
     connect(box, &QComboBox::currentIndexChanged, this, [this] { DropFit(); });
+  connect(areaEdit, &QLineEdit::textEdited, this, [this] { DropFit(); });
   for (QLineEdit* edit : {rangeLowEdit, rangeHighEdit})
     connect(edit, &QLineEdit::textEdited, this, [this] {
       DropFit();
@@ -180,7 +182,19 @@ void DeconvolutionTab::Bind() {
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
   }
+  connect(startsSpin, &QSpinBox::valueChanged, this, [this] { DropFit(); });
+  connect(monteCarloSpin, &QSpinBox::valueChanged, this, [this] { DropFit(); });
   connect(logScaleCheck, &QCheckBox::toggled, plot, &CurvePlot::SetLogScale);
+  // The file's temperatures read the other way: the file again.
+  connect(celsiusCheck, &QCheckBox::toggled, this, [this](bool checked) {
+    if (curvePath_.isEmpty() || Busy()) return;
+    if (!ConfirmDiscard()) {
+      const QSignalBlocker block(celsiusCheck);
+      celsiusCheck->setChecked(!checked);
+      return;
+    }
+    ReadCurveFile(curvePath_, nullptr);
+  });
   connect(invertSignCheck, &QCheckBox::toggled, this, [this] {
     ShowSignedCurve();
     statusLabel->setText(NegativeCurve() ? FromUtf8(text::kNegativeCurve) : QString());
@@ -211,15 +225,26 @@ void DeconvolutionTab::SetCurve(const tsc::analysis::MeasuredCurve& curve, const
       rateUnitChoice->setCurrentIndex(0);
     } else {
       // A rate belongs to its curve; another file's would give a wrong s.
+      // Its unit goes with it: a rate typed now is in K/s, as tsc-cli's --beta.
       heatingRateEdit->clear();
+      rateUnitChoice->setCurrentIndex(1);
     }
     invertSignCheck->setChecked(false);
   }
+  {
+    // A curve from the calculator is analysed with its constants, so the E
+    // it was made with comes back (0.8, not 0.80006); another curve with
+    // CODATA 2018. A change by the user drops the fit, as any choice does.
+    const QSignalBlocker constantsBlock(constantsChoice);
+    constantsChoice->setCurrentIndex(curve.fromResultFile ? 1 : 0);
+  }
   curveLabel->setText(Fill(text::kCurveCaption,
                            {name, QString::number(curve.temperaturesK.size())}));
+  fixed_.clear();
   SetBusy(false);
   statusLabel->clear();
   ShowSignedCurve();
+  unsaved_ = false;
   if (NegativeCurve()) statusLabel->setText(FromUtf8(text::kNegativeCurve));
 }
 
@@ -274,6 +299,9 @@ std::optional<fit::FitResult> DeconvolutionTab::CurrentFit() const {
     const double ratio = *rate / fitRateKPerS_;
     *peak.frequencyPerS *= ratio;
     if (peak.frequencySigmaPerS) *peak.frequencySigmaPerS *= ratio;
+    // Q = area/β: the charge goes the other way.
+    if (peak.chargeC) *peak.chargeC /= ratio;
+    if (peak.trapDensityPerCm2) *peak.trapDensityPerCm2 /= ratio;
   }
   return shown;
 }
@@ -283,30 +311,46 @@ int DeconvolutionTab::FreeColour() const {
     if (std::find(colours_.begin(), colours_.end(), c) == colours_.end()) return c;
 }
 
-void DeconvolutionTab::SetPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
-  if (temperaturesK == startPeaks_ && colours == colours_) return;
-  // The stack applies the step at once (redo).
-  peakHistory->push(new PeaksStep(
-      [this](std::vector<double> k, std::vector<int> c) {
-        // A search or fit for the peaks before the step no longer applies;
-        // a read goes on, as the step is not about the curve coming.
-        if (runner_->running() || searcher_->running()) Cancel();
-        ApplyPeaks(std::move(k), std::move(c));
-      },
-      startPeaks_, colours_, std::move(temperaturesK), std::move(colours)));
+DeconvolutionTab::Snapshot DeconvolutionTab::Current() const {
+  return {startPeaks_, colours_,   fit_,       fitColours_, fitRateKPerS_,
+          fitSummary_, statusLabel->text(), automaticPeaks_, monteCarlo_};
 }
 
-void DeconvolutionTab::ApplyPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
-  // Sort the pairs together, so each colour stays with its peak.
+void DeconvolutionTab::Restore(const Snapshot& state) {
+  // A search or fit for the state before the step no longer applies; a
+  // read goes on, as the step is not about the curve coming.
+  if (runner_->running() || searcher_->running()) Cancel();
+  startPeaks_ = state.peaksK;
+  colours_ = state.colours;
+  fit_ = state.fit;
+  fitColours_ = state.fitColours;
+  fitRateKPerS_ = state.fitRateKPerS;
+  fitSummary_ = state.summary;
+  automaticPeaks_ = state.automatic;
+  monteCarlo_ = state.monteCarlo;
+  statusLabel->setText(state.status);
+  unsaved_ = true;
+  Refresh();
+}
+
+void DeconvolutionTab::PushStep(Snapshot after) {
+  // The stack applies the step at once (redo).
+  peakHistory->push(new StateStep([this](const Snapshot& state) { Restore(state); }, Current(),
+                                  std::move(after)));
+}
+
+void DeconvolutionTab::SetPeaks(std::vector<double> temperaturesK, std::vector<int> colours) {
+  if (temperaturesK == startPeaks_ && colours == colours_) return;
+  // Sort the pairs together, so each colour stays with its peak; the fit
+  // belonged to the peaks before.
   const std::vector<std::size_t> order = tsc::analysis::OrderByTm(temperaturesK);
-  startPeaks_.clear();
-  colours_.clear();
-  automaticPeaks_ = false;
+  Snapshot after;
   for (std::size_t i : order) {
-    startPeaks_.push_back(temperaturesK[i]);
-    colours_.push_back(i < colours.size() ? colours[i] : 0);
+    after.peaksK.push_back(temperaturesK[i]);
+    after.colours.push_back(i < colours.size() ? colours[i] : 0);
   }
-  DropFit();
+  after.status = statusLabel->text();
+  PushStep(std::move(after));
 }
 
 void DeconvolutionTab::AddPeak(double temperatureK) {
@@ -360,6 +404,42 @@ void DeconvolutionTab::EditStart(int row, const QString& text) {
   Refresh();
 }
 
+void DeconvolutionTab::ToggleFixed(int row, int column, bool fixed) {
+  const auto r = static_cast<std::size_t>(row);
+  if (!fit_ || r >= fit_->peaks.size()) return;
+  const std::string name = PeakTable::ParameterOf(column, fit_->order);
+  if (name.empty()) return;
+  const int peak = row + 1;
+  std::erase_if(fixed_, [&](const fit::FixedParameter& f) { return f.name == name && f.peak == peak; });
+  if (fixed) {
+    // Held where the fit put it, in the curve's own unit, until one is typed.
+    const fit::PeakFit& fitted = fit_->peaks[r];
+    const double value = column == PeakTable::kTm       ? fitted.tmK
+                         : column == PeakTable::kIm     ? fitted.im
+                         : column == PeakTable::kEnergy ? fitted.energyEv
+                                                        : fitted.modelParameter.value_or(fitted.order);
+    fixed_.push_back({name, peak, value});
+  }
+  unsaved_ = true;
+  Refresh();
+}
+
+void DeconvolutionTab::EditFixed(int row, int column, const QString& text) {
+  const std::optional<double> value = FieldNumber(text);
+  if (!value || !std::isfinite(*value)) {
+    Message(Fill(text::kBadFixedValue, {text}));
+    Refresh();
+    return;
+  }
+  const std::string name = fit_ ? PeakTable::ParameterOf(column, fit_->order) : std::string();
+  for (fit::FixedParameter& f : fixed_)
+    if (f.name == name && f.peak == row + 1)
+      // Im is typed as shown, in the table's scale.
+      f.value = column == PeakTable::kIm ? *value / plot->scale().factor : *value;
+  unsaved_ = true;
+  Refresh();
+}
+
 void DeconvolutionTab::SetRangeFields(double lowK, double highK) {
   rangeLowEdit->setText(QString::fromStdString(ValueText(lowK, Separator(), 5)));
   rangeHighEdit->setText(QString::fromStdString(ValueText(highK, Separator(), 5)));
@@ -369,6 +449,7 @@ void DeconvolutionTab::SetRangeFields(double lowK, double highK) {
 
 void DeconvolutionTab::DropFit() {
   fit_.reset();
+  monteCarlo_.reset();
   fitSummary_.clear();
   Refresh();
 }
@@ -385,6 +466,7 @@ void DeconvolutionTab::Refresh() {
     plot->ClearFit();
     plot->SetPeakMarkers(startPeaks_, colours_);
   }
+  peakTable->SetFixed(fixed_);
   peakTable->Show(startPeaks_, shown ? &*shown : nullptr,
                   QString::fromStdString(plot->scale().unitText), plot->scale().factor,
                   shown ? fitColours_ : colours_);
@@ -396,6 +478,49 @@ void DeconvolutionTab::ShowResults() {
   if (!fitSummary_.isEmpty()) lines << fitSummary_;
   if (fit_ && !FieldRateKPerS())
     lines << FromUtf8(text::kNeedRateForS);
+  // The Monte Carlo intervals of the fit shown (s for the rate in the field).
+  if (fit_ && monteCarlo_) {
+    const double ratio = FieldRateKPerS() ? *FieldRateKPerS() / fitRateKPerS_ : 1.0;
+    if (monteCarlo_->peaks.empty()) {
+      lines << FromUtf8(text::kMonteCarloTooFew);
+    } else {
+      lines << Fill(text::kMonteCarloHeading, {QString::number(monteCarlo_->tried),
+                                               QString::number(monteCarlo_->usable)});
+      const auto interval = [](const char* name, const fit::McInterval& mc, double scale,
+                               const char* unit) {
+        return QStringLiteral("%1 %2 [%3, %4]%5")
+            .arg(QString::fromUtf8(name), ValueString(mc.median * scale), ValueString(mc.low * scale),
+                 ValueString(mc.high * scale), QString::fromUtf8(unit));
+      };
+      for (std::size_t i = 0; i < monteCarlo_->peaks.size(); ++i) {
+        const fit::PeakMonteCarlo& mc = monteCarlo_->peaks[i];
+        QStringList parts;
+        if (mc.tmK) parts << interval("Tm", *mc.tmK, 1.0, " K");
+        if (mc.energyEv) parts << interval("E", *mc.energyEv, 1.0, " eV");
+        if (mc.order) parts << interval("b", *mc.order, 1.0, "");
+        if (mc.frequencyPerS && FieldRateKPerS())
+          parts << interval("s", *mc.frequencyPerS, ratio, " 1/s");
+        lines << Fill(text::kMonteCarloPeak, {QString::number(i + 1), parts.join(QStringLiteral("、"))});
+      }
+    }
+    for (const std::string& warning : monteCarlo_->warnings)
+      lines << FromUtf8(text::kFitWarningPrefix) + FromUtf8(warning);
+  }
+  // What the next fit holds, seen whether or not the table shows its boxes.
+  if (!fixed_.empty()) {
+    QStringList held;
+    for (const fit::FixedParameter& f : fixed_)
+      held << QStringLiteral("%1@%2 = %3")
+                  .arg(FromUtf8(f.name), QString::number(f.peak), ValueString(f.value, 8));
+    lines << Fill(text::kFixedLine, {held.join(QStringLiteral(", "))});
+  }
+  // Charge and trap density for the rate now in the field, as s.
+  if (const std::optional<fit::FitResult> shown = CurrentFit(); shown && FieldRateKPerS())
+    for (std::size_t i = 0; i < shown->peaks.size(); ++i)
+      if (shown->peaks[i].chargeC && shown->peaks[i].trapDensityPerCm2)
+        lines << Fill(text::kChargeLine,
+                      {QString::number(i + 1), ValueString(*shown->peaks[i].chargeC, 4),
+                       ValueString(*shown->peaks[i].trapDensityPerCm2, 4)});
   if (!methodLines_.isEmpty()) {
     if (!lines.isEmpty()) lines << QString();
     lines << methodLines_;
@@ -411,7 +536,9 @@ void DeconvolutionTab::SetBusy(bool busy, const char* what) {
            printButton,     orderChoice,       backgroundChoice,   rangeLowEdit,
            rangeHighEdit,   heatingRateEdit,   rateUnitChoice,     peakCountSpin,
            peakTable,       invertSignCheck,   riseLowEdit,        riseHighEdit,
-           pngWidthSpin,    pngHeightSpin})
+           pngWidthSpin,    pngHeightSpin,     constantsChoice,    celsiusCheck,
+           weightingChoice, lossChoice,        startsSpin,         areaEdit,
+           monteCarloSpin})
     widget->setEnabled(!busy);
   cancelButton->setEnabled(busy);
   busyBar->setVisible(busy);
@@ -495,7 +622,7 @@ std::optional<double> DeconvolutionTab::FieldRateKPerS() const {
   return RateKPerS(*value);
 }
 
-void DeconvolutionTab::StartFit() {
+void DeconvolutionTab::StartFit(bool searchOnly) {
   if (Busy() || curve_.temperaturesK.empty()) return;
   if (NegativeCurve()) {
     Message(FromUtf8(text::kNegativeCurve));
@@ -507,7 +634,7 @@ void DeconvolutionTab::StartFit() {
     return;
   // Placed peaks are fitted as they are (tsc-cli fit --tm); without any the
   // library places the count asked for, or chooses it (--peaks N, auto).
-  const bool automatic = startPeaks_.empty();
+  const bool automatic = searchOnly || startPeaks_.empty();
   const bool anyInside = std::any_of(startPeaks_.begin(), startPeaks_.end(), [&](double t) {
     return tsc::analysis::WithinBounds(t, description.rangeLowK, description.rangeHighK);
   });
@@ -520,18 +647,45 @@ void DeconvolutionTab::StartFit() {
   if (!description.heatingRateKPerS) description.heatingRateKPerS = 1.0;
   description.temperaturesK = curve_.temperaturesK;
   description.intensities = signal_;
-  description.startPeakTemperaturesK = startPeaks_;
+  if (!automatic) description.startPeakTemperaturesK = startPeaks_;
   if (automatic) description.peakCount = peakCountSpin->value();
   description.choosePeakCount = automatic && peakCountSpin->value() == 0;
   description.order = ChosenOrder();
   description.background = ChosenBackground();
+  if (!areaEdit->text().trimmed().isEmpty()) {
+    const std::optional<double> areaMm2 = FieldNumber(areaEdit->text());
+    if (!areaMm2 || !(*areaMm2 > 0) || !std::isfinite(*areaMm2)) {
+      Message(FromUtf8(text::kBadArea));
+      return;
+    }
+    if (!curve_.currentUnit || !(curve_.currentUnit->factor > 0)) {
+      Message(FromUtf8(text::kAreaNeedsUnit));
+      return;
+    }
+    if (!description.heatingRateKPerS) {
+      Message(FromUtf8(text::kAreaNeedsRate));
+      return;
+    }
+    description.tscScale = fit::TscScale{1.0 / curve_.currentUnit->factor, *areaMm2 / 100.0};
+  }
+  description.fixedParameters = fixed_;
+  description.weighting =
+      weightingChoice->currentIndex() == 1 ? fit::Weighting::kPoisson : fit::Weighting::kNone;
+  description.loss = std::array{fit::LossKind::kLinear, fit::LossKind::kHuber,
+                                fit::LossKind::kCauchy}[static_cast<std::size_t>(
+      std::clamp(lossChoice->currentIndex(), 0, 2))];
+  description.starts = startsSpin->value();
+  description.boltzmannEvPerK = Constants().BoltzmannEvPerK();
+  description.elementaryChargeC = Constants().elementaryChargeC;
   pendingRateKPerS_ = *description.heatingRateKPerS;
   pendingColours_ = colours_;
   pendingAutomatic_ = automatic;
+  pendingSearchOnly_ = searchOnly;
   const bool choose = description.choosePeakCount;
   // The previous fit stays on screen until this one ends, and after a cancel.
-  runner_->Start(std::move(description));
-  SetBusy(true, text::kFitRunning);
+  runner_->Start(std::move(description), searchOnly ? 0 : monteCarloSpin->value());
+  SetBusy(true, searchOnly ? text::kFindRunning : text::kFitRunning);
+  if (searchOnly) return;
   if (automatic)
     statusLabel->setText(choose ? FromUtf8(text::kFitRunningAuto)
                                 : Fill(text::kFitRunningCount,
@@ -547,7 +701,9 @@ void DeconvolutionTab::Cancel() {
     emit ReadDone();
     return;
   }
-  const bool searching = searcher_->running();
+  const bool searching = searcher_->running() || pendingSearchOnly_;
+  pendingSearchOnly_ = false;
+  restoring_ = false;
   runner_->Cancel();
   searcher_->Cancel();
   SetBusy(false);
@@ -557,44 +713,86 @@ void DeconvolutionTab::Cancel() {
 
 void DeconvolutionTab::ShowFit(const fit::FitResult& result) {
   SetBusy(false);
-  QString status = QString::fromStdString(result.message);
-  fitSummary_ = FitSummaryLines(result, Separator()).join(QLatin1Char('\n'));
-  fit_.reset();
-  if (result.Usable() && pendingAutomatic_) {
-    // The library placed the peaks: they become the markers, one step to undo.
+  if (pendingSearchOnly_) {
+    // F4 under 自動: the count the BIC chose, its peaks as the markers.
+    pendingSearchOnly_ = false;
+    if (!result.Usable() || result.peaks.empty()) {
+      const QString message = QString::fromStdString(result.message);
+      statusLabel->setText(message);
+      Message(message);
+      emit SearchDone();
+      return;
+    }
     std::vector<double> placed;
     std::vector<int> colours;
     for (const fit::PeakFit& peak : result.peaks) {
       colours.push_back(static_cast<int>(placed.size()));
       placed.push_back(peak.tmK);
     }
-    SetPeaks(placed, colours);
-    pendingColours_ = colours;
+    statusLabel->setText(Fill(text::kPeaksFoundByBic, {QString::number(placed.size())}));
+    SetPeaks(std::move(placed), std::move(colours));
+    emit SearchDone();
+    return;
   }
-  if (result.Usable()) {
-    automaticPeaks_ = pendingAutomatic_;
-    fit_ = result;
-    fitRateKPerS_ = pendingRateKPerS_;
-    // The fit's peaks are sorted by Tm, as the starts were.
-    fitColours_ = pendingColours_;
-    fitColours_.resize(result.peaks.size(), 0);
-    // A peak that ended outside its points is no result, whatever the solver says.
-    const auto& temperatures = result.curves.temperaturesK;
-    for (std::size_t i = 0; i < result.peaks.size() && !temperatures.empty(); ++i) {
-      const double tm = result.peaks[i].tmK;
-      if (tm >= temperatures.front() && tm <= temperatures.back()) continue;
-      status = Fill(text::kPeakOutsideData, {QString::number(i + 1), ValueString(tm)});
-      fitSummary_ = status + QLatin1Char('\n') + fitSummary_;
-      break;
+  // One line beside the buttons; every reason in the result panel below.
+  const std::vector<std::string> doubts = fit::FitDoubts(result);
+  QString status = FromUtf8(fit::ShortStatusWithDoubts(result.message, doubts));
+  statusLabel->setToolTip(FromUtf8(fit::StatusWithDoubts(result.message, doubts)));
+  QString summary = FitSummaryLines(result, Separator()).join(QLatin1Char('\n'));
+  if (!result.Usable()) {
+    // The fit drawn before belonged to other peaks or choices: it goes.
+    fit_.reset();
+    monteCarlo_.reset();
+    fitSummary_ = summary;
+    statusLabel->setText(status);
+    Refresh();
+    emit FitDone();
+    return;
+  }
+  Snapshot after;
+  after.automatic = pendingAutomatic_;
+  if (pendingAutomatic_) {
+    // The library placed the peaks: they become the markers.
+    for (const fit::PeakFit& peak : result.peaks) {
+      after.colours.push_back(static_cast<int>(after.peaksK.size()));
+      after.peaksK.push_back(peak.tmK);
     }
+    after.fitColours = after.colours;
+  } else {
+    after.peaksK = startPeaks_;
+    after.colours = colours_;
+    // The fit's peaks are sorted by Tm, as the starts were.
+    after.fitColours = pendingColours_;
   }
-  statusLabel->setText(status);
-  Refresh();
+  after.fitColours.resize(result.peaks.size(), 0);
+  after.fit = result;
+  after.monteCarlo = runner_->monteCarlo();
+  after.fitRateKPerS = pendingRateKPerS_;
+  // A peak that ended outside its points is no result, whatever the solver says.
+  const auto& temperatures = result.curves.temperaturesK;
+  for (std::size_t i = 0; i < result.peaks.size() && !temperatures.empty(); ++i) {
+    const double tm = result.peaks[i].tmK;
+    if (tm >= temperatures.front() && tm <= temperatures.back()) continue;
+    status = Fill(text::kPeakOutsideData, {QString::number(i + 1), ValueString(tm)});
+    summary = status + QLatin1Char('\n') + summary;
+    break;
+  }
+  after.summary = summary;
+  after.status = status;
+  // The fit is one step: undo goes back to the peaks (and fit) before it.
+  PushStep(std::move(after));
+  if (restoring_) unsaved_ = false;
+  restoring_ = false;
   emit FitDone();
 }
 
 void DeconvolutionTab::FindPeaks() {
   if (Busy() || curve_.temperaturesK.empty()) return;
+  // 自動: the count F5 would choose, not every bump the finder sees.
+  if (peakCountSpin->value() == 0) {
+    StartFit(true);
+    return;
+  }
   std::optional<double> low, high;
   if (!ReadRange(low, high)) return;
   if (NegativeCurve()) {
@@ -661,7 +859,7 @@ void DeconvolutionTab::RunChen() {
     }
     const PeakCurve curve = tsc::analysis::CurveOfPeak(
         curve_.temperaturesK, signal_, fit_ ? &*fit_ : nullptr, peak, low, high);
-    return ChenLines(curve, peak + 1, rate, Separator());
+    return ChenLines(curve, peak + 1, rate, Separator(), Constants());
   });
 }
 
@@ -671,18 +869,43 @@ void DeconvolutionTab::RunInitialRise() {
     std::optional<double> riseLow, riseHigh;
     if (!ReadPair(riseLowEdit, riseHighEdit, text::kRiseRangeLabel, riseLow, riseHigh))
       return std::nullopt;
-    // The measured points, fit or no fit: the same data give the same answer.
-    const PeakCurve curve =
-        tsc::analysis::PointsWithinBounds(curve_.temperaturesK, signal_, low, high);
-    std::optional<tsc::analysis::TemperatureRange> riseRange;
-    if (riseLow || riseHigh)
-      riseRange = tsc::analysis::TemperatureRange{
-          riseLow.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.front()),
-          riseHigh.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.back())};
-    InitialRiseOutcome rise = InitialRiseLines(curve, riseRange, Separator());
-    plot->SetUsedPoints(rise.lowK, rise.highK);
-    return std::move(rise.lines);
+    // After a fit, the peak chosen as the data show it (the others and the
+    // background taken away), as tsc-cli fit --initial-rise gives it; before
+    // one, the measured points in the range.
+    // The peak selected, or every fitted peak when none is (as tsc-cli fit
+    // --initial-rise lists them); -1: the measured points.
+    std::vector<int> peaks{-1};
+    if (fit_) {
+      const int selected = peakTable->SelectedPeak();
+      peaks.clear();
+      if (selected >= 0 && selected < static_cast<int>(fit_->peaks.size()))
+        peaks.push_back(selected);
+      else
+        for (int p = 0; p < static_cast<int>(fit_->peaks.size()); ++p) peaks.push_back(p);
+    }
+    QStringList lines;
+    for (int peak : peaks) {
+      const PeakCurve curve = tsc::analysis::CurveOfPeak(
+          curve_.temperaturesK, signal_, fit_ ? &*fit_ : nullptr, peak, low, high);
+      std::optional<tsc::analysis::TemperatureRange> riseRange;
+      if (riseLow || riseHigh)
+        riseRange = tsc::analysis::TemperatureRange{
+            riseLow.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.front()),
+            riseHigh.value_or(curve.temperaturesK.empty() ? 0 : curve.temperaturesK.back())};
+      InitialRiseOutcome rise =
+          InitialRiseLines(curve, riseRange, Separator(), peak + 1, Constants());
+      // The points of one peak are marked; of several, none would say which.
+      if (peaks.size() == 1) plot->SetUsedPoints(rise.lowK, rise.highK);
+      lines << rise.lines;
+    }
+    if (peaks.size() != 1) plot->SetUsedPoints(std::nullopt, std::nullopt);
+    return lines;
   });
+}
+
+const tsc::analysis::PhysicalConstants& DeconvolutionTab::Constants() const {
+  return constantsChoice->currentIndex() == 1 ? tsc::analysis::kClassicConstants
+                                              : tsc::analysis::kCodata2018;
 }
 
 void DeconvolutionTab::ExportCsv() {

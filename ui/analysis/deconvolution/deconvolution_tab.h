@@ -14,8 +14,10 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/common/constants.h"
 #include "analysis/fit/fit_result.h"
 #include "analysis/common/measured_curve.h"
+#include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_reader.h"
 #include "ui/analysis/deconvolution/fit_runner.h"
 #include "ui/analysis/deconvolution/marker_search_runner.h"
@@ -44,6 +46,21 @@ class DeconvolutionTab : public QWidget {
   explicit DeconvolutionTab(Dialogs& dialogs, QWidget* parent = nullptr);
   ~DeconvolutionTab() override;
 
+  // The peaks and the fit drawn on them, as one step of the history keeps
+  // them: undo after a fit brings back the peaks and fit before it, redo
+  // the fit itself.
+  struct Snapshot {
+    std::vector<double> peaksK;
+    std::vector<int> colours;
+    std::optional<tsc::analysis::fit::FitResult> fit;
+    std::vector<int> fitColours;
+    double fitRateKPerS = 1.0;
+    QString summary;
+    QString status;
+    bool automatic = false;
+    std::optional<tsc::analysis::fit::MonteCarloResult> monteCarlo;
+  };
+
   // A new curve: peaks, fit, results and status are cleared, the rate and
   // its unit taken from the file when it names them, cleared otherwise.
   // path: the file it came from, kept in a saved analysis; empty for a run.
@@ -67,9 +84,20 @@ class DeconvolutionTab : public QWidget {
   void OpenAnalysisJson(const QByteArray& json, const QString& fileName);
   void SaveAnalysis();
   void OpenAnalysis();
+  // Peaks placed or a fit made since the curve came or was saved: lost by
+  // another curve, an analysis opened or the window closed.
+  bool Unsaved() const { return unsaved_; }
+  // Before such a loss: true when nothing is unsaved, or the user saved or
+  // discarded it (保存 / 破棄); false for キャンセル or a save not made.
+  bool ConfirmDiscard();
+  // A fit or search under way stops, as the cancel button stops it; a read
+  // goes on.
+  void StopWork();
   void SaveResults();
-  // The chart and the results on a page of a PDF file.
+  // The report on one or more pages of a PDF file.
   void Print();
+  // The report as Print writes it: what the window shows, rounded as shown.
+  Report BuildReport() const;
 
   // Peaks by their start temperatures, kept in ascending order.
   const std::vector<double>& startPeaks() const { return startPeaks_; }
@@ -82,6 +110,10 @@ class DeconvolutionTab : public QWidget {
   void AddPeak(double temperatureK);
   // Removes the peak nearest to temperatureK if it lies within toleranceK.
   void RemovePeakNear(double temperatureK, double toleranceK);
+  // Parameters the next fit holds, set by the table's check boxes.
+  const std::vector<tsc::analysis::fit::FixedParameter>& fixedParameters() const {
+    return fixed_;
+  }
   // The fit as drawn, its s for the rate now in the field (none without).
   std::optional<tsc::analysis::fit::FitResult> CurrentFit() const;
   bool Busy() const;
@@ -102,10 +134,28 @@ class DeconvolutionTab : public QWidget {
   QLineEdit* rangeHighEdit = nullptr;
   QLineEdit* heatingRateEdit = nullptr;
   QComboBox* rateUnitChoice = nullptr;
+  // The electrode area in mm² (tsc-cli fit --area): the fit adds each
+  // peak's charge and trap density; needs the current's unit and the rate.
+  QLineEdit* areaEdit = nullptr;
   // The most peaks the search places, and the count a fit without peaks
   // placed takes (as tsc-cli fit --peaks N); 0 shows 自動 (--peaks auto).
   QSpinBox* peakCountSpin = nullptr;
   QCheckBox* invertSignCheck = nullptr;
+  // The physical constants of every method: CODATA 2018 or the calculator's
+  // own (tsc-cli --constants classic), which a curve from the calculator
+  // takes by default, so its E comes back as typed.
+  QComboBox* constantsChoice = nullptr;
+  // Weights (none, Poisson), loss (least squares, Huber, Cauchy) and the
+  // number of starts, as tsc-cli fit --weights, --loss and --starts.
+  QComboBox* weightingChoice = nullptr;
+  QComboBox* lossChoice = nullptr;
+  QSpinBox* startsSpin = nullptr;
+  // Monte Carlo replicas after the fit (tsc-cli fit --uncertainty mc:N);
+  // 0: none. The 95 % intervals go to the results and the report.
+  QSpinBox* monteCarloSpin = nullptr;
+  // The file's temperatures in °C (tsc-cli --celsius); a header that names
+  // its unit is read as it says. Changing it reads the file again.
+  QCheckBox* celsiusCheck = nullptr;
   // The intensity on a logarithmic axis; a view only, kept in a saved analysis.
   QCheckBox* logScaleCheck = nullptr;
   QLineEdit* riseLowEdit = nullptr;
@@ -156,13 +206,17 @@ class DeconvolutionTab : public QWidget {
   QLayout* BuildStatusRow();
   QLayout* BuildExports();
   void Bind();
-  void StartFit();
+  // searchOnly: the automatic count's fit, for F4 under 自動: its peaks
+  // become the markers, so F4 and F5 give the same count.
+  void StartFit(bool searchOnly = false);
   void Cancel();
   void ShowFit(const tsc::analysis::fit::FitResult& result);
   void FindPeaks();
   void ShowFoundPeaks(const std::vector<double>& temperaturesK, bool ok);
   // Before a read: the work on the old curve stops, the window shows it reads.
   void StartReading(const QString& what, QWidget* messageOwner);
+  // OpenCurveFile without the question.
+  void ReadCurveFile(const QString& path, QWidget* messageOwner);
   void ShowReadCurve(const std::vector<CurveLoad>& loads);
   void RestoreAnalysis(const AnalysisLoad& load);
   void ShowReadFailure(const LoadFailure& failure);
@@ -185,8 +239,12 @@ class DeconvolutionTab : public QWidget {
   // The peaks change as a whole, as one step the user can undo; colours
   // follow their peaks.
   void SetPeaks(std::vector<double> temperaturesK, std::vector<int> colours);
-  // The same without a step: for undo itself and for a new curve.
-  void ApplyPeaks(std::vector<double> temperaturesK, std::vector<int> colours);
+  // One step to the state `after`, undone back to the state now.
+  void PushStep(Snapshot after);
+  Snapshot Current() const;
+  // Without a step: for undo and redo themselves.
+  void Restore(const Snapshot& state);
+  const tsc::analysis::PhysicalConstants& Constants() const;
   int FreeColour() const;
   // Peaks or choices changed: the fit no longer belongs to them.
   void DropFit();
@@ -228,6 +286,7 @@ class DeconvolutionTab : public QWidget {
   std::vector<double> startPeaks_;
   std::vector<int> colours_;
   std::optional<tsc::analysis::fit::FitResult> fit_;
+  std::optional<tsc::analysis::fit::MonteCarloResult> monteCarlo_;  // of fit_
   std::vector<int> fitColours_;
   // The rate the fit computed s for; s scales with the rate, so another
   // rate needs no new fit.
@@ -235,11 +294,18 @@ class DeconvolutionTab : public QWidget {
   // What the running fit started from, and the range the search looks in.
   double pendingRateKPerS_ = 1.0;
   bool pendingAutomatic_ = false;
+  bool pendingSearchOnly_ = false;
   bool automaticPeaks_ = false;
   std::vector<int> pendingColours_;
   QString searchRange_;
   QString fitSummary_;
   QStringList methodLines_;
+  bool unsaved_ = false;
+  std::vector<tsc::analysis::fit::FixedParameter> fixed_;
+  void ToggleFixed(int row, int column, bool fixed);
+  void EditFixed(int row, int column, const QString& text);
+  // The fit that restores a saved analysis: what it gives is saved already.
+  bool restoring_ = false;
 };
 
 }  // namespace tsc::ui::analysis

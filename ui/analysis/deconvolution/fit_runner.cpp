@@ -15,34 +15,55 @@ using tsc::analysis::fit::FitStatus;
 
 FitRunner::FitRunner(FitFunction fit, QObject* parent) : QObject(parent), fit_(std::move(fit)) {}
 
+namespace {
+
+struct FitAndErrors {
+  FitResult fit;
+  std::optional<tsc::analysis::fit::MonteCarloResult> monteCarlo;
+};
+
+}  // namespace
+
 FitRunner::~FitRunner() {
-  for (auto* watcher : findChildren<QFutureWatcher<FitResult>*>()) watcher->waitForFinished();
+  if (cancel_) cancel_->store(true);
+  for (auto* watcher : findChildren<QFutureWatcher<FitAndErrors>*>()) watcher->waitForFinished();
 }
 
-void FitRunner::Start(FitDescription description) {
+void FitRunner::Start(FitDescription description, int monteCarloReplicas) {
   const unsigned generation = ++generation_;
   running_ = true;
   cancel_ = std::make_shared<std::atomic<bool>>(false);
   description.cancelRequested = cancel_;
   // Off the window's thread: every core (the result is the same for any count).
   description.jobs = tsc::analysis::DefaultJobs();
-  auto* watcher = new QFutureWatcher<FitResult>(this);
+  auto* watcher = new QFutureWatcher<FitAndErrors>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
     watcher->deleteLater();
     if (generation != generation_ || !running_) return;
     running_ = false;
-    emit Finished(watcher->result());
+    const FitAndErrors done = watcher->result();
+    monteCarlo_ = done.monteCarlo;
+    emit Finished(done.fit);
   });
-  watcher->setFuture(QtConcurrent::run([fit = fit_, description = std::move(description)] {
+  watcher->setFuture(QtConcurrent::run([fit = fit_, description = std::move(description),
+                                        monteCarloReplicas] {
     // Nothing may leave the worker: a failure becomes a failed status.
+    FitAndErrors done;
     try {
-      return fit(description);
+      done.fit = fit(description);
+      if (monteCarloReplicas > 0 && done.fit.Usable()) {
+        tsc::analysis::fit::MonteCarloSettings settings;
+        settings.replicas = monteCarloReplicas;
+        done.monteCarlo = tsc::analysis::fit::MonteCarloErrors(description, done.fit, settings);
+      }
+      return done;
     } catch (...) {
     }
-    FitResult failed;
-    failed.status = FitStatus::kFailed;
-    failed.message = text::kFitFailed;
-    return failed;
+    done.fit = FitResult{};
+    done.fit.status = FitStatus::kFailed;
+    done.fit.message = text::kFitFailed;
+    done.monteCarlo.reset();
+    return done;
   }));
 }
 

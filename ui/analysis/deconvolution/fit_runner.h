@@ -11,6 +11,9 @@
 
 #include "analysis/fit/fit_description.h"
 #include "analysis/fit/fit_result.h"
+#include "analysis/fit/monte_carlo.h"
+
+#include <optional>
 
 namespace tsc::ui::analysis {
 
@@ -25,7 +28,13 @@ class FitRunner : public QObject {
   // Waits for fits still running, which their own time limit bounds.
   ~FitRunner() override;
 
-  void Start(tsc::analysis::fit::FitDescription description);
+  // monteCarloReplicas > 0: a usable fit is followed, on the same worker,
+  // by its Monte Carlo errors (monteCarlo() once Finished is emitted).
+  void Start(tsc::analysis::fit::FitDescription description, int monteCarloReplicas = 0);
+  // Of the fit Finished last reported; none without replicas or a usable fit.
+  const std::optional<tsc::analysis::fit::MonteCarloResult>& monteCarlo() const {
+    return monteCarlo_;
+  }
   // The running fit will not report and is asked to stop at its next
   // iteration; the window is free at once.
   void Cancel();
@@ -39,6 +48,7 @@ class FitRunner : public QObject {
   bool running_ = false;
   unsigned generation_ = 0;
   std::shared_ptr<std::atomic<bool>> cancel_;
+  std::optional<tsc::analysis::fit::MonteCarloResult> monteCarlo_;
 };
 
 }  // namespace tsc::ui::analysis

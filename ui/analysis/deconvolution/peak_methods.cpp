@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/fit/fit_doubts.h"
 #include "analysis/methods/chen_method.h"
 #include "analysis/common/constants.h"
 #include "analysis/methods/initial_rise.h"
 #include "analysis/methods/peak_characteristics.h"
 #include "analysis/common/value_text.h"
 #include "text/analysis_ui_texts.h"
+#include "text/analysis_window_texts.h"
 #include "text/fit_texts.h"
 #include "ui/analysis/window_text.h"
 
@@ -30,9 +32,11 @@ QString ValueString(double value, char sep, int digits = 4) {
 }  // namespace
 
 QStringList ChenLines(const PeakCurve& peak, int peakNumber,
-                      std::optional<double> heatingRateKPerS, char sep) {
+                      std::optional<double> heatingRateKPerS, char sep,
+                      const tsc::analysis::PhysicalConstants& constants) {
   namespace methods = tsc::analysis;
   methods::PeakOptions options;
+  options.constants = constants;
   const methods::PeakCharacteristics shape =
       methods::AnalysePeak(peak.temperaturesK, peak.signal, options);
   QStringList lines;
@@ -65,13 +69,18 @@ QStringList ChenLines(const PeakCurve& peak, int peakNumber,
 
 InitialRiseOutcome InitialRiseLines(const PeakCurve& curve,
                                     std::optional<tsc::analysis::TemperatureRange> rangeK,
-                                    char sep) {
+                                    char sep, int peakNumber,
+                                    const tsc::analysis::PhysicalConstants& constants) {
   namespace methods = tsc::analysis;
   methods::InitialRiseOptions options;
   options.rangeK = rangeK;
+  options.constants = constants;
   const methods::InitialRiseResult rise =
       methods::InitialRise(curve.temperaturesK, curve.signal, options);
-  InitialRiseOutcome out{{QString::fromUtf8(text::kRiseHeadingData)}, std::nullopt, std::nullopt};
+  InitialRiseOutcome out{{peakNumber > 0
+                              ? Fill(text::kRiseHeading, {QString::number(peakNumber)})
+                              : QString::fromUtf8(text::kRiseHeadingData)},
+                         std::nullopt, std::nullopt};
   if (!rise.status.ok) {
     out.lines << QString::fromStdString(rise.status.message);
     return out;
@@ -89,11 +98,15 @@ InitialRiseOutcome InitialRiseLines(const PeakCurve& curve,
 }
 
 QStringList FitSummaryLines(const FitResult& fit, char sep) {
-  QStringList lines{QString::fromStdString(fit.message)};
+  QStringList lines{QString::fromStdString(
+      tsc::analysis::fit::StatusWithDoubts(fit.message, tsc::analysis::fit::FitDoubts(fit)))};
   if (fit.Usable()) {
     lines << Fill(text::kResultFom, {ValueString(fit.fomPercent, sep, 3)})
           << Fill(text::kResultR2, {ValueString(fit.r2, sep, 6)})
           << Fill(text::kResultChi2, {ValueString(fit.reducedChi2, sep, 4)})
+          << Fill(text::kResultInformation,
+                  {ValueString(fit.aic, sep, 6), ValueString(fit.bic, sep, 6),
+                   QString::number(fit.pointCount), QString::number(fit.parameterCount)})
           << Fill(text::kResultTime,
                   {QString::number(fit.residualEvaluations), ValueString(fit.seconds, sep, 3)});
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/common/constants.h"
 #include "analysis/fit/fit_result.h"
 #include "analysis/methods/peak_characteristics.h"
 #include "analysis/methods/peak_curve.h"
@@ -19,7 +20,8 @@ using tsc::analysis::PeakCurve;
 // "Chen法（ピーク 1、Tm = 490.5 K）", the three energies, μg with the order
 // it suggests and s when the rate is known; or the heading and the reason.
 QStringList ChenLines(const PeakCurve& peak, int peakNumber,
-                      std::optional<double> heatingRateKPerS, char decimalSeparator);
+                      std::optional<double> heatingRateKPerS, char decimalSeparator,
+                      const tsc::analysis::PhysicalConstants& constants);
 
 struct InitialRiseOutcome {
   QStringList lines;
@@ -27,14 +29,17 @@ struct InitialRiseOutcome {
   std::optional<double> lowK, highK;
 };
 
-// "初期上昇法（測定データ）" and E ± σ with the points and range used. Without
-// a range: the library's default edge of the highest peak; with one: the
-// points within it.
+// "初期上昇法（ピーク 5）" for a fitted peak (peakNumber from 1), or
+// "初期上昇法（測定データ）" (0), and E ± σ with the points and range used.
+// Without a range: the library's default edge of the highest peak of the
+// curve given; with one: the points within it.
 InitialRiseOutcome InitialRiseLines(const PeakCurve& curve,
                                     std::optional<tsc::analysis::TemperatureRange> rangeK,
-                                    char decimalSeparator);
+                                    char decimalSeparator, int peakNumber,
+                                    const tsc::analysis::PhysicalConstants& constants);
 
-// Status, FOM, R², reduced χ², evaluations and time, then the warnings.
+// Status with its doubts (fit_doubts.h), FOM, R², reduced χ², AIC and BIC,
+// evaluations and time, then the warnings.
 QStringList FitSummaryLines(const tsc::analysis::fit::FitResult& fit, char decimalSeparator);
 
 }  // namespace tsc::ui::analysis

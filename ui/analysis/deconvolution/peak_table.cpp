@@ -5,7 +5,16 @@
 #include <QScrollBar>
 #include <QStringList>
 
+#include <QColor>
+#include <algorithm>
+#include <map>
+#include <utility>
+
 #include "analysis/common/value_text.h"
+#include "analysis/fit/fit_doubts.h"
+#include "analysis/fit/fixed_parameters.h"
+#include "text/analysis_window_texts.h"
+#include "ui/analysis/window_text.h"
 #include "analysis/fit/peak_models.h"
 #include "text/analysis_ui_texts.h"
 #include "text/fit_texts.h"
@@ -53,8 +62,22 @@ PeakTable::PeakTable(QWidget* parent) : QTableWidget(parent) {
   setMinimumHeight(horizontalHeader()->sizeHint().height() +
                    3 * verticalHeader()->defaultSectionSize() +
                    horizontalScrollBar()->sizeHint().height() + 2 * frameWidth());
+  connect(this, &QTableWidget::itemSelectionChanged, this, [this] { UpdateCheckBoxes(); });
   connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-    if (!filling_ && item->column() == kStartTm) emit StartEdited(item->row(), item->text());
+    if (filling_) return;
+    if (item->column() == kStartTm) {
+      emit StartEdited(item->row(), item->text());
+      return;
+    }
+    if (!(item->flags() & Qt::ItemIsUserCheckable)) return;
+    // The check state as it was shown tells a click on the box from a
+    // value typed.
+    const bool was = item->data(Qt::UserRole).toBool();
+    const bool now = item->checkState() == Qt::Checked;
+    if (was != now)
+      emit FixToggled(item->row(), item->column(), now);
+    else if (now)
+      emit FixEdited(item->row(), item->column(), item->text());
   });
 }
 
@@ -77,6 +100,7 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
     orderHeader->setText(orderColumn_);
   const int rows = static_cast<int>(std::max(starts_.size(), fitted_.size()));
   setRowCount(rows);
+  std::map<std::size_t, QString> undetermined;  // row: why
   for (int row = 0; row < rows; ++row) {
     const auto r = static_cast<std::size_t>(row);
     auto* start = new QTableWidgetItem(r < starts_.size() ? FromUtf8(ValueText(starts_[r], sep, 6))
@@ -122,9 +146,34 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
     for (const std::string& name : peak.atBound) marks << FromUtf8(name);
     item(row, kEnergy)->setToolTip(marks.isEmpty() ? exact(peak.energyEv, peak.energySigmaEv)
                                                    : marks.join(QStringLiteral(", ")));
+    // A parameter the data do not fix: its value shown all the same, the
+    // row marked, the reason on hover.
+    const std::vector<std::string> loose =
+        tsc::analysis::fit::UndeterminedParameters(peak, fit->order);
+    if (!loose.empty()) {
+      QStringList names;
+      for (const std::string& name : loose) names << FromUtf8(name);
+      undetermined[r] = Fill(text::kUndeterminedTip, {names.join(QStringLiteral(", "))});
+      for (const auto& [name, column] :
+           {std::pair{"Tm", kTm}, {"Im", kIm}, {"E", kEnergy}, {"b", kOrder}, {"R", kOrder},
+            {"α", kOrder}, {"σE", kOrder}}) {
+        if (std::find(loose.begin(), loose.end(), name) == loose.end()) continue;
+        QTableWidgetItem* cell = item(row, column);
+        cell->setText(cell->text() + FromUtf8(text::kUndeterminedMark));
+        cell->setToolTip(undetermined[r]);
+        cell->setForeground(QColor(0xB0, 0x30, 0x00));
+      }
+    }
   }
+  order_ = fit ? fit->order : order_;
+  hasFit_ = fit != nullptr;
+  imFactor_ = imFactor;
+  UpdateCheckBoxes();
   QStringList numbers;
-  for (int row = 0; row < rows; ++row) numbers << QString::number(row + 1);
+  for (int row = 0; row < rows; ++row)
+    numbers << QString::number(row + 1) +
+                   (undetermined.count(static_cast<std::size_t>(row)) ? FromUtf8(text::kUndeterminedMark)
+                                                                      : QString());
   setVerticalHeaderLabels(numbers);
   filling_ = false;
 }
@@ -166,6 +215,54 @@ QString PeakTable::CopyText() const {
     lines << cells.join(QLatin1Char('\t'));
   }
   return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void PeakTable::UpdateCheckBoxes() {
+  // The parameters a next fit may hold: a check box in their cells, in the
+  // selected row (the table stays as narrow as the window) and wherever one
+  // is held.
+  const bool wasFilling = filling_;
+  filling_ = true;
+  const char sep = RegionalDecimalSeparator().toLatin1();
+  const int selected = SelectedPeak();
+  for (int row = 0; hasFit_ && row < static_cast<int>(fitted_.size()); ++row) {
+    for (int column : {kTm, kIm, kEnergy, kOrder}) {
+      const std::string name = ParameterOf(column, order_);
+      QTableWidgetItem* cell = item(row, column);
+      if (name.empty() || !cell) continue;
+      const auto held = std::find_if(fixed_.begin(), fixed_.end(), [&](const auto& f) {
+        return f.name == name && f.peak == row + 1;
+      });
+      const bool fixed = held != fixed_.end();
+      if (!fixed && row != selected) {
+        cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        cell->setData(Qt::CheckStateRole, QVariant());
+        continue;
+      }
+      cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable |
+                     (fixed ? Qt::ItemIsEditable : Qt::NoItemFlags));
+      cell->setCheckState(fixed ? Qt::Checked : Qt::Unchecked);
+      cell->setData(Qt::UserRole, fixed);
+      if (fixed) {
+        const double shown = column == kIm ? held->value * imFactor_ : held->value;
+        cell->setText(FromUtf8(ValueText(shown, sep, 8)));
+        cell->setToolTip(FromUtf8(text::kFixedTip));
+      }
+    }
+  }
+  filling_ = wasFilling;
+}
+
+std::string PeakTable::ParameterOf(int column, tsc::analysis::fit::PeakOrder order) {
+  const int index = column == kTm       ? 0
+                    : column == kIm     ? 1
+                    : column == kEnergy ? 2
+                    : column == kOrder  ? 3
+                                        : -1;
+  if (index < 0) return {};
+  // A fixed order (1 or 2) has no b to hold.
+  const std::string name = tsc::analysis::fit::FixableName(index, order);
+  return tsc::analysis::fit::FixableIndex(name, order) ? name : std::string();
 }
 
 int PeakTable::SelectedPeak() const {

@@ -7,9 +7,11 @@
 
 #include <QString>
 #include <QTableWidget>
+#include <string>
 #include <vector>
 
 #include "analysis/fit/fit_result.h"
+#include "analysis/fit/fit_settings.h"
 
 namespace tsc::ui::analysis {
 
@@ -35,15 +37,34 @@ class PeakTable : public QTableWidget {
   // The selected row, or -1.
   int SelectedPeak() const;
 
+  // Parameters held fixed in the next fit (peak numbers from 1): their
+  // cells of Tm, Im, E and b (or R, α, σE) are checked, show the value held
+  // and take a typed one; the selected row's cells have unchecked boxes to
+  // hold more. Set before Show.
+  void SetFixed(std::vector<tsc::analysis::fit::FixedParameter> fixed) {
+    fixed_ = std::move(fixed);
+  }
+  // The parameter name of a column (FixableName), empty for one that is not.
+  static std::string ParameterOf(int column, tsc::analysis::fit::PeakOrder order);
+
  signals:
   // The user typed `text` into the start temperature of `row`.
   void StartEdited(int row, const QString& text);
+  // A cell's check box: the parameter to hold at its value, or to free.
+  void FixToggled(int row, int column, bool fixed);
+  // A value typed into a checked cell.
+  void FixEdited(int row, int column, const QString& text);
 
  private:
   std::vector<double> starts_;
   std::vector<tsc::analysis::fit::PeakFit> fitted_;  // empty without a fit
   bool filling_ = false;
   QString orderColumn_;  // b, R, α or σE: the header of kOrder
+  void UpdateCheckBoxes();
+  std::vector<tsc::analysis::fit::FixedParameter> fixed_;
+  bool hasFit_ = false;
+  double imFactor_ = 1.0;
+  tsc::analysis::fit::PeakOrder order_ = tsc::analysis::fit::PeakOrder::kGeneral;
 };
 
 }  // namespace tsc::ui::analysis

@@ -24,6 +24,7 @@
 #include "core/number_text.h"
 #include "core/units.h"
 #include "text/analysis_ui_texts.h"
+#include "text/analysis_window_texts.h"
 #include "text/fit_texts.h"
 #include "text/ui_texts.h"
 #include "ui/analysis/chart_export.h"
@@ -43,8 +44,8 @@ using tsc::analysis::ValueErrorText;
 
 HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), reader_(new CurveReader(this)) {
-  openDialog.filter = FromUtf8(text::kFileFilter);
-  openDialog.filterIndex = 2;
+  openDialog.filter = FromUtf8(text::kMeasuredFileFilter);
+  openDialog.filterIndex = text::kMeasuredFileFilterAll;
   openDialog.defaultExt = FromUtf8(text::kDefaultExt);
 
   addFileButton = new QPushButton(FromUtf8(text::kAddFileButton));
@@ -88,11 +89,17 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
   // button takes it, so the two never meet.
   cancelReadButton->setShortcut(QKeySequence(Qt::Key_Escape));
 
+  constantsChoice = new QComboBox;
+  constantsChoice->setObjectName(QStringLiteral("RateConstantsChoice"));
+  constantsChoice->addItems({FromUtf8(text::kConstantsCodata), FromUtf8(text::kConstantsClassic)});
+  constantsChoice->setToolTip(FromUtf8(text::kConstantsTip));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(addFileButton);
   buttons->addWidget(removeFileButton);
   buttons->addWidget(saveResultsButton);
   buttons->addStretch(1);
+  buttons->addWidget(new QLabel(FromUtf8(text::kConstantsLabel)));
+  buttons->addWidget(constantsChoice);
   auto* reading = new QHBoxLayout;
   reading->addWidget(readStatus, 1);
   reading->addWidget(readBar, 1);
@@ -128,11 +135,27 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
   connect(curveTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (!filling_ && item->column() == kRate) Recompute();
   });
+  connect(constantsChoice, &QComboBox::currentIndexChanged, this, [this] {
+    globalFit->SetBoltzmannEvPerK(Constants().BoltzmannEvPerK());
+    // The global result was of the other constants.
+    globalFit->ConstantsChanged();
+    Recompute();
+  });
   ShowReading(false);
   Recompute();
 }
 
+const tsc::analysis::PhysicalConstants& HeatingRateTab::Constants() const {
+  return constantsChoice->currentIndex() == 1 ? tsc::analysis::kClassicConstants
+                                              : tsc::analysis::kCodata2018;
+}
+
 void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name) {
+  if (entries_.empty()) {
+    const QSignalBlocker block(constantsChoice);
+    constantsChoice->setCurrentIndex(curve.fromResultFile ? 1 : 0);
+    globalFit->SetBoltzmannEvPerK(Constants().BoltzmannEvPerK());
+  }
   Entry entry{name, std::nullopt, QString(), {}};
   const auto peak = tsc::analysis::AnalysePeak(curve.temperaturesK, curve.signal, {});
   if (peak.status.ok)
@@ -158,6 +181,9 @@ void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const Q
                                : QString()));
   auto* unit = new QComboBox;
   unit->addItems({FromUtf8(text::kUnitKPerMinChoice), FromUtf8(text::kUnitKPerSChoice)});
+  // The file's rate is in K/min; a rate typed where the file had none is
+  // taken in K/s, as tsc-cli's --beta.
+  unit->setCurrentIndex(curve.heatingRateKPerMin ? 0 : 1);
   curveTable->setCellWidget(row, kRateUnit, unit);
   connect(unit, &QComboBox::currentIndexChanged, this, [this] { Recompute(); });
   auto* tm = new QTableWidgetItem(
@@ -276,7 +302,7 @@ void HeatingRateTab::Recompute() {
   rateChart->SetPoints(kPointSeries, points);
   rateChart->SetPoints(kLineSeries, {});
 
-  const methods::HeatingRateResult result = methods::HeatingRateMethod(peaks, methods::kCodata2018);
+  const methods::HeatingRateResult result = methods::HeatingRateMethod(peaks, Constants());
   if (!peaks.empty()) {
     if (result.status.ok) {
       lines << Fill(text::kRateEnergy, {QString::fromStdString(ValueErrorText(
@@ -308,7 +334,7 @@ void HeatingRateTab::Recompute() {
   }
   if (result.status.ok) {
     // ln(Tm²/β) = (E/k)·(1/Tm) + ln(E/(s·k)), with x = 1000/Tm.
-    const double k = methods::kCodata2018.BoltzmannEvPerK();
+    const double k = Constants().BoltzmannEvPerK();
     const double slope = result.activationEnergyEv / k / 1000.0;
     const double intercept =
         std::log(result.activationEnergyEv / (result.frequencyFactorPerS * k));
@@ -344,7 +370,7 @@ void HeatingRateTab::SaveResults() {
     return;
   }
   if (!dialogs_.ExecuteFileDialog(window(), FileDialogKind::kSave, resultsDialog)) return;
-  const methods::HeatingRateResult result = methods::HeatingRateMethod(peaks, methods::kCodata2018);
+  const methods::HeatingRateResult result = methods::HeatingRateMethod(peaks, Constants());
   std::optional<double> e, s;
   if (result.status.ok) {
     e = result.activationEnergyEv;
@@ -352,7 +378,8 @@ void HeatingRateTab::SaveResults() {
   }
   const std::string bytes =
       HeatingRateResults(rows, e, result.status.ok ? result.activationEnergyErrorEv : std::nullopt,
-                         s, result.status.ok ? result.frequencyFactorErrorPerS : std::nullopt);
+                         s, result.status.ok ? result.frequencyFactorErrorPerS : std::nullopt,
+                         globalFit->lastResult() ? &*globalFit->lastResult() : nullptr);
   if (!WriteFileBytes(resultsDialog.fileName, bytes))
     dialogs_.MessageBox(window(), FromUtf8(text::kAnalysisCaption),
                         Fill(text::kCannotWrite, {resultsDialog.fileName}), BoxIcon::kWarning);

@@ -9,11 +9,13 @@
 #include <QWidget>
 #include <vector>
 
+#include "analysis/common/constants.h"
 #include "analysis/common/measured_curve.h"
 #include "ui/analysis/curve_loading.h"
 #include "ui/dialogs.h"
 #include "ui/plot/plot.h"
 
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -54,6 +56,9 @@ class HeatingRateTab : public QWidget {
   QProgressBar* readBar = nullptr;
   QPushButton* cancelReadButton = nullptr;
   QTableWidget* curveTable = nullptr;
+  // CODATA 2018 or the calculator's constants; the first curve's kind
+  // chooses (a calculator's curve its own, so its E comes back as typed).
+  QComboBox* constantsChoice = nullptr;
   // ln(Tm²/β) against 1/Tm: kPointSeries, one point a curve, and
   // kLineSeries, the fitted line across them.
   plot::Plot* rateChart = nullptr;
@@ -82,6 +87,7 @@ class HeatingRateTab : public QWidget {
   void RemoveSelected();
   void Recompute();
   void SaveResults();
+  const tsc::analysis::PhysicalConstants& Constants() const;
   // The rate of a row in K/s, or nothing.
   std::optional<double> RateOf(int row) const;
 
