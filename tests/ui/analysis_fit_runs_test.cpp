@@ -193,7 +193,7 @@ class AnalysisFitRunsTest : public QObject {
     window.Tab()->rangeHighEdit->setText(QStringLiteral("700"));
     window.Tab()->fitButton->click();
     QCOMPARE(window.dialogs.boxes.size(), 2);
-    QVERIFY2(window.dialogs.boxes[1].text.contains(U("データ点がありません")),
+    QVERIFY2(window.dialogs.boxes[1].text.contains(U("範囲 600 – 700 K に入るデータ点が足りません")),
              qPrintable(window.dialogs.boxes[1].text));
     window.Tab()->rangeLowEdit->setText(QStringLiteral("300"));
     window.Tab()->rangeHighEdit->setText(QStringLiteral("400"));
