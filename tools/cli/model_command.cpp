@@ -106,15 +106,19 @@ struct TrapSummary {
   double parameter;
 };
 
-std::string RunModel(const ModelCommandOptions& options) {
-  const analysis::PhysicalConstants constants = options.common.Constants();
-  const OwnModelRow* own = OwnModelNamed(options.order);
-  std::vector<analysis::TrapLevel> traps;
-  std::vector<analysis::ModelTrapLevel> ownTraps;
+// The traps of --trap, checked; the calculator's default trap without any.
+struct ModelTraps {
+  std::vector<analysis::TrapLevel> traps;        // the kinetic orders
+  std::vector<analysis::ModelTrapLevel> ownTraps;  // a model of kOwnModels
+  std::size_t Count() const { return traps.size() + ownTraps.size(); }
+};
+
+ModelTraps ReadTraps(const ModelCommandOptions& options, const OwnModelRow* own) {
+  ModelTraps read;
   for (const std::string& text : options.traps) {
     const analysis::TrapLevel trap = TrapFromText(text);
     if (!own) {
-      traps.push_back(trap);
+      read.traps.push_back(trap);
       continue;
     }
     // TrapFromText reads the fourth value as b, 1 when left out; here it
@@ -123,24 +127,35 @@ std::string RunModel(const ModelCommandOptions& options) {
       throw OptionValueError(
           fmt::format(text::kCliModelParameterMissing, own->order, own->helpName, own->example));
     }
-    ownTraps.push_back({own->model, trap.activationEnergyEv, trap.frequencyFactorPerS,
-                        trap.trapDensityPerCm2, trap.kineticOrderB});
+    read.ownTraps.push_back({own->model, trap.activationEnergyEv, trap.frequencyFactorPerS,
+                             trap.trapDensityPerCm2, trap.kineticOrderB});
   }
-  if (own && ownTraps.empty()) {
+  if (own && read.ownTraps.empty()) {
     throw OptionValueError(
         fmt::format(text::kCliModelParameterMissing, own->order, own->helpName, own->example));
   }
-  if (traps.empty() && !own) {
-    traps.push_back(TrapFromText(std::string(kDefaultParameterTexts[0]) + "," +
-                                 kDefaultParameterTexts[1] + "," + kDefaultParameterTexts[2]));
+  if (read.traps.empty() && !own) {
+    read.traps.push_back(TrapFromText(std::string(kDefaultParameterTexts[0]) + "," +
+                                      kDefaultParameterTexts[1] + "," + kDefaultParameterTexts[2]));
   }
-  for (const auto& trap : traps) {
+  for (const auto& trap : read.traps) {
     if (auto message = analysis::CheckTrapLevel(trap)) throw OptionValueError(*message);
   }
-  for (const auto& trap : ownTraps) {
+  for (const auto& trap : read.ownTraps) {
     if (auto message = analysis::CheckModelTrapLevel(trap)) throw OptionValueError(*message);
   }
-  const std::size_t trapCount = own ? ownTraps.size() : traps.size();
+  return read;
+}
+
+// The heating, the temperatures and the units of the run, checked.
+struct ModelRun {
+  double t0, te, areaMm2;
+  analysis::HeatingProgramme heating;
+  UnitRow unit;
+  std::vector<double> temperatures;
+};
+
+ModelRun ReadRun(const ModelCommandOptions& options) {
   const double t0 = FiniteNumber("--t0", options.t0);
   const double te = FiniteNumber("--te", options.te);
   const double interval = FiniteNumber("--interval", options.interval);
@@ -152,42 +167,15 @@ std::string RunModel(const ModelCommandOptions& options) {
   if (auto message = analysis::CheckHeatingProgramme(heating)) throw OptionValueError(*message);
   if (t0 > te) throw OptionValueError(text::kTemperatureOrder);
   if (!(interval > 0)) throw OptionValueError(text::kTempStepNotPositive);
-
   // T0 + i·ΔT: the calculator's own run adds the interval again and again
   // (its listing is defined so), which drifts off 400 K by 0.1 K steps.
-  const std::vector<double> temperatures = SteppedTemperatures(t0, te, interval);
-  // Neither factor can be large enough for the product to wrap: traps come
-  // from the command line, temperatures are bounded above.
-  // A distribution's values cost more, so fewer of them are allowed.
-  const std::size_t maxEvaluations = kMaxModelEvaluations / (own ? own->cost : 1);
-  const std::size_t evaluations = trapCount * (temperatures.size() + kTmSearchEvaluations);
-  if (evaluations > maxEvaluations) {
-    throw OptionValueError(fmt::format(
-        text::kCliModelTooLarge, std::to_string(trapCount), std::to_string(temperatures.size()),
-        std::to_string(kTmSearchEvaluations), std::to_string(maxEvaluations)));
-  }
-  std::vector<double> current =
-      own ? analysis::ModelTscCurrentCurveA(ownTraps, heating, areaMm2, temperatures, constants)
-          : analysis::TscCurrentCurveA(traps, heating, areaMm2, temperatures, constants);
-  for (double& value : current) value *= unit.factor;
-  if (auto message = analysis::CheckModelValues(current)) throw Exception(*message);
+  return {t0, te, areaMm2, heating, unit, SteppedTemperatures(t0, te, interval)};
+}
 
-  std::vector<TrapSummary> summaries;
-  std::vector<analysis::ModelPeak> peaks;
-  for (const auto& trap : traps) {
-    summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
-                         trap.trapDensityPerCm2, "b", "b", "",
-                         trap.order == analysis::PeakOrder::kFirst ? 1.0 : trap.kineticOrderB});
-    peaks.push_back(analysis::ModelPeakOf(trap, heating, constants));
-  }
-  for (const auto& trap : ownTraps) {
-    summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
-                         trap.trapDensityPerCm2, own->jsonKey, own->label, own->unitSuffix,
-                         trap.modelParameter});
-    peaks.push_back(analysis::ModelPeakOf(trap, heating, constants));
-  }
-
-  Listings listings;
+// The listing's head: the traps, the run's settings and the column header.
+void AddModelHead(const std::vector<TrapSummary>& summaries, const OwnModelRow* own,
+                  const ModelRun& run, const analysis::PhysicalConstants& constants,
+                  Listings& listings) {
   listings.AddCommentLine(text::kCliModelTitle);
   if (own) listings.AddCommentLine(fmt::format(text::kCliModelKindLine, own->name));
   for (std::size_t i = 0; i < summaries.size(); ++i) {
@@ -204,20 +192,26 @@ std::string RunModel(const ModelCommandOptions& options) {
                       NumberWithPoint(trap.densityPerCm2), NumberWithPoint(trap.parameter)));
     }
   }
-  listings.AddCommentLine(std::string(text::kLabelTo) + " " + NumberWithPoint(t0) + " [ K ]");
-  listings.AddCommentLine(std::string(text::kLabelTe) + " " + NumberWithPoint(te) + " [ K ]");
+  listings.AddCommentLine(std::string(text::kLabelTo) + " " + NumberWithPoint(run.t0) + " [ K ]");
+  listings.AddCommentLine(std::string(text::kLabelTe) + " " + NumberWithPoint(run.te) + " [ K ]");
   listings.AddCommentLine(std::string(text::kLabelBeta) + " " +
-                          NumberWithPoint(KPerMinFromKPerS(rateKPerS)) + " [ K/min ]");
-  listings.AddCommentLine(std::string(text::kLabelS) + " " + NumberWithPoint(areaMm2) + " [ mm2 ]");
+                          NumberWithPoint(KPerMinFromKPerS(run.heating.heatingRateKPerS)) +
+                          " [ K/min ]");
+  listings.AddCommentLine(std::string(text::kLabelS) + " " + NumberWithPoint(run.areaMm2) +
+                          " [ mm2 ]");
   listings.AddCommentLine(fmt::format(text::kCliModelConstantsLine, constants.name));
   listings.AddCommentLine("");
   listings.AddCommentLine("");
-  listings.AddCommentLine(std::string(text::kColumnHeader) + unit.caption);
-  for (std::size_t i = 0; i < temperatures.size(); ++i) {
-    listings.AddDataLine(DataLine(temperatures[i], current[i], '.'));
-  }
-  listings.AddCommentLine("");
+  listings.AddCommentLine(std::string(text::kColumnHeader) + run.unit.caption);
+}
 
+// Each trap's peak (Tm, Im, the half-height temperatures) as a listing line
+// and its JSON entry; a peak that could not be found says why.
+nlohmann::ordered_json AddModelPeaks(const std::vector<TrapSummary>& summaries,
+                                     const std::vector<analysis::ModelPeak>& peaks,
+                                     const ModelRun& run,
+                                     const analysis::PhysicalConstants& constants,
+                                     Listings& listings) {
   nlohmann::ordered_json trapsJson = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < summaries.size(); ++i) {
     const TrapSummary& trap = summaries[i];
@@ -237,19 +231,69 @@ std::string RunModel(const ModelCommandOptions& options) {
     const double t1 = peak.lowHalfTemperatureK;
     const double t2 = peak.highHalfTemperatureK;
     const double im =
-        analysis::TscCurrentFromReleaseA(peak.peakReleasePerCm2PerS, areaMm2, constants) *
-        unit.factor;
+        analysis::TscCurrentFromReleaseA(peak.peakReleasePerCm2PerS, run.areaMm2, constants) *
+        run.unit.factor;
     const double muG = (t2 - tm) / (t2 - t1);
     if (auto message = analysis::CheckModelValues(std::vector<double>{im})) {
       throw Exception(*message);
     }
     listings.AddCommentLine(fmt::format(
         text::kCliModelPeakLine, std::to_string(i + 1), NumberWithPoint(tm), NumberWithPoint(im),
-        unit.caption, NumberWithPoint(t1), NumberWithPoint(t2), NumberWithPoint(muG)));
+        run.unit.caption, NumberWithPoint(t1), NumberWithPoint(t2), NumberWithPoint(muG)));
     entry.update({{"Tm", tm}, {"Im", im}, {"T1", t1}, {"T2", t2}, {"tau", tm - t1},
                   {"delta", t2 - tm}, {"omega", t2 - t1}, {"mu_g", muG}});
     trapsJson.push_back(entry);
   }
+  return trapsJson;
+}
+
+std::string RunModel(const ModelCommandOptions& options) {
+  const analysis::PhysicalConstants constants = options.common.Constants();
+  const OwnModelRow* own = OwnModelNamed(options.order);
+  const ModelTraps read = ReadTraps(options, own);
+  const ModelRun run = ReadRun(options);
+  const std::vector<double>& temperatures = run.temperatures;
+  // Neither factor can be large enough for the product to wrap: traps come
+  // from the command line, temperatures are bounded above.
+  // A distribution's values cost more, so fewer of them are allowed.
+  const std::size_t trapCount = read.Count();
+  const std::size_t maxEvaluations = kMaxModelEvaluations / (own ? own->cost : 1);
+  const std::size_t evaluations = trapCount * (temperatures.size() + kTmSearchEvaluations);
+  if (evaluations > maxEvaluations) {
+    throw OptionValueError(fmt::format(
+        text::kCliModelTooLarge, std::to_string(trapCount), std::to_string(temperatures.size()),
+        std::to_string(kTmSearchEvaluations), std::to_string(maxEvaluations)));
+  }
+  std::vector<double> current =
+      own ? analysis::ModelTscCurrentCurveA(read.ownTraps, run.heating, run.areaMm2, temperatures,
+                                            constants)
+          : analysis::TscCurrentCurveA(read.traps, run.heating, run.areaMm2, temperatures,
+                                       constants);
+  for (double& value : current) value *= run.unit.factor;
+  if (auto message = analysis::CheckModelValues(current)) throw Exception(*message);
+
+  std::vector<TrapSummary> summaries;
+  std::vector<analysis::ModelPeak> peaks;
+  for (const auto& trap : read.traps) {
+    summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
+                         trap.trapDensityPerCm2, "b", "b", "",
+                         trap.order == analysis::PeakOrder::kFirst ? 1.0 : trap.kineticOrderB});
+    peaks.push_back(analysis::ModelPeakOf(trap, run.heating, constants));
+  }
+  for (const auto& trap : read.ownTraps) {
+    summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
+                         trap.trapDensityPerCm2, own->jsonKey, own->label, own->unitSuffix,
+                         trap.modelParameter});
+    peaks.push_back(analysis::ModelPeakOf(trap, run.heating, constants));
+  }
+
+  Listings listings;
+  AddModelHead(summaries, own, run, constants, listings);
+  for (std::size_t i = 0; i < temperatures.size(); ++i) {
+    listings.AddDataLine(DataLine(temperatures[i], current[i], '.'));
+  }
+  listings.AddCommentLine("");
+  const nlohmann::ordered_json trapsJson = AddModelPeaks(summaries, peaks, run, constants, listings);
 
   if (options.common.json) {
     nlohmann::ordered_json curve = nlohmann::ordered_json::array();
@@ -257,7 +301,7 @@ std::string RunModel(const ModelCommandOptions& options) {
       curve.push_back({temperatures[i], current[i]});
     }
     const nlohmann::ordered_json object = {{"traps", trapsJson},
-                                   {"unit", UnitSymbol(unit)},
+                                   {"unit", UnitSymbol(run.unit)},
                                    {"curve", curve}};
     return JsonText(object);
   }
