@@ -13,6 +13,7 @@
 
 #include "analysis/files/curve_file.h"
 #include "analysis/fit/background_models.h"
+#include "analysis/fit/fit_settings.h"
 #include "analysis/fit/peak_models.h"
 
 namespace tsc::analysis {
@@ -22,10 +23,8 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kFormat = "tsc-analysis";
-// The names of the models and backgrounds are in their tables
-// (fit/peak_models.h, fit/background_models.h); the losses as tsc-cli fit
-// --loss names them.
-constexpr std::array<const char*, 3> kLossNames = {"linear", "huber", "cauchy"};
+// The names of the models, backgrounds and losses are in their tables
+// (fit/peak_models.h, fit/background_models.h, fit/fit_settings.h).
 
 const json& Member(const json& object, const char* key) {
   static const json kNull;
@@ -74,19 +73,6 @@ std::vector<double> Numbers(const json& value) {
   numbers.reserve(value.size());
   for (const json& v : value) numbers.push_back(Number(v));
   return numbers;
-}
-
-template <std::size_t N>
-int IndexOf(const std::array<const char*, N>& names, const std::string& name, int otherwise) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (name == names[i]) return static_cast<int>(i);
-  return otherwise;
-}
-
-// An enumerator out of range (a cast from elsewhere) is written as the nearest.
-template <std::size_t N>
-const char* NameOf(const std::array<const char*, N>& names, int index) {
-  return names[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(N) - 1))];
 }
 
 // A fitted peak's keys in the file, each with the value it holds.
@@ -259,7 +245,7 @@ SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
   saved.constants = Text(Member(document, "constants"));
   saved.weighting = Text(Member(document, "weights")) == "poisson" ? fit::Weighting::kPoisson
                                                                    : fit::Weighting::kNone;
-  saved.loss = static_cast<fit::LossKind>(IndexOf(kLossNames, Text(Member(document, "loss")), 0));
+  saved.loss = fit::LossOfSavedName(Text(Member(document, "loss"))).value_or(fit::LossKind::kLinear);
   // A count beyond what a window offers is taken as the most it offers.
   saved.starts = std::clamp(Integer(Member(document, "starts")).value_or(1), 1, 50);
   saved.monteCarloReplicas =
@@ -321,7 +307,7 @@ std::string SavedAnalysisJson(const SavedAnalysis& saved) {
   if (saved.peakCount) document["peakCount"] = *saved.peakCount;
   if (!saved.constants.empty()) document["constants"] = saved.constants;
   document["weights"] = saved.weighting == fit::Weighting::kPoisson ? "poisson" : "none";
-  document["loss"] = NameOf(kLossNames, static_cast<int>(saved.loss));
+  document["loss"] = fit::LossFor(saved.loss).savedName;
   document["starts"] = saved.starts;
   if (!saved.areaMm2.empty()) document["areaMm2"] = saved.areaMm2;
   if (saved.monteCarloReplicas > 0) document["monteCarloReplicas"] = saved.monteCarloReplicas;

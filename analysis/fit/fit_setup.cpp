@@ -358,10 +358,9 @@ std::optional<std::string> Prepare(const FitDescription& description, Setup& set
     return fmt::format(text::kFitBadOption, "lossScaleSigmas");
   }
   if (description.loss != LossKind::kLinear) {
-    const double sigmas = description.lossScaleSigmas > 0.0      ? description.lossScaleSigmas
-                          : description.loss == LossKind::kHuber    ? kHuberScaleSigmas
-                          : description.loss == LossKind::kAbsolute ? kAbsoluteScaleSigmas
-                                                                    : kCauchyScaleSigmas;
+    const double sigmas = description.lossScaleSigmas > 0.0
+                              ? description.lossScaleSigmas
+                              : LossFor(description.loss).defaultScaleSigmas;
     // A noise-free curve has no noise to scale by: a millionth of the top.
     setup.shape.scale =
         std::max(sigmas * RobustNoiseSigma(setup.scaled, setup.shape.weights), 1e-6);

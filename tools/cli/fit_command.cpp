@@ -73,16 +73,10 @@ void ReadLoss(const std::string& text, analysis::fit::FitDescription& descriptio
   const auto refuse = [&] {
     return WordedUsageError(fmt::format(text::kFitBadLoss, analysis::QuotableText(text)));
   };
-  if (name == "linear" && colon == std::string::npos) return;
-  if (name == "huber") {
-    description.loss = LossKind::kHuber;
-  } else if (name == "absolute") {
-    description.loss = LossKind::kAbsolute;
-  } else if (name == "cauchy") {
-    description.loss = LossKind::kCauchy;
-  } else {
-    throw refuse();
-  }
+  const std::optional<LossKind> kind = analysis::fit::LossOfCliName(name);
+  // Least squares has no scale to give.
+  if (!kind || (*kind == LossKind::kLinear && colon != std::string::npos)) throw refuse();
+  description.loss = *kind;
   if (colon == std::string::npos) return;
   try {
     description.lossScaleSigmas = PositiveNumber("--loss", text.substr(colon + 1));

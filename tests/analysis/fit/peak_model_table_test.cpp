@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The tables of models and backgrounds every list is made from: their rows
+// The tables of models, backgrounds and losses every list is made from: their rows
 // stand in the order of their enum, the names files and the command line
 // know are kept, and each model's own parameter starts and moves inside its
 // bounds.
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/fit/background_models.h"
+#include "analysis/fit/fit_settings.h"
 #include "analysis/fit/peak_models.h"
 
 namespace tsc::analysis::fit {
@@ -118,6 +119,37 @@ TEST(BackgroundTable, KeepsTheNamesOfFilesAndOptionsInTheOrderOfTheKinds) {
   EXPECT_FALSE(BackgroundKindOfSavedName("exp"));
   EXPECT_FALSE(BackgroundKindOfCliName("exponential"));
   EXPECT_FALSE(BackgroundKindOfCliName(""));
+}
+
+struct LossNames {
+  LossKind kind;
+  const char* name;  // the same in --loss and in a saved analysis
+  double defaultScaleSigmas;
+};
+
+constexpr LossNames kKnownLosses[] = {
+    {LossKind::kLinear, "linear", 0.0},
+    {LossKind::kHuber, "huber", 1.345},
+    {LossKind::kCauchy, "cauchy", 2.385},
+    {LossKind::kAbsolute, "absolute", 0.1},
+};
+
+TEST(LossTable, KeepsTheNamesAndDefaultScalesInTheOrderOfTheKinds) {
+  ASSERT_EQ(Losses().size(), std::size(kKnownLosses));
+  for (std::size_t i = 0; i < std::size(kKnownLosses); ++i) {
+    const LossNames& known = kKnownLosses[i];
+    SCOPED_TRACE(known.name);
+    const LossRow& row = Losses()[i];
+    EXPECT_EQ(row.kind, known.kind);
+    EXPECT_EQ(&LossFor(known.kind), &row);
+    EXPECT_EQ(LossOfCliName(known.name), known.kind);
+    EXPECT_EQ(LossOfSavedName(known.name), known.kind);
+    EXPECT_EQ(row.defaultScaleSigmas, known.defaultScaleSigmas);
+  }
+  for (const char* name : {"", "Huber", "l1", "huber:2"}) {
+    EXPECT_FALSE(LossOfCliName(name)) << name;
+    EXPECT_FALSE(LossOfSavedName(name)) << name;
+  }
 }
 
 }  // namespace

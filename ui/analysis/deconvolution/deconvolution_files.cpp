@@ -62,7 +62,7 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
   saved.constants = Constants().name;
   saved.weighting = weightingChoice->currentIndex() == 1 ? fit::Weighting::kPoisson
                                                          : fit::Weighting::kNone;
-  saved.loss = static_cast<fit::LossKind>(lossChoice->currentIndex());
+  saved.loss = ChosenLoss();
   saved.starts = startsSpin->value();
   saved.areaMm2 = areaEdit->text().toStdString();
   saved.monteCarloReplicas = monteCarloSpin->value();
@@ -196,7 +196,7 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
         b8(lossChoice), b9(startsSpin), b10(monteCarloSpin);
     monteCarloSpin->setValue(savedAnalysis.monteCarloReplicas);
     weightingChoice->setCurrentIndex(savedAnalysis.weighting == fit::Weighting::kPoisson ? 1 : 0);
-    lossChoice->setCurrentIndex(static_cast<int>(savedAnalysis.loss));
+    lossChoice->setCurrentIndex(lossChoice->findData(static_cast<int>(savedAnalysis.loss)));
     startsSpin->setValue(savedAnalysis.starts);
     if (const auto constants = tsc::analysis::ConstantsNamed(savedAnalysis.constants))
       constantsChoice->setCurrentIndex(constants->name == std::string_view(

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "analysis/fit/background_models.h"
+#include "analysis/fit/fit_settings.h"
 #include "analysis/fit/fit_description.h"
 #include "analysis/fit/monte_carlo.h"
 #include "analysis/fit/peak_models.h"
@@ -170,8 +171,8 @@ QWidget* DeconvolutionTab::BuildChoices() {
   weightingChoice->addItems({FromUtf8(text::kWeightingNone), FromUtf8(text::kWeightingPoisson)});
   lossChoice = new QComboBox;
   lossChoice->setObjectName(QStringLiteral("LossChoice"));
-  lossChoice->addItems(
-      {FromUtf8(text::kLossLinear), FromUtf8(text::kLossHuber), FromUtf8(text::kLossCauchy)});
+  for (const fit::LossRow& loss : fit::Losses())
+    lossChoice->addItem(FromUtf8(loss.choice), static_cast<int>(loss.kind));
   startsSpin = new QSpinBox;
   startsSpin->setObjectName(QStringLiteral("StartsSpin"));
   startsSpin->setRange(1, 50);

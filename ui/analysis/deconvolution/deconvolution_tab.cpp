@@ -590,6 +590,10 @@ fit::PeakOrder DeconvolutionTab::ChosenOrder() const {
   return static_cast<fit::PeakOrder>(orderChoice->currentData().toInt());
 }
 
+fit::LossKind DeconvolutionTab::ChosenLoss() const {
+  return static_cast<fit::LossKind>(lossChoice->currentData().toInt());
+}
+
 fit::BackgroundKind DeconvolutionTab::ChosenBackground() const {
   return static_cast<fit::BackgroundKind>(backgroundChoice->currentData().toInt());
 }
@@ -671,9 +675,7 @@ void DeconvolutionTab::StartFit(bool searchOnly) {
   description.fixedParameters = fixed_;
   description.weighting =
       weightingChoice->currentIndex() == 1 ? fit::Weighting::kPoisson : fit::Weighting::kNone;
-  description.loss = std::array{fit::LossKind::kLinear, fit::LossKind::kHuber,
-                                fit::LossKind::kCauchy}[static_cast<std::size_t>(
-      std::clamp(lossChoice->currentIndex(), 0, 2))];
+  description.loss = ChosenLoss();
   description.starts = startsSpin->value();
   description.boltzmannEvPerK = Constants().BoltzmannEvPerK();
   description.elementaryChargeC = Constants().elementaryChargeC;

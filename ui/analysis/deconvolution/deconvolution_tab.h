@@ -260,9 +260,10 @@ class DeconvolutionTab : public QWidget {
   // false.
   bool ReadRange(std::optional<double>& lowK, std::optional<double>& highK);
   bool ReadRate(std::optional<double>& kPerS);
-  // The model and the background the choices hold.
+  // The model, the background and the loss the choices hold.
   tsc::analysis::fit::PeakOrder ChosenOrder() const;
   tsc::analysis::fit::BackgroundKind ChosenBackground() const;
+  tsc::analysis::fit::LossKind ChosenLoss() const;
   // The rate field's number in K/s, in the unit chosen beside it.
   double RateKPerS(double fieldValue) const;
   // The rate as shown: nothing when the field is not a positive number.
