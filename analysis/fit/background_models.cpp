@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/background_models.h"
 
+#include "analysis/common/table_lookup.h"
 #include "text/fit_texts.h"
 
 namespace tsc::analysis::fit {
@@ -49,17 +50,13 @@ const BackgroundModel& BackgroundModelFor(BackgroundKind kind) {
 const std::vector<BackgroundModel>& BackgroundModels() { return Table(); }
 
 std::optional<BackgroundKind> BackgroundKindOfCliName(std::string_view name) {
-  for (const BackgroundModel& row : Table()) {
-    if (name == row.cliName) return row.kind;
-  }
-  return std::nullopt;
+  const BackgroundModel* row = RowNamed(Table(), name, &BackgroundModel::cliName);
+  return row ? std::optional(row->kind) : std::nullopt;
 }
 
 std::optional<BackgroundKind> BackgroundKindOfSavedName(std::string_view name) {
-  for (const BackgroundModel& row : Table()) {
-    if (name == row.savedName) return row.kind;
-  }
-  return std::nullopt;
+  const BackgroundModel* row = RowNamed(Table(), name, &BackgroundModel::savedName);
+  return row ? std::optional(row->kind) : std::nullopt;
 }
 
 }  // namespace tsc::analysis::fit

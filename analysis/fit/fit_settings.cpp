@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/fit_settings.h"
 
+#include "analysis/common/table_lookup.h"
 #include "text/fit_option_texts.h"
 
 namespace tsc::analysis::fit {
@@ -26,17 +27,13 @@ const LossRow& LossFor(LossKind kind) {
 }
 
 std::optional<LossKind> LossOfCliName(std::string_view name) {
-  for (const LossRow& row : Losses()) {
-    if (name == row.cliName) return row.kind;
-  }
-  return std::nullopt;
+  const LossRow* row = RowNamed(Losses(), name, &LossRow::cliName);
+  return row ? std::optional(row->kind) : std::nullopt;
 }
 
 std::optional<LossKind> LossOfSavedName(std::string_view name) {
-  for (const LossRow& row : Losses()) {
-    if (name == row.savedName) return row.kind;
-  }
-  return std::nullopt;
+  const LossRow* row = RowNamed(Losses(), name, &LossRow::savedName);
+  return row ? std::optional(row->kind) : std::nullopt;
 }
 
 }  // namespace tsc::analysis::fit

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/peak_models.h"
 
+#include "analysis/common/table_lookup.h"
 #include "text/fit_texts.h"
 
 
@@ -133,12 +134,9 @@ const std::vector<PeakModel>& Table() {
   return table;
 }
 
-template <typename Name>
-std::optional<PeakOrder> Named(std::string_view name, Name PeakModel::*field) {
-  for (const PeakModel& row : Table()) {
-    if (name == row.*field) return row.order;
-  }
-  return std::nullopt;
+std::optional<PeakOrder> Named(std::string_view name, const char* PeakModel::*column) {
+  const PeakModel* row = RowNamed(Table(), name, column);
+  return row ? std::optional(row->order) : std::nullopt;
 }
 
 }  // namespace
