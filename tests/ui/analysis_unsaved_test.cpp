@@ -17,39 +17,19 @@
 #include <thread>
 
 #include "analysis_fixture.h"
+#include "analysis_fake_fit.h"
 #include "analysis_model_curves.h"
 #include "ui/analysis/deconvolution/peak_table.h"
 
 using tsc::ui::SaveAnswer;
 using tsc::ui::testing::AnalysisWindowFixture;
 using tsc::ui::testing::CurveAt;
+using tsc::ui::testing::FakeFitOfStarts;
 using tsc::ui::testing::Glocanin;
 
 namespace fit = tsc::analysis::fit;
 
 namespace {
-
-// A fit in no time: each start a peak where it is.
-fit::FitResult QuickFit(const fit::FitDescription& description) {
-  fit::FitResult result;
-  result.status = fit::FitStatus::kConverged;
-  result.message = "収束しました";
-  result.curves.temperaturesK = description.temperaturesK;
-  result.curves.data = description.intensities;
-  result.curves.fit = description.intensities;
-  result.curves.residual.assign(description.temperaturesK.size(), 0.0);
-  result.curves.background.assign(description.temperaturesK.size(), 0.0);
-  for (double tm : description.startPeakTemperaturesK) {
-    fit::PeakFit peak;
-    peak.tmK = tm;
-    peak.im = 1;
-    peak.energyEv = 1;
-    peak.share = 1;
-    result.peaks.push_back(peak);
-    result.curves.peaks.push_back(description.intensities);
-  }
-  return result;
-}
 
 bool Shows(const tsc::ui::analysis::DeconvolutionTab* tab, const char* name) {
   return tab->curveLabel->text().contains(QString::fromLatin1(name));
@@ -75,7 +55,7 @@ class AnalysisUnsavedTest : public QObject {
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("kept.json"));
     AnalysisWindowFixture window;
-    window.Tab()->UseFitFunction(QuickFit);
+    window.Tab()->UseFitFunction(FakeFitOfStarts);
     window.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QVERIFY(!window.Tab()->Unsaved());
     window.Tab()->AddPeak(490);
@@ -107,7 +87,7 @@ class AnalysisUnsavedTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.json"));
     AnalysisWindowFixture window;
-    window.Tab()->UseFitFunction(QuickFit);
+    window.Tab()->UseFitFunction(FakeFitOfStarts);
     window.OpenThroughMenu(Glocanin("Refglow001.csv"));
     window.Tab()->AddPeak(490);
     QVERIFY(window.FitAndWait());
@@ -132,7 +112,7 @@ class AnalysisUnsavedTest : public QObject {
       AnalysisWindowFixture window;
       window.Tab()->UseFitFunction([&seen](const fit::FitDescription& description) {
         seen = description;
-        return QuickFit(description);
+        return FakeFitOfStarts(description);
       });
       window.OpenThroughMenu(Glocanin("Refglow001.csv"));
       window.Tab()->weightingChoice->setCurrentIndex(1);
@@ -149,7 +129,7 @@ class AnalysisUnsavedTest : public QObject {
       window.Tab()->saveAnalysisButton->click();
     }
     AnalysisWindowFixture again;
-    again.Tab()->UseFitFunction(QuickFit);
+    again.Tab()->UseFitFunction(FakeFitOfStarts);
     QSignalSpy fitted(again.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
     again.Tab()->OpenAnalysisFile(path);
     QTRY_COMPARE_WITH_TIMEOUT(fitted.count(), 1, 60000);
@@ -223,7 +203,7 @@ class AnalysisUnsavedTest : public QObject {
     const QString path = dir.filePath(QStringLiteral("either.json"));
     {
       AnalysisWindowFixture window;
-      window.Tab()->UseFitFunction(QuickFit);
+      window.Tab()->UseFitFunction(FakeFitOfStarts);
       window.OpenThroughMenu(Glocanin("Refglow001.csv"));
       window.Tab()->AddPeak(490);
       QVERIFY(window.FitAndWait());
@@ -231,7 +211,7 @@ class AnalysisUnsavedTest : public QObject {
       window.Tab()->saveAnalysisButton->click();
     }
     AnalysisWindowFixture window;
-    window.Tab()->UseFitFunction(QuickFit);
+    window.Tab()->UseFitFunction(FakeFitOfStarts);
     QSignalSpy fitted(window.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
     window.OpenThroughMenu(path);
     QTRY_COMPARE_WITH_TIMEOUT(fitted.count(), 1, 60000);
@@ -249,7 +229,7 @@ class AnalysisUnsavedTest : public QObject {
   // redo brings the fit back, undo twice leaves no peak.
   void undoAndRedoTakeTheFit() {
     AnalysisWindowFixture window;
-    window.Tab()->UseFitFunction(QuickFit);
+    window.Tab()->UseFitFunction(FakeFitOfStarts);
     window.OpenThroughMenu(Glocanin("Refglow001.csv"));
     window.Tab()->AddPeak(490);
     QVERIFY(window.FitAndWait());
