@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/fit/peak_models.h"
 #include "analysis/kinetics/kinetics_model.h"
 #include "analysis/common/message_fill.h"
 #include "analysis/kinetics/trap_models.h"
@@ -44,15 +45,15 @@ namespace {
 constexpr std::size_t kMaxModelEvaluations = 2000000;
 constexpr std::size_t kTmSearchEvaluations = 100;
 
-// The models beyond b, one row each: --order name, the fourth --trap value
-// (its JSON key and listing label, an example for the refusal) and the
+// The models beyond b, one row each: the fit's model it is (whose --order
+// name and JSON key for the fourth --trap value it takes), that value's
+// name in --help and listing label, an example for the refusal, and the
 // listing's name for the model. A distribution's value is a quadrature over
 // depths and costs `cost` general-order values (bench/trap_models_bench.cpp:
 // 45 to 50 us a value against 0.36 us, 125 to 140 times; rounded up).
 struct OwnModelRow {
-  const char* order;
+  analysis::PeakOrder fitModel;
   analysis::TrapModel model;
-  const char* jsonKey;
   const char* helpName;  // as --help writes it in "Et,nu,Nt,R"
   const char* label;       // in the listing, before " = value"
   const char* unitSuffix;  // after the value
@@ -61,20 +62,32 @@ struct OwnModelRow {
   std::size_t cost;
 };
 constexpr OwnModelRow kOwnModels[] = {
-    {"otor", analysis::TrapModel::kOtor, "R", "R", "R", "", "0.5", text::kCliModelOtorName, 1},
-    {"mixed", analysis::TrapModel::kMixedOrder, "alpha", "alpha", "α", "", "0.5",
+    {analysis::PeakOrder::kOtor, analysis::TrapModel::kOtor, "R", "R", "", "0.5",
+     text::kCliModelOtorName, 1},
+    {analysis::PeakOrder::kMixedOrder, analysis::TrapModel::kMixedOrder, "alpha", "α", "", "0.5",
      text::kCliModelMixedName, 1},
-    {"gauss", analysis::TrapModel::kGaussianDepths, "E_width", "sigmaE", "σE", " [ eV ]", "0.05",
-     text::kCliModelGaussName, 150},
-    {"expdist", analysis::TrapModel::kExponentialDepths, "E_width", "sigmaE", "σE", " [ eV ]",
-     "0.05", text::kCliModelExpDistName, 150},
+    {analysis::PeakOrder::kGaussianDepths, analysis::TrapModel::kGaussianDepths, "sigmaE", "σE",
+     " [ eV ]", "0.05", text::kCliModelGaussName, 150},
+    {analysis::PeakOrder::kExponentialDepths, analysis::TrapModel::kExponentialDepths, "sigmaE",
+     "σE", " [ eV ]", "0.05", text::kCliModelExpDistName, 150},
 };
+
+const char* OrderName(const OwnModelRow& row) {
+  return analysis::fit::PeakModelFor(row.fitModel).cliName;
+}
 
 const OwnModelRow* OwnModelNamed(const std::string& order) {
   for (const OwnModelRow& row : kOwnModels) {
-    if (order == row.order) return &row;
+    if (order == OrderName(row)) return &row;
   }
   return nullptr;  // "b": the classic orders
+}
+
+// "b" and the models' names, for --order.
+std::vector<std::string> ModelOrderNames() {
+  std::vector<std::string> names = {"b"};
+  for (const OwnModelRow& row : kOwnModels) names.push_back(OrderName(row));
+  return names;
 }
 
 struct ModelCommandOptions {
@@ -125,14 +138,14 @@ ModelTraps ReadTraps(const ModelCommandOptions& options, const OwnModelRow* own)
     // is required, since 1 means something else for R.
     if (std::count(text.begin(), text.end(), ',') != 3) {
       throw OptionValueError(
-          fmt::format(text::kCliModelParameterMissing, own->order, own->helpName, own->example));
+          fmt::format(text::kCliModelParameterMissing, OrderName(*own), own->helpName, own->example));
     }
     read.ownTraps.push_back({own->model, trap.activationEnergyEv, trap.frequencyFactorPerS,
                              trap.trapDensityPerCm2, trap.kineticOrderB});
   }
   if (own && read.ownTraps.empty()) {
     throw OptionValueError(
-        fmt::format(text::kCliModelParameterMissing, own->order, own->helpName, own->example));
+        fmt::format(text::kCliModelParameterMissing, OrderName(*own), own->helpName, own->example));
   }
   if (read.traps.empty() && !own) {
     read.traps.push_back(TrapFromText(std::string(kDefaultParameterTexts[0]) + "," +
@@ -282,7 +295,8 @@ std::string RunModel(const ModelCommandOptions& options) {
   }
   for (const auto& trap : read.ownTraps) {
     summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
-                         trap.trapDensityPerCm2, own->jsonKey, own->label, own->unitSuffix,
+                         trap.trapDensityPerCm2, analysis::fit::PeakModelFor(own->fitModel).fourthKey,
+                         own->label, own->unitSuffix,
                          trap.modelParameter});
     peaks.push_back(analysis::ModelPeakOf(trap, run.heating, constants));
   }
@@ -482,7 +496,7 @@ void AddModelCommand(CLI::App& app, std::string& output) {
       ->add_option("--order", options->order,
                    "b: the fourth --trap value is the kinetic order b (default); otor, mixed,\n"
                    "gauss or expdist: it is R, alpha or sigmaE (eV) of that model, required")
-      ->check(CLI::IsMember({"b", "otor", "mixed", "gauss", "expdist"}))
+      ->check(CLI::IsMember(ModelOrderNames()))
       ->capture_default_str();
   command->add_option("--t0", options->t0, "Start temperature in K")
       ->type_name("T")
