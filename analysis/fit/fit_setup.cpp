@@ -62,10 +62,14 @@ std::unique_ptr<ceres::Problem> BuildProblem(const Setup& setup, Parameters& par
   std::vector<const CurveTerm*> terms(params.peaks.size(), setup.peakTerm.get());
   if (setup.backgroundTerm) terms.push_back(setup.backgroundTerm.get());
   std::vector<double*> blocks = Blocks(params);
-  ceres::CostFunction* cost =
-      new CurveSumCost(setup.temperaturesK, setup.scaled, terms, modelValues, memo, jobs);
-  if (setup.shape.Active()) cost = new ShapedCost(cost, setup.shape);
-  problem->AddResidualBlock(cost, nullptr, blocks);
+  const auto ranges = CurveSumCost::LongCurveRanges(setup.scaled.size());
+  for (const auto& [first, count] : ranges) {
+    ceres::CostFunction* cost =
+        new CurveSumCost(setup.temperaturesK, setup.scaled, terms, modelValues,
+                         ranges.size() == 1 ? memo : nullptr, jobs, first, count);
+    if (setup.shape.Active()) cost = new ShapedCost(cost, setup.shape, first);
+    problem->AddResidualBlock(cost, nullptr, blocks);
+  }
   for (auto& peak : params.peaks) {
     for (const Bound& bound : PeakBounds(setup)) {
       problem->SetParameterLowerBound(peak.data(), bound.index, bound.low);
