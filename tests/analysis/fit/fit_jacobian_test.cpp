@@ -179,7 +179,8 @@ TEST_P(CurveSumMemoTest, EveryRequestGivesAFreshEvaluationsBits) {
     const CurveSumCost cost(temperaturesK, data, terms, &work, nullptr, jobs);
     const std::vector<MemoStep> steps = {{0, 0}, {0, 3}, {1, 0}, {2, 0}, {1, 3}, {2, 3},
                                          {0, 1}, {0, 3}, {2, 2}, {1, 3}, {1, 0}, {0, 0},
-                                         {0, 2}, {1, 1}, {2, 3}, {2, 0}};
+                                         {0, 2}, {1, 1}, {2, 3}, {2, 0}, {0, 0}, {1, 3},
+                                         {2, 3}, {2, 3}};
     std::vector<int> recent;  // the last two points asked for, newest last
     double expectedWork = 0.0;
     for (std::size_t s = 0; s < steps.size(); ++s) {
