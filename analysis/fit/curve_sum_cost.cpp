@@ -10,12 +10,13 @@ namespace tsc::analysis::fit {
 CurveSumCost::CurveSumCost(const std::vector<double>& temperaturesK,
                            const std::vector<double>& data,
                            const std::vector<const CurveTerm*>& terms, double* modelValues,
-                           CurveSumMemo* memo, unsigned jobs, std::size_t first, std::size_t count)
+                           CurveSumMemo* memo, unsigned jobs, bool lean, std::size_t first,
+                           std::size_t count)
     : temperaturesK_(temperaturesK),
       data_(data),
       first_(std::min(first, data.size())),
       count_(count == 0 ? data.size() - first_ : std::min(count, data.size() - first_)),
-      long_(data.size() >= kParallelPoints),
+      long_(lean),
       terms_(terms),
       modelValues_(modelValues),
       memo_(memo ? memo : &ownMemo_),
@@ -45,7 +46,6 @@ CurveSumCost::CurveSumCost(const std::vector<double>& temperaturesK,
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> CurveSumCost::LongCurveRanges(std::size_t n) {
-  if (n <= kResidualBlockPoints) return {{0, n}};
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
   for (std::size_t first = 0; first < n; first += kResidualBlockPoints) {
     ranges.emplace_back(first, std::min(kResidualBlockPoints, n - first));

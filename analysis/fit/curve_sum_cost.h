@@ -42,25 +42,34 @@ class CurveSumCost final : public ceres::CostFunction {
   // From kParallelPoints points on, the points are evaluated in blocks on up
   // to `jobs` threads; every point's value and slopes are its own and its
   // terms are summed in their order, so the result is the same to the bit.
-  // A long curve (kParallelPoints or more) keeps no slopes: its values come
-  // without them and its slopes are written straight into the solver's
-  // buffer when asked for, so that the fit holds one copy of them (the
-  // solver's); the cost function then covers the `count` points from
-  // `first` (all when count is 0), see LongCurveRanges.
+  // A lean cost (see Lean) keeps no slopes: its values come without them
+  // and its slopes are written straight into the solver's buffer when asked
+  // for, so that the fit holds one copy of them (the solver's); it covers
+  // the `count` points from `first` (all when count is 0), see
+  // LongCurveRanges, and evaluates them in blocks on up to `jobs` threads.
   CurveSumCost(const std::vector<double>& temperaturesK, const std::vector<double>& data,
                const std::vector<const CurveTerm*>& terms, double* modelValues = nullptr,
-               CurveSumMemo* memo = nullptr, unsigned jobs = 1, std::size_t first = 0,
-               std::size_t count = 0);
+               CurveSumMemo* memo = nullptr, unsigned jobs = 1, bool lean = false,
+               std::size_t first = 0, std::size_t count = 0);
 
   static constexpr std::size_t kParallelPoints = 65536;
   static constexpr std::size_t kBlockPoints = 16384;
-  // A long curve is given to the solver in residual blocks of this many
+  // A fit of more points × parameters than this goes lean: one copy of the
+  // slopes (the solver's Jacobian) instead of three, a fifth more time on
+  // one thread (the slopes of a step taken are worked out again). Below, it
+  // keeps its slopes, at the speed and to the bit of before. Fits above were
+  // refused before they were lean.
+  static constexpr double kLeanEntries = 12e6;
+  static bool Lean(std::size_t points, int parameters) {
+    return static_cast<double>(points) * parameters > kLeanEntries;
+  }
+  // A lean fit is given to the solver in residual blocks of this many
   // points, so that the solver's scratch for one block's slopes stays small
   // (its dense Jacobian is the one full copy). Fixed, so that the sums over
   // the blocks, and so the results, are the same for any number of threads.
   static constexpr std::size_t kResidualBlockPoints = 16 * kBlockPoints;
-  // The (first, count) of each residual block of a curve of n points: one
-  // block below kParallelPoints·4, else blocks of kResidualBlockPoints.
+  // The (first, count) of each residual block of a lean fit of n points:
+  // blocks of kResidualBlockPoints, the last shorter.
   static std::vector<std::pair<std::size_t, std::size_t>> LongCurveRanges(std::size_t n);
 
   bool Evaluate(double const* const* parameters, double* residuals,
@@ -74,7 +83,7 @@ class CurveSumCost final : public ceres::CostFunction {
   const std::vector<double>& data_;
   std::size_t first_ = 0;
   std::size_t count_ = 0;
-  bool long_ = false;
+  bool long_ = false;  // lean
   const std::vector<const CurveTerm*> terms_;
   double* modelValues_;
   mutable std::vector<double> scratch_;  // one term's values; the solver runs on one thread

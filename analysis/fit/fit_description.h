@@ -18,13 +18,14 @@ using analysis::PeakOrder;
 enum class BackgroundKind { kNone, kLinear, kExponential, kBlackbody };
 
 inline constexpr int kMaxPeaks = 15;
-// The most points × parameters one fit takes on. A long curve's fit holds
-// one such array (the solver's Jacobian; the slopes are written straight
-// into it, in residual blocks of CurveSumCost::kResidualBlockPoints), about
-// 11 bytes an entry with the rest: 1 M points × 15 general-order peaks took
-// 681 MB. A shorter curve holds three (24 bytes an entry), but has at most
-// kParallelPoints × 60 entries. The automatic count stops below the bound,
-// a count asked for beyond it is refused with the numbers.
+// The most points × parameters one fit takes on. Up to
+// CurveSumCost::kLeanEntries a fit holds three such arrays (the slopes of
+// one point, the solver's scratch and its Jacobian: 24 bytes an entry,
+// 290 MB at most); beyond, one (the solver's Jacobian, the slopes written
+// straight into it in residual blocks), about 11 bytes an entry with the
+// rest: 1 M points × 15 general-order peaks took 681 MB. The automatic
+// count stops below the bound, a count asked for beyond it is refused with
+// the numbers.
 inline constexpr double kMaxFitEntries = 60e6;
 // The joint fit of several curves evaluates them as one block of residuals
 // and holds several arrays of points × parameters (about 60 bytes an entry),

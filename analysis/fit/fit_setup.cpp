@@ -62,11 +62,16 @@ std::unique_ptr<ceres::Problem> BuildProblem(const Setup& setup, Parameters& par
   std::vector<const CurveTerm*> terms(params.peaks.size(), setup.peakTerm.get());
   if (setup.backgroundTerm) terms.push_back(setup.backgroundTerm.get());
   std::vector<double*> blocks = Blocks(params);
-  const auto ranges = CurveSumCost::LongCurveRanges(setup.scaled.size());
+  int parameters = 0;
+  for (const CurveTerm* term : terms) parameters += term->ParameterCount();
+  const bool lean = CurveSumCost::Lean(setup.scaled.size(), parameters);
+  const std::vector<std::pair<std::size_t, std::size_t>> ranges =
+      lean ? CurveSumCost::LongCurveRanges(setup.scaled.size())
+           : std::vector<std::pair<std::size_t, std::size_t>>{{0, setup.scaled.size()}};
   for (const auto& [first, count] : ranges) {
     ceres::CostFunction* cost =
         new CurveSumCost(setup.temperaturesK, setup.scaled, terms, modelValues,
-                         ranges.size() == 1 ? memo : nullptr, jobs, first, count);
+                         ranges.size() == 1 ? memo : nullptr, jobs, lean, first, count);
     if (setup.shape.Active()) cost = new ShapedCost(cost, setup.shape, first);
     problem->AddResidualBlock(cost, nullptr, blocks);
   }

@@ -133,17 +133,24 @@ INSTANTIATE_TEST_SUITE_P(
 // writes slopes it does not hold straight into the solver's buffer. Every
 // answer, whatever was asked before, must be the bits of a fresh cost's,
 // and the work counted only for a point not among the last two asked for.
-// A long curve (kParallelPoints or more) keeps no slopes and may cover a
-// part of the points: its rows are those of the whole.
+// A lean cost keeps no slopes and may cover a part of the points: its rows
+// are those of the whole.
 struct MemoStep {
   int point;  // of three parameter sets
   int slopes;  // 0 none, 1 the peak's only, 2 the background's only, 3 both
 };
 
-class CurveSumMemoTest : public ::testing::TestWithParam<std::size_t> {};
+struct MemoCase {
+  const char* name;
+  std::size_t points;
+  bool lean;
+};
+
+class CurveSumMemoTest : public ::testing::TestWithParam<MemoCase> {};
 
 TEST_P(CurveSumMemoTest, EveryRequestGivesAFreshEvaluationsBits) {
-  const std::size_t n = GetParam();
+  const std::size_t n = GetParam().points;
+  const bool lean = GetParam().lean;
   const std::unique_ptr<CurveTerm> peak = General();
   const std::unique_ptr<CurveTerm> background = Linear();
   const std::vector<const CurveTerm*> terms = {peak.get(), background.get()};
@@ -170,13 +177,13 @@ TEST_P(CurveSumMemoTest, EveryRequestGivesAFreshEvaluationsBits) {
   };
   std::vector<Answer> fresh;
   for (int point = 0; point < 3; ++point) {
-    const CurveSumCost cost(temperaturesK, data, terms);
+    const CurveSumCost cost(temperaturesK, data, terms, nullptr, nullptr, 1, lean);
     fresh.push_back(ask(cost, point, 3));
   }
   for (unsigned jobs : {1u, 4u}) {
     SCOPED_TRACE(jobs);
     double work = 0.0;
-    const CurveSumCost cost(temperaturesK, data, terms, &work, nullptr, jobs);
+    const CurveSumCost cost(temperaturesK, data, terms, &work, nullptr, jobs, lean);
     const std::vector<MemoStep> steps = {{0, 0}, {0, 3}, {1, 0}, {2, 0}, {1, 3}, {2, 3},
                                          {0, 1}, {0, 3}, {2, 2}, {1, 3}, {1, 0}, {0, 0},
                                          {0, 2}, {1, 1}, {2, 3}, {2, 0}, {0, 0}, {1, 3},
@@ -202,11 +209,11 @@ TEST_P(CurveSumMemoTest, EveryRequestGivesAFreshEvaluationsBits) {
       EXPECT_EQ(work, expectedWork);
     }
   }
-  if (n < CurveSumCost::kParallelPoints) return;
+  if (!lean) return;
   // Two parts of a long curve give the whole one's rows.
   const std::size_t split = n / 3;
-  const CurveSumCost head(temperaturesK, data, terms, nullptr, nullptr, 1, 0, split);
-  const CurveSumCost tail(temperaturesK, data, terms, nullptr, nullptr, 1, split, n - split);
+  const CurveSumCost head(temperaturesK, data, terms, nullptr, nullptr, 1, true, 0, split);
+  const CurveSumCost tail(temperaturesK, data, terms, nullptr, nullptr, 4, true, split, n - split);
   const Answer a = ask(head, 1, 3), b = ask(tail, 1, 3);
   const Answer& want = fresh[1];
   EXPECT_TRUE(std::equal(a.residuals.begin(), a.residuals.end(), want.residuals.begin()));
@@ -218,17 +225,21 @@ TEST_P(CurveSumMemoTest, EveryRequestGivesAFreshEvaluationsBits) {
       std::equal(b.lineSlopes.begin(), b.lineSlopes.end(), want.lineSlopes.begin() + split * 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, CurveSumMemoTest,
-                         ::testing::Values(std::size_t{241},
-                                           CurveSumCost::kParallelPoints + 1000),
-                         [](const auto& info) {
-                           return info.param < CurveSumCost::kParallelPoints ? "Short" : "Long";
-                         });
+// Short and long curves (the long one's points in blocks on threads), each
+// keeping its slopes and lean; a lean cost's parts are several blocks long.
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, CurveSumMemoTest,
+    ::testing::Values(MemoCase{"Short", 241, false}, MemoCase{"ShortLean", 241, true},
+                      MemoCase{"Long", CurveSumCost::kParallelPoints + 1000, false},
+                      MemoCase{"LongLean", 3 * CurveSumCost::kBlockPoints + 1000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CurveSumCost, LongCurveRangesCoverThePointsInFixedBlocks) {
   using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
   constexpr std::size_t kB = CurveSumCost::kResidualBlockPoints;
   EXPECT_EQ(CurveSumCost::LongCurveRanges(100), (Ranges{{0, 100}}));
+  EXPECT_FALSE(CurveSumCost::Lean(1000000, 12));
+  EXPECT_TRUE(CurveSumCost::Lean(1000000, 13));
   EXPECT_EQ(CurveSumCost::LongCurveRanges(kB), (Ranges{{0, kB}}));
   EXPECT_EQ(CurveSumCost::LongCurveRanges(kB + 1), (Ranges{{0, kB}, {kB, 1}}));
   EXPECT_EQ(CurveSumCost::LongCurveRanges(2 * kB + 7), (Ranges{{0, kB}, {kB, kB}, {2 * kB, 7}}));

@@ -89,14 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A curve long enough that its points are evaluated in blocks on threads (the
-// last block short), two overlapping peaks and noise, with a background; and
-// one long enough to be given to the solver in two residual blocks.
-class FitThreadsLong : public ::testing::TestWithParam<std::size_t> {};
-
-TEST_P(FitThreadsLong, LongCurveInBlocksGivesTheSameFit) {
+// last block short), two overlapping peaks and noise, with a background.
+TEST(FitThreads, LongCurveInBlocksGivesTheSameFit) {
   constexpr double kK = 8.617333262e-5;
   FitDescription description;
-  const std::size_t n = GetParam();
+  const std::size_t n = CurveSumCost::kParallelPoints + CurveSumCost::kBlockPoints / 3;
   std::mt19937 random(11);
   std::normal_distribution<double> noise(0.0, 2.0);
   for (std::size_t i = 0; i < n; ++i) {
@@ -121,14 +118,6 @@ TEST_P(FitThreadsLong, LongCurveInBlocksGivesTheSameFit) {
     EXPECT_EQ(many.curves.fit, one.curves.fit);
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, FitThreadsLong,
-    ::testing::Values(CurveSumCost::kParallelPoints + CurveSumCost::kBlockPoints / 3,
-                      CurveSumCost::kResidualBlockPoints + CurveSumCost::kBlockPoints / 3),
-    [](const auto& info) {
-      return info.param > CurveSumCost::kResidualBlockPoints ? "TwoResidualBlocks" : "OneBlock";
-    });
 
 }  // namespace
 }  // namespace tsc::analysis::fit
