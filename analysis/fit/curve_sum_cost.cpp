@@ -16,13 +16,13 @@ CurveSumCost::CurveSumCost(const std::vector<double>& temperaturesK,
       data_(data),
       first_(std::min(first, data.size())),
       count_(count == 0 ? data.size() - first_ : std::min(count, data.size() - first_)),
-      long_(lean),
+      lean_(lean),
       terms_(terms),
       modelValues_(modelValues),
       memo_(memo ? memo : &ownMemo_),
       jobs_(std::max(1u, jobs)) {
   set_num_residuals(static_cast<int>(count_));
-  if (long_) {
+  if (lean_) {
     // Always in blocks, so that one thread and many give the same bits.
     for (std::size_t at = first_; at < first_ + count_; at += kBlockPoints) {
       const std::size_t last = std::min(at + kBlockPoints, first_ + count_);
@@ -45,7 +45,7 @@ CurveSumCost::CurveSumCost(const std::vector<double>& temperaturesK,
   }
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> CurveSumCost::LongCurveRanges(std::size_t n) {
+std::vector<std::pair<std::size_t, std::size_t>> CurveSumCost::LeanRanges(std::size_t n) {
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
   for (std::size_t first = 0; first < n; first += kResidualBlockPoints) {
     ranges.emplace_back(first, std::min(kResidualBlockPoints, n - first));
@@ -60,7 +60,7 @@ bool CurveSumCost::Evaluate(double const* const* parameters, double* residuals,
     const int size = terms_[k]->ParameterCount();
     key_.insert(key_.end(), parameters[k], parameters[k] + size);
   }
-  if (long_) return EvaluateLong(parameters, residuals, jacobians);
+  if (lean_) return EvaluateLean(parameters, residuals, jacobians);
   const std::size_t n = data_.size();
   CurveSumMemo& memo = *memo_;
   // Same parameters and the same terms (a point of another solve may have
@@ -175,9 +175,11 @@ bool CurveSumCost::Evaluate(double const* const* parameters, double* residuals,
   return true;
 }
 
-bool CurveSumCost::EvaluateLong(double const* const* parameters, double* residuals,
+bool CurveSumCost::EvaluateLean(double const* const* parameters, double* residuals,
                                 double** jacobians) const {
   CurveSumMemo& memo = *memo_;
+  // As in Evaluate; a lean cost's values are never held by one that is not
+  // (their sizes differ in points × parameters).
   const auto holds = [&](const CurveSumMemo::Point& point) {
     if (!point.valid || point.parameters != key_ || point.sizes.size() != terms_.size() ||
         point.residuals.size() != count_) {

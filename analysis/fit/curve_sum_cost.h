@@ -46,7 +46,7 @@ class CurveSumCost final : public ceres::CostFunction {
   // and its slopes are written straight into the solver's buffer when asked
   // for, so that the fit holds one copy of them (the solver's); it covers
   // the `count` points from `first` (all when count is 0), see
-  // LongCurveRanges, and evaluates them in blocks on up to `jobs` threads.
+  // LeanRanges, and evaluates them in blocks on up to `jobs` threads.
   CurveSumCost(const std::vector<double>& temperaturesK, const std::vector<double>& data,
                const std::vector<const CurveTerm*>& terms, double* modelValues = nullptr,
                CurveSumMemo* memo = nullptr, unsigned jobs = 1, bool lean = false,
@@ -57,8 +57,7 @@ class CurveSumCost final : public ceres::CostFunction {
   // A fit of more points × parameters than this goes lean: one copy of the
   // slopes (the solver's Jacobian) instead of three, a fifth more time on
   // one thread (the slopes of a step taken are worked out again). Below, it
-  // keeps its slopes, at the speed and to the bit of before. Fits above were
-  // refused before they were lean.
+  // keeps one point's slopes and is faster.
   static constexpr double kLeanEntries = 12e6;
   static bool Lean(std::size_t points, int parameters) {
     return static_cast<double>(points) * parameters > kLeanEntries;
@@ -70,24 +69,24 @@ class CurveSumCost final : public ceres::CostFunction {
   static constexpr std::size_t kResidualBlockPoints = 16 * kBlockPoints;
   // The (first, count) of each residual block of a lean fit of n points:
   // blocks of kResidualBlockPoints, the last shorter.
-  static std::vector<std::pair<std::size_t, std::size_t>> LongCurveRanges(std::size_t n);
+  static std::vector<std::pair<std::size_t, std::size_t>> LeanRanges(std::size_t n);
 
   bool Evaluate(double const* const* parameters, double* residuals,
                 double** jacobians) const override;
 
  private:
-  bool EvaluateLong(double const* const* parameters, double* residuals,
+  bool EvaluateLean(double const* const* parameters, double* residuals,
                     double** jacobians) const;
 
   const std::vector<double>& temperaturesK_;
   const std::vector<double>& data_;
   std::size_t first_ = 0;
   std::size_t count_ = 0;
-  bool long_ = false;  // lean
+  bool lean_ = false;
   const std::vector<const CurveTerm*> terms_;
   double* modelValues_;
   mutable std::vector<double> scratch_;  // one term's values; the solver runs on one thread
-  // Every evaluation of a short curve works out the slopes too and keeps
+  // Every evaluation of a cost that is not lean works out the slopes too and keeps
   // them with the point: the solver asks for a trial point's values and,
   // when it takes the step, for the same point's slopes, which then cost a
   // copy.
@@ -96,7 +95,7 @@ class CurveSumCost final : public ceres::CostFunction {
   mutable std::vector<double> key_;  // the parameters asked for, in one row
   unsigned jobs_ = 1;
   std::vector<std::vector<double>> blocks_;  // the temperatures in blocks, when on threads
-  mutable std::vector<std::vector<double>> blockValues_;  // a long curve's, per block
+  mutable std::vector<std::vector<double>> blockValues_;  // a lean cost's, per block
 };
 
 }  // namespace tsc::analysis::fit

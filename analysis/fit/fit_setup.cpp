@@ -66,7 +66,7 @@ std::unique_ptr<ceres::Problem> BuildProblem(const Setup& setup, Parameters& par
   for (const CurveTerm* term : terms) parameters += term->ParameterCount();
   const bool lean = CurveSumCost::Lean(setup.scaled.size(), parameters);
   const std::vector<std::pair<std::size_t, std::size_t>> ranges =
-      lean ? CurveSumCost::LongCurveRanges(setup.scaled.size())
+      lean ? CurveSumCost::LeanRanges(setup.scaled.size())
            : std::vector<std::pair<std::size_t, std::size_t>>{{0, setup.scaled.size()}};
   for (const auto& [first, count] : ranges) {
     ceres::CostFunction* cost =

@@ -196,8 +196,12 @@ TEST_P(CurveSumMemoTest, EveryRequestGivesAFreshEvaluationsBits) {
       const Answer answer = ask(cost, step.point, step.slopes);
       const Answer& want = fresh[static_cast<std::size_t>(step.point)];
       EXPECT_EQ(answer.residuals, want.residuals);
-      if (step.slopes & 1) EXPECT_EQ(answer.peakSlopes, want.peakSlopes);
-      if (step.slopes & 2) EXPECT_EQ(answer.lineSlopes, want.lineSlopes);
+      if (step.slopes & 1) {
+        EXPECT_EQ(answer.peakSlopes, want.peakSlopes);
+      }
+      if (step.slopes & 2) {
+        EXPECT_EQ(answer.lineSlopes, want.lineSlopes);
+      }
       const auto held = std::find(recent.begin(), recent.end(), step.point);
       if (held == recent.end()) {
         expectedWork += 2.0 * static_cast<double>(n);
@@ -234,15 +238,15 @@ INSTANTIATE_TEST_SUITE_P(
                       MemoCase{"LongLean", 3 * CurveSumCost::kBlockPoints + 1000, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CurveSumCost, LongCurveRangesCoverThePointsInFixedBlocks) {
+TEST(CurveSumCost, LeanRangesCoverThePointsInFixedBlocks) {
   using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
   constexpr std::size_t kB = CurveSumCost::kResidualBlockPoints;
-  EXPECT_EQ(CurveSumCost::LongCurveRanges(100), (Ranges{{0, 100}}));
+  EXPECT_EQ(CurveSumCost::LeanRanges(100), (Ranges{{0, 100}}));
   EXPECT_FALSE(CurveSumCost::Lean(1000000, 12));
   EXPECT_TRUE(CurveSumCost::Lean(1000000, 13));
-  EXPECT_EQ(CurveSumCost::LongCurveRanges(kB), (Ranges{{0, kB}}));
-  EXPECT_EQ(CurveSumCost::LongCurveRanges(kB + 1), (Ranges{{0, kB}, {kB, 1}}));
-  EXPECT_EQ(CurveSumCost::LongCurveRanges(2 * kB + 7), (Ranges{{0, kB}, {kB, kB}, {2 * kB, 7}}));
+  EXPECT_EQ(CurveSumCost::LeanRanges(kB), (Ranges{{0, kB}}));
+  EXPECT_EQ(CurveSumCost::LeanRanges(kB + 1), (Ranges{{0, kB}, {kB, 1}}));
+  EXPECT_EQ(CurveSumCost::LeanRanges(2 * kB + 7), (Ranges{{0, kB}, {kB, kB}, {2 * kB, 7}}));
 }
 
 }  // namespace
