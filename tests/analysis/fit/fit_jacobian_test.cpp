@@ -9,6 +9,7 @@
 #include "analysis/fit/background_models.h"
 #include "analysis/fit/curve_sum_cost.h"
 #include "analysis/fit/peak_models.h"
+#include "analysis/fit/shaped_residuals.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,45 @@ TEST(CurveSumCost, LeanRangesCoverThePointsInFixedBlocks) {
   EXPECT_EQ(CurveSumCost::LeanRanges(kB), (Ranges{{0, kB}}));
   EXPECT_EQ(CurveSumCost::LeanRanges(kB + 1), (Ranges{{0, kB}, {kB, 1}}));
   EXPECT_EQ(CurveSumCost::LeanRanges(2 * kB + 7), (Ranges{{0, kB}, {kB, kB}, {2 * kB, 7}}));
+}
+
+// Weights and loss follow a lean cost's part: its rows of the shaped
+// residuals and slopes are those of the whole curve's.
+TEST(CurveSumCost, ShapedPartsGiveTheWholeCurvesRows) {
+  const std::size_t n = 301, split = 120;
+  const std::unique_ptr<CurveTerm> peak = General();
+  const std::vector<const CurveTerm*> terms = {peak.get()};
+  std::vector<double> temperaturesK(n), data(n);
+  ResidualShape shape;
+  shape.loss = LossKind::kCauchy;
+  for (std::size_t i = 0; i < n; ++i) {
+    temperaturesK[i] = 350.0 + static_cast<double>(i) * 0.5;
+    data[i] = 0.3 * std::cos(0.05 * static_cast<double>(i));
+    shape.weights.push_back(1.0 + 0.01 * static_cast<double>(i));
+  }
+  const std::vector<double> parameters = {450.0, 1.0, 1.4, 1.6};
+  const auto ask = [&](std::size_t first, std::size_t count) {
+    const ShapedCost cost(
+        new CurveSumCost(temperaturesK, data, terms, nullptr, nullptr, 1, true, first, count),
+        shape, first);
+    std::vector<double> residuals(count), slopes(count * 4);
+    const double* blocks[] = {parameters.data()};
+    double* jacobians[] = {slopes.data()};
+    EXPECT_TRUE(cost.Evaluate(blocks, residuals.data(), jacobians));
+    residuals.insert(residuals.end(), slopes.begin(), slopes.end());
+    return residuals;
+  };
+  const std::vector<double> whole = ask(0, n), head = ask(0, split), tail = ask(split, n - split);
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool inHead = i < split;
+    const std::vector<double>& part = inHead ? head : tail;
+    const std::size_t row = inHead ? i : i - split;
+    const std::size_t rows = inHead ? split : n - split;
+    EXPECT_EQ(part[row], whole[i]) << i;
+    for (std::size_t j = 0; j < 4; ++j) {
+      EXPECT_EQ(part[rows + row * 4 + j], whole[n + i * 4 + j]) << i << " " << j;
+    }
+  }
 }
 
 }  // namespace
