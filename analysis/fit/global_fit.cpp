@@ -301,8 +301,8 @@ struct GlobalProblem {
   }
 };
 
-// The joint fit's memory bounded as one curve's (kMaxFitEntries), before
-// any curve is fitted.
+// The joint fit's memory bounded (kMaxJointFitEntries), before any curve
+// is fitted.
 std::optional<std::string> TooLarge(const GlobalFitDescription& description, int sharedSize) {
   double points = 0.0;
   for (const GlobalCurve& curve : description.curves)
@@ -312,10 +312,10 @@ std::optional<std::string> TooLarge(const GlobalFitDescription& description, int
                             : static_cast<int>(description.startPeakTemperaturesK.size());
   const double parameters = static_cast<double>(std::max(peakCount, 1)) *
                             static_cast<double>(sharedSize + static_cast<int>(description.curves.size()));
-  if (!(points * parameters > kMaxFitEntries)) return std::nullopt;
+  if (!(points * parameters > kMaxJointFitEntries)) return std::nullopt;
   return fmt::format(text::kFitTooLarge, fmt::format("{:.0f}", points),
                      fmt::format("{:.0f}", parameters), fmt::format("{:.0f}", points * parameters),
-                     fmt::format("{:.0f}", kMaxFitEntries));
+                     fmt::format("{:.0f}", kMaxJointFitEntries));
 }
 
 // Setup: each curve alone first; its peaks give the start of the shared
