@@ -119,6 +119,18 @@ struct TrapSummary {
   double parameter;
 };
 
+// The listing written to -o FILE (nothing on standard output then), or as
+// the text to print.
+std::string ListingOutput(const std::string& outputFile, const Listings& listings) {
+  if (!outputFile.empty()) {
+    WriteResultFile(outputFile, listings.data);
+    return {};
+  }
+  std::string text;
+  for (const auto& line : listings.data) text += line + "\n";
+  return text;
+}
+
 // The traps of --trap, checked; the calculator's default trap without any.
 struct ModelTraps {
   std::vector<analysis::TrapLevel> traps;        // the kinetic orders
@@ -319,13 +331,7 @@ std::string RunModel(const ModelCommandOptions& options) {
                                    {"curve", curve}};
     return JsonText(object);
   }
-  if (!options.outputFile.empty()) {
-    WriteResultFile(options.outputFile, listings.data);
-    return {};
-  }
-  std::string text;
-  for (const auto& line : listings.data) text += line + "\n";
-  return text;
+  return ListingOutput(options.outputFile, listings);
 }
 
 
@@ -450,13 +456,7 @@ std::string RunDipoleModel(const ModelCommandOptions& options) {
     object["curve"] = curve;
     return JsonText(object);
   }
-  if (!options.outputFile.empty()) {
-    WriteResultFile(options.outputFile, listings.data);
-    return {};
-  }
-  std::string text;
-  for (const auto& line : listings.data) text += line + "\n";
-  return text;
+  return ListingOutput(options.outputFile, listings);
 }
 
 }  // namespace
