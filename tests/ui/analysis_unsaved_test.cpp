@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "analysis_fixture.h"
+#include "analysis/fit/fit_settings.h"
 #include "analysis_fake_fit.h"
 #include "analysis_model_curves.h"
 #include "ui/analysis/deconvolution/peak_table.h"
@@ -102,9 +103,15 @@ class AnalysisUnsavedTest : public QObject {
     QCOMPARE(window.dialogs.questions.size(), 0);
   }
 
-  // Weights, loss, starts and constants reach the fit as tsc-cli's options
-  // would, and a saved analysis brings them back.
+  // Weights, loss (each the window offers), starts and constants reach the
+  // fit as tsc-cli's options would, and a saved analysis brings them back.
+  void fitChoicesReachTheFitAndTheFile_data() {
+    QTest::addColumn<int>("loss");
+    for (const fit::LossRow& loss : fit::Losses())
+      QTest::newRow(loss.cliName) << static_cast<int>(loss.kind);
+  }
   void fitChoicesReachTheFitAndTheFile() {
+    QFETCH(int, loss);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("choices.json"));
     fit::FitDescription seen;
@@ -116,13 +123,15 @@ class AnalysisUnsavedTest : public QObject {
       });
       window.OpenThroughMenu(Glocanin("Refglow001.csv"));
       window.Tab()->weightingChoice->setCurrentIndex(1);
-      window.Tab()->lossChoice->setCurrentIndex(2);
+      const int choice = window.Tab()->lossChoice->findData(loss);
+      QVERIFY(choice >= 0);
+      window.Tab()->lossChoice->setCurrentIndex(choice);
       window.Tab()->startsSpin->setValue(3);
       window.Tab()->constantsChoice->setCurrentIndex(1);
       window.Tab()->AddPeak(490);
       QVERIFY(window.FitAndWait());
       QCOMPARE(seen.weighting, fit::Weighting::kPoisson);
-      QCOMPARE(seen.loss, fit::LossKind::kCauchy);
+      QCOMPARE(seen.loss, static_cast<fit::LossKind>(loss));
       QCOMPARE(seen.starts, 3);
       QCOMPARE(seen.boltzmannEvPerK, tsc::analysis::kClassicConstants.BoltzmannEvPerK());
       window.dialogs.answers.push_back(path);
@@ -134,7 +143,7 @@ class AnalysisUnsavedTest : public QObject {
     again.Tab()->OpenAnalysisFile(path);
     QTRY_COMPARE_WITH_TIMEOUT(fitted.count(), 1, 60000);
     QCOMPARE(again.Tab()->weightingChoice->currentIndex(), 1);
-    QCOMPARE(again.Tab()->lossChoice->currentIndex(), 2);
+    QCOMPARE(again.Tab()->lossChoice->currentData().toInt(), loss);
     QCOMPARE(again.Tab()->startsSpin->value(), 3);
     QCOMPARE(again.Tab()->constantsChoice->currentIndex(), 1);
   }
