@@ -39,6 +39,8 @@ Plot::Plot(QWidget* parent, Mouse mouse) : QWidget(parent), chart_(new QChart) {
     connect(view, &PlotView::RightClicked, this, &Plot::RightClicked);
     connect(view, &PlotView::RangeMarked, this, &Plot::RangeMarked);
     connect(view, &PlotView::ShowAllRequested, this, &Plot::ShowAllRequested);
+    connect(view, &PlotView::GripMoving, this, &Plot::GripMoving);
+    connect(view, &PlotView::GripDropped, this, &Plot::GripDropped);
     view_ = view;
   } else {
     view_ = new QChartView(chart_);
@@ -223,6 +225,10 @@ double Plot::XAt(QPointF viewPoint) const { return plot::XAt(*view_, viewPoint);
 double Plot::ViewXOf(double x) const { return plot::ViewXOf(*view_, x); }
 
 QWidget* Plot::Viewport() const { return view_->viewport(); }
+
+void Plot::SetGrips(std::vector<double> xs) {
+  if (auto* view = qobject_cast<PlotView*>(view_)) view->SetGrips(std::move(xs));
+}
 
 void Plot::Render(QPainter& painter, const QRectF& target) const {
   QGraphicsScene* scene = chart_->scene();

@@ -129,6 +129,13 @@ void DeconvolutionTab::Bind() {
   connect(view, &plot::Plot::RightClicked, this, [this](double t, double tolerance) {
     if (!Busy()) RemovePeakNear(t, tolerance);
   });
+  connect(plot, &CurvePlot::MarkerDropped, this, [this](int index, double t) {
+    if (Busy()) {
+      Refresh();
+      return;
+    }
+    MovePeak(index, t);
+  });
   connect(view, &plot::Plot::RangeMarked, this, [this](double low, double high) {
     if (!Busy()) SetRangeFields(low, high);
   });
@@ -386,6 +393,19 @@ void DeconvolutionTab::RemovePeakNear(double temperatureK, double toleranceK) {
   peaks.erase(peaks.begin() + best);
   colours.erase(colours.begin() + best);
   SetPeaks(std::move(peaks), std::move(colours));
+}
+
+void DeconvolutionTab::MovePeak(int index, double temperatureK) {
+  const auto i = static_cast<std::size_t>(index);
+  // Outside the curve the marker goes back where it was.
+  if (i >= startPeaks_.size() || curve_.temperaturesK.size() < 2 || !std::isfinite(temperatureK) ||
+      temperatureK < curve_.temperaturesK.front() || temperatureK > curve_.temperaturesK.back()) {
+    Refresh();
+    return;
+  }
+  std::vector<double> peaks = startPeaks_;
+  peaks[i] = temperatureK;
+  SetPeaks(std::move(peaks), colours_);
 }
 
 void DeconvolutionTab::EditStart(int row, const QString& text) {

@@ -110,6 +110,9 @@ class DeconvolutionTab : public QWidget {
   void AddPeak(double temperatureK);
   // Removes the peak nearest to temperatureK if it lies within toleranceK.
   void RemovePeakNear(double temperatureK, double toleranceK);
+  // The start of peak `index` to temperatureK (a dragged marker), one step
+  // to undo; outside the curve nothing changes.
+  void MovePeak(int index, double temperatureK);
   // Parameters the next fit holds, set by the table's check boxes.
   const std::vector<tsc::analysis::fit::FixedParameter>& fixedParameters() const {
     return fixed_;
