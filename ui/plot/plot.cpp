@@ -3,6 +3,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -234,6 +235,19 @@ void Plot::Render(QPainter& painter, const QRectF& target) const {
   QGraphicsScene* scene = chart_->scene();
   if (!scene) return;
   scene->render(&painter, target, chart_->sceneBoundingRect(), Qt::IgnoreAspectRatio);
+}
+
+void Plot::RenderLaidOut(QPainter& painter, const QRectF& target, const QSizeF& size) const {
+  QGraphicsScene* scene = chart_->scene();
+  if (!scene || size.isEmpty()) return;
+  const QSizeF before = chart_->size();
+  const auto layOut = [this](const QSizeF& at) {
+    chart_->resize(at);
+    if (chart_->layout()) chart_->layout()->activate();
+  };
+  layOut(size);
+  scene->render(&painter, target, QRectF(chart_->scenePos(), size), Qt::IgnoreAspectRatio);
+  layOut(before);
 }
 
 void Plot::AlignEdges(Plot* upper, Plot* lower) {

@@ -132,6 +132,10 @@ class Plot : public QWidget {
   QWidget* Viewport() const;
   // Draws the chart, stretched, into `target`.
   void Render(QPainter& painter, const QRectF& target) const;
+  // Draws the chart as laid out at `size` (in the widget's pixels) into
+  // `target`: a picture of another shape is filled without stretching the
+  // texts. The chart is laid out at its own size again afterwards.
+  void RenderLaidOut(QPainter& painter, const QRectF& target, const QSizeF& size) const;
 
   // Keeps the left and right edges of both plot areas together, so an x
   // lies at the same place in both; margins, not fixed plot areas, so the
