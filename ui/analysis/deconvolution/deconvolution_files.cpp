@@ -272,7 +272,9 @@ void DeconvolutionTab::SaveResults() {
           : backgroundChoice->currentText();
   const ResultsHeader header{curveName_, FieldRateKPerS(), orderChoice->currentText(),
                              background};
-  if (!WriteFileBytes(resultsDialog.fileName, DeconvolutionResults(header, *shown)))
+  const std::optional<tsc::analysis::fit::MonteCarloResult> intervals = CurrentMonteCarlo();
+  if (!WriteFileBytes(resultsDialog.fileName,
+                      DeconvolutionResults(header, *shown, intervals ? &*intervals : nullptr)))
     Message(Fill(text::kCannotWrite, {resultsDialog.fileName}));
 }
 

@@ -312,6 +312,24 @@ std::optional<fit::FitResult> DeconvolutionTab::CurrentFit() const {
   return shown;
 }
 
+std::optional<fit::MonteCarloResult> DeconvolutionTab::CurrentMonteCarlo() const {
+  if (!fit_ || !monteCarlo_) return std::nullopt;
+  fit::MonteCarloResult shown = *monteCarlo_;
+  const std::optional<double> rate = FieldRateKPerS();
+  for (fit::PeakMonteCarlo& peak : shown.peaks) {
+    if (!peak.frequencyPerS) continue;
+    if (!rate) {
+      peak.frequencyPerS.reset();
+      continue;
+    }
+    const double ratio = *rate / fitRateKPerS_;
+    peak.frequencyPerS->median *= ratio;
+    peak.frequencyPerS->low *= ratio;
+    peak.frequencyPerS->high *= ratio;
+  }
+  return shown;
+}
+
 int DeconvolutionTab::FreeColour() const {
   for (int c = 0;; ++c)
     if (std::find(colours_.begin(), colours_.end(), c) == colours_.end()) return c;
@@ -486,9 +504,10 @@ void DeconvolutionTab::Refresh() {
     plot->SetPeakMarkers(startPeaks_, colours_);
   }
   peakTable->SetFixed(fixed_);
+  const std::optional<fit::MonteCarloResult> intervals = CurrentMonteCarlo();
   peakTable->Show(startPeaks_, shown ? &*shown : nullptr,
                   QString::fromStdString(plot->scale().unitText), plot->scale().factor,
-                  shown ? fitColours_ : colours_);
+                  shown ? fitColours_ : colours_, intervals ? &*intervals : nullptr);
   ShowResults();
 }
 

@@ -119,6 +119,9 @@ class DeconvolutionTab : public QWidget {
   }
   // The fit as drawn, its s for the rate now in the field (none without).
   std::optional<tsc::analysis::fit::FitResult> CurrentFit() const;
+  // The Monte Carlo intervals of CurrentFit(), s for the rate in the field
+  // (none without a rate); nothing without intervals.
+  std::optional<tsc::analysis::fit::MonteCarloResult> CurrentMonteCarlo() const;
   bool Busy() const;
   bool Reading() const { return reader_->running(); }
   // Tests put a fake in the place of the library's search or fit.
