@@ -17,6 +17,7 @@
 
 #include "analysis_fixture.h"
 #include "analysis_model_curves.h"
+#include "text/analysis_ui_texts.h"
 #include "text/cp932.h"
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_plot.h"
@@ -184,6 +185,9 @@ class AnalysisReportTest : public QObject {
     const QRegularExpression interval(QStringLiteral("^\\[(\\S+), (\\S+)\\]$"));
     const fit::PeakMonteCarlo& mc = intervals->peaks[0];
     QVERIFY(mc.energyEv && mc.tmK);
+    for (int column : {PeakTable::kCharge, PeakTable::kTrapDensity, PeakTable::kTmInterval,
+                       PeakTable::kEnergyInterval})
+      QVERIFY(!table->isColumnHidden(column));
     for (const auto& [column, computed, fitted] :
          {std::tuple{PeakTable::kEnergyInterval, *mc.energyEv, peak.energyEv},
           std::tuple{PeakTable::kTmInterval, *mc.tmK, peak.tmK}}) {
@@ -193,6 +197,12 @@ class AnalysisReportTest : public QObject {
       QVERIFY(near(match.captured(2).toDouble(), computed.high));
       QVERIFY(computed.low <= fitted && fitted <= computed.high);
     }
+    // The report's table has them too.
+    const auto report = window.Tab()->BuildReport().table;
+    QVERIFY(report.header.contains(U(tsc::text::kColumnCharge)));
+    QVERIFY(report.header.contains(U(tsc::text::kColumnEnergyInterval)));
+    QCOMPARE(report.rows.at(0).at(report.header.indexOf(U(tsc::text::kColumnEnergyInterval))),
+             cell(PeakTable::kEnergyInterval));
     // The charge for the rate in the field, as the panel's.
     const double rate = window.Tab()->heatingRateEdit->text().toDouble();
     window.Tab()->heatingRateEdit->setText(QString::number(2 * rate));
@@ -238,8 +248,11 @@ class AnalysisReportTest : public QObject {
     QVERIFY(window.FitAndWait());
     QVERIFY(window.Tab()->CurrentFit());
     for (int column : {PeakTable::kCharge, PeakTable::kTrapDensity, PeakTable::kTmInterval,
-                       PeakTable::kEnergyInterval})
+                       PeakTable::kEnergyInterval}) {
       QCOMPARE(cell(column), QStringLiteral("-"));
+      QVERIFY(table->isColumnHidden(column));
+    }
+    QVERIFY(!window.Tab()->BuildReport().table.header.contains(U(tsc::text::kColumnCharge)));
     const auto [plainHeader, plainRow] = saved("without.csv");
     QCOMPARE(plainRow.size(), plainHeader.size());
     for (const char* name : {"charge_C", "Nt_per_cm2", "E_low_eV", "s_high_per_s"}) {

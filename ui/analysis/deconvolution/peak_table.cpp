@@ -198,6 +198,16 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
       }
     }
   }
+  // The charge and the intervals are asked for (an area, replicas): their
+  // columns shown only then, so the table keeps to the window's width.
+  for (int column : {kCharge, kTrapDensity, kTmInterval, kEnergyInterval}) {
+    bool any = false;
+    for (int row = 0; row < rows && !any; ++row) {
+      const QTableWidgetItem* cell = item(row, column);
+      any = cell && !cell->text().isEmpty() && cell->text() != QStringLiteral("-");
+    }
+    setColumnHidden(column, !any);
+  }
   order_ = fit ? fit->order : order_;
   hasFit_ = fit != nullptr;
   imFactor_ = imFactor;
