@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/analysis/heating_rate/heating_rate_tab.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +94,9 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
   constantsChoice->setObjectName(QStringLiteral("RateConstantsChoice"));
   constantsChoice->addItems({FromUtf8(text::kConstantsCodata), FromUtf8(text::kConstantsClassic)});
   constantsChoice->setToolTip(FromUtf8(text::kConstantsTip));
+  celsiusCheck = new QCheckBox(FromUtf8(text::kCelsiusCheck));
+  celsiusCheck->setObjectName(QStringLiteral("RateCelsiusCheck"));
+  celsiusCheck->setToolTip(FromUtf8(text::kRateCelsiusTip));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(addFileButton);
   buttons->addWidget(removeFileButton);
@@ -100,6 +104,7 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
   buttons->addStretch(1);
   buttons->addWidget(new QLabel(FromUtf8(text::kConstantsLabel)));
   buttons->addWidget(constantsChoice);
+  buttons->addWidget(celsiusCheck);
   auto* reading = new QHBoxLayout;
   reading->addWidget(readStatus, 1);
   reading->addWidget(readBar, 1);
@@ -209,7 +214,9 @@ void HeatingRateTab::AddFiles(const QStringList& paths) {
   if (paths.isEmpty()) return;
   if (!reader_->running()) readingPaths_.clear();
   readingPaths_ += paths;
-  reader_->ReadCurves(readingPaths_);
+  reader_->ReadCurves(readingPaths_, celsiusCheck->isChecked()
+                                         ? tsc::analysis::TemperatureScale::kCelsius
+                                         : tsc::analysis::TemperatureScale::kKelvin);
   ShowReading(true);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/plot/plot.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -59,6 +60,9 @@ class HeatingRateTab : public QWidget {
   // CODATA 2018 or the calculator's constants; the first curve's kind
   // chooses (a calculator's curve its own, so its E comes back as typed).
   QComboBox* constantsChoice = nullptr;
+  // The temperatures of the files added next in °C (tsc-cli --celsius); a
+  // header that names its unit is read as it says.
+  QCheckBox* celsiusCheck = nullptr;
   // ln(Tm²/β) against 1/Tm: kPointSeries, one point a curve, and
   // kLineSeries, the fitted line across them.
   plot::Plot* rateChart = nullptr;
