@@ -67,8 +67,10 @@ std::string DeconvolutionResults(const ResultsHeader& header,
            ExactOrEmpty(peak.area) + "," + ExactOrEmpty(100.0 * peak.share) + "," +
            ExactOrEmpty(peak.chargeC) + "," + ExactOrEmpty(peak.trapDensityPerCm2);
     const auto ends = [&](const std::optional<tsc::analysis::fit::McInterval>& mc) {
-      out += "," + (mc ? ExactText(mc->low) : std::string()) + "," +
-             (mc ? ExactText(mc->high) : std::string());
+      out += ',';
+      if (mc) out += ExactText(mc->low);
+      out += ',';
+      if (mc) out += ExactText(mc->high);
     };
     const tsc::analysis::fit::PeakMonteCarlo none;
     const tsc::analysis::fit::PeakMonteCarlo& mc = withIntervals ? monteCarlo->peaks[i] : none;
