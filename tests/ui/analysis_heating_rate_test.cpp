@@ -15,6 +15,7 @@
 
 #include "analysis_fixture.h"
 #include "analysis_model_curves.h"
+#include "text/curve_file_texts.h"
 #include "ui/analysis/heating_rate/heating_rate_tab.h"
 
 using tsc::ui::testing::CurveAt;
@@ -228,6 +229,9 @@ class AnalysisHeatingRateTest : public QObject {
     QCOMPARE(tab->curveTable->rowCount(), 1);
     const QString tm = tab->curveTable->item(0, HeatingRateTab::kTm)->text();
     QVERIFY2(std::abs(tm.toDouble() - expectedTmK) < 1.0, qPrintable(tm));
+    // A unit taken from the header is said, beside the Tm.
+    const QString tip = tab->curveTable->item(0, HeatingRateTab::kTm)->toolTip();
+    QCOMPARE(tip.contains(QString::fromUtf8(tsc::text::kCurveFileCelsiusFromHeader)), header.contains(QChar(0xB0)));
   }
 
   // A file whose name is not UTF-8 (Latin-1 é, Shift JIS テ) is read and

@@ -155,7 +155,8 @@ const tsc::analysis::PhysicalConstants& HeatingRateTab::Constants() const {
                                               : tsc::analysis::kCodata2018;
 }
 
-void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name) {
+void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
+                              const QString& note) {
   if (entries_.empty()) {
     const QSignalBlocker block(constantsChoice);
     constantsChoice->setCurrentIndex(curve.fromResultFile ? 1 : 0);
@@ -167,6 +168,7 @@ void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const Q
     entry.peakTemperatureK = peak.peakTemperatureK;
   else
     entry.failure = QString::fromStdString(peak.status.message);
+  if (!note.isEmpty()) entry.warnings << note;
   for (const std::string& warning : peak.warnings)
     entry.warnings << QString::fromStdString(warning);
   entries_.push_back(entry);
@@ -256,7 +258,7 @@ void HeatingRateTab::AddRead(const std::vector<CurveLoad>& loads) {
                               *load.instrument, QFileInfo(load.path).fileName(), true))
         AddCurve(choice.curve, choice.name);
     } else if (load.curve) {
-      AddCurve(*load.curve, QFileInfo(load.path).fileName());
+      AddCurve(*load.curve, QFileInfo(load.path).fileName(), load.note);
     } else {
       ShowLoadFailure(dialogs_, window(), load.failure);
     }

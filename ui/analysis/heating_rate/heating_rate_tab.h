@@ -37,7 +37,10 @@ class HeatingRateTab : public QWidget {
   explicit HeatingRateTab(Dialogs& dialogs, QWidget* parent = nullptr);
 
   // Adds one curve; its Tm is the peak of the whole curve.
-  void AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name);
+  // note: how the file was read (a header's temperature unit), shown with
+  // the curve's warnings.
+  void AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
+                const QString& note = {});
   // Reads the files off the window's thread and adds them in turn once all
   // are read; one that cannot be read gets its message box and the others
   // are added all the same. Files given while a read runs join it: it starts
