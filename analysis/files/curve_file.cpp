@@ -262,8 +262,9 @@ class CurveParser {
           return Read(cell).kind != CellKind::kNotNumber;
         })) {
       headerSeen_ = true;
-      // The temperature's header may name its unit; the file knows best.
-      if (!cells.empty()) headerUnit_ = HeaderTemperatureUnit(cells.front());
+      // The temperature's header may name its unit; the file knows best. The
+      // calculator's result file is in kelvin whatever a line says.
+      if (!cells.empty() && !resultFile_) headerUnit_ = HeaderTemperatureUnit(cells.front());
       return;
     }
     seenData_ = true;

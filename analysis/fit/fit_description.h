@@ -18,13 +18,19 @@ using analysis::PeakOrder;
 enum class BackgroundKind { kNone, kLinear, kExponential, kBlackbody };
 
 inline constexpr int kMaxPeaks = 15;
-// The most points × parameters one fit takes on. The solver holds several
-// such arrays at once (the slopes, the two last evaluations, its own
-// factorisation): about 60 bytes an entry, so this bounds a fit near
-// 750 MB. A curve of 1.8 M points fits one peak of four parameters; the
-// automatic count stops below the bound, a count asked for beyond it is
-// refused with the numbers.
-inline constexpr double kMaxFitEntries = 12e6;
+// The most points × parameters one fit takes on. Up to
+// CurveSumCost::kLeanEntries a fit holds three such arrays (the slopes of
+// one point, the solver's scratch and its Jacobian: 24 bytes an entry,
+// 290 MB at most); beyond, one (the solver's Jacobian, the slopes written
+// straight into it in residual blocks), about 11 bytes an entry with the
+// rest: 1 M points × 15 general-order peaks took 681 MB. The automatic
+// count stops below the bound, a count asked for beyond it is refused with
+// the numbers.
+inline constexpr double kMaxFitEntries = 60e6;
+// The joint fit of several curves evaluates them as one block of residuals
+// and holds several arrays of points × parameters (about 60 bytes an entry),
+// so it keeps the bound near 750 MB.
+inline constexpr double kMaxJointFitEntries = 12e6;
 
 // A term whose E/kTm lies below this is no trap: it would need a frequency
 // factor below ~1e4 1/s (E/kTm = ln(s·kTm²/(βE)), physical s 1e8–1e16 give

@@ -62,10 +62,19 @@ std::unique_ptr<ceres::Problem> BuildProblem(const Setup& setup, Parameters& par
   std::vector<const CurveTerm*> terms(params.peaks.size(), setup.peakTerm.get());
   if (setup.backgroundTerm) terms.push_back(setup.backgroundTerm.get());
   std::vector<double*> blocks = Blocks(params);
-  ceres::CostFunction* cost =
-      new CurveSumCost(setup.temperaturesK, setup.scaled, terms, modelValues, memo, jobs);
-  if (setup.shape.Active()) cost = new ShapedCost(cost, setup.shape);
-  problem->AddResidualBlock(cost, nullptr, blocks);
+  int parameters = 0;
+  for (const CurveTerm* term : terms) parameters += term->ParameterCount();
+  const bool lean = CurveSumCost::Lean(setup.scaled.size(), parameters);
+  const std::vector<std::pair<std::size_t, std::size_t>> ranges =
+      lean ? CurveSumCost::LeanRanges(setup.scaled.size())
+           : std::vector<std::pair<std::size_t, std::size_t>>{{0, setup.scaled.size()}};
+  for (const auto& [first, count] : ranges) {
+    ceres::CostFunction* cost =
+        new CurveSumCost(setup.temperaturesK, setup.scaled, terms, modelValues,
+                         ranges.size() == 1 ? memo : nullptr, jobs, lean, first, count);
+    if (setup.shape.Active()) cost = new ShapedCost(cost, setup.shape, first);
+    problem->AddResidualBlock(cost, nullptr, blocks);
+  }
   for (auto& peak : params.peaks) {
     for (const Bound& bound : PeakBounds(setup)) {
       problem->SetParameterLowerBound(peak.data(), bound.index, bound.low);

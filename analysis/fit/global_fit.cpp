@@ -289,8 +289,8 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
                                                 : std::nullopt;
   const int sharedSize = fixedOrder ? 2 : 3;
 
-  // The joint fit's memory bounded as one curve's (kMaxFitEntries), before
-  // any curve is fitted.
+  // The joint fit's memory bounded (kMaxJointFitEntries), before any curve
+  // is fitted.
   {
     double points = 0.0;
     for (const GlobalCurve& curve : description.curves)
@@ -301,11 +301,11 @@ GlobalFitResult GlobalFit(const GlobalFitDescription& description) {
     const double parameters =
         static_cast<double>(std::max(peakCount, 1)) *
         static_cast<double>(sharedSize + static_cast<int>(description.curves.size()));
-    if (points * parameters > kMaxFitEntries) {
+    if (points * parameters > kMaxJointFitEntries) {
       return Refuse(fmt::format(text::kFitTooLarge, fmt::format("{:.0f}", points),
                                 fmt::format("{:.0f}", parameters),
                                 fmt::format("{:.0f}", points * parameters),
-                                fmt::format("{:.0f}", kMaxFitEntries)));
+                                fmt::format("{:.0f}", kMaxJointFitEntries)));
     }
   }
 

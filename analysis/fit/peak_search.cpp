@@ -143,6 +143,25 @@ bool AnyTooBroad(const Setup& setup, const Parameters& params, double boltzmannE
   });
 }
 
+// A peak whose fourth parameter is pressed on its lower bound (b on 1: as
+// narrow a high-temperature side as the model allows) while it is as broad
+// as the broadest physical peaks (E/kTm below 25): the two pull against each
+// other, the mark of a peak that has taken a neighbour's share, so a grown
+// fit showing it may sit in a poorer minimum. The measured curves' peaks on
+// b = 1 lie at E/kTm 35–50.
+bool MergedPairSign(const Setup& setup, const Parameters& params, double boltzmannEvPerK) {
+  if (setup.peakModel->fixedOrder) return false;
+  constexpr double kBroadReducedEnergy = 25.0;
+  const double low = setup.peakModel->fourthLow;
+  const double margin = 1e-9 * (setup.peakModel->fourthHigh - low);
+  return std::any_of(params.peaks.begin(), params.peaks.end(), [&](const auto& block) {
+    const double reduced = block[kEnergy] / (boltzmannEvPerK * block[kTm]);
+    // Broader still is no trap at all: it becomes the background.
+    return block[kOrder] <= low + margin && reduced < kBroadReducedEnergy &&
+           reduced >= kMinTrapReducedEnergy && !TooBroadForTrap(setup, block, boltzmannEvPerK);
+  });
+}
+
 // Every peak carries area, sits on no bound of its place or energy, and lies
 // at least a quarter of a peak width from the others (width about
 // 2.5·kTm²/E); otherwise the data cannot tell it apart. A floor is exempt
@@ -533,9 +552,15 @@ Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solv
                       description.exactStartPeaks.empty();
   Fitted best = FirstFit(description, setup, solves, trials, choose);
   std::optional<Fitted> asked;  // the chosen count as `--peaks K` fits it
-  // Only for a fixed order: with b (or R, α, σE) fitted the two agreed on
-  // every shipped curve, and the second search cost a third more.
-  if (choose && setup.peakModel->fixedOrder && best.outcome.usable &&
+  // For a fixed order always; with b (or R, α, σE) fitted the two agreed on
+  // every shipped curve and the second search cost a third more, so only
+  // on the sign of a poorer minimum (MergedPairSign): seven general-order
+  // peaks grown to 7 ended with b = 1 and E/kTm = 20 at 556 K, energies
+  // 20–40 % low, FOM 0.363 %, where `--peaks 7` and SciPy reach 0.341 %.
+  if (choose &&
+      (setup.peakModel->fixedOrder ||
+       MergedPairSign(setup, best.params, solves.boltzmannEvPerK())) &&
+      best.outcome.usable &&
       best.params.peaks.size() > 1 && !solves.Stopped()) {
     // The count the criterion chose, fitted as `--peaks K` fits it (from the
     // K highest maxima and shoulders): growing one peak at a time can settle

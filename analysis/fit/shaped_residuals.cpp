@@ -68,8 +68,8 @@ double ShapedSlope(const ResidualShape& shape, double r) {
   return 1.0;
 }
 
-ShapedCost::ShapedCost(ceres::CostFunction* inner, const ResidualShape& shape)
-    : inner_(inner), shape_(shape) {
+ShapedCost::ShapedCost(ceres::CostFunction* inner, const ResidualShape& shape, std::size_t first)
+    : inner_(inner), shape_(shape), first_(first) {
   set_num_residuals(inner->num_residuals());
   *mutable_parameter_block_sizes() = inner->parameter_block_sizes();
 }
@@ -80,7 +80,7 @@ bool ShapedCost::Evaluate(double const* const* parameters, double* residuals,
   const std::size_t n = static_cast<std::size_t>(num_residuals());
   const std::vector<int32_t>& sizes = parameter_block_sizes();
   for (std::size_t i = 0; i < n; ++i) {
-    const double w = shape_.weights.empty() ? 1.0 : shape_.weights[i];
+    const double w = shape_.weights.empty() ? 1.0 : shape_.weights[first_ + i];
     const double r = w * residuals[i];
     double factor = w;
     if (shape_.loss == LossKind::kLinear) {

@@ -43,16 +43,18 @@ double RobustNoiseSigma(const std::vector<double>& data, const std::vector<doubl
 double LossOf(const ResidualShape& shape, double r);
 double ShapedSlope(const ResidualShape& shape, double r);
 
-// Wraps the cost `inner` (taken over) to shape its residuals.
+// Wraps the cost `inner` (taken over) to shape its residuals, the points
+// from `first` of the curve.
 class ShapedCost final : public ceres::CostFunction {
  public:
-  ShapedCost(ceres::CostFunction* inner, const ResidualShape& shape);
+  ShapedCost(ceres::CostFunction* inner, const ResidualShape& shape, std::size_t first = 0);
   bool Evaluate(double const* const* parameters, double* residuals,
                 double** jacobians) const override;
 
  private:
   std::unique_ptr<ceres::CostFunction> inner_;
   const ResidualShape& shape_;
+  std::size_t first_ = 0;
 };
 
 }  // namespace tsc::analysis::fit

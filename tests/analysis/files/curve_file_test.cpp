@@ -262,6 +262,17 @@ TEST(Reader, HeaderUnitDecidesTheTemperatures) {
   }
 }
 
+// The calculator's result file is in kelvin: a line of it that reads like a
+// header naming °C changes nothing (a fuzz input found it taken as one).
+TEST(Reader, ResultFileStaysInKelvinWhateverAHeaderLineSays) {
+  const MeasuredCurve curve = ParseCurve(
+      "%入力したパラメータ\n温度℃ I\n300 1\n301 2.5\n302 4\n303 2.5\n304 -0.5\n", kKelvin);
+  EXPECT_TRUE(curve.fromResultFile);
+  EXPECT_EQ(curve.headerTemperatureUnit, MeasuredCurve::HeaderUnit::kNone);
+  EXPECT_EQ(curve.temperaturesK, kT);
+  EXPECT_TRUE(TemperatureUnitNote(curve, kKelvin).empty());
+}
+
 TEST(Reader, SortsPointsOutOfOrderKeepingEachSignalWithItsTemperature) {
   const MeasuredCurve curve = ParseCurve("T,I\n300,1\n302,4\n301,2.5\n304,-0.5\n303,2.5\n");
   EXPECT_EQ(curve.temperaturesK, kT);

@@ -75,7 +75,8 @@ struct ForwardPeak {
   double tmK, height, energyEv, order;
 };
 Curve Forward(double firstK, double lastK, double rateKPerS, const std::vector<ForwardPeak>& peaks,
-              double floor, double radiation, double radiationEv, bool poisson) {
+              double floor, double radiation, double radiationEv, bool poisson,
+              unsigned seed = 17) {
   Curve curve;
   for (double t = firstK; t <= lastK; t += 1.0) curve.temperaturesK.push_back(t);
   std::vector<double> sum(curve.temperaturesK.size(), 0.0);
@@ -94,7 +95,7 @@ Curve Forward(double firstK, double lastK, double rateKPerS, const std::vector<F
     const double top = *std::max_element(glow.begin(), glow.end());
     for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += peak.height * glow[i] / top;
   }
-  std::mt19937 random(17);
+  std::mt19937 random(seed);
   for (std::size_t i = 0; i < sum.size(); ++i) {
     const double t = curve.temperaturesK[i];
     double y = sum[i] + floor +
@@ -112,6 +113,18 @@ Curve SevenGeneralOrder() {
                   {469, 6e3, 1.35, 1.5}, {515, 7e3, 1.50, 1.1}, {564, 5e3, 1.70, 1.7},
                   {625, 4e3, 1.90, 1.3}},
                  0.0, 0.0, 1.5, false);
+}
+
+// The same seven at the heights of a measured TL curve (3.3e4–9.5e4
+// counts), Poisson noise. Grown one peak at a time, the automatic count ended
+// with the 556 K peak on b = 1 at E/kTm = 20 and energies 20–40 % low:
+// FOM 0.363 % against 0.341 % from `--peaks 7` and from SciPy.
+Curve SevenGeneralOrderPoisson() {
+  return Forward(300.0, 680.0, 2.0,
+                 {{345, 9.0e4, 0.90, 1.56}, {385, 3.3e4, 1.05, 1.62}, {425, 4.4e4, 1.20, 1.51},
+                  {469, 8.6e4, 1.35, 1.65}, {515, 9.5e4, 1.50, 1.54}, {564, 3.5e4, 1.70, 1.71},
+                  {625, 3.5e4, 1.90, 1.68}},
+                 0.0, 0.0, 1.5, true, 29);
 }
 
 // Two first-order peaks on the incandescence of heater and sample
@@ -287,6 +300,12 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"SevenGeneralOrderForward", &SevenGeneralOrder, PeakOrder::kGeneral,
                   BackgroundKind::kNone, {345, 385, 425, 469, 515, 564, 625},
                   {0.90, 1.05, 1.20, 1.35, 1.50, 1.70, 1.90}, 0.027, 0.01, 7, 7, 0.01},
+        // The energies of the deepest minimum SciPy's least_squares finds
+        // from six starts (the noise moves it from the truth's 0.90–1.90 eV
+        // by up to 17 %, at 564 K).
+        TableCase{"SevenGeneralOrderPoisson", &SevenGeneralOrderPoisson, PeakOrder::kGeneral,
+                  BackgroundKind::kNone, {345, 385, 425, 469, 515, 564, 625},
+                  {0.902, 1.069, 1.148, 1.353, 1.615, 1.985, 1.934}, 0.02, 0.345, 7, 7, 0.01},
         // The thermal background: within 1 % in E, the FOM within 0.05
         // points of the truth's (0.697 %; see IncandescenceWithinTruthFom).
         TableCase{"IncandescenceBlackbody", &Incandescence, PeakOrder::kFirst,

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     fmt::format(text::kFitTooFewPoints, "21", "24")},
         // The solver's memory is bounded by points × parameters, refused
-        // before anything that large is allocated: 1 000 001 points, three
+        // before anything that large is allocated: 1 000 001 points, fifteen
         // general-order peaks of four parameters.
         RefusalCase{"MorePointsTimesParametersThanTheBound",
                     [](FitDescription& description) {
@@ -132,9 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                         description.intensities.push_back(
                             PeakIntensity(t, 450.0, 1000.0, 1.2, 1.0, kK));
                       }
-                      description.peakCount = 3;
+                      description.peakCount = 15;
                     },
-                    fmt::format(text::kFitTooLarge, "1000001", "12", "12000012", "12000000")},
+                    fmt::format(text::kFitTooLarge, "1000001", "60", "60000060", "60000000")},
         RefusalCase{"StartOutsideTheCurve",
                     [](FitDescription& description) {
                       description.startPeakTemperaturesK = {450.0, 700.0};

@@ -9,6 +9,7 @@
 #include "analysis/fit/background_models.h"
 #include "analysis/fit/curve_sum_cost.h"
 #include "analysis/fit/peak_models.h"
+#include "analysis/fit/shaped_residuals.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,165 @@ INSTANTIATE_TEST_SUITE_P(
         JacobianCase{"ExponentialBackground", &ExponentialBackground, {0.05, 0.4, 35.0}},
         JacobianCase{"BlackbodyBackground", &BlackbodyBackground, {0.05, 0.4, 1.5}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The cost keeps the last two points' values and one point's slopes, and
+// writes slopes it does not hold straight into the solver's buffer. Every
+// answer, whatever was asked before, must be the bits of a fresh cost's,
+// and the work counted only for a point not among the last two asked for.
+// A lean cost keeps no slopes and may cover a part of the points: its rows
+// are those of the whole.
+struct MemoStep {
+  int point;  // of three parameter sets
+  int slopes;  // 0 none, 1 the peak's only, 2 the background's only, 3 both
+};
+
+struct MemoCase {
+  const char* name;
+  std::size_t points;
+  bool lean;
+};
+
+class CurveSumMemoTest : public ::testing::TestWithParam<MemoCase> {};
+
+TEST_P(CurveSumMemoTest, EveryRequestGivesAFreshEvaluationsBits) {
+  const std::size_t n = GetParam().points;
+  const bool lean = GetParam().lean;
+  const std::unique_ptr<CurveTerm> peak = General();
+  const std::unique_ptr<CurveTerm> background = Linear();
+  const std::vector<const CurveTerm*> terms = {peak.get(), background.get()};
+  std::vector<double> temperaturesK(n), data(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    temperaturesK[i] = 300.0 + 300.0 * static_cast<double>(i) / static_cast<double>(n);
+    data[i] = std::sin(0.01 * static_cast<double>(i));
+  }
+  const std::vector<std::vector<double>> peaks = {
+      {450.0, 1.0, 1.4, 1.6}, {451.0, 0.9, 1.3, 1.5}, {452.0, 1.1, 1.5, 1.2}};
+  const std::vector<double> line = {0.1, 0.002};
+  struct Answer {
+    std::vector<double> residuals, peakSlopes, lineSlopes;
+  };
+  const auto ask = [&](const CurveSumCost& cost, int point, int slopes) {
+    const std::size_t rows = static_cast<std::size_t>(cost.num_residuals());
+    Answer answer{std::vector<double>(rows), std::vector<double>(rows * 4),
+                  std::vector<double>(rows * 2)};
+    const double* blocks[] = {peaks[static_cast<std::size_t>(point)].data(), line.data()};
+    double* jacobians[] = {(slopes & 1) ? answer.peakSlopes.data() : nullptr,
+                           (slopes & 2) ? answer.lineSlopes.data() : nullptr};
+    EXPECT_TRUE(cost.Evaluate(blocks, answer.residuals.data(), slopes ? jacobians : nullptr));
+    return answer;
+  };
+  std::vector<Answer> fresh;
+  for (int point = 0; point < 3; ++point) {
+    const CurveSumCost cost(temperaturesK, data, terms, nullptr, nullptr, 1, lean);
+    fresh.push_back(ask(cost, point, 3));
+  }
+  for (unsigned jobs : {1u, 4u}) {
+    SCOPED_TRACE(jobs);
+    double work = 0.0;
+    const CurveSumCost cost(temperaturesK, data, terms, &work, nullptr, jobs, lean);
+    const std::vector<MemoStep> steps = {{0, 0}, {0, 3}, {1, 0}, {2, 0}, {1, 3}, {2, 3},
+                                         {0, 1}, {0, 3}, {2, 2}, {1, 3}, {1, 0}, {0, 0},
+                                         {0, 2}, {1, 1}, {2, 3}, {2, 0}, {0, 0}, {1, 3},
+                                         {2, 3}, {2, 3}};
+    std::vector<int> recent;  // the last two points asked for, newest last
+    double expectedWork = 0.0;
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+      SCOPED_TRACE(s);
+      const MemoStep& step = steps[s];
+      const Answer answer = ask(cost, step.point, step.slopes);
+      const Answer& want = fresh[static_cast<std::size_t>(step.point)];
+      EXPECT_EQ(answer.residuals, want.residuals);
+      if (step.slopes & 1) {
+        EXPECT_EQ(answer.peakSlopes, want.peakSlopes);
+      }
+      if (step.slopes & 2) {
+        EXPECT_EQ(answer.lineSlopes, want.lineSlopes);
+      }
+      const auto held = std::find(recent.begin(), recent.end(), step.point);
+      if (held == recent.end()) {
+        expectedWork += 2.0 * static_cast<double>(n);
+        if (recent.size() == 2) recent.erase(recent.begin());
+      } else {
+        recent.erase(held);
+      }
+      recent.push_back(step.point);
+      EXPECT_EQ(work, expectedWork);
+    }
+  }
+  if (!lean) return;
+  // Two parts of a long curve give the whole one's rows.
+  const std::size_t split = n / 3;
+  const CurveSumCost head(temperaturesK, data, terms, nullptr, nullptr, 1, true, 0, split);
+  const CurveSumCost tail(temperaturesK, data, terms, nullptr, nullptr, 4, true, split, n - split);
+  const Answer a = ask(head, 1, 3), b = ask(tail, 1, 3);
+  const Answer& want = fresh[1];
+  EXPECT_TRUE(std::equal(a.residuals.begin(), a.residuals.end(), want.residuals.begin()));
+  EXPECT_TRUE(std::equal(b.residuals.begin(), b.residuals.end(), want.residuals.begin() + split));
+  EXPECT_TRUE(std::equal(a.peakSlopes.begin(), a.peakSlopes.end(), want.peakSlopes.begin()));
+  EXPECT_TRUE(
+      std::equal(b.peakSlopes.begin(), b.peakSlopes.end(), want.peakSlopes.begin() + split * 4));
+  EXPECT_TRUE(
+      std::equal(b.lineSlopes.begin(), b.lineSlopes.end(), want.lineSlopes.begin() + split * 2));
+}
+
+// Short and long curves (the long one's points in blocks on threads), each
+// keeping its slopes and lean; a lean cost's parts are several blocks long.
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, CurveSumMemoTest,
+    ::testing::Values(MemoCase{"Short", 241, false}, MemoCase{"ShortLean", 241, true},
+                      MemoCase{"Long", CurveSumCost::kParallelPoints + 1000, false},
+                      MemoCase{"LongLean", 3 * CurveSumCost::kBlockPoints + 1000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CurveSumCost, LeanRangesCoverThePointsInFixedBlocks) {
+  using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+  constexpr std::size_t kB = CurveSumCost::kResidualBlockPoints;
+  EXPECT_EQ(CurveSumCost::LeanRanges(100), (Ranges{{0, 100}}));
+  EXPECT_FALSE(CurveSumCost::Lean(1000000, 12));
+  EXPECT_TRUE(CurveSumCost::Lean(1000000, 13));
+  EXPECT_EQ(CurveSumCost::LeanRanges(kB), (Ranges{{0, kB}}));
+  EXPECT_EQ(CurveSumCost::LeanRanges(kB + 1), (Ranges{{0, kB}, {kB, 1}}));
+  EXPECT_EQ(CurveSumCost::LeanRanges(2 * kB + 7), (Ranges{{0, kB}, {kB, kB}, {2 * kB, 7}}));
+}
+
+// Weights and loss follow a lean cost's part: its rows of the shaped
+// residuals and slopes are those of the whole curve's.
+TEST(CurveSumCost, ShapedPartsGiveTheWholeCurvesRows) {
+  const std::size_t n = 301, split = 120;
+  const std::unique_ptr<CurveTerm> peak = General();
+  const std::vector<const CurveTerm*> terms = {peak.get()};
+  std::vector<double> temperaturesK(n), data(n);
+  ResidualShape shape;
+  shape.loss = LossKind::kCauchy;
+  for (std::size_t i = 0; i < n; ++i) {
+    temperaturesK[i] = 350.0 + static_cast<double>(i) * 0.5;
+    data[i] = 0.3 * std::cos(0.05 * static_cast<double>(i));
+    shape.weights.push_back(1.0 + 0.01 * static_cast<double>(i));
+  }
+  const std::vector<double> parameters = {450.0, 1.0, 1.4, 1.6};
+  const auto ask = [&](std::size_t first, std::size_t count) {
+    const ShapedCost cost(
+        new CurveSumCost(temperaturesK, data, terms, nullptr, nullptr, 1, true, first, count),
+        shape, first);
+    std::vector<double> residuals(count), slopes(count * 4);
+    const double* blocks[] = {parameters.data()};
+    double* jacobians[] = {slopes.data()};
+    EXPECT_TRUE(cost.Evaluate(blocks, residuals.data(), jacobians));
+    residuals.insert(residuals.end(), slopes.begin(), slopes.end());
+    return residuals;
+  };
+  const std::vector<double> whole = ask(0, n), head = ask(0, split), tail = ask(split, n - split);
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool inHead = i < split;
+    const std::vector<double>& part = inHead ? head : tail;
+    const std::size_t row = inHead ? i : i - split;
+    const std::size_t rows = inHead ? split : n - split;
+    EXPECT_EQ(part[row], whole[i]) << i;
+    for (std::size_t j = 0; j < 4; ++j) {
+      EXPECT_EQ(part[rows + row * 4 + j], whole[n + i * 4 + j]) << i << " " << j;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace tsc::analysis::fit
