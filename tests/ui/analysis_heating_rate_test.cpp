@@ -267,6 +267,27 @@ class AnalysisHeatingRateTest : public QObject {
     QCOMPARE(tab->curveTable->item(0, HeatingRateTab::kFile)->text(), QFileInfo(path).fileName());
     QVERIFY(std::abs(tab->curveTable->item(0, HeatingRateTab::kTm)->text().toDouble() - 490.5) < 1.0);
   }
+
+  // Two names that decode alike (é and è in Latin-1 both show as U+FFFD):
+  // which one was meant cannot be told; the file is not found, said in a
+  // box, and nothing is listed.
+  void namesThatDecodeAlikeAreNotGuessed() {
+    QTemporaryDir dir;
+    for (const char* name : {"r\xe9.csv", "r\xe8.csv"}) {
+      const QByteArray raw = QFile::encodeName(dir.path()) + '/' + name;
+      std::FILE* out = std::fopen(raw.constData(), "wb");
+      QVERIFY(out);
+      std::fputs("T,I\n300,1\n301,2\n302,1\n", out);
+      std::fclose(out);
+    }
+    const QString path = QFile::decodeName(QFile::encodeName(dir.path()) + "/r\xe9.csv");
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
+    tab->AddFiles({path});
+    QVERIFY(window.WaitForRead());
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(tab->curveTable->rowCount(), 0);
+  }
 };
 
 QTEST_MAIN(AnalysisHeatingRateTest)
