@@ -67,6 +67,12 @@ inline constexpr char kColumnEnergy[] = "E [eV]";
 inline constexpr char kColumnFrequency[] = "s [1/s]";
 inline constexpr char kColumnShare[] = "面積比 [%]";
 inline constexpr char kColumnArea[] = "面積";
+// Charge and trap density from the electrode area, and the Monte Carlo
+// 95 % intervals, after the fitted values.
+inline constexpr char kColumnCharge[] = "Q [C]";
+inline constexpr char kColumnTrapDensity[] = "Nt [cm⁻²]";
+inline constexpr char kColumnTmInterval[] = "Tm 95%区間 [K]";
+inline constexpr char kColumnEnergyInterval[] = "E 95%区間 [eV]";
 // Clipboard columns of the standard errors: "%s" the quantity.
 inline constexpr char kColumnSigma[] = "σ %s";
 inline constexpr char kColumnPeak[] = "ピーク";

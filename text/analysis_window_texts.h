@@ -93,6 +93,8 @@ inline constexpr char kConstantsTip[] =
 inline constexpr char kCelsiusCheck[] = "温度は °C";
 inline constexpr char kCelsiusTip[] =
     "ファイルの温度を摂氏として読みます（tsc-cli --celsius）。見出しに単位があるファイルは見出しに従います。";
+inline constexpr char kRateCelsiusTip[] =
+    "これから追加するファイルの温度を摂氏として読みます（tsc-cli --celsius）。見出しに単位があるファイルは見出しに従います。";
 inline constexpr char kCelsiusFromHeader[] = "見出しの単位に従い、温度を °C として読みました。";
 inline constexpr char kKelvinFromHeader[] = "見出しの単位に従い、温度を K として読みました。";
 

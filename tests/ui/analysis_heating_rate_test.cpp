@@ -2,7 +2,10 @@
 // The heating-rate tab: curves of one first-order trap at four rates give
 // back its E and s; a curve without a rate waits for one typed into the
 // table; removing curves updates the line.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -12,6 +15,7 @@
 
 #include "analysis_fixture.h"
 #include "analysis_model_curves.h"
+#include "text/curve_file_texts.h"
 #include "ui/analysis/heating_rate/heating_rate_tab.h"
 
 using tsc::ui::testing::CurveAt;
@@ -185,6 +189,104 @@ class AnalysisHeatingRateTest : public QObject {
     QVERIFY(window.WaitForRead());
     QCOMPARE(window.dialogs.boxes.size(), 1);
     QCOMPARE(tab->curveTable->rowCount(), 1);
+  }
+
+  // Temperatures in °C: read as such with 温度は °C, as the deconvolution
+  // tab does; a header that names its unit wins over the check.
+  void celsiusFilesGiveTheirTm_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<double>("expectedTmK");
+    // Refglow001's peak at 490.5 K, written 273.15 lower.
+    QTest::newRow("°C checked") << QStringLiteral("T,I") << true << 490.5;
+    QTest::newRow("not checked: read as K") << QStringLiteral("T,I") << false << 490.5 - 273.15;
+    QTest::newRow("header says °C") << QString::fromUtf8("Temperature (°C),I") << false << 490.5;
+  }
+  void celsiusFilesGiveTheirTm() {
+    QFETCH(QString, header);
+    QFETCH(bool, checked);
+    QFETCH(double, expectedTmK);
+    QTemporaryDir dir;
+    QFile source(tsc::ui::testing::Glocanin("Refglow001.csv"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines[0] = header;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+      const QStringList cells = lines[i].trimmed().split(QLatin1Char(','));
+      lines[i] = QString::number(cells[0].toDouble() - 273.15, 'f', 2) + QLatin1Char(',') + cells[1];
+    }
+    const QString path = dir.filePath(QStringLiteral("celsius.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(QLatin1Char('\n')).toUtf8());
+    file.close();
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
+    QVERIFY(!tab->celsiusCheck->isChecked());
+    tab->celsiusCheck->setChecked(checked);
+    tab->AddFiles({path});
+    QVERIFY(window.WaitForRead());
+    QCOMPARE(tab->curveTable->rowCount(), 1);
+    const QString tm = tab->curveTable->item(0, HeatingRateTab::kTm)->text();
+    QVERIFY2(std::abs(tm.toDouble() - expectedTmK) < 1.0, qPrintable(tm));
+    // A unit taken from the header is said, beside the Tm.
+    const QString tip = tab->curveTable->item(0, HeatingRateTab::kTm)->toolTip();
+    QCOMPARE(tip.contains(QString::fromUtf8(tsc::text::kCurveFileCelsiusFromHeader)), header.contains(QChar(0xB0)));
+  }
+
+  // A file whose name is not UTF-8 (Latin-1 é, Shift JIS テ) is read and
+  // listed under its name as the system decodes it.
+  void fileNamesThatAreNotUtf8AreListed_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("Latin-1") << QByteArray("r\xe9glow.csv");
+    QTest::newRow("Shift JIS") << QByteArray("\x83\x65\x83\x58\x83\x67.csv");
+  }
+  void fileNamesThatAreNotUtf8AreListed() {
+    QFETCH(QByteArray, name);
+    QTemporaryDir dir;
+    const QByteArray raw = QFile::encodeName(dir.path()) + '/' + name;
+    {
+      QFile source(tsc::ui::testing::Glocanin("Refglow001.csv"));
+      QVERIFY(source.open(QIODevice::ReadOnly));
+      const QByteArray bytes = source.readAll();
+      std::FILE* out = std::fopen(raw.constData(), "wb");
+      QVERIFY(out);
+      QCOMPARE(std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out),
+               static_cast<std::size_t>(bytes.size()));
+      std::fclose(out);
+    }
+    // As a file dialog or a drop gives it.
+    const QString path = QFile::decodeName(raw);
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
+    tab->AddFiles({path});
+    QVERIFY(window.WaitForRead());
+    QVERIFY2(window.dialogs.boxes.isEmpty(),
+             qPrintable(window.dialogs.boxes.isEmpty() ? QString() : window.dialogs.boxes[0].text));
+    QCOMPARE(tab->curveTable->rowCount(), 1);
+    QCOMPARE(tab->curveTable->item(0, HeatingRateTab::kFile)->text(), QFileInfo(path).fileName());
+    QVERIFY(std::abs(tab->curveTable->item(0, HeatingRateTab::kTm)->text().toDouble() - 490.5) < 1.0);
+  }
+
+  // Two names that decode alike (é and è in Latin-1 both show as U+FFFD):
+  // which one was meant cannot be told; the file is not found, said in a
+  // box, and nothing is listed.
+  void namesThatDecodeAlikeAreNotGuessed() {
+    QTemporaryDir dir;
+    for (const char* name : {"r\xe9.csv", "r\xe8.csv"}) {
+      const QByteArray raw = QFile::encodeName(dir.path()) + '/' + name;
+      std::FILE* out = std::fopen(raw.constData(), "wb");
+      QVERIFY(out);
+      std::fputs("T,I\n300,1\n301,2\n302,1\n", out);
+      std::fclose(out);
+    }
+    const QString path = QFile::decodeName(QFile::encodeName(dir.path()) + "/r\xe9.csv");
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
+    tab->AddFiles({path});
+    QVERIFY(window.WaitForRead());
+    QCOMPARE(window.dialogs.boxes.size(), 1);
+    QCOMPARE(tab->curveTable->rowCount(), 0);
   }
 };
 

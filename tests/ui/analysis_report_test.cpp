@@ -2,7 +2,8 @@
 // Reports a user hands on: the PDF report on as many readable pages as it
 // needs, its table rounded as the window shows it; the results file with R2
 // (code page 932 has no ²), χ², AIC, BIC, the status's doubts and every
-// warning.
+// warning; the charge, Nt and Monte Carlo intervals in the peak table and
+// the results file.
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 
 #include "analysis_fixture.h"
 #include "analysis_model_curves.h"
+#include "text/analysis_ui_texts.h"
 #include "text/cp932.h"
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_plot.h"
@@ -151,6 +153,113 @@ class AnalysisReportTest : public QObject {
     QVERIFY(!window.Tab()->resultPanel->toPlainText().contains(U("モンテカルロ")));
     window.Tab()->peakHistory->redo();
     QVERIFY(window.Tab()->resultPanel->toPlainText().contains(U("モンテカルロ 95 % 区間")));
+  }
+
+  // The calculator's run (a current) with an electrode area and Monte Carlo
+  // replicas: the peak table and the results file carry the charge, Nt and
+  // the 95 % intervals the library computed; the charge follows the rate
+  // in the field; a fit without them leaves the cells empty.
+  void chargeAndIntervalsInTableAndFile() {
+    QTemporaryDir dir;
+    AnalysisWindowFixture window;
+    window.form->N4->trigger();
+    window.CalculateFromMenu();
+    window.menu->analyseRunAction->trigger();
+    window.Tab()->orderChoice->setCurrentIndex(0);
+    window.Tab()->peakCountSpin->setValue(1);
+    window.Tab()->areaEdit->setText(QStringLiteral("100"));
+    window.Tab()->monteCarloSpin->setValue(20);
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.Tab()->CurrentFit());
+    const auto intervals = window.Tab()->CurrentMonteCarlo();
+    QVERIFY(intervals && intervals->peaks.size() == 1);
+    const fit::PeakFit peak = window.Tab()->CurrentFit()->peaks.at(0);
+    QVERIFY(peak.chargeC && peak.trapDensityPerCm2);
+    const PeakTable* table = window.Tab()->peakTable;
+    const auto cell = [table](int column) { return table->item(0, column)->text(); };
+    const auto near = [](double shown, double computed) {
+      return std::abs(shown / computed - 1) < 1e-3;  // four digits shown
+    };
+    QVERIFY2(near(cell(PeakTable::kCharge).toDouble(), *peak.chargeC), qPrintable(cell(PeakTable::kCharge)));
+    QVERIFY(near(cell(PeakTable::kTrapDensity).toDouble(), *peak.trapDensityPerCm2));
+    const QRegularExpression interval(QStringLiteral("^\\[(\\S+), (\\S+)\\]$"));
+    const fit::PeakMonteCarlo& mc = intervals->peaks[0];
+    QVERIFY(mc.energyEv && mc.tmK);
+    for (int column : {PeakTable::kCharge, PeakTable::kTrapDensity, PeakTable::kTmInterval,
+                       PeakTable::kEnergyInterval})
+      QVERIFY(!table->isColumnHidden(column));
+    for (const auto& [column, computed, fitted] :
+         {std::tuple{PeakTable::kEnergyInterval, *mc.energyEv, peak.energyEv},
+          std::tuple{PeakTable::kTmInterval, *mc.tmK, peak.tmK}}) {
+      const auto match = interval.match(cell(column));
+      QVERIFY2(match.hasMatch(), qPrintable(cell(column)));
+      QVERIFY(near(match.captured(1).toDouble(), computed.low));
+      QVERIFY(near(match.captured(2).toDouble(), computed.high));
+      QVERIFY(computed.low <= fitted && fitted <= computed.high);
+    }
+    // The report's table has them too.
+    const auto report = window.Tab()->BuildReport().table;
+    QVERIFY(report.header.contains(U(tsc::text::kColumnCharge)));
+    QVERIFY(report.header.contains(U(tsc::text::kColumnEnergyInterval)));
+    QCOMPARE(report.rows.at(0).at(report.header.indexOf(U(tsc::text::kColumnEnergyInterval))),
+             cell(PeakTable::kEnergyInterval));
+    // The charge for the rate in the field, as the panel's.
+    const double rate = window.Tab()->heatingRateEdit->text().toDouble();
+    window.Tab()->heatingRateEdit->setText(QString::number(2 * rate));
+    QVERIFY(near(cell(PeakTable::kCharge).toDouble(), *peak.chargeC / 2));
+    window.Tab()->heatingRateEdit->setText(QString::number(rate));
+
+    const auto saved = [&](const char* name) {
+      const QString path = dir.filePath(QString::fromLatin1(name));
+      window.dialogs.answers.push_back(path);
+      window.Tab()->saveResultsButton->click();
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) return std::pair<QStringList, QStringList>{};
+      QStringList rows;
+      for (const QString& line : QString::fromStdString(tsc::text::Cp932ToUtf8(file.readAll().toStdString()))
+                                     .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (!line.startsWith(QLatin1Char('%'))) rows << line;
+      if (rows.size() < 2) return std::pair<QStringList, QStringList>{};
+      return std::pair{rows[0].split(QLatin1Char(',')), rows[1].split(QLatin1Char(','))};
+    };
+    const auto [header, row] = saved("with.csv");
+    QVERIFY(window.dialogs.boxes.isEmpty());
+    QCOMPARE(row.size(), header.size());
+    const auto value = [&](const char* name) {
+      const auto at = header.indexOf(QString::fromLatin1(name));
+      return at < 0 ? QStringLiteral("missing") : row[at];
+    };
+    // Every digit: the very numbers the library gave.
+    QCOMPARE(value("charge_C").toDouble(), *peak.chargeC);
+    QCOMPARE(value("Nt_per_cm2").toDouble(), *peak.trapDensityPerCm2);
+    QCOMPARE(value("E_low_eV").toDouble(), mc.energyEv->low);
+    QCOMPARE(value("E_high_eV").toDouble(), mc.energyEv->high);
+    QCOMPARE(value("Tm_low_K").toDouble(), mc.tmK->low);
+    QCOMPARE(value("Tm_high_K").toDouble(), mc.tmK->high);
+    if (mc.frequencyPerS) {
+      QCOMPARE(value("s_low_per_s").toDouble(), mc.frequencyPerS->low);
+      QVERIFY(mc.frequencyPerS->low <= *peak.frequencyPerS &&
+              *peak.frequencyPerS <= mc.frequencyPerS->high);
+    }
+
+    // No area, no replicas: dashes in the table, empty cells in the file.
+    window.Tab()->areaEdit->clear();
+    window.Tab()->monteCarloSpin->setValue(0);
+    QVERIFY(window.FitAndWait());
+    QVERIFY(window.Tab()->CurrentFit());
+    for (int column : {PeakTable::kCharge, PeakTable::kTrapDensity, PeakTable::kTmInterval,
+                       PeakTable::kEnergyInterval}) {
+      QCOMPARE(cell(column), QStringLiteral("-"));
+      QVERIFY(table->isColumnHidden(column));
+    }
+    QVERIFY(!window.Tab()->BuildReport().table.header.contains(U(tsc::text::kColumnCharge)));
+    const auto [plainHeader, plainRow] = saved("without.csv");
+    QCOMPARE(plainRow.size(), plainHeader.size());
+    for (const char* name : {"charge_C", "Nt_per_cm2", "E_low_eV", "s_high_per_s"}) {
+      const auto at = plainHeader.indexOf(QString::fromLatin1(name));
+      QVERIFY(at >= 0);
+      QVERIFY2(plainRow[at].isEmpty(), name);
+    }
   }
 
   // The results file says what the window says, in code page 932.

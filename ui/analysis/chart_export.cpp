@@ -14,6 +14,7 @@
 #include <QSvgGenerator>
 
 #include "ui/analysis/curve_plot.h"
+#include "text/analysis_ui_texts.h"
 #include "ui/plot/plot.h"
 
 namespace tsc::ui::analysis {
@@ -54,29 +55,85 @@ QByteArray WithFallbackFamilies(const QByteArray& svg) {
 
 }  // namespace
 
-void RenderFigure(QPainter& painter, const QRectF& target, const Figure& figure) {
+FigureLayout RenderFigure(QPainter& painter, const QRectF& target, const Figure& figure) {
   painter.save();
   painter.fillRect(target, Qt::white);
   const plot::Plot* main = figure.plot->main();
   const plot::Plot* residual = figure.plot->residual();
-  const double width = std::max(1, main->width());
-  const double height = std::max(1, main->height() + residual->height());
-  const QFontMetricsF metrics(painter.font());
-  const double titleHeight = 1.8 * metrics.height();
-  // One scale for both charts: the same temperature keeps the same x.
-  const double scale =
-      std::min(target.width() / width, std::max(1.0, target.height() - titleHeight) / height);
-  const double x = target.left() + (target.width() - scale * width) / 2;
-  double y = target.top();
+  const double widgetWidth = std::max(1, main->width());
+  const double widgetHeight = std::max(1, main->height() + residual->height());
+  // The widget's pixels scaled as a whole: the texts keep their size beside
+  // the charts whatever the picture's size.
+  const double scale = std::max(
+      0.25, std::min(target.width() / widgetWidth, target.height() / widgetHeight));
+  const QSizeF canvas(target.width() / scale, target.height() / scale);
+  painter.translate(target.topLeft());
+  painter.scale(scale, scale);
+  const auto toTarget = [&](const QRectF& r) {
+    return QRectF(target.left() + r.left() * scale, target.top() + r.top() * scale,
+                  r.width() * scale, r.height() * scale);
+  };
+  FigureLayout layout;
+
+  // In the widget's pixels, not points: the paint device's resolution does
+  // not change it.
+  const int textPixels = std::max(8, QFontMetrics(QApplication::font()).height());
+  QFont titleFont = QApplication::font();
+  titleFont.setPixelSize(static_cast<int>(std::lround(1.35 * textPixels)));
+  titleFont.setBold(true);
+  painter.setFont(titleFont);
   painter.setPen(Qt::black);
-  painter.drawText(QRectF(target.left() + 4, y, target.width() - 8, titleHeight),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, figure.title);
-  y += titleHeight;
-  const QRectF mainRect(x, y, scale * width, scale * main->height());
-  main->Render(painter, mainRect);
-  residual->Render(painter,
-                   QRectF(x, mainRect.bottom(), scale * width, scale * residual->height()));
+  const double margin = 6;
+  const QRectF titleBox = painter.boundingRect(
+      QRectF(margin, 0, canvas.width() - 2 * margin, canvas.height()),
+      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, figure.title);
+  const QRectF titleRect(margin, margin / 2, canvas.width() - 2 * margin,
+                         titleBox.height() + margin / 2);
+  painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, figure.title);
+  layout.title = toTarget(titleRect);
+  double y = titleRect.bottom() + margin / 2;
+
+  // The chart's legend names a few peaks only; the picture names them all.
+  const std::vector<QString>& peaks = figure.plot->peakSeries();
+  if (peaks.size() > CurvePlot::kMostNamedPeaks) {
+    QFont legendFont = QApplication::font();
+    legendFont.setPixelSize(textPixels);
+    painter.setFont(legendFont);
+    const QFontMetricsF metrics(legendFont, painter.device());
+    const double rowHeight = 1.4 * metrics.height();
+    const double swatch = 2.2 * metrics.averageCharWidth() + 10;
+    double x = margin;
+    const double top = y;
+    for (std::size_t i = 0; i < peaks.size(); ++i) {
+      const QString name =
+          QString::fromUtf8(text::kSeriesPeak).replace(QStringLiteral("%s"), QString::number(i + 1));
+      const double entry = swatch + metrics.horizontalAdvance(name) + 2 * metrics.averageCharWidth();
+      if (x > margin && x + entry > canvas.width() - margin) {
+        x = margin;
+        y += rowHeight;
+      }
+      const double middle = y + rowHeight / 2;
+      painter.setPen(QPen(main->SeriesColour(peaks[i]), 3));
+      painter.drawLine(QPointF(x, middle), QPointF(x + swatch - 8, middle));
+      painter.setPen(Qt::black);
+      painter.drawText(QRectF(x + swatch, y, entry - swatch, rowHeight),
+                       Qt::AlignLeft | Qt::AlignVCenter, name);
+      x += entry;
+    }
+    y += rowHeight;
+    layout.legend = toTarget(QRectF(margin, top, canvas.width() - 2 * margin, y - top));
+  }
+
+  // The rest to the charts, shared as in the window.
+  const double chartsHeight = std::max(10.0, canvas.height() - y);
+  const double mainHeight = chartsHeight * std::max(1, main->height()) / widgetHeight;
+  const QRectF mainRect(0, y, canvas.width(), mainHeight);
+  const QRectF residualRect(0, mainRect.bottom(), canvas.width(), chartsHeight - mainHeight);
+  main->RenderLaidOut(painter, mainRect, mainRect.size());
+  residual->RenderLaidOut(painter, residualRect, residualRect.size());
+  layout.charts = toTarget(mainRect.united(residualRect));
   painter.restore();
+  return layout;
 }
 
 bool SavePng(const Figure& figure, QSize size, const QString& path) {

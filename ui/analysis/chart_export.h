@@ -3,6 +3,7 @@
 // false when the file cannot be written; the caller says so.
 #pragma once
 
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,7 @@
 #include <vector>
 
 class QPainter;
-class QRectF;
+
 
 namespace tsc::ui::analysis {
 
@@ -23,9 +24,21 @@ struct Figure {
   CurvePlot* plot = nullptr;
 };
 
-// Draws the figure into `target`, scaled as a whole so that the charts keep
-// their proportions and the title is never cut; used by pictures and print.
-void RenderFigure(QPainter& painter, const QRectF& target, const Figure& figure);
+// Where RenderFigure put its parts, in the target's coordinates.
+struct FigureLayout {
+  QRectF title;
+  // Empty when the chart's own legend names every peak.
+  QRectF legend;
+  QRectF charts;
+};
+
+// Draws the figure into `target`: the title in a larger bold font, a
+// legend naming every peak in its colour where the chart's own legend
+// leaves them out, and the two charts laid out again to fill the rest, so
+// a picture of any shape is filled and its texts keep their proportions.
+// The whole is scaled as the widget to the target; used by pictures and
+// print.
+FigureLayout RenderFigure(QPainter& painter, const QRectF& target, const Figure& figure);
 
 // The figure as a PNG picture of exactly `size` pixels.
 bool SavePng(const Figure& figure, QSize size, const QString& path);

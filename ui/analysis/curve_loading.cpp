@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <variant>
 
@@ -55,7 +57,7 @@ std::optional<tsc::analysis::MeasuredCurve> ReadOrSayWhy(
   options.scale = scale;
   return OrSayWhy(
       [&] {
-        tsc::analysis::MeasuredCurve curve = read(QFile::encodeName(path).toStdString(), options);
+        tsc::analysis::MeasuredCurve curve = read(NativePath(path), options);
         if (note) *note = QString::fromStdString(tsc::analysis::TemperatureUnitNote(curve, options));
         return curve;
       },
@@ -76,7 +78,7 @@ std::optional<tsc::analysis::MeasuredCurve> ReadRecordOrSayWhy(const QString& pa
           return r.number == wanted;
         };
         const tsc::analysis::files::InstrumentFile file = tsc::analysis::files::ReadInstrumentFile(
-            QFile::encodeName(path).toStdString(), options);
+            NativePath(path), options);
         return tsc::analysis::files::CurveOfRecord(file, wanted).curve;
       },
       failure);
@@ -89,10 +91,12 @@ CurveLoad LoadCurveFile(const QString& path, const CurveReadFunction& read,
   CurveLoad load;
   load.path = path;
   {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-      const std::string first = file.read(4096).toStdString();
-      const std::string name = QFile::encodeName(path).toStdString();
+    const std::string name = NativePath(path);
+    std::ifstream file(name, std::ios::binary);
+    if (file) {
+      std::string first(4096, '\0');
+      file.read(first.data(), static_cast<std::streamsize>(first.size()));
+      first.resize(static_cast<std::size_t>(file.gcount()));
       // An instrument's file is binary (BIN) or XML: its own reader, before
       // the text reader's binary check would refuse it.
       if (tsc::analysis::files::DetectInstrumentFormat(name, first)) {
@@ -176,19 +180,53 @@ void ShowLoadFailure(Dialogs& dialogs, QWidget* owner, const LoadFailure& failur
 }
 
 QString FileSha256(const QString& path, const std::atomic<bool>* cancel) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QString();
+  std::ifstream file(NativePath(path), std::ios::binary);
+  if (!file) return QString();
   QCryptographicHash hash(QCryptographicHash::Sha256);
   // In blocks, so that a cancel is seen within a few milliseconds.
-  constexpr qint64 kBlock = 1 << 20;
+  std::string block(std::size_t{1} << 20, '\0');
   for (;;) {
     if (cancel) StopIfCancelled(*cancel);
-    const QByteArray block = file.read(kBlock);
-    if (block.isEmpty()) break;
-    hash.addData(block);
+    file.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const std::streamsize got = file.gcount();
+    if (got > 0) hash.addData(QByteArrayView(block.data(), static_cast<qsizetype>(got)));
+    if (!file) break;
   }
-  if (file.error() != QFileDevice::NoError) return QString();
+  if (file.bad()) return QString();
   return QString::fromLatin1(hash.result().toHex());
+}
+
+std::string NativePath(const QString& path) {
+  const std::string encoded = QFile::encodeName(path).toStdString();
+  std::error_code error;
+  if (!path.contains(QChar::ReplacementCharacter) ||
+      std::filesystem::exists(std::filesystem::path(encoded), error))
+    return encoded;
+  // Part by part: the parts that encode back are taken as they are.
+  const QStringList parts = path.split(QLatin1Char('/'));
+  std::filesystem::path found = path.startsWith(QLatin1Char('/')) ? "/" : "";
+  for (const QString& part : parts) {
+    if (part.isEmpty()) continue;
+    const std::filesystem::path direct = found / QFile::encodeName(part).toStdString();
+    if (!part.contains(QChar::ReplacementCharacter) || std::filesystem::exists(direct, error)) {
+      found = direct;
+      continue;
+    }
+    std::optional<std::filesystem::path> match;
+    int matches = 0;
+    const std::filesystem::path folder = found.empty() ? std::filesystem::path(".") : found;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+      const std::string name = it->path().filename().native();
+      if (QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size()))) != part)
+        continue;
+      ++matches;
+      match = found / name;
+    }
+    if (matches != 1) return encoded;
+    found = *match;
+  }
+  return found.native();
 }
 
 }  // namespace tsc::ui::analysis

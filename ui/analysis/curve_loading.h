@@ -83,4 +83,11 @@ void ShowLoadFailure(Dialogs& dialogs, QWidget* owner, const LoadFailure& failur
 // CurveReadCancelled once cancel (when given) is set.
 QString FileSha256(const QString& path, const std::atomic<bool>* cancel = nullptr);
 
+// The bytes of the file `path` names. A name not in the system's encoding
+// (Latin-1 or Shift JIS under UTF-8) is shown with U+FFFD and does not
+// encode back: such a part is found as the one entry of its folder that
+// decodes to the same text (QFile::decodeName), as dialogs and drops show
+// it. Otherwise, and when none or several match, QFile::encodeName(path).
+std::string NativePath(const QString& path);
+
 }  // namespace tsc::ui::analysis

@@ -99,6 +99,18 @@ CurvePlot::CurvePlot(QWidget* parent)
     QTimer::singleShot(0, this, [this] { Redraw(); });
   });
   connect(main_, &plot::Plot::ShowAllRequested, this, &CurvePlot::ShowAll);
+  connect(main_, &plot::Plot::GripMoving, this, [this](int index, double k) {
+    if (index < 0 || static_cast<std::size_t>(index) >= markers_.size()) return;
+    const auto [axisLow, axisHigh] = main_->AxisRange(IntensityAxis());
+    main_->SetPoints(markers_[static_cast<std::size_t>(index)],
+                     QList<QPointF>{QPointF(k, axisLow), QPointF(k, axisHigh)});
+  });
+  connect(main_, &plot::Plot::GripDropped, this, [this](int index, double k) {
+    if (index < 0 || static_cast<std::size_t>(index) >= markers_.size()) return;
+    // Drawn back where it was until the owner moves it.
+    FitValueAxes();
+    emit MarkerDropped(index, k);
+  });
   plot::Plot::AlignEdges(main_, residual_);
   SetCurve({}, {}, std::nullopt);
 }
@@ -210,6 +222,7 @@ void CurvePlot::SetPeakMarkers(const std::vector<double>& temperaturesK,
     main_->AddSeries(id, SeriesStyle::Line(PeakColour(colour), 1.5, Qt::DashLine).Unlisted());
     markers_.push_back(id);
   }
+  main_->SetGrips(temperaturesK);
   FitValueAxes();
 }
 

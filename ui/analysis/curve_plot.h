@@ -40,6 +40,8 @@ class CurvePlot : public QWidget {
   void SetFit(const tsc::analysis::fit::FitCurves& curves, const std::vector<int>& colourNumbers);
   void ClearFit();
   // Vertical markers where the peaks are, each in its peak's colour.
+  // The markers can be dragged: MarkerDropped says where one was let go
+  // (while it moves, its line follows the mouse; nothing else changes).
   void SetPeakMarkers(const std::vector<double>& temperaturesK,
                       const std::vector<int>& colourNumbers);
   void SetRange(std::optional<double> lowK, std::optional<double> highK);
@@ -63,6 +65,9 @@ class CurvePlot : public QWidget {
   const std::vector<QString>& peakSeries() const { return peaks_; }
   const std::vector<QString>& markerSeries() const { return markers_; }
   const IntensityScale& scale() const { return scale_; }
+
+ signals:
+  void MarkerDropped(int index, double temperatureK);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

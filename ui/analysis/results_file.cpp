@@ -28,7 +28,8 @@ std::string Finish(const std::string& utf8) { return tsc::text::Utf8ToCp932(utf8
 }  // namespace
 
 std::string DeconvolutionResults(const ResultsHeader& header,
-                                 const tsc::analysis::fit::FitResult& fit) {
+                                 const tsc::analysis::fit::FitResult& fit,
+                                 const tsc::analysis::fit::MonteCarloResult* monteCarlo) {
   std::string out = Comment(text::kResultsFile, header.fileName.toStdString());
   out += Comment(text::kResultsRate, header.heatingRateKPerS
                                          ? ExactText(*header.heatingRateKPerS) + " K/s"
@@ -51,7 +52,9 @@ std::string DeconvolutionResults(const ResultsHeader& header,
   // b, or the model's own parameter (R, alpha, E_width in eV) in its place.
   const std::string key = tsc::analysis::fit::PeakModelFor(fit.order).fourthKey;
   out += "peak,Tm_K,sigma_Tm_K,Im,sigma_Im,E_eV,sigma_E_eV,s_per_s,sigma_s_per_s," + key +
-         ",sigma_" + key + ",area,share_percent\r\n";
+         ",sigma_" + key + ",area,share_percent,charge_C,Nt_per_cm2,Tm_low_K,Tm_high_K,E_low_eV,"
+         "E_high_eV," + key + "_low," + key + "_high,s_low_per_s,s_high_per_s\r\n";
+  const bool withIntervals = monteCarlo && monteCarlo->peaks.size() == fit.peaks.size();
   for (std::size_t i = 0; i < fit.peaks.size(); ++i) {
     const auto& peak = fit.peaks[i];
     out += std::to_string(i + 1) + "," + ExactOrEmpty(peak.tmK) + "," +
@@ -61,7 +64,21 @@ std::string DeconvolutionResults(const ResultsHeader& header,
            ExactOrEmpty(peak.frequencySigmaPerS) + "," +
            ExactOrEmpty(peak.modelParameter ? *peak.modelParameter : peak.order) + "," +
            ExactOrEmpty(peak.modelParameter ? peak.modelParameterSigma : peak.orderSigma) + "," +
-           ExactOrEmpty(peak.area) + "," + ExactOrEmpty(100.0 * peak.share) + "\r\n";
+           ExactOrEmpty(peak.area) + "," + ExactOrEmpty(100.0 * peak.share) + "," +
+           ExactOrEmpty(peak.chargeC) + "," + ExactOrEmpty(peak.trapDensityPerCm2);
+    const auto ends = [&](const std::optional<tsc::analysis::fit::McInterval>& mc) {
+      out += ',';
+      if (mc) out += ExactText(mc->low);
+      out += ',';
+      if (mc) out += ExactText(mc->high);
+    };
+    const tsc::analysis::fit::PeakMonteCarlo none;
+    const tsc::analysis::fit::PeakMonteCarlo& mc = withIntervals ? monteCarlo->peaks[i] : none;
+    ends(mc.tmK);
+    ends(mc.energyEv);
+    ends(mc.order);
+    ends(mc.frequencyPerS);
+    out += "\r\n";
   }
   return Finish(out);
 }

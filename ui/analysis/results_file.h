@@ -11,6 +11,7 @@
 
 #include "analysis/fit/fit_result.h"
 #include "analysis/fit/global_fit.h"
+#include "analysis/fit/monte_carlo.h"
 
 namespace tsc::ui::analysis {
 
@@ -23,9 +24,13 @@ struct ResultsHeader {
 
 // "% ファイル: …", "% β: … K/s", "% 次数: …", "% バックグラウンド: …",
 // the status with its doubts, the warnings, "% FOM: … %", "% R2: …",
-// χ², AIC, BIC, the column names and one row per peak.
+// χ², AIC, BIC, the column names and one row per peak, with the charge and
+// Nt where the fit has them and the Monte Carlo 2.5 % and 97.5 % ends of
+// Tm, E, b (or the model's parameter) and s where `monteCarlo` has them
+// (empty cells otherwise).
 std::string DeconvolutionResults(const ResultsHeader& header,
-                                 const tsc::analysis::fit::FitResult& fit);
+                                 const tsc::analysis::fit::FitResult& fit,
+                                 const tsc::analysis::fit::MonteCarloResult* monteCarlo = nullptr);
 
 struct RateRow {
   QString fileName;

@@ -3,6 +3,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -39,6 +40,8 @@ Plot::Plot(QWidget* parent, Mouse mouse) : QWidget(parent), chart_(new QChart) {
     connect(view, &PlotView::RightClicked, this, &Plot::RightClicked);
     connect(view, &PlotView::RangeMarked, this, &Plot::RangeMarked);
     connect(view, &PlotView::ShowAllRequested, this, &Plot::ShowAllRequested);
+    connect(view, &PlotView::GripMoving, this, &Plot::GripMoving);
+    connect(view, &PlotView::GripDropped, this, &Plot::GripDropped);
     view_ = view;
   } else {
     view_ = new QChartView(chart_);
@@ -224,10 +227,27 @@ double Plot::ViewXOf(double x) const { return plot::ViewXOf(*view_, x); }
 
 QWidget* Plot::Viewport() const { return view_->viewport(); }
 
+void Plot::SetGrips(std::vector<double> xs) {
+  if (auto* view = qobject_cast<PlotView*>(view_)) view->SetGrips(std::move(xs));
+}
+
 void Plot::Render(QPainter& painter, const QRectF& target) const {
   QGraphicsScene* scene = chart_->scene();
   if (!scene) return;
   scene->render(&painter, target, chart_->sceneBoundingRect(), Qt::IgnoreAspectRatio);
+}
+
+void Plot::RenderLaidOut(QPainter& painter, const QRectF& target, const QSizeF& size) const {
+  QGraphicsScene* scene = chart_->scene();
+  if (!scene || size.isEmpty()) return;
+  const QSizeF before = chart_->size();
+  const auto layOut = [this](const QSizeF& at) {
+    chart_->resize(at);
+    if (chart_->layout()) chart_->layout()->activate();
+  };
+  layOut(size);
+  scene->render(&painter, target, QRectF(chart_->scenePos(), size), Qt::IgnoreAspectRatio);
+  layOut(before);
 }
 
 void Plot::AlignEdges(Plot* upper, Plot* lower) {

@@ -77,7 +77,8 @@ class Plot : public QWidget {
   // kPanZoomX: the wheel zooms x about the pointer, a drag pans it,
   // Shift+drag marks an x range (RangeMarked), clicks are reported (Clicked
   // once no double click can follow, RightClicked at once), a double click
-  // asks to show everything (ShowAllRequested).
+  // asks to show everything (ShowAllRequested), a press on a grip (SetGrips)
+  // drags it (GripMoving, GripDropped).
   enum class Mouse { kNone, kPanZoomX };
 
   explicit Plot(QWidget* parent = nullptr, Mouse mouse = Mouse::kNone);
@@ -125,10 +126,16 @@ class Plot : public QWidget {
   // x at a point of the view, and the view's x of a value.
   double XAt(QPointF viewPoint) const;
   double ViewXOf(double x) const;
+  // The x of the things the mouse can drag (kPanZoomX only).
+  void SetGrips(std::vector<double> xs);
   // The widget the mouse acts on.
   QWidget* Viewport() const;
   // Draws the chart, stretched, into `target`.
   void Render(QPainter& painter, const QRectF& target) const;
+  // Draws the chart as laid out at `size` (in the widget's pixels) into
+  // `target`: a picture of another shape is filled without stretching the
+  // texts. The chart is laid out at its own size again afterwards.
+  void RenderLaidOut(QPainter& painter, const QRectF& target, const QSizeF& size) const;
 
   // Keeps the left and right edges of both plot areas together, so an x
   // lies at the same place in both; margins, not fixed plot areas, so the
@@ -142,6 +149,8 @@ class Plot : public QWidget {
   void RightClicked(double x, double toleranceX);
   void RangeMarked(double low, double high);
   void ShowAllRequested();
+  void GripMoving(int index, double x);
+  void GripDropped(int index, double x);
 
  private:
   QAbstractAxis* AxisOf(Axis axis) const;

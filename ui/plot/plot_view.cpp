@@ -66,6 +66,16 @@ void PlotView::mousePressEvent(QMouseEvent* event) {
     band_->show();
   } else {
     drag_ = Drag::kPending;
+    grip_ = -1;
+    double nearest = kHitPixels / 2 + 1;
+    for (std::size_t i = 0; i < grips_.size(); ++i) {
+      const double distance = std::fabs(ViewXOf(*this, grips_[i]) - event->position().x());
+      if (distance < nearest) {
+        nearest = distance;
+        grip_ = static_cast<int>(i);
+      }
+    }
+    if (grip_ >= 0) drag_ = Drag::kGripPending;
   }
   event->accept();
 }
@@ -79,6 +89,13 @@ void PlotView::mouseMoveEvent(QMouseEvent* event) {
       [[fallthrough]];
     case Drag::kPan:
       chart()->scroll(lastPoint_.x() - point.x(), 0);
+      break;
+    case Drag::kGripPending:
+      if ((point - pressPoint_).manhattanLength() <= kClickSlop) break;
+      drag_ = Drag::kGrip;
+      [[fallthrough]];
+    case Drag::kGrip:
+      emit GripMoving(grip_, XAt(*this, event->position()));
       break;
     case Drag::kRange: {
       const QRectF plot = chart()->plotArea();
@@ -106,7 +123,9 @@ void PlotView::mouseReleaseEvent(QMouseEvent* event) {
     const double to = XAt(*this, event->position());
     if (std::fabs(event->position().x() - pressPoint_.x()) > kClickSlop)
       emit RangeMarked(std::min(from, to), std::max(from, to));
-  } else if (drag == Drag::kPending) {
+  } else if (drag == Drag::kGrip) {
+    emit GripDropped(grip_, XAt(*this, event->position()));
+  } else if (drag == Drag::kPending || drag == Drag::kGripPending) {
     clickX_ = XAt(*this, event->position());
     clickTimer_.start();
   }

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A plot's mouse, for plots that ask for one (Plot::Mouse::kPanZoomX): the
 // wheel zooms the x axis about the pointer, a drag pans it, Shift+drag
-// marks an x range, a click and a right click report where they fell, and
-// a double click asks to show everything. Only Plot uses this view.
+// marks an x range, a click and a right click report where they fell, a
+// press on a grip (SetGrips) drags it, and a double click asks to show
+// everything. Only Plot uses this view.
 #pragma once
 
 #include <QChartView>
 #include <QPoint>
 #include <QTimer>
+#include <vector>
 
 class QRubberBand;
 class QValueAxis;
@@ -24,12 +26,20 @@ class PlotView : public QChartView {
  public:
   PlotView(QChart* chart, QValueAxis* xAxis, QWidget* parent = nullptr);
 
+  // The x of things a press can take and drag (the peak markers); a press
+  // within a few pixels of one drags the nearest instead of panning.
+  void SetGrips(std::vector<double> xs) { grips_ = std::move(xs); }
+
  signals:
   void Clicked(double x);
   // toleranceX: how far from the click, in x, a thing still counts as hit.
   void RightClicked(double x, double toleranceX);
   void RangeMarked(double low, double high);
   void ShowAllRequested();
+  // While a grip is dragged, and once where it was let go; a press that
+  // does not move is a click as elsewhere.
+  void GripMoving(int index, double x);
+  void GripDropped(int index, double x);
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
@@ -39,7 +49,7 @@ class PlotView : public QChartView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  enum class Drag { kNone, kPending, kPan, kRange };
+  enum class Drag { kNone, kPending, kPan, kRange, kGripPending, kGrip };
 
   QValueAxis* xAxis_;
   QRubberBand* band_;
@@ -50,6 +60,8 @@ class PlotView : public QChartView {
   Drag drag_ = Drag::kNone;
   QPoint pressPoint_;
   QPoint lastPoint_;
+  std::vector<double> grips_;
+  int grip_ = -1;
 };
 
 }  // namespace tsc::ui::plot

@@ -272,7 +272,9 @@ void DeconvolutionTab::SaveResults() {
           : backgroundChoice->currentText();
   const ResultsHeader header{curveName_, FieldRateKPerS(), orderChoice->currentText(),
                              background};
-  if (!WriteFileBytes(resultsDialog.fileName, DeconvolutionResults(header, *shown)))
+  const std::optional<tsc::analysis::fit::MonteCarloResult> intervals = CurrentMonteCarlo();
+  if (!WriteFileBytes(resultsDialog.fileName,
+                      DeconvolutionResults(header, *shown, intervals ? &*intervals : nullptr)))
     Message(Fill(text::kCannotWrite, {resultsDialog.fileName}));
 }
 
@@ -295,15 +297,16 @@ Report DeconvolutionTab::BuildReport() const {
   report.figure = {curveLabel->text(), plot};
   report.results = resultPanel->toPlainText().split(QLatin1Char('\n'));
   // The table as the window shows it: values rounded to their errors, the
-  // marks of undetermined values kept.
+  // marks of undetermined values kept, the columns it hides left out.
   report.table.header << FromUtf8(text::kReportPeakColumn);
   for (int c = 0; c < peakTable->columnCount(); ++c)
-    report.table.header << peakTable->horizontalHeaderItem(c)->text();
+    if (!peakTable->isColumnHidden(c)) report.table.header << peakTable->horizontalHeaderItem(c)->text();
   for (int r = 0; r < peakTable->rowCount(); ++r) {
     QStringList row{peakTable->verticalHeaderItem(r) ? peakTable->verticalHeaderItem(r)->text()
                                                      : QString::number(r + 1)};
     for (int c = 0; c < peakTable->columnCount(); ++c)
-      row << (peakTable->item(r, c) ? peakTable->item(r, c)->text() : QString());
+      if (!peakTable->isColumnHidden(c))
+        row << (peakTable->item(r, c) ? peakTable->item(r, c)->text() : QString());
     report.table.rows.push_back(row);
   }
   return report;

@@ -130,6 +130,13 @@ void DeconvolutionTab::Bind() {
   connect(view, &plot::Plot::RightClicked, this, [this](double t, double tolerance) {
     if (!Busy()) RemovePeakNear(t, tolerance);
   });
+  connect(plot, &CurvePlot::MarkerDropped, this, [this](int index, double t) {
+    if (Busy()) {
+      Refresh();
+      return;
+    }
+    MovePeak(index, t);
+  });
   connect(view, &plot::Plot::RangeMarked, this, [this](double low, double high) {
     if (!Busy()) SetRangeFields(low, high);
   });
@@ -306,6 +313,24 @@ std::optional<fit::FitResult> DeconvolutionTab::CurrentFit() const {
   return shown;
 }
 
+std::optional<fit::MonteCarloResult> DeconvolutionTab::CurrentMonteCarlo() const {
+  if (!fit_ || !monteCarlo_) return std::nullopt;
+  fit::MonteCarloResult shown = *monteCarlo_;
+  const std::optional<double> rate = FieldRateKPerS();
+  for (fit::PeakMonteCarlo& peak : shown.peaks) {
+    if (!peak.frequencyPerS) continue;
+    if (!rate) {
+      peak.frequencyPerS.reset();
+      continue;
+    }
+    const double ratio = *rate / fitRateKPerS_;
+    peak.frequencyPerS->median *= ratio;
+    peak.frequencyPerS->low *= ratio;
+    peak.frequencyPerS->high *= ratio;
+  }
+  return shown;
+}
+
 int DeconvolutionTab::FreeColour() const {
   for (int c = 0;; ++c)
     if (std::find(colours_.begin(), colours_.end(), c) == colours_.end()) return c;
@@ -389,6 +414,19 @@ void DeconvolutionTab::RemovePeakNear(double temperatureK, double toleranceK) {
   SetPeaks(std::move(peaks), std::move(colours));
 }
 
+void DeconvolutionTab::MovePeak(int index, double temperatureK) {
+  const auto i = static_cast<std::size_t>(index);
+  // Outside the curve the marker goes back where it was.
+  if (i >= startPeaks_.size() || curve_.temperaturesK.size() < 2 || !std::isfinite(temperatureK) ||
+      temperatureK < curve_.temperaturesK.front() || temperatureK > curve_.temperaturesK.back()) {
+    Refresh();
+    return;
+  }
+  std::vector<double> peaks = startPeaks_;
+  peaks[i] = temperatureK;
+  SetPeaks(std::move(peaks), colours_);
+}
+
 void DeconvolutionTab::EditStart(int row, const QString& text) {
   const auto r = static_cast<std::size_t>(row);
   const std::optional<double> value = FieldTemperatureK(text);
@@ -467,9 +505,10 @@ void DeconvolutionTab::Refresh() {
     plot->SetPeakMarkers(startPeaks_, colours_);
   }
   peakTable->SetFixed(fixed_);
+  const std::optional<fit::MonteCarloResult> intervals = CurrentMonteCarlo();
   peakTable->Show(startPeaks_, shown ? &*shown : nullptr,
                   QString::fromStdString(plot->scale().unitText), plot->scale().factor,
-                  shown ? fitColours_ : colours_);
+                  shown ? fitColours_ : colours_, intervals ? &*intervals : nullptr);
   ShowResults();
 }
 

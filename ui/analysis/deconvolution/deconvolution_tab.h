@@ -110,12 +110,18 @@ class DeconvolutionTab : public QWidget {
   void AddPeak(double temperatureK);
   // Removes the peak nearest to temperatureK if it lies within toleranceK.
   void RemovePeakNear(double temperatureK, double toleranceK);
+  // The start of peak `index` to temperatureK (a dragged marker), one step
+  // to undo; outside the curve nothing changes.
+  void MovePeak(int index, double temperatureK);
   // Parameters the next fit holds, set by the table's check boxes.
   const std::vector<tsc::analysis::fit::FixedParameter>& fixedParameters() const {
     return fixed_;
   }
   // The fit as drawn, its s for the rate now in the field (none without).
   std::optional<tsc::analysis::fit::FitResult> CurrentFit() const;
+  // The Monte Carlo intervals of CurrentFit(), s for the rate in the field
+  // (none without a rate); nothing without intervals.
+  std::optional<tsc::analysis::fit::MonteCarloResult> CurrentMonteCarlo() const;
   bool Busy() const;
   bool Reading() const { return reader_->running(); }
   // Tests put a fake in the place of the library's search or fit.

@@ -50,7 +50,10 @@ PeakTable::PeakTable(QWidget* parent) : QTableWidget(parent) {
   setHorizontalHeaderLabels({FromUtf8(text::kColumnStartTm), FromUtf8(text::kColumnTm),
                              FromUtf8(text::kColumnIm), FromUtf8(text::kColumnEnergy),
                              FromUtf8(text::kColumnFrequency), FromUtf8(text::kColumnOrder),
-                             FromUtf8(text::kColumnShare)});
+                             FromUtf8(text::kColumnShare), FromUtf8(text::kColumnCharge),
+                             FromUtf8(text::kColumnTrapDensity),
+                             FromUtf8(text::kColumnTmInterval),
+                             FromUtf8(text::kColumnEnergyInterval)});
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -83,10 +86,14 @@ PeakTable::PeakTable(QWidget* parent) : QTableWidget(parent) {
 
 void PeakTable::Show(const std::vector<double>& startTemperaturesK,
                      const tsc::analysis::fit::FitResult* fit, const QString& imUnit,
-                     double imFactor, const std::vector<int>& colourNumbers) {
+                     double imFactor, const std::vector<int>& colourNumbers,
+                     const tsc::analysis::fit::MonteCarloResult* monteCarlo) {
   filling_ = true;
   starts_ = startTemperaturesK;
   fitted_ = fit ? fit->peaks : std::vector<tsc::analysis::fit::PeakFit>{};
+  monteCarlo_ = fit && monteCarlo && monteCarlo->peaks.size() == fitted_.size()
+                    ? monteCarlo->peaks
+                    : std::vector<tsc::analysis::fit::PeakMonteCarlo>{};
   const char sep = RegionalDecimalSeparator().toLatin1();
   QTableWidgetItem* imHeader = horizontalHeaderItem(kIm);
   if (imHeader)
@@ -130,6 +137,19 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
           ->setText(peak.orderFree ? FromUtf8(ValueErrorText(peak.order, peak.orderSigma, sep))
                                    : FromUtf8(ValueText(peak.order, sep)));
     item(row, kShare)->setText(FromUtf8(ValueText(100.0 * peak.share, sep, 3)));
+    const auto optionalText = [sep](std::optional<double> v) {
+      return v ? FromUtf8(ValueText(*v, sep, 4)) : QStringLiteral("-");
+    };
+    item(row, kCharge)->setText(optionalText(peak.chargeC));
+    item(row, kTrapDensity)->setText(optionalText(peak.trapDensityPerCm2));
+    const auto intervalText = [sep](const std::optional<tsc::analysis::fit::McInterval>& mc) {
+      if (!mc) return QStringLiteral("-");
+      return QStringLiteral("[%1, %2]")
+          .arg(FromUtf8(ValueText(mc->low, sep, 5)), FromUtf8(ValueText(mc->high, sep, 5)));
+    };
+    const tsc::analysis::fit::PeakMonteCarlo* mc = r < monteCarlo_.size() ? &monteCarlo_[r] : nullptr;
+    item(row, kTmInterval)->setText(mc ? intervalText(mc->tmK) : QStringLiteral("-"));
+    item(row, kEnergyInterval)->setText(mc ? intervalText(mc->energyEv) : QStringLiteral("-"));
     // The full digits on hover; the clipboard has them too.
     const auto exact = [sep](double v, std::optional<double> e) {
       QString tip = FromUtf8(ExactText(v, sep));
@@ -165,6 +185,16 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
       }
     }
   }
+  // The charge and the intervals are asked for (an area, replicas): their
+  // columns shown only then, so the table keeps to the window's width.
+  for (int column : {kCharge, kTrapDensity, kTmInterval, kEnergyInterval}) {
+    bool any = false;
+    for (int row = 0; row < rows && !any; ++row) {
+      const QTableWidgetItem* cell = item(row, column);
+      any = cell && !cell->text().isEmpty() && cell->text() != QStringLiteral("-");
+    }
+    setColumnHidden(column, !any);
+  }
   order_ = fit ? fit->order : order_;
   hasFit_ = fit != nullptr;
   imFactor_ = imFactor;
@@ -197,7 +227,13 @@ QString PeakTable::CopyText() const {
                        orderColumn_,
                        FromUtf8(text::kColumnSigma).replace(QStringLiteral("%s"), orderColumn_),
                        FromUtf8(text::kColumnArea),
-                       FromUtf8(text::kColumnShare)}
+                       FromUtf8(text::kColumnShare),
+                       FromUtf8(text::kColumnCharge),
+                       FromUtf8(text::kColumnTrapDensity),
+                       QStringLiteral("Tm 2.5% [K]"),
+                       QStringLiteral("Tm 97.5% [K]"),
+                       QStringLiteral("E 2.5% [eV]"),
+                       QStringLiteral("E 97.5% [eV]")}
                .join(QLatin1Char('\t'));
   const std::size_t rows = std::max(starts_.size(), fitted_.size());
   for (std::size_t r = 0; r < rows; ++r) {
@@ -210,7 +246,15 @@ QString PeakTable::CopyText() const {
             << exact(peak.frequencySigmaPerS)
             << exact(peak.modelParameter ? peak.modelParameter : std::optional(peak.order))
             << exact(peak.modelParameter ? peak.modelParameterSigma : peak.orderSigma)
-            << exact(peak.area) << exact(100.0 * peak.share);
+            << exact(peak.area) << exact(100.0 * peak.share) << exact(peak.chargeC)
+            << exact(peak.trapDensityPerCm2);
+      const auto* mc = r < monteCarlo_.size() ? &monteCarlo_[r] : nullptr;
+      const auto ends = [&](const std::optional<tsc::analysis::fit::McInterval>& interval) {
+        cells << exact(interval ? std::optional(interval->low) : std::nullopt)
+              << exact(interval ? std::optional(interval->high) : std::nullopt);
+      };
+      ends(mc ? mc->tmK : std::nullopt);
+      ends(mc ? mc->energyEv : std::nullopt);
     }
     lines << cells.join(QLatin1Char('\t'));
   }

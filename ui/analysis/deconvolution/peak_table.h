@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The peak table: one row per peak with its start temperature (editable)
-// and, after a fit, Tm, Im, E ± σ, s ± σ, b and the share of the area.
+// and, after a fit, Tm, Im, E ± σ, s ± σ, b, the share of the area, the
+// charge and trap density (with an electrode area) and the Monte Carlo
+// intervals of Tm and E (when they were asked for).
 // Shows rounded values; CopyText() gives the full doubles as tab-separated
 // text for a spreadsheet.
 #pragma once
@@ -12,6 +14,7 @@
 
 #include "analysis/fit/fit_result.h"
 #include "analysis/fit/fit_settings.h"
+#include "analysis/fit/monte_carlo.h"
 
 namespace tsc::ui::analysis {
 
@@ -19,7 +22,20 @@ class PeakTable : public QTableWidget {
   Q_OBJECT
 
  public:
-  enum Column { kStartTm, kTm, kIm, kEnergy, kFrequency, kOrder, kShare, kColumnCount };
+  enum Column {
+    kStartTm,
+    kTm,
+    kIm,
+    kEnergy,
+    kFrequency,
+    kOrder,
+    kShare,
+    kCharge,
+    kTrapDensity,
+    kTmInterval,
+    kEnergyInterval,
+    kColumnCount
+  };
 
   explicit PeakTable(QWidget* parent = nullptr);
 
@@ -28,7 +44,8 @@ class PeakTable : public QTableWidget {
   // row's peak colour (curve_plot.h).
   void Show(const std::vector<double>& startTemperaturesK,
             const tsc::analysis::fit::FitResult* fit, const QString& imUnit, double imFactor,
-            const std::vector<int>& colourNumbers);
+            const std::vector<int>& colourNumbers,
+            const tsc::analysis::fit::MonteCarloResult* monteCarlo = nullptr);
 
   // Header line and one line per peak, tab-separated, values with all their
   // digits and standard errors in columns of their own.
@@ -58,6 +75,7 @@ class PeakTable : public QTableWidget {
  private:
   std::vector<double> starts_;
   std::vector<tsc::analysis::fit::PeakFit> fitted_;  // empty without a fit
+  std::vector<tsc::analysis::fit::PeakMonteCarlo> monteCarlo_;  // as fitted_, or empty
   bool filling_ = false;
   QString orderColumn_;  // b, R, α or σE: the header of kOrder
   void UpdateCheckBoxes();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/analysis/heating_rate/heating_rate_tab.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +94,9 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
   constantsChoice->setObjectName(QStringLiteral("RateConstantsChoice"));
   constantsChoice->addItems({FromUtf8(text::kConstantsCodata), FromUtf8(text::kConstantsClassic)});
   constantsChoice->setToolTip(FromUtf8(text::kConstantsTip));
+  celsiusCheck = new QCheckBox(FromUtf8(text::kCelsiusCheck));
+  celsiusCheck->setObjectName(QStringLiteral("RateCelsiusCheck"));
+  celsiusCheck->setToolTip(FromUtf8(text::kRateCelsiusTip));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(addFileButton);
   buttons->addWidget(removeFileButton);
@@ -100,6 +104,7 @@ HeatingRateTab::HeatingRateTab(Dialogs& dialogs, QWidget* parent)
   buttons->addStretch(1);
   buttons->addWidget(new QLabel(FromUtf8(text::kConstantsLabel)));
   buttons->addWidget(constantsChoice);
+  buttons->addWidget(celsiusCheck);
   auto* reading = new QHBoxLayout;
   reading->addWidget(readStatus, 1);
   reading->addWidget(readBar, 1);
@@ -150,7 +155,8 @@ const tsc::analysis::PhysicalConstants& HeatingRateTab::Constants() const {
                                               : tsc::analysis::kCodata2018;
 }
 
-void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name) {
+void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
+                              const QString& note) {
   if (entries_.empty()) {
     const QSignalBlocker block(constantsChoice);
     constantsChoice->setCurrentIndex(curve.fromResultFile ? 1 : 0);
@@ -162,6 +168,7 @@ void HeatingRateTab::AddCurve(const tsc::analysis::MeasuredCurve& curve, const Q
     entry.peakTemperatureK = peak.peakTemperatureK;
   else
     entry.failure = QString::fromStdString(peak.status.message);
+  if (!note.isEmpty()) entry.warnings << note;
   for (const std::string& warning : peak.warnings)
     entry.warnings << QString::fromStdString(warning);
   entries_.push_back(entry);
@@ -209,7 +216,9 @@ void HeatingRateTab::AddFiles(const QStringList& paths) {
   if (paths.isEmpty()) return;
   if (!reader_->running()) readingPaths_.clear();
   readingPaths_ += paths;
-  reader_->ReadCurves(readingPaths_);
+  reader_->ReadCurves(readingPaths_, celsiusCheck->isChecked()
+                                         ? tsc::analysis::TemperatureScale::kCelsius
+                                         : tsc::analysis::TemperatureScale::kKelvin);
   ShowReading(true);
 }
 
@@ -249,7 +258,7 @@ void HeatingRateTab::AddRead(const std::vector<CurveLoad>& loads) {
                               *load.instrument, QFileInfo(load.path).fileName(), true))
         AddCurve(choice.curve, choice.name);
     } else if (load.curve) {
-      AddCurve(*load.curve, QFileInfo(load.path).fileName());
+      AddCurve(*load.curve, QFileInfo(load.path).fileName(), load.note);
     } else {
       ShowLoadFailure(dialogs_, window(), load.failure);
     }

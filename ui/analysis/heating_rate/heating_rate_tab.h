@@ -15,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/plot/plot.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -36,7 +37,10 @@ class HeatingRateTab : public QWidget {
   explicit HeatingRateTab(Dialogs& dialogs, QWidget* parent = nullptr);
 
   // Adds one curve; its Tm is the peak of the whole curve.
-  void AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name);
+  // note: how the file was read (a header's temperature unit), shown with
+  // the curve's warnings.
+  void AddCurve(const tsc::analysis::MeasuredCurve& curve, const QString& name,
+                const QString& note = {});
   // Reads the files off the window's thread and adds them in turn once all
   // are read; one that cannot be read gets its message box and the others
   // are added all the same. Files given while a read runs join it: it starts
@@ -59,6 +63,9 @@ class HeatingRateTab : public QWidget {
   // CODATA 2018 or the calculator's constants; the first curve's kind
   // chooses (a calculator's curve its own, so its E comes back as typed).
   QComboBox* constantsChoice = nullptr;
+  // The temperatures of the files added next in °C (tsc-cli --celsius); a
+  // header that names its unit is read as it says.
+  QCheckBox* celsiusCheck = nullptr;
   // ln(Tm²/β) against 1/Tm: kPointSeries, one point a curve, and
   // kLineSeries, the fitted line across them.
   plot::Plot* rateChart = nullptr;
