@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "analysis/fit/fit_bounds.h"
 #include "core/errors.h"
 #include "tools/cli/option_values.h"
 
@@ -23,11 +24,13 @@ void Check(std::uint8_t which, const std::string& text) {
   switch (which % 8) {
     case 0: {
       const double rate = cli::HeatingRateKPerS(text);
-      Require(std::isfinite(rate) && rate > 0);
+      // Inside the fit's bounds, the one rule every subcommand keeps.
+      Require(std::isfinite(rate) && rate > 0 && !analysis::fit::HeatingRateRefusal(rate));
       break;
     }
     case 1:
-      for (double rate : cli::HeatingRatesKPerS(text)) Require(std::isfinite(rate) && rate > 0);
+      for (double rate : cli::HeatingRatesKPerS(text))
+        Require(std::isfinite(rate) && rate > 0 && !analysis::fit::HeatingRateRefusal(rate));
       break;
     case 2:
     case 3: {

@@ -39,18 +39,7 @@ inline constexpr char kChartHint[] =
 // Choices.
 inline constexpr char kChoicesGroup[] = "条件";
 inline constexpr char kOrderLabel[] = "次数";
-inline constexpr char kOrderFirstChoice[] = "一次";
-inline constexpr char kOrderSecondChoice[] = "二次";
-inline constexpr char kOrderGeneralChoice[] = "一般";
-inline constexpr char kOrderOtorChoice[] = "OTOR";
-inline constexpr char kOrderMixedChoice[] = "混合次数";
-inline constexpr char kOrderGaussChoice[] = "E のガウス分布";
-inline constexpr char kOrderExpDistChoice[] = "E の指数分布";
 inline constexpr char kBackgroundLabel[] = "バックグラウンド";
-inline constexpr char kBackgroundNoneChoice[] = "なし";
-inline constexpr char kBackgroundLinearChoice[] = "直線";
-inline constexpr char kBackgroundExpChoice[] = "指数";
-inline constexpr char kBackgroundBlackbodyChoice[] = "熱放射";
 inline constexpr char kRangeLabel[] = "温度範囲 [K]";
 inline constexpr char kRangeTo[] = "～";
 inline constexpr char kHeatingRateLabel[] = "昇温率";
@@ -76,10 +65,6 @@ inline constexpr char kColumnTm[] = "Tm [K]";
 inline constexpr char kColumnIm[] = "Im";
 inline constexpr char kColumnEnergy[] = "E [eV]";
 inline constexpr char kColumnFrequency[] = "s [1/s]";
-inline constexpr char kColumnOrder[] = "b";
-inline constexpr char kColumnRatio[] = "R";
-inline constexpr char kColumnAlpha[] = "α";
-inline constexpr char kColumnEnergyWidth[] = "σE [eV]";
 inline constexpr char kColumnShare[] = "面積比 [%]";
 inline constexpr char kColumnArea[] = "面積";
 // Charge and trap density from the electrode area, and the Monte Carlo
@@ -111,8 +96,6 @@ inline constexpr char kNeedRateForS[] = "頻度因子 s には昇温率が必要
 
 // Field checks.
 inline constexpr char kBadNumberField[] = "%s の値「%s」は数値ではありません";
-inline constexpr char kBadRange[] = "温度範囲は 下限 < 上限 で指定して下さい";
-inline constexpr char kBadRate[] = "昇温率は正の値で指定して下さい";
 inline constexpr char kTooManyPeaks[] = "ピークは %s 個までです";
 
 // Opening measured data: curve files and the instruments' files. All files
@@ -155,11 +138,6 @@ inline constexpr char kNoPeakFound[] =
 inline constexpr char kPeaksFound[] = "ピークを %s 個検出しました";
 inline constexpr char kWholeCurve[] = "曲線全体";
 inline constexpr char kRangeText[] = "%s – %s K";
-// "%s" the range asked for, then the curve's own.
-inline constexpr char kNoPointsInRange[] =
-    "温度範囲 %s にデータ点がありません（データは %s）";
-inline constexpr char kTooFewPointsInRange[] =
-    "温度範囲 %s のデータ点が少なすぎます（%s 点）";
 inline constexpr char kNoPeaksInRange[] =
     "温度範囲 %s にピークがありません。範囲内にピークを置いて下さい";
 inline constexpr char kNegativeCurve[] =

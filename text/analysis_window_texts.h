@@ -36,9 +36,6 @@ inline constexpr char kWeightingLabel[] = "重み";
 inline constexpr char kWeightingNone[] = "なし";
 inline constexpr char kWeightingPoisson[] = "ポアソン";
 inline constexpr char kLossLabel[] = "損失";
-inline constexpr char kLossLinear[] = "最小二乗";
-inline constexpr char kLossHuber[] = "Huber";
-inline constexpr char kLossCauchy[] = "Cauchy";
 inline constexpr char kStartsLabel[] = "開始点";
 inline constexpr char kStartsTip[] =
     "開始点の数（tsc-cli --starts）: 2 以上でずらした開始点からも解き、最良のフィットを採ります";

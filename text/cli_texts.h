@@ -84,7 +84,7 @@ inline constexpr char kCliUnknownError[] = "内部エラーが起きました";
 
 inline constexpr char kCliNotWholeNumber[] = "{} の値 '{}' は整数でなければなりません";
 
-// "{}": traps, temperatures, the temperatures a trap's peak search counts
+// "{}": traps, temperatures, the temperatures a trap's Tm search counts
 // as, and the limit.
 inline constexpr char kCliModelTooLarge[] =
     "トラップ {} 個 ×（温度 {} 点 + {}）が上限 {} を超えます（トラップを減らすか、温度間隔を広げて下さい）";

@@ -28,6 +28,11 @@ inline constexpr char kFitLossLinear[] = "最小二乗";
 inline constexpr char kFitLossHuber[] = "Huber（尺度 {} σ）";
 inline constexpr char kFitLossCauchy[] = "Cauchy（尺度 {} σ）";
 inline constexpr char kFitLossAbsolute[] = "絶対偏差（滑らかな L1、尺度 {} σ）";
+// The same in the analysis window's choice list.
+inline constexpr char kLossLinearChoice[] = "最小二乗";
+inline constexpr char kLossHuberChoice[] = "Huber";
+inline constexpr char kLossCauchyChoice[] = "Cauchy";
+inline constexpr char kLossAbsoluteChoice[] = "絶対偏差";
 inline constexpr char kFitBadLoss[] =
     "--loss '{}' が読めません（linear、huber、cauchy、尺度つきは huber:2 のように σ の倍数で）";
 

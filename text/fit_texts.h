@@ -13,6 +13,19 @@ inline constexpr char kFitOtor[] = "OTOR";
 inline constexpr char kFitMixedOrder[] = "混合次数";
 inline constexpr char kFitGaussianDepths[] = "ガウス分布（エネルギー）";
 inline constexpr char kFitExponentialDepths[] = "指数分布（エネルギー）";
+// The same in the window's choice list.
+inline constexpr char kOrderFirstChoice[] = "一次";
+inline constexpr char kOrderSecondChoice[] = "二次";
+inline constexpr char kOrderGeneralChoice[] = "一般";
+inline constexpr char kOrderOtorChoice[] = "OTOR";
+inline constexpr char kOrderMixedChoice[] = "混合次数";
+inline constexpr char kOrderGaussChoice[] = "E のガウス分布";
+inline constexpr char kOrderExpDistChoice[] = "E の指数分布";
+// The header of the column of b, or of the model's own parameter in its place.
+inline constexpr char kColumnOrder[] = "b";
+inline constexpr char kColumnRatio[] = "R";
+inline constexpr char kColumnAlpha[] = "α";
+inline constexpr char kColumnEnergyWidth[] = "σE [eV]";
 inline constexpr char kFitBackgroundNone[] = "なし";
 inline constexpr char kFitBackgroundLinear[] = "直線";
 inline constexpr char kFitBackgroundExponential[] = "指数";

@@ -12,6 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/files/curve_file.h"
+#include "analysis/fit/background_models.h"
+#include "analysis/fit/fit_settings.h"
+#include "analysis/fit/peak_models.h"
 
 namespace tsc::analysis {
 
@@ -20,12 +23,8 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kFormat = "tsc-analysis";
-// In the order of fit::PeakOrder and fit::BackgroundKind.
-constexpr std::array<const char*, 7> kOrderNames = {"first", "second", "general", "otor",
-                                                    "mixed", "gauss",  "expdist"};
-constexpr std::array<const char*, 4> kBackgroundNames = {"none", "linear", "exponential", "blackbody"};
-// As tsc-cli fit --loss names them.
-constexpr std::array<const char*, 3> kLossNames = {"linear", "huber", "cauchy"};
+// The names of the models, backgrounds and losses are in their tables
+// (fit/peak_models.h, fit/background_models.h, fit/fit_settings.h).
 
 const json& Member(const json& object, const char* key) {
   static const json kNull;
@@ -74,19 +73,6 @@ std::vector<double> Numbers(const json& value) {
   numbers.reserve(value.size());
   for (const json& v : value) numbers.push_back(Number(v));
   return numbers;
-}
-
-template <std::size_t N>
-int IndexOf(const std::array<const char*, N>& names, const std::string& name, int otherwise) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (name == names[i]) return static_cast<int>(i);
-  return otherwise;
-}
-
-// An enumerator out of range (a cast from elsewhere) is written as the nearest.
-template <std::size_t N>
-const char* NameOf(const std::array<const char*, N>& names, int index) {
-  return names[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(N) - 1))];
 }
 
 // A fitted peak's keys in the file, each with the value it holds.
@@ -250,16 +236,16 @@ SavedAnalysisRead ReadSavedAnalysis(std::string_view text) {
   saved.rangeHighK = Text(Member(document, "rangeHighK"));
   saved.riseLowK = Text(Member(document, "riseLowK"));
   saved.riseHighK = Text(Member(document, "riseHighK"));
-  saved.order = static_cast<fit::PeakOrder>(IndexOf(kOrderNames, Text(Member(document, "order")),
-                                                    static_cast<int>(fit::PeakOrder::kGeneral)));
-  saved.background = static_cast<fit::BackgroundKind>(
-      IndexOf(kBackgroundNames, Text(Member(document, "background")), 0));
+  saved.order =
+      fit::PeakOrderOfSavedName(Text(Member(document, "order"))).value_or(fit::PeakOrder::kGeneral);
+  saved.background = fit::BackgroundKindOfSavedName(Text(Member(document, "background")))
+                         .value_or(fit::BackgroundKind::kNone);
   saved.invertSign = Flag(Member(document, "invertSign"));
   saved.logIntensity = Flag(Member(document, "logIntensity"));
   saved.constants = Text(Member(document, "constants"));
   saved.weighting = Text(Member(document, "weights")) == "poisson" ? fit::Weighting::kPoisson
                                                                    : fit::Weighting::kNone;
-  saved.loss = static_cast<fit::LossKind>(IndexOf(kLossNames, Text(Member(document, "loss")), 0));
+  saved.loss = fit::LossOfSavedName(Text(Member(document, "loss"))).value_or(fit::LossKind::kLinear);
   // A count beyond what a window offers is taken as the most it offers.
   saved.starts = std::clamp(Integer(Member(document, "starts")).value_or(1), 1, 50);
   saved.monteCarloReplicas =
@@ -311,8 +297,8 @@ std::string SavedAnalysisJson(const SavedAnalysis& saved) {
                 {"rangeHighK", saved.rangeHighK},
                 {"riseLowK", saved.riseLowK},
                 {"riseHighK", saved.riseHighK},
-                {"order", NameOf(kOrderNames, static_cast<int>(saved.order))},
-                {"background", NameOf(kBackgroundNames, static_cast<int>(saved.background))},
+                {"order", fit::PeakModelFor(saved.order).savedName},
+                {"background", fit::BackgroundModelFor(saved.background).savedName},
                 {"invertSign", saved.invertSign},
                 {"logIntensity", saved.logIntensity},
                 {"automaticPeaks", saved.automaticPeaks},
@@ -321,7 +307,7 @@ std::string SavedAnalysisJson(const SavedAnalysis& saved) {
   if (saved.peakCount) document["peakCount"] = *saved.peakCount;
   if (!saved.constants.empty()) document["constants"] = saved.constants;
   document["weights"] = saved.weighting == fit::Weighting::kPoisson ? "poisson" : "none";
-  document["loss"] = NameOf(kLossNames, static_cast<int>(saved.loss));
+  document["loss"] = fit::LossFor(saved.loss).savedName;
   document["starts"] = saved.starts;
   if (!saved.areaMm2.empty()) document["areaMm2"] = saved.areaMm2;
   if (saved.monteCarloReplicas > 0) document["monteCarloReplicas"] = saved.monteCarloReplicas;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/background_models.h"
 
+#include "analysis/common/table_lookup.h"
 #include "text/fit_texts.h"
 
 namespace tsc::analysis::fit {
@@ -21,13 +22,15 @@ std::unique_ptr<CurveTerm> MakeBlackbody(double, double lastK, double boltzmannE
 const std::vector<BackgroundModel>& Table() {
   static const std::vector<BackgroundModel> table = [] {
     std::vector<BackgroundModel> rows;
-    rows.push_back({BackgroundKind::kNone, text::kFitBackgroundNone, {}, &MakeNone});
-    rows.push_back({BackgroundKind::kLinear, text::kFitBackgroundLinear,
+    rows.push_back({BackgroundKind::kNone, "none", "none", text::kFitBackgroundNone, {}, &MakeNone});
+    rows.push_back({BackgroundKind::kLinear, "linear", "linear", text::kFitBackgroundLinear,
                     {text::kFitParamOffset, text::kFitParamSlope}, &MakeLinear});
-    rows.push_back({BackgroundKind::kExponential, text::kFitBackgroundExponential,
+    rows.push_back({BackgroundKind::kExponential, "exp", "exponential",
+                    text::kFitBackgroundExponential,
                     {text::kFitParamOffset, text::kFitParamExpHeight, text::kFitParamExpScale},
                     &MakeExponential});
-    rows.push_back({BackgroundKind::kBlackbody, text::kFitBackgroundBlackbody,
+    rows.push_back({BackgroundKind::kBlackbody, "blackbody", "blackbody",
+                    text::kFitBackgroundBlackbody,
                     {text::kFitParamOffset, text::kFitParamExpHeight, text::kFitParamBlackbodyEnergy},
                     &MakeBlackbody});
     return rows;
@@ -42,6 +45,18 @@ const BackgroundModel& BackgroundModelFor(BackgroundKind kind) {
     if (row.kind == kind) return row;
   }
   return Table().front();
+}
+
+const std::vector<BackgroundModel>& BackgroundModels() { return Table(); }
+
+std::optional<BackgroundKind> BackgroundKindOfCliName(std::string_view name) {
+  const BackgroundModel* row = RowNamed(Table(), name, &BackgroundModel::cliName);
+  return row ? std::optional(row->kind) : std::nullopt;
+}
+
+std::optional<BackgroundKind> BackgroundKindOfSavedName(std::string_view name) {
+  const BackgroundModel* row = RowNamed(Table(), name, &BackgroundModel::savedName);
+  return row ? std::optional(row->kind) : std::nullopt;
 }
 
 }  // namespace tsc::analysis::fit

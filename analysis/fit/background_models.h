@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tsc::analysis::fit {
@@ -65,13 +67,23 @@ inline constexpr double kMaxBackgroundScaleK = 1000.0;
 
 struct BackgroundModel {
   BackgroundKind kind;
-  const char* name;  // Japanese
+  // Its name in --background and in a saved analysis ("background").
+  const char* cliName;
+  const char* savedName;
+  const char* name;  // Japanese, in tables and the window's choice list
   std::vector<const char*> parameterNames;
   // Empty for no background.
   std::unique_ptr<CurveTerm> (*makeTerm)(double firstK, double lastK, double boltzmannEvPerK);
 };
 
 const BackgroundModel& BackgroundModelFor(BackgroundKind kind);
+// Every background, in the order of BackgroundKind: the window's choice list
+// and the CLI's names are made from it.
+const std::vector<BackgroundModel>& BackgroundModels();
+// The background of a --background name or of a saved analysis's
+// "background"; empty for a name not listed.
+std::optional<BackgroundKind> BackgroundKindOfCliName(std::string_view name);
+std::optional<BackgroundKind> BackgroundKindOfSavedName(std::string_view name);
 
 // Whether the background's parameter `index` keeps its unit (K, eV) when the
 // curve is scaled, rather than the curve's unit.

@@ -6,11 +6,11 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #include "analysis/fit/fit_covariance.h"
 #include "analysis/fit/fixed_parameters.h"
-#include "analysis/fit/peak_search.h"
 #include "analysis/fit/residual_sums.h"
 #include "analysis/common/tm_order.h"
 #include "analysis/common/message_fill.h"
@@ -36,97 +36,104 @@ bool AtBound(double value, double bound, double span) {
   return std::fabs(value - bound) <= 1e-5 * span;
 }
 
-void FillPeaks(const FitDescription& description, const Setup& setup, const Parameters& params,
-               const std::vector<std::vector<double>>* covariances, double variance,
-               const Held& fixed, FitResult& result) {
-  const int P = setup.peakTerm->ParameterCount();
-  const double k = description.boltzmannEvPerK;
-  const std::vector<std::size_t> orderByTm = OrderByTm(params.peaks, TmOfBlock);
-  double totalArea = 0.0;
-  for (std::size_t idx : orderByTm) {
-    const std::vector<double>& block = params.peaks[idx];
-    const std::vector<int>& held = fixed[idx];
-    const auto isFixed = [&](int i) { return std::find(held.begin(), held.end(), i) != held.end(); };
-    PeakFit peak;
-    for (int i : held) peak.fixedParameters.push_back(FixableName(i, description.order));
-    peak.tmK = block[kTm];
-    peak.im = block[kIm] * setup.scale;
-    peak.energyEv = block[kEnergy];
-    peak.orderFree = !setup.peakModel->fixedOrder && setup.peakModel->fourthIsOrder;
-    if (setup.peakModel->fixedOrder) peak.order = *setup.peakModel->fixedOrder;
-    if (peak.orderFree) peak.order = block[kOrder];
-    if (!setup.peakModel->fixedOrder && !setup.peakModel->fourthIsOrder) {
-      peak.modelParameter = block[kOrder];
-    }
-    const double area = std::exp(setup.peakModel->logArea(block.data(), k));
-    peak.area = std::isfinite(area) ? area * setup.scale : 0.0;
-    totalArea += peak.area;
-
-    std::vector<double> cov;
-    if (covariances) {
-      cov = (*covariances)[idx];
-      for (double& c : cov) c *= variance;
-      const auto sigma = [&](int i) -> std::optional<double> {
-        const double v = cov[static_cast<std::size_t>(i * P + i)];
-        if (!(v >= 0.0) || !std::isfinite(v) || isFixed(i)) return std::nullopt;
-        return std::sqrt(v);
-      };
-      peak.tmSigmaK = sigma(kTm);
-      if (const auto im = sigma(kIm)) peak.imSigma = *im * setup.scale;
-      peak.energySigmaEv = sigma(kEnergy);
-      if (peak.orderFree) peak.orderSigma = sigma(kOrder);
-      if (peak.modelParameter) peak.modelParameterSigma = sigma(kOrder);
-    }
-    if (description.heatingRateKPerS) {
-      using Jet = PeakJet;
-      Jet j[4];
-      for (int i = 0; i < 4; ++i) j[i] = Jet(i < P ? block[static_cast<std::size_t>(i)] : peak.order, i);
-      const Jet lnS = setup.peakModel->logFrequencyFactor(j, *description.heatingRateKPerS, k);
-      const double sValue = std::exp(lnS.a);
-      if (!(std::isfinite(sValue) && sValue > 0.0)) {
-        peak.frequencyOutOfRange = true;
-      } else {
-        peak.frequencyPerS = sValue;
-        if (covariances) {
-          std::vector<double> gradient(static_cast<std::size_t>(P));
-          for (int i = 0; i < P; ++i) gradient[static_cast<std::size_t>(i)] = lnS.v[i];
-          if (const auto lnSigma = Propagate(gradient, cov)) {
-            const double sigma = sValue * *lnSigma;
-            if (std::isfinite(sigma)) peak.frequencySigmaPerS = sigma;
-          }
-        }
-      }
-    }
-    if (description.heatingRateKPerS && description.tscScale &&
-        description.tscScale->electrodeAreaCm2 > 0.0) {
-      const double charge =
-          peak.area * description.tscScale->amperePerUnit / *description.heatingRateKPerS;
-      const double density =
-          charge / (description.elementaryChargeC * description.tscScale->electrodeAreaCm2);
-      if (std::isfinite(charge) && std::isfinite(density)) {
-        peak.chargeC = charge;
-        peak.trapDensityPerCm2 = density;
-      } else {
-        // Left out, but said: a tiny --area once made Nt vanish in silence.
-        result.warnings.push_back(fmt::format(text::kFitChargeOutOfRange,
-                                              std::to_string(result.peaks.size() + 1),
-                                              Num(peak.tmK)));
-      }
-    }
-    // A general-order peak that settles at b = 1 is a first-order peak, not
-    // a peak held back by its bound; the other bounds are marked.
-    for (const Bound& bound : PeakBounds(setup)) {
-      if (isFixed(bound.index)) continue;
-      const double v = block[static_cast<std::size_t>(bound.index)];
-      const double span = bound.high - bound.low;
-      const bool low = AtBound(v, bound.low, span) && bound.index != kOrder && bound.index != kIm;
-      if (low || AtBound(v, bound.high, span)) {
-        peak.atBound.push_back(
-            setup.peakModel->parameterNames[static_cast<std::size_t>(bound.index)]);
-      }
-    }
-    result.peaks.push_back(peak);
+// A peak's values in the curve's units, its area and its held parameters' names.
+PeakFit PeakValues(const FitDescription& description, const Setup& setup,
+                   const std::vector<double>& block, const std::vector<int>& held) {
+  PeakFit peak;
+  for (int i : held) peak.fixedParameters.push_back(FixableName(i, description.order));
+  peak.tmK = block[kTm];
+  peak.im = block[kIm] * setup.scale;
+  peak.energyEv = block[kEnergy];
+  peak.orderFree = !setup.peakModel->fixedOrder && setup.peakModel->fourthIsOrder;
+  if (setup.peakModel->fixedOrder) peak.order = *setup.peakModel->fixedOrder;
+  if (peak.orderFree) peak.order = block[kOrder];
+  if (!setup.peakModel->fixedOrder && !setup.peakModel->fourthIsOrder) {
+    peak.modelParameter = block[kOrder];
   }
+  const double area = std::exp(setup.peakModel->logArea(block.data(), description.boltzmannEvPerK));
+  peak.area = std::isfinite(area) ? area * setup.scale : 0.0;
+  return peak;
+}
+
+// The standard errors from the block's covariance (scaled by the residual
+// variance); none for a held parameter.
+void PeakErrors(const Setup& setup, const std::vector<double>& cov,
+                const std::function<bool(int)>& isFixed, PeakFit& peak) {
+  const int P = setup.peakTerm->ParameterCount();
+  const auto sigma = [&](int i) -> std::optional<double> {
+    const double v = cov[static_cast<std::size_t>(i * P + i)];
+    if (!(v >= 0.0) || !std::isfinite(v) || isFixed(i)) return std::nullopt;
+    return std::sqrt(v);
+  };
+  peak.tmSigmaK = sigma(kTm);
+  if (const auto im = sigma(kIm)) peak.imSigma = *im * setup.scale;
+  peak.energySigmaEv = sigma(kEnergy);
+  if (peak.orderFree) peak.orderSigma = sigma(kOrder);
+  if (peak.modelParameter) peak.modelParameterSigma = sigma(kOrder);
+}
+
+// s at the heating rate, with its error through ln s's gradient when there
+// is a covariance; marked when it is not a positive double.
+void PeakFrequency(const FitDescription& description, const Setup& setup,
+                   const std::vector<double>& block, const std::vector<double>* cov,
+                   PeakFit& peak) {
+  const int P = setup.peakTerm->ParameterCount();
+  using Jet = PeakJet;
+  Jet j[4];
+  for (int i = 0; i < 4; ++i) j[i] = Jet(i < P ? block[static_cast<std::size_t>(i)] : peak.order, i);
+  const Jet lnS = setup.peakModel->logFrequencyFactor(j, *description.heatingRateKPerS,
+                                                      description.boltzmannEvPerK);
+  const double sValue = std::exp(lnS.a);
+  if (!(std::isfinite(sValue) && sValue > 0.0)) {
+    peak.frequencyOutOfRange = true;
+    return;
+  }
+  peak.frequencyPerS = sValue;
+  if (!cov) return;
+  std::vector<double> gradient(static_cast<std::size_t>(P));
+  for (int i = 0; i < P; ++i) gradient[static_cast<std::size_t>(i)] = lnS.v[i];
+  if (const auto lnSigma = Propagate(gradient, *cov)) {
+    const double sigma = sValue * *lnSigma;
+    if (std::isfinite(sigma)) peak.frequencySigmaPerS = sigma;
+  }
+}
+
+// The charge and trap density of peak `number` (1-based) when the electrode
+// area and the rate are known; left out, but said, where they overflow (a
+// tiny --area once made Nt vanish in silence).
+void PeakCharge(const FitDescription& description, std::size_t number, PeakFit& peak,
+                std::vector<std::string>& warnings) {
+  const double charge =
+      peak.area * description.tscScale->amperePerUnit / *description.heatingRateKPerS;
+  const double density =
+      charge / (description.elementaryChargeC * description.tscScale->electrodeAreaCm2);
+  if (std::isfinite(charge) && std::isfinite(density)) {
+    peak.chargeC = charge;
+    peak.trapDensityPerCm2 = density;
+  } else {
+    warnings.push_back(
+        fmt::format(text::kFitChargeOutOfRange, std::to_string(number), Num(peak.tmK)));
+  }
+}
+
+// The bounds the peak's free parameters reached. A general-order peak that
+// settles at b = 1 is a first-order peak, not a peak held back by its bound;
+// the other bounds are marked.
+void PeakAtBounds(const Setup& setup, const std::vector<double>& block,
+                  const std::function<bool(int)>& isFixed, PeakFit& peak) {
+  for (const Bound& bound : PeakBounds(setup)) {
+    if (isFixed(bound.index)) continue;
+    const double v = block[static_cast<std::size_t>(bound.index)];
+    const double span = bound.high - bound.low;
+    const bool low = AtBound(v, bound.low, span) && bound.index != kOrder && bound.index != kIm;
+    if (low || AtBound(v, bound.high, span)) {
+      peak.atBound.push_back(setup.peakModel->parameterNames[static_cast<std::size_t>(bound.index)]);
+    }
+  }
+}
+
+// Each peak's share of the whole area, and the warnings the peaks call for.
+void SharesAndWarnings(double totalArea, FitResult& result) {
   for (std::size_t i = 0; i < result.peaks.size(); ++i) {
     PeakFit& peak = result.peaks[i];
     peak.share = totalArea > 0.0 ? peak.area / totalArea : 0.0;
@@ -142,6 +149,37 @@ void FillPeaks(const FitDescription& description, const Setup& setup, const Para
       result.warnings.push_back(fmt::format(text::kFitFrequencyOutOfRange, number, Num(peak.tmK)));
     }
   }
+}
+
+void FillPeaks(const FitDescription& description, const Setup& setup, const Parameters& params,
+               const std::vector<std::vector<double>>* covariances, double variance,
+               const Held& fixed, FitResult& result) {
+  const std::vector<std::size_t> orderByTm = OrderByTm(params.peaks, TmOfBlock);
+  double totalArea = 0.0;
+  for (std::size_t idx : orderByTm) {
+    const std::vector<double>& block = params.peaks[idx];
+    const std::vector<int>& held = fixed[idx];
+    const std::function<bool(int)> isFixed = [&](int i) {
+      return std::find(held.begin(), held.end(), i) != held.end();
+    };
+    PeakFit peak = PeakValues(description, setup, block, held);
+    totalArea += peak.area;
+    std::vector<double> cov;
+    if (covariances) {
+      cov = (*covariances)[idx];
+      for (double& c : cov) c *= variance;
+      PeakErrors(setup, cov, isFixed, peak);
+    }
+    if (description.heatingRateKPerS)
+      PeakFrequency(description, setup, block, covariances ? &cov : nullptr, peak);
+    if (description.heatingRateKPerS && description.tscScale &&
+        description.tscScale->electrodeAreaCm2 > 0.0) {
+      PeakCharge(description, result.peaks.size() + 1, peak, result.warnings);
+    }
+    PeakAtBounds(setup, block, isFixed, peak);
+    result.peaks.push_back(peak);
+  }
+  SharesAndWarnings(totalArea, result);
 }
 
 // The covariance at the best fit, unscaled, split into the peaks' blocks
@@ -219,21 +257,6 @@ void FillCurvesAndFigures(const Setup& setup, const Parameters& params, double c
 }
 
 }  // namespace
-
-std::vector<PeakStartValues> StartValuesOf(const Setup& setup, const Parameters& start) {
-  std::vector<PeakStartValues> values;
-  for (std::size_t k : OrderByTm(start.peaks, TmOfBlock)) {
-    const std::vector<double>& block = start.peaks[k];
-    PeakStartValues value{block[kTm], block[kIm] * setup.scale, block[kEnergy], 1.0, std::nullopt};
-    if (setup.peakModel->fixedOrder) value.order = *setup.peakModel->fixedOrder;
-    if (setup.peakModel->fourthIsOrder) value.order = block[kOrder];
-    if (!setup.peakModel->fixedOrder && !setup.peakModel->fourthIsOrder) {
-      value.modelParameter = block[kOrder];
-    }
-    values.push_back(value);
-  }
-  return values;
-}
 
 void AssembleResult(const FitDescription& description, Setup& setup, const Solves& solves,
                     const Fitted& best, int startsTried, FitResult& result) {

@@ -11,8 +11,6 @@
 
 namespace tsc::analysis::fit::detail {
 
-// A start's peaks in the curve's units, in order of Tm.
-std::vector<PeakStartValues> StartValuesOf(const Setup& setup, const Parameters& start);
 
 // Fills `result` (whose order, background, point count and count trials are set)
 // from the best fit; a cancelled or unusable search gives a failure.

@@ -10,7 +10,7 @@
 #include "analysis/fit/fit_assembly.h"
 #include "analysis/fit/fit_setup.h"
 #include "analysis/fit/fit_solves.h"
-#include "analysis/fit/peak_search.h"
+#include "analysis/fit/count_search.h"
 #include "text/fit_texts.h"
 
 namespace tsc::analysis::fit {
@@ -78,7 +78,8 @@ FitResult FitCurve(const FitDescription& description) {
   result.background = description.background;
   result.pointCount = pointCount;
   Solves solves(setup, description);
-  const Search search = SearchPeaks(description, setup, solves, result.peakCountTrials);
+  const CountSearch search = SearchCountAndEscapes(
+      description, setup, solves, result.peakCountTrials);
   result.background = setup.backgroundModel->kind;
   result.backgroundAutomatic = search.automaticBackground;
   AssembleResult(description, setup, solves, search.best, search.startsTried, result);

@@ -3,7 +3,9 @@
 // weight of each point and the loss that turns residuals into the cost.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tsc::analysis::fit {
@@ -41,5 +43,25 @@ inline constexpr double kAbsoluteScaleSigmas = 0.1;
 // Points below this share of the curve's top are weighted as if at it, so
 // that zero counts do not get an infinite weight.
 inline constexpr double kPoissonFloorShare = 1e-3;
+
+// Each loss as --loss and a saved analysis ("loss") name it, in Japanese in
+// reports (with "{}" for the scale) and in the window's choice list, and
+// its default scale in noise standard deviations (0 for least squares).
+struct LossRow {
+  LossKind kind;
+  const char* cliName;
+  const char* savedName;
+  const char* description;
+  const char* choice;
+  double defaultScaleSigmas;
+};
+
+// Every loss, in the order of LossKind: the lists of the window, the CLI and
+// saved analyses are made from it.
+const std::vector<LossRow>& Losses();
+const LossRow& LossFor(LossKind kind);
+// Empty for a name not listed.
+std::optional<LossKind> LossOfCliName(std::string_view name);
+std::optional<LossKind> LossOfSavedName(std::string_view name);
 
 }  // namespace tsc::analysis::fit

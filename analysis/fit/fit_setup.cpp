@@ -209,6 +209,9 @@ std::optional<std::string> CheckAndSelect(const FitDescription& description, Set
     }
     return fmt::format(text::kFitNotIncreasing, std::to_string(fault->index + 1));
   }
+  if (auto refusal =
+          RangeRefusal(description.temperaturesK, description.rangeLowK, description.rangeHighK))
+    return refusal;
   // Either end may be absent: the points run on to that end of the curve.
   std::optional<TemperatureRange> range;
   if (description.rangeLowK || description.rangeHighK) {
@@ -221,13 +224,6 @@ std::optional<std::string> CheckAndSelect(const FitDescription& description, Set
   const auto intensities = std::span(description.intensities).subspan(within.first, within.Size());
   setup.temperaturesK.assign(temperatures.begin(), temperatures.end());
   setup.data.assign(intensities.begin(), intensities.end());
-  if (setup.data.size() < analysis::kMinCurvePoints) {
-    if (description.rangeLowK || description.rangeHighK) {
-      return fmt::format(text::kFitBadRange, Num(description.rangeLowK.value_or(0.0)),
-                         Num(description.rangeHighK.value_or(0.0)));
-    }
-    return fmt::format(text::kFitTooFewPoints, std::to_string(setup.data.size()), "-");
-  }
   if (auto message = CheckTemperatureSpan(setup.temperaturesK)) return message;
   const auto [minIt, maxIt] = std::minmax_element(setup.data.begin(), setup.data.end());
   const double top = std::max(std::fabs(*minIt), std::fabs(*maxIt));
@@ -247,14 +243,7 @@ std::optional<std::string> CheckAndSelect(const FitDescription& description, Set
   if (description.maxIterations < 1 || !(description.maxModelValues > 0.0)) {
     return fmt::format(text::kFitBadOption, "maxIterations / maxModelValues");
   }
-  // A rate whose logarithm is not a normal double (1e-320 K/s from a damaged
-  // header) would make s meaningless; real rates lie many decades inside.
-  constexpr double kMinRate = 1e-30, kMaxRate = 1e30;
-  if (description.heatingRateKPerS &&
-      !(std::isfinite(*description.heatingRateKPerS) && *description.heatingRateKPerS >= kMinRate &&
-        *description.heatingRateKPerS <= kMaxRate)) {
-    return fmt::format(text::kFitBadHeatingRate, Num(description.heatingRateKPerS.value_or(0.0)));
-  }
+  if (description.heatingRateKPerS) return HeatingRateRefusal(*description.heatingRateKPerS);
   return std::nullopt;
 }
 }  // namespace
@@ -378,10 +367,9 @@ std::optional<std::string> Prepare(const FitDescription& description, Setup& set
     return fmt::format(text::kFitBadOption, "lossScaleSigmas");
   }
   if (description.loss != LossKind::kLinear) {
-    const double sigmas = description.lossScaleSigmas > 0.0      ? description.lossScaleSigmas
-                          : description.loss == LossKind::kHuber    ? kHuberScaleSigmas
-                          : description.loss == LossKind::kAbsolute ? kAbsoluteScaleSigmas
-                                                                    : kCauchyScaleSigmas;
+    const double sigmas = description.lossScaleSigmas > 0.0
+                              ? description.lossScaleSigmas
+                              : LossFor(description.loss).defaultScaleSigmas;
     // A noise-free curve has no noise to scale by: a millionth of the top.
     setup.shape.scale =
         std::max(sigmas * RobustNoiseSigma(setup.scaled, setup.shape.weights), 1e-6);
@@ -414,6 +402,38 @@ int FreeParametersOf(const Setup& setup, const Parameters& params) {
   int held = 0;
   for (const auto& indices : ApplyFixed(setup, copy)) held += static_cast<int>(indices.size());
   return ParametersOf(setup, params) - held;
+}
+
+double Bic(const Setup& setup, double cost, int parameters) {
+  const double n = static_cast<double>(setup.scaled.size());
+  // Below a relative residual of 1e-15 of the top a double cannot tell fits apart.
+  const double ssr = std::max(2.0 * cost, n * 1e-30);
+  return n * std::log(ssr / n) + parameters * std::log(n);
+}
+
+double FomOf(const Setup& setup, const Parameters& params) {
+  const std::vector<double> model = ModelScaled(setup, params);
+  double absSum = 0.0, fitSum = 0.0;
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    absSum += std::fabs(setup.scaled[i] - model[i]);
+    fitSum += model[i];
+  }
+  return fitSum > 0.0 ? 100.0 * absSum / fitSum : 100.0;
+}
+
+std::vector<PeakStartValues> StartValuesOf(const Setup& setup, const Parameters& start) {
+  std::vector<PeakStartValues> values;
+  for (std::size_t k : OrderByTm(start.peaks, TmOfBlock)) {
+    const std::vector<double>& block = start.peaks[k];
+    PeakStartValues value{block[kTm], block[kIm] * setup.scale, block[kEnergy], 1.0, std::nullopt};
+    if (setup.peakModel->fixedOrder) value.order = *setup.peakModel->fixedOrder;
+    if (setup.peakModel->fourthIsOrder) value.order = block[kOrder];
+    if (!setup.peakModel->fixedOrder && !setup.peakModel->fourthIsOrder) {
+      value.modelParameter = block[kOrder];
+    }
+    values.push_back(value);
+  }
+  return values;
 }
 
 }  // namespace tsc::analysis::fit::detail

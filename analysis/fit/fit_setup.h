@@ -4,10 +4,12 @@
 // parameter blocks and their starts.
 #pragma once
 
+#include "analysis/fit/fit_bounds.h"
 #include "analysis/fit/background_models.h"
 #include "analysis/fit/curve_sum_cost.h"
 #include "analysis/fit/curve_term.h"
 #include "analysis/fit/fit_description.h"
+#include "analysis/fit/fit_result.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/fit/shaped_residuals.h"
 #include "analysis/fit/start_values.h"
@@ -59,10 +61,6 @@ std::vector<double*> Blocks(Parameters& params);
 // A peak block's Tm, for ordering blocks by it.
 inline double TmOfBlock(const std::vector<double>& block) { return block[kTm]; }
 
-constexpr double kMinEnergyEv = 0.05;
-constexpr double kMaxEnergyEv = 8.0;
-constexpr double kMaxHeight = 20.0;  // times the curve's top
-
 struct Bound {
   int index;
   double low, high;
@@ -113,5 +111,12 @@ std::vector<double> TermValues(const CurveTerm& term, const double* params, cons
 std::vector<double> ModelScaled(const Setup& setup, const Parameters& params);
 // The variance of the data's noise in scaled units.
 double NoiseVariance(const Setup& setup);
+
+// The Bayesian information criterion of a fit of cost ½Σr² in scaled units.
+double Bic(const Setup& setup, double cost, int parameters);
+// The GLOCANIN figure of merit of a fit, in per cent.
+double FomOf(const Setup& setup, const Parameters& params);
+// A start's peaks in the curve's units, in order of Tm.
+std::vector<PeakStartValues> StartValuesOf(const Setup& setup, const Parameters& start);
 
 }  // namespace tsc::analysis::fit::detail

@@ -13,54 +13,38 @@ namespace tsc::analysis::fit {
 namespace {
 
 struct FixableParameter {
-  const char* name;  // the key of --json
+  std::string name;  // the key of --json
   int index;         // in the peak's parameter block
-  std::vector<PeakOrder> orders;  // the models that have it; empty: all
 };
 
-// One line per name: a model with a parameter of its own adds it here.
-const std::vector<FixableParameter>& Fixable() {
-  static const std::vector<FixableParameter> table = {
-      {"Tm", kTm, {}},
-      {"Im", kIm, {}},
-      {"E", kEnergy, {}},
-      {"b", kOrder, {PeakOrder::kGeneral}},
-      {"R", kOrder, {PeakOrder::kOtor}},
-      {"alpha", kOrder, {PeakOrder::kMixedOrder}},
-      {"E_width", kOrder, {PeakOrder::kGaussianDepths, PeakOrder::kExponentialDepths}},
-  };
-  return table;
-}
-
-bool Applies(const FixableParameter& parameter, PeakOrder order) {
-  if (parameter.orders.empty()) return true;
-  for (PeakOrder listed : parameter.orders) {
-    if (listed == order) return true;
-  }
-  return false;
+// Tm, Im and E of every model, and its own fourth parameter (b, R, α or σE)
+// under its key in the table of models.
+std::vector<FixableParameter> Fixable(PeakOrder order) {
+  std::vector<FixableParameter> names = {{"Tm", kTm}, {"Im", kIm}, {"E", kEnergy}};
+  const PeakModel& model = PeakModelFor(order);
+  if (!model.fixedOrder) names.push_back({model.fourthKey, kOrder});
+  return names;
 }
 
 }  // namespace
 
 std::optional<int> FixableIndex(std::string_view name, PeakOrder order) {
-  for (const FixableParameter& parameter : Fixable()) {
-    if (name == parameter.name && Applies(parameter, order)) return parameter.index;
+  for (const FixableParameter& parameter : Fixable(order)) {
+    if (name == parameter.name) return parameter.index;
   }
   return std::nullopt;
 }
 
 std::string FixableNames(PeakOrder order) {
   std::string names;
-  for (const FixableParameter& parameter : Fixable()) {
-    if (!Applies(parameter, order)) continue;
-    names += (names.empty() ? "" : ", ") + std::string(parameter.name);
-  }
+  for (const FixableParameter& parameter : Fixable(order))
+    names += (names.empty() ? "" : ", ") + parameter.name;
   return names;
 }
 
 std::string FixableName(int index, PeakOrder order) {
-  for (const FixableParameter& parameter : Fixable()) {
-    if (parameter.index == index && Applies(parameter, order)) return parameter.name;
+  for (const FixableParameter& parameter : Fixable(order)) {
+    if (parameter.index == index) return parameter.name;
   }
   return std::to_string(index);
 }

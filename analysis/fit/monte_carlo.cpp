@@ -63,19 +63,12 @@ bool Has(const std::vector<std::string>& names, const char* name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-}  // namespace
-
-MonteCarloResult MonteCarloErrors(const FitDescription& description, const FitResult& fit,
-                                  const MonteCarloSettings& settings) {
-  MonteCarloResult result;
-  result.requested = std::clamp(settings.replicas, 0, kMaxMonteCarloReplicas);
+// The noise: σ² at each point, constant or, with Poisson weights, in
+// proportion to the fitted curve (floored as the weights are).
+std::vector<double> NoiseVariances(const FitDescription& description, const FitResult& fit,
+                                   int dof) {
   const FitCurves& curves = fit.curves;
   const std::size_t n = curves.temperaturesK.size();
-  const int dof = fit.pointCount - fit.parameterCount;
-  if (!fit.Usable() || fit.peaks.empty() || n == 0 || dof <= 0) return result;
-
-  // The noise: σ² at each point, constant or, with Poisson weights, in
-  // proportion to the fitted curve (floored as the weights are).
   const double top = *std::max_element(curves.data.begin(), curves.data.end());
   const double floor = kPoissonFloorShare * top;
   const bool poisson = description.weighting == Weighting::kPoisson;
@@ -90,26 +83,31 @@ MonteCarloResult MonteCarloErrors(const FitDescription& description, const FitRe
     for (std::size_t i = 0; i < n; ++i) {
       variance[i] = sigma * sigma * (poisson ? std::max(curves.fit[i], floor) / top : 1.0);
     }
-  } else {
-    // As the fit's own residual variance: with Poisson weights, points far
-    // below the floor count only in part, and each point's variance is in
-    // proportion to the curve there.
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double r = curves.residual[i];
-      sum += poisson ? r * r / std::max(curves.fit[i], floor) : r * r;
-    }
-    double points = static_cast<double>(n);
-    if (poisson) points = PoissonEffectivePoints(curves.fit, top);
-    const double scale = points > fit.parameterCount ? sum / (points - fit.parameterCount)
-                                                     : sum / dof;
-    for (std::size_t i = 0; i < n; ++i) {
-      variance[i] = scale * (poisson ? std::max(curves.fit[i], 0.0) : 1.0);
-    }
+    return variance;
   }
+  // As the fit's own residual variance: with Poisson weights, points far
+  // below the floor count only in part, and each point's variance is in
+  // proportion to the curve there.
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double r = curves.residual[i];
+    sum += poisson ? r * r / std::max(curves.fit[i], floor) : r * r;
+  }
+  double points = static_cast<double>(n);
+  if (poisson) points = PoissonEffectivePoints(curves.fit, top);
+  const double scale =
+      points > fit.parameterCount ? sum / (points - fit.parameterCount) : sum / dof;
+  for (std::size_t i = 0; i < n; ++i) {
+    variance[i] = scale * (poisson ? std::max(curves.fit[i], 0.0) : 1.0);
+  }
+  return variance;
+}
 
+// A replica's fit: the fitted points only, started at the fit's own peaks
+// and background, once.
+FitDescription ReplicaOf(const FitDescription& description, const FitResult& fit) {
   FitDescription replica = description;
-  replica.temperaturesK = curves.temperaturesK;
+  replica.temperaturesK = fit.curves.temperaturesK;
   replica.rangeLowK.reset();
   replica.rangeHighK.reset();
   replica.startPeakTemperaturesK.clear();
@@ -126,23 +124,36 @@ MonteCarloResult MonteCarloErrors(const FitDescription& description, const FitRe
     replica.exactStartPeaks.push_back(block);
   }
   replica.exactStartBackground = fit.backgroundParameters;
+  replica.jobs = 1;
+  return replica;
+}
 
+// values[peak][parameter] over the usable replicas: Tm, Im, E, b, s.
+using ReplicaValues = std::vector<std::vector<std::vector<double>>>;
+
+// Refits result.requested noisy replicas of the fitted curve, counting
+// those tried and usable into result, and returns their values.
+//
+// Replicas are independent: a batch is refitted on threads, then taken in
+// order as one after another would be. The noise comes from the one
+// generator in replica order, and a refit gets what is left of the work
+// when the batch began; where what was left when its turn came is less
+// and the refit used that much or more, it is done again with that: so
+// the same bytes for any number of threads (and any batch size).
+ReplicaValues RefitReplicas(const FitDescription& description, const FitResult& fit,
+                            const MonteCarloSettings& settings,
+                            const std::vector<double>& variance, MonteCarloResult& result) {
+  const FitCurves& curves = fit.curves;
+  const std::size_t n = curves.temperaturesK.size();
+  const FitDescription replica = ReplicaOf(description, fit);
   const std::size_t peaks = fit.peaks.size();
-  // values[peak][parameter] over the usable replicas: Tm, Im, E, b, s.
-  std::vector<std::vector<std::vector<double>>> values(peaks, std::vector<std::vector<double>>(5));
+  ReplicaValues values(peaks, std::vector<std::vector<double>>(5));
   Gaussian gaussian(settings.seed);
   const auto cancelled = [&] {
     return description.cancelRequested &&
            description.cancelRequested->load(std::memory_order_relaxed);
   };
-  // Replicas are independent: a batch is refitted on threads, then taken in
-  // order as one after another would be. The noise comes from the one
-  // generator in replica order, and a refit gets what is left of the work
-  // when the batch began; where what was left when its turn came is less
-  // and the refit used that much or more, it is done again with that: so
-  // the same bytes for any number of threads (and any batch size).
   const unsigned jobs = std::max(1u, description.jobs);
-  replica.jobs = 1;
   // On one thread one replica at a time (nothing done again); else four
   // a thread, if the noisy curves stay within 128 MB.
   const std::size_t batch =
@@ -153,8 +164,7 @@ MonteCarloResult MonteCarloErrors(const FitDescription& description, const FitRe
   std::vector<std::vector<double>> noisy;
   std::vector<FitResult> refits;
   double used = 0.0;
-  bool done = false;
-  for (int first = 0; first < result.requested && !done;) {
+  for (int first = 0; first < result.requested;) {
     const int count = std::min(static_cast<int>(batch), result.requested - first);
     noisy.assign(static_cast<std::size_t>(count), std::vector<double>(n));
     for (auto& intensities : noisy) {
@@ -179,8 +189,7 @@ MonteCarloResult MonteCarloErrors(const FitDescription& description, const FitRe
       const int k = first + r;
       if (cancelled()) {
         result.cancelled = true;
-        done = true;
-        break;
+        return values;
       }
       // The work so far, per replica, tells how many more the limit allows;
       // when even all of them could not make the usable replicas an interval
@@ -198,16 +207,14 @@ MonteCarloResult MonteCarloErrors(const FitDescription& description, const FitRe
                                                 Count(settings.maxModelValues),
                                                 fmt::format("{:.0f}", reachable),
                                                 std::to_string(kMinMonteCarloReplicas)));
-          done = true;
-          break;
+          return values;
         }
       }
       if (used >= settings.maxModelValues) {
         result.workLimit = true;
         result.warnings.push_back(
             fmt::format(text::kFitMcWorkLimit, Count(settings.maxModelValues), std::to_string(k)));
-        done = true;
-        break;
+        return values;
       }
       const double left = settings.maxModelValues - used;
       FitResult& fitted = refits[static_cast<std::size_t>(r)];
@@ -230,6 +237,54 @@ MonteCarloResult MonteCarloErrors(const FitDescription& description, const FitRe
     }
     first += count;
   }
+  return values;
+}
+
+// Peak j's intervals, each judged against the fit's own error: one that is
+// more than twice or less than half of it is named.
+PeakMonteCarlo IntervalsOf(const FitResult& fit, std::size_t j, const ReplicaValues& values) {
+  const PeakFit& peak = fit.peaks[j];
+  PeakMonteCarlo monteCarlo;
+  const auto judge = [&](const char* name, std::optional<McInterval>& slot, std::size_t index,
+                         const std::optional<double>& sigma, bool logarithmic) {
+    if (Has(peak.fixedParameters, name)) return;
+    if (values[j][index].size() < static_cast<std::size_t>(kMinMonteCarloReplicas)) return;
+    slot = IntervalOf(values[j][index]);
+    double half = 0.5 * (slot->high - slot->low);
+    double linear = sigma ? 1.96 * *sigma : 0.0;
+    if (logarithmic && sigma && slot->low > 0.0) {
+      half = 0.5 * std::log(slot->high / slot->low);
+      linear = 1.96 * *sigma / *peak.frequencyPerS;
+    }
+    if (!(linear > 0.0) || half > 2.0 * linear || half < 0.5 * linear) {
+      monteCarlo.disagreeing.push_back(name);
+    }
+  };
+  judge("Tm", monteCarlo.tmK, 0, peak.tmSigmaK, false);
+  judge("Im", monteCarlo.im, 1, peak.imSigma, false);
+  judge("E", monteCarlo.energyEv, 2, peak.energySigmaEv, false);
+  if (peak.modelParameter) {
+    judge(PeakModelFor(fit.order).fourthKey, monteCarlo.order, 3, peak.modelParameterSigma, false);
+  } else if (peak.orderFree) {
+    judge("b", monteCarlo.order, 3, peak.orderSigma, false);
+  }
+  if (peak.frequencyPerS && values[j][4].size() == values[j][0].size()) {
+    judge("s", monteCarlo.frequencyPerS, 4, peak.frequencySigmaPerS, true);
+  }
+  return monteCarlo;
+}
+
+}  // namespace
+
+MonteCarloResult MonteCarloErrors(const FitDescription& description, const FitResult& fit,
+                                  const MonteCarloSettings& settings) {
+  MonteCarloResult result;
+  result.requested = std::clamp(settings.replicas, 0, kMaxMonteCarloReplicas);
+  const std::size_t n = fit.curves.temperaturesK.size();
+  const int dof = fit.pointCount - fit.parameterCount;
+  if (!fit.Usable() || fit.peaks.empty() || n == 0 || dof <= 0) return result;
+  const std::vector<double> variance = NoiseVariances(description, fit, dof);
+  const ReplicaValues values = RefitReplicas(description, fit, settings, variance, result);
   if (result.usable < kMinMonteCarloReplicas) {
     if (!result.cancelled) {
       result.warnings.push_back(
@@ -237,40 +292,12 @@ MonteCarloResult MonteCarloErrors(const FitDescription& description, const FitRe
     }
     return result;
   }
-  for (std::size_t j = 0; j < peaks; ++j) {
-    const PeakFit& peak = fit.peaks[j];
-    PeakMonteCarlo monteCarlo;
-    const auto judge = [&](const char* name, std::optional<McInterval>& slot, std::size_t index,
-                           const std::optional<double>& sigma, bool logarithmic) {
-      if (Has(peak.fixedParameters, name)) return;
-      if (values[j][index].size() < static_cast<std::size_t>(kMinMonteCarloReplicas)) return;
-      slot = IntervalOf(values[j][index]);
-      double half = 0.5 * (slot->high - slot->low);
-      double linear = sigma ? 1.96 * *sigma : 0.0;
-      if (logarithmic && sigma && slot->low > 0.0) {
-        half = 0.5 * std::log(slot->high / slot->low);
-        linear = 1.96 * *sigma / *peak.frequencyPerS;
-      }
-      if (!(linear > 0.0) || half > 2.0 * linear || half < 0.5 * linear) {
-        monteCarlo.disagreeing.push_back(name);
-      }
-    };
-    judge("Tm", monteCarlo.tmK, 0, peak.tmSigmaK, false);
-    judge("Im", monteCarlo.im, 1, peak.imSigma, false);
-    judge("E", monteCarlo.energyEv, 2, peak.energySigmaEv, false);
-    if (peak.modelParameter) {
-      judge(PeakModelFor(fit.order).fourthKey, monteCarlo.order, 3, peak.modelParameterSigma,
-            false);
-    } else if (peak.orderFree) {
-      judge("b", monteCarlo.order, 3, peak.orderSigma, false);
-    }
-    if (peak.frequencyPerS && values[j][4].size() == values[j][0].size()) {
-      judge("s", monteCarlo.frequencyPerS, 4, peak.frequencySigmaPerS, true);
-    }
+  for (std::size_t j = 0; j < fit.peaks.size(); ++j) {
+    PeakMonteCarlo monteCarlo = IntervalsOf(fit, j, values);
     for (const std::string& name : monteCarlo.disagreeing) {
       result.warnings.push_back(fmt::format(text::kFitMcDisagrees, std::to_string(j + 1), name));
     }
-    result.peaks.push_back(monteCarlo);
+    result.peaks.push_back(std::move(monteCarlo));
   }
   return result;
 }

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tsc::analysis::fit {
@@ -57,31 +58,47 @@ using GeneralOrderPeak = KineticOrderPeak<0>;
 using PeakJet = ceres::Jet<double, 4>;
 
 struct PeakModel {
-  PeakOrder order;
-  const char* name;  // Japanese
-  std::vector<const char*> parameterNames;
+  PeakOrder order = PeakOrder::kFirst;
+  // Its name in tsc-cli fit --order, in a saved analysis ("order") and, in
+  // Japanese, in the tables of results and in the window's choice list.
+  const char* cliName = nullptr;
+  const char* savedName = nullptr;
+  const char* name = nullptr;
+  const char* choice = nullptr;
+  std::vector<const char*> parameterNames = {};
   // b of the model when fixed; empty when the block has a fourth parameter
   // (b or the model's own).
-  std::optional<double> fixedOrder;
+  std::optional<double> fixedOrder = std::nullopt;
   // The b that start values are estimated with (the nearest kinetic order).
-  double startOrder;
-  std::unique_ptr<CurveTerm> (*makeTerm)(double boltzmannEvPerK);
+  double startOrder = 1.0;
+  std::unique_ptr<CurveTerm> (*makeTerm)(double boltzmannEvPerK) = nullptr;
   // ln of the whole peak's area (∫ I dT from 0 K) and ln s (1/s) for a
   // heating rate in K/s, from a block (a jet of 4 whatever the block's size).
-  double (*logArea)(const double* block, double boltzmannEvPerK);
+  double (*logArea)(const double* block, double boltzmannEvPerK) = nullptr;
   PeakJet (*logFrequencyFactor)(const PeakJet* block, double heatingRateKPerS,
-                                double boltzmannEvPerK);
+                                double boltzmannEvPerK) = nullptr;
   // The name of b or of the model's own parameter in files (JSON keys, CSV
-  // columns): "b", "R", "alpha" or "E_width" (σE in eV).
+  // columns): "b", "R", "alpha" or "E_width" (σE in eV), and the header of
+  // its column in the peak tables.
   const char* fourthKey = "b";
+  const char* column = "b";
   // The fourth parameter, when there is one: whether it is b, its bounds,
   // start, and the range further starts draw it from.
   bool fourthIsOrder = false;
   double fourthLow = 0.0, fourthHigh = 0.0, fourthStart = 0.0;
   double perturbLow = 0.0, perturbHigh = 0.0;
+  // Whether the global fit over several heating rates takes the model.
+  bool global = false;
 };
 
+// Every model, in the order of PeakOrder: the window's choice lists and the
+// CLI's names are made from it.
+const std::vector<PeakModel>& PeakModels();
 const PeakModel& PeakModelFor(PeakOrder order);
+// The model of a --order name or of a saved analysis's "order"; empty for
+// a name not listed.
+std::optional<PeakOrder> PeakOrderOfCliName(std::string_view name);
+std::optional<PeakOrder> PeakOrderOfSavedName(std::string_view name);
 
 // Bounds that keep b physical; the fit starts general-order peaks inside them.
 inline constexpr double kMinOrder = 1.0;

@@ -34,7 +34,7 @@ std::vector<PeakCandidate> FindPeakCandidates(const std::vector<double>& tempera
                                               const std::vector<double>& intensities);
 
 // The temperatures of FindPeakCandidates, in the same order (the analysis
-// window's peak search).
+// window's marker search, F4).
 std::vector<double> FindPeakTemperatures(const std::vector<double>& temperaturesK,
                                          const std::vector<double>& intensities);
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "analysis/kinetics/model_peak_search.h"
+#include "analysis/kinetics/model_tm_search.h"
 #include "analysis/common/no_throw_policy.h"
 #include "analysis/kinetics/trap_model_terms.h"
 #include "text/analysis_texts.h"
@@ -178,7 +178,7 @@ ModelPeak ModelPeakOf(const TrapLevel& trap, const HeatingProgramme& heating,
                       const PhysicalConstants& constants) {
   RequireModel(trap, heating);
   const double a = EnergyOverBoltzmannK(trap, constants);
-  detail::PeakSearch search;
+  detail::ModelTmSearch search;
   // The first order's Tm is exact; the others' is the root of the condition.
   if (trap.order != PeakOrder::kFirst)
     search.gap = [&](double t) { return PeakConditionGap(trap, heating, a, t); };
@@ -186,7 +186,7 @@ ModelPeak ModelPeakOf(const TrapLevel& trap, const HeatingProgramme& heating,
   search.firstOrderTmK = FirstOrderPeakK(trap, heating, a);
   search.startTemperatureK = heating.startTemperatureK;
   search.trapDensityPerCm2 = trap.trapDensityPerCm2;
-  return detail::SearchModelPeak(search);
+  return detail::SearchModelTm(search);
 }
 
 }  // namespace tsc::analysis

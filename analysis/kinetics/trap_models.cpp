@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "analysis/kinetics/model_peak_search.h"
+#include "analysis/kinetics/model_tm_search.h"
 #include "analysis/kinetics/trap_model_terms.h"
 #include "text/analysis_texts.h"
 
@@ -129,13 +129,13 @@ ModelPeak ModelPeakOf(const ModelTrapLevel& trap, const HeatingProgramme& heatin
                       const PhysicalConstants& constants) {
   RequireModel(trap, heating);
   // Every model here peaks near the first-order peak of the same E and s.
-  detail::PeakSearch search;
+  detail::ModelTmSearch search;
   search.gap = [&](double t) { return PeakGap(trap, heating, constants, t); };
   search.logRate = [&](double t) { return LogRate(trap, heating, constants, t); };
   search.firstOrderTmK = FirstOrderPeakK(LevelOf(trap, heating, constants));
   search.startTemperatureK = heating.startTemperatureK;
   search.trapDensityPerCm2 = trap.trapDensityPerCm2;
-  return detail::SearchModelPeak(search);
+  return detail::SearchModelTm(search);
 }
 
 }  // namespace tsc::analysis

@@ -398,7 +398,8 @@ run fit "$ref1" --area 1e-300 --unit A --beta 1K/s --json
 check "fit with a tiny --area: exit 0" test "$code" -eq 0
 check "fit with a tiny --area: no Nt, and the warning says why" json_ok "$work/out" \
   'j["peaks"][0]["Nt"] is None and any("電荷とトラップ密度は倍精度で表せる範囲を超えています" in w for w in j["warnings"])'
-expect_error "peak with a rate that makes the charge overflow" "電荷が大きすぎて表せません（昇温率が小さすぎるか、電流の単位が違います）" \
+# A rate that would make the charge overflow is outside the fit's bounds.
+expect_usage "peak with a rate that would make the charge overflow" "昇温率 1e-305 K/s は範囲（1e-30 – 1e30 K/s）の外です" \
   peak "$ref1" --unit A --beta 1e-305K/s --area 1
 expect_error "missing file" "ファイル $work/none.csv は開けません（ファイルがありません）" peak "$work/none.csv"
 expect_error "bad cell" "$work/bad.csv: 3 行目: 'x' は数値ではありません" initial-rise "$work/bad.csv"
@@ -609,6 +610,14 @@ expect_usage "bad range" "範囲 '500:400' が読めません（下限:上限、
 # A rate in K/min that becomes 0 K/s, and Celsius ends that meet in kelvin.
 expect_usage "rate below the double range" "昇温率 '5e-324' が読めません（正の数、単位は K/min（省略時）または K/s: 2、2K/min、1K/s）" \
   peak "$ref1" --beta 5e-324
+# Rates outside the fit's bounds, for every subcommand that reads --beta, in the fit's words.
+for args in "peak $ref1" "heating-rate $ref1 $ref1" "fit $ref1" "model"; do
+  # shellcheck disable=SC2086
+  expect_usage "rate below the bounds: ${args%% *}" "昇温率 1.66667e-33 K/s は範囲（1e-30 – 1e30 K/s）の外です" \
+    $args --beta 1e-31
+done
+expect_usage "rate above the bounds" "昇温率 1e+31 K/s は範囲（1e-30 – 1e30 K/s）の外です" \
+  peak "$ref1" --beta 1e31K/s
 expect_usage "Celsius range ends that meet" "範囲 '1e-20:2e-20' が読めません（下限:上限、例 400:560）" \
   peak "$ref1" --celsius --range 1e-20:2e-20
 expect_usage "bad trap" "トラップ '1,2' が読めません（Et,νt,Nt または Et,νt,Nt,b の数をコンマで区切って下さい）" \

@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
 #include <cmath>
+#include <utility>
 
 #include "analysis_fixture.h"
 #include "analysis_model_curves.h"
@@ -72,6 +74,36 @@ class AnalysisGlobalFitTest : public QObject {
     QVERIFY(!panel->running());
     QCOMPARE(finished.count(), 1);
     QCOMPARE(panel->resultText->toPlainText(), U(tsc::text::kGlobalFitCancelled));
+  }
+
+  // The models the library's global fit takes, each with its own parameter
+  // in the result under the peak table's name for it.
+  void theChoiceHoldsTheModelsOfTheGlobalFit() {
+    AnalysisWindowFixture window;
+    HeatingRateTab* tab = window.Analysis()->heatingRate;
+    GlobalFitPanel* panel = tab->globalFit;
+    QStringList offered;
+    for (int i = 0; i < panel->orderBox->count(); ++i) offered << panel->orderBox->itemText(i);
+    QCOMPARE(offered, (QStringList{U("一次"), U("二次"), U("一般"), U("OTOR"), U("混合次数")}));
+    for (double beta : {0.5, 2.0}) tab->AddCurve(CurveAt(beta, true), QString());
+    for (const auto& [choice, label] : {std::pair{3, QStringLiteral("R = ")},
+                                        std::pair{4, QStringLiteral("α = ")}}) {
+      panel->orderBox->setCurrentIndex(choice);
+      QSignalSpy finished(panel, &GlobalFitPanel::Finished);
+      panel->fitButton->click();
+      QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+      const QString result = panel->resultText->toPlainText();
+      // A first-order trap: R and α near their first-order end, 0; the
+      // value may be written "(1.0 ± 0.1)e-06".
+      const QRegularExpressionMatch value =
+          QRegularExpression(QRegularExpression::escape(label) +
+                             QStringLiteral(R"(\(?([0-9.]+)[^)\n]*\)?(e[-+][0-9]+)?)"))
+              .match(result);
+      QVERIFY2(value.hasMatch(), qPrintable(result));
+      QVERIFY2((value.captured(1) + value.captured(2)).toDouble() < 0.05, qPrintable(result));
+      QVERIFY2(std::abs(After(result, QStringLiteral("E = ")) - kEnergyEv) < 0.02,
+               qPrintable(result));
+    }
   }
 
   void aMissingRateOrASingleCurveIsRefused() {

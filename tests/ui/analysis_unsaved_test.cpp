@@ -17,39 +17,20 @@
 #include <thread>
 
 #include "analysis_fixture.h"
+#include "analysis/fit/fit_settings.h"
+#include "analysis_fake_fit.h"
 #include "analysis_model_curves.h"
 #include "ui/analysis/deconvolution/peak_table.h"
 
 using tsc::ui::SaveAnswer;
 using tsc::ui::testing::AnalysisWindowFixture;
 using tsc::ui::testing::CurveAt;
+using tsc::ui::testing::FakeFitOfStarts;
 using tsc::ui::testing::Glocanin;
 
 namespace fit = tsc::analysis::fit;
 
 namespace {
-
-// A fit in no time: each start a peak where it is.
-fit::FitResult QuickFit(const fit::FitDescription& description) {
-  fit::FitResult result;
-  result.status = fit::FitStatus::kConverged;
-  result.message = "収束しました";
-  result.curves.temperaturesK = description.temperaturesK;
-  result.curves.data = description.intensities;
-  result.curves.fit = description.intensities;
-  result.curves.residual.assign(description.temperaturesK.size(), 0.0);
-  result.curves.background.assign(description.temperaturesK.size(), 0.0);
-  for (double tm : description.startPeakTemperaturesK) {
-    fit::PeakFit peak;
-    peak.tmK = tm;
-    peak.im = 1;
-    peak.energyEv = 1;
-    peak.share = 1;
-    result.peaks.push_back(peak);
-    result.curves.peaks.push_back(description.intensities);
-  }
-  return result;
-}
 
 bool Shows(const tsc::ui::analysis::DeconvolutionTab* tab, const char* name) {
   return tab->curveLabel->text().contains(QString::fromLatin1(name));
@@ -75,7 +56,7 @@ class AnalysisUnsavedTest : public QObject {
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("kept.json"));
     AnalysisWindowFixture window;
-    window.Tab()->UseFitFunction(QuickFit);
+    window.Tab()->UseFitFunction(FakeFitOfStarts);
     window.OpenThroughMenu(Glocanin("Refglow001.csv"));
     QVERIFY(!window.Tab()->Unsaved());
     window.Tab()->AddPeak(490);
@@ -107,7 +88,7 @@ class AnalysisUnsavedTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.json"));
     AnalysisWindowFixture window;
-    window.Tab()->UseFitFunction(QuickFit);
+    window.Tab()->UseFitFunction(FakeFitOfStarts);
     window.OpenThroughMenu(Glocanin("Refglow001.csv"));
     window.Tab()->AddPeak(490);
     QVERIFY(window.FitAndWait());
@@ -122,9 +103,15 @@ class AnalysisUnsavedTest : public QObject {
     QCOMPARE(window.dialogs.questions.size(), 0);
   }
 
-  // Weights, loss, starts and constants reach the fit as tsc-cli's options
-  // would, and a saved analysis brings them back.
+  // Weights, loss (each the window offers), starts and constants reach the
+  // fit as tsc-cli's options would, and a saved analysis brings them back.
+  void fitChoicesReachTheFitAndTheFile_data() {
+    QTest::addColumn<int>("loss");
+    for (const fit::LossRow& loss : fit::Losses())
+      QTest::newRow(loss.cliName) << static_cast<int>(loss.kind);
+  }
   void fitChoicesReachTheFitAndTheFile() {
+    QFETCH(int, loss);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("choices.json"));
     fit::FitDescription seen;
@@ -132,29 +119,31 @@ class AnalysisUnsavedTest : public QObject {
       AnalysisWindowFixture window;
       window.Tab()->UseFitFunction([&seen](const fit::FitDescription& description) {
         seen = description;
-        return QuickFit(description);
+        return FakeFitOfStarts(description);
       });
       window.OpenThroughMenu(Glocanin("Refglow001.csv"));
       window.Tab()->weightingChoice->setCurrentIndex(1);
-      window.Tab()->lossChoice->setCurrentIndex(2);
+      const int choice = window.Tab()->lossChoice->findData(loss);
+      QVERIFY(choice >= 0);
+      window.Tab()->lossChoice->setCurrentIndex(choice);
       window.Tab()->startsSpin->setValue(3);
       window.Tab()->constantsChoice->setCurrentIndex(1);
       window.Tab()->AddPeak(490);
       QVERIFY(window.FitAndWait());
       QCOMPARE(seen.weighting, fit::Weighting::kPoisson);
-      QCOMPARE(seen.loss, fit::LossKind::kCauchy);
+      QCOMPARE(seen.loss, static_cast<fit::LossKind>(loss));
       QCOMPARE(seen.starts, 3);
       QCOMPARE(seen.boltzmannEvPerK, tsc::analysis::kClassicConstants.BoltzmannEvPerK());
       window.dialogs.answers.push_back(path);
       window.Tab()->saveAnalysisButton->click();
     }
     AnalysisWindowFixture again;
-    again.Tab()->UseFitFunction(QuickFit);
+    again.Tab()->UseFitFunction(FakeFitOfStarts);
     QSignalSpy fitted(again.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
     again.Tab()->OpenAnalysisFile(path);
     QTRY_COMPARE_WITH_TIMEOUT(fitted.count(), 1, 60000);
     QCOMPARE(again.Tab()->weightingChoice->currentIndex(), 1);
-    QCOMPARE(again.Tab()->lossChoice->currentIndex(), 2);
+    QCOMPARE(again.Tab()->lossChoice->currentData().toInt(), loss);
     QCOMPARE(again.Tab()->startsSpin->value(), 3);
     QCOMPARE(again.Tab()->constantsChoice->currentIndex(), 1);
   }
@@ -223,7 +212,7 @@ class AnalysisUnsavedTest : public QObject {
     const QString path = dir.filePath(QStringLiteral("either.json"));
     {
       AnalysisWindowFixture window;
-      window.Tab()->UseFitFunction(QuickFit);
+      window.Tab()->UseFitFunction(FakeFitOfStarts);
       window.OpenThroughMenu(Glocanin("Refglow001.csv"));
       window.Tab()->AddPeak(490);
       QVERIFY(window.FitAndWait());
@@ -231,7 +220,7 @@ class AnalysisUnsavedTest : public QObject {
       window.Tab()->saveAnalysisButton->click();
     }
     AnalysisWindowFixture window;
-    window.Tab()->UseFitFunction(QuickFit);
+    window.Tab()->UseFitFunction(FakeFitOfStarts);
     QSignalSpy fitted(window.Tab(), &tsc::ui::analysis::DeconvolutionTab::FitDone);
     window.OpenThroughMenu(path);
     QTRY_COMPARE_WITH_TIMEOUT(fitted.count(), 1, 60000);
@@ -249,7 +238,7 @@ class AnalysisUnsavedTest : public QObject {
   // redo brings the fit back, undo twice leaves no peak.
   void undoAndRedoTakeTheFit() {
     AnalysisWindowFixture window;
-    window.Tab()->UseFitFunction(QuickFit);
+    window.Tab()->UseFitFunction(FakeFitOfStarts);
     window.OpenThroughMenu(Glocanin("Refglow001.csv"));
     window.Tab()->AddPeak(490);
     QVERIFY(window.FitAndWait());

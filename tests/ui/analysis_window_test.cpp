@@ -314,16 +314,25 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(window.Tab()->curveLabel->text().contains(QStringLiteral("Refglow001.csv")));
   }
 
+  // The field that is not a number is the window's to name; the range and
+  // the rate are refused by the fit's own rules, in its words.
   void fitWithBadFieldsSaysWhy_data() {
     QTest::addColumn<QString>("rangeLow");
+    QTest::addColumn<QString>("rangeHigh");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("range text") << "abc" << "" << U("「abc」は数値ではありません");
-    QTest::newRow("range reversed") << "600" << "" << U("下限 < 上限");
-    QTest::newRow("rate zero") << "" << "0" << U("昇温率は正の値");
+    QTest::newRow("range text") << "abc" << "500" << "" << U("「abc」は数値ではありません");
+    QTest::newRow("range reversed") << "600" << "500" << "" << U("下限 < 上限");
+    QTest::newRow("range without points")
+        << "600" << "700" << "" << U("範囲 600 – 700 K に入るデータ点が足りません");
+    QTest::newRow("rate zero") << "" << "" << "0"
+                               << U("昇温率 0 K/s は範囲（1e-30 – 1e30 K/s）の外です");
+    QTest::newRow("rate too high") << "" << "" << "1e40"
+                                   << U("K/s は範囲（1e-30 – 1e30 K/s）の外です");
   }
   void fitWithBadFieldsSaysWhy() {
     QFETCH(QString, rangeLow);
+    QFETCH(QString, rangeHigh);
     QFETCH(QString, rate);
     QFETCH(QString, expected);
     AnalysisWindowFixture window;
@@ -331,7 +340,7 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(window.Analysis()));
     window.Tab()->AddPeak(490);
     window.Tab()->rangeLowEdit->setText(rangeLow);
-    window.Tab()->rangeHighEdit->setText(rangeLow.isEmpty() ? QString() : QStringLiteral("500"));
+    window.Tab()->rangeHighEdit->setText(rangeHigh);
     window.Tab()->heatingRateEdit->setText(rate);
     window.Tab()->fitButton->click();
     QVERIFY(!window.Tab()->Busy());

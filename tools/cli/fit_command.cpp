@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/fit/background_models.h"
 #include "analysis/fit/components_csv.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/fixed_parameters.h"
@@ -72,16 +73,10 @@ void ReadLoss(const std::string& text, analysis::fit::FitDescription& descriptio
   const auto refuse = [&] {
     return WordedUsageError(fmt::format(text::kFitBadLoss, analysis::QuotableText(text)));
   };
-  if (name == "linear" && colon == std::string::npos) return;
-  if (name == "huber") {
-    description.loss = LossKind::kHuber;
-  } else if (name == "absolute") {
-    description.loss = LossKind::kAbsolute;
-  } else if (name == "cauchy") {
-    description.loss = LossKind::kCauchy;
-  } else {
-    throw refuse();
-  }
+  const std::optional<LossKind> kind = analysis::fit::LossOfCliName(name);
+  // Least squares has no scale to give.
+  if (!kind || (*kind == LossKind::kLinear && colon != std::string::npos)) throw refuse();
+  description.loss = *kind;
   if (colon == std::string::npos) return;
   try {
     description.lossScaleSigmas = PositiveNumber("--loss", text.substr(colon + 1));
@@ -126,11 +121,16 @@ int PeakCountOf(const std::string& text) {
   return count;
 }
 
+// None for a name not listed (CLI11 refuses those first).
 BackgroundKind BackgroundNamed(const std::string& name) {
-  if (name == "linear") return BackgroundKind::kLinear;
-  if (name == "exp") return BackgroundKind::kExponential;
-  if (name == "blackbody") return BackgroundKind::kBlackbody;
-  return BackgroundKind::kNone;
+  return analysis::fit::BackgroundKindOfCliName(name).value_or(BackgroundKind::kNone);
+}
+
+std::vector<std::string> BackgroundNames() {
+  std::vector<std::string> names;
+  for (const analysis::fit::BackgroundModel& model : analysis::fit::BackgroundModels())
+    names.push_back(model.cliName);
+  return names;
 }
 // The fit the options ask for, and what --chen asks of each fitted peak, as
 // tsc-cli peak would.
@@ -317,7 +317,7 @@ void AddFitCommand(CLI::App& app, std::string& output) {
       ->add_option("--background", options->background,
                    "none, linear, exp or blackbody (c + a*exp(-Eb/kT), Eb in 0.5-4 eV: the\n"
                    "heater's and sample's thermal radiation)")
-      ->check(CLI::IsMember({"none", "linear", "exp", "blackbody"}))
+      ->check(CLI::IsMember(BackgroundNames()))
       ->capture_default_str();
   command->add_option("--beta", options->beta,
                       "Heating rate: K/min, or with its unit (2K/min, 1K/s); default: the file's");

@@ -22,17 +22,11 @@
 namespace tsc::cli {
 namespace {
 
-
-}  // namespace
-
-std::string RunGlobalFit(const GlobalFitOptions& options) {
-  const std::vector<CurveSource> sources = options.common.Sources(options.files);
-  if (sources.size() < 2 ||
-      sources.size() > static_cast<std::size_t>(analysis::fit::kMaxGlobalCurves)) {
-    throw OptionValueError(fmt::format(text::kFitGlobalNeedsFiles,
-                                       std::to_string(analysis::fit::kMaxGlobalCurves),
-                                       std::to_string(sources.size())));
-  }
+// The description of the fit: each file's curve at its rate (--beta's, one
+// a file in order, or its header's); the files' reading notes go to notes.
+analysis::fit::GlobalFitDescription DescriptionOf(const GlobalFitOptions& options,
+                                                  const std::vector<CurveSource>& sources,
+                                                  std::vector<std::string>& notes) {
   const std::vector<double> rates = HeatingRatesPerFile(options.betas, sources.size());
   const analysis::PhysicalConstants constants = options.common.Constants();
   analysis::fit::GlobalFitDescription description;
@@ -41,7 +35,6 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
   description.boltzmannEvPerK = constants.BoltzmannEvPerK();
   description.startPeakTemperaturesK = options.startTemperaturesK;
   description.peakCount = options.peakCount;
-  std::vector<std::string> notes;
   for (std::size_t i = 0; i < sources.size(); ++i) {
     const std::string file = SourceLabel(sources[i]);
     const SourcedCurve read = options.common.ReadCurve(sources[i]);
@@ -53,25 +46,16 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
     if (!rate) throw Exception(fmt::format(text::kCliNoHeatingRate, Utf8Text(file)));
     description.curves.push_back({curve.temperaturesK, curve.signal, *rate});
   }
-  analysis::fit::GlobalFitResult result = analysis::fit::GlobalFit(description);
-  if (!result.Usable()) throw Exception(result.message);
-  result.warnings.insert(result.warnings.end(), notes.begin(), notes.end());
+  return description;
+}
 
-  ResultReport report;
-  AddFitStatus(report, result.status, result.message);
-  report.AddNumber("aic", result.aic, "", text::kFitRowAic);
-  report.AddNumber("bic", result.bic, "", text::kFitRowBic);
-  report.AddTableRow("order", analysis::fit::PeakModelFor(description.order).name, "",
-                     text::kFitRowOrder);
-  report.json()["global"] = true;
-  AddPointCount(report, result.pointCount, result.parameterCount);
-  report.json()["iterations"] = result.iterations;
-
-  // b for the kinetic orders; R or α, under the model's own key, in its place.
-  const std::string fourthKey = analysis::fit::PeakModelFor(description.order).fourthKey;
+// The shared peaks: "peaks" of the JSON and the first table. b for the
+// kinetic orders; R or α, under the model's own key, in its place.
+void AddSharedPeaks(const analysis::fit::GlobalFitResult& result, analysis::PeakOrder order,
+                    ResultReport& report, std::string& table) {
+  const std::string fourthKey = analysis::fit::PeakModelFor(order).fourthKey;
   nlohmann::json peaks = nlohmann::json::array();
-  std::string table =
-      std::string(text::kFitColumnPeak) + "  E [eV]  s [1/s]  log10 s  " + fourthKey + "\n";
+  table += std::string(text::kFitColumnPeak) + "  E [eV]  s [1/s]  log10 s  " + fourthKey + "\n";
   for (std::size_t k = 0; k < result.peaks.size(); ++k) {
     const auto& sharedPeak = result.peaks[k];
     nlohmann::json peak = {{"E", sharedPeak.energyEv},
@@ -99,7 +83,12 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
              "  " + fourth + "\n";
   }
   report.json()["peaks"] = peaks;
+}
 
+// Each curve: its file, rate, figures of merit, its peaks' Tm and Im and
+// its background, as "curves" of the JSON and the second table.
+void AddCurves(const analysis::fit::GlobalFitResult& result,
+               const std::vector<CurveSource>& sources, ResultReport& report, std::string& table) {
   nlohmann::json curves = nlohmann::json::array();
   table += "\n" + std::string(text::kFitColumnCurve) + "  " + text::kFitColumnRate +
            "  FOM [%]  R²  " + text::kFitColumnPeak + ": Tm [K], Im\n";
@@ -134,6 +123,36 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
              TableNumber(fit.fomPercent) + "  " + TableNumber(fit.r2) + cells + "\n";
   }
   report.json()["curves"] = curves;
+}
+
+}  // namespace
+
+std::string RunGlobalFit(const GlobalFitOptions& options) {
+  const std::vector<CurveSource> sources = options.common.Sources(options.files);
+  if (sources.size() < 2 ||
+      sources.size() > static_cast<std::size_t>(analysis::fit::kMaxGlobalCurves)) {
+    throw OptionValueError(fmt::format(text::kFitGlobalNeedsFiles,
+                                       std::to_string(analysis::fit::kMaxGlobalCurves),
+                                       std::to_string(sources.size())));
+  }
+  std::vector<std::string> notes;
+  const analysis::fit::GlobalFitDescription description = DescriptionOf(options, sources, notes);
+  analysis::fit::GlobalFitResult result = analysis::fit::GlobalFit(description);
+  if (!result.Usable()) throw Exception(result.message);
+  result.warnings.insert(result.warnings.end(), notes.begin(), notes.end());
+
+  ResultReport report;
+  AddFitStatus(report, result.status, result.message);
+  report.AddNumber("aic", result.aic, "", text::kFitRowAic);
+  report.AddNumber("bic", result.bic, "", text::kFitRowBic);
+  report.AddTableRow("order", analysis::fit::PeakModelFor(description.order).name, "",
+                     text::kFitRowOrder);
+  report.json()["global"] = true;
+  AddPointCount(report, result.pointCount, result.parameterCount);
+  report.json()["iterations"] = result.iterations;
+  std::string table;
+  AddSharedPeaks(result, description.order, report, table);
+  AddCurves(result, sources, report, table);
   report.json()["warnings"] = result.warnings;
   if (options.common.json) return report.Text(true);
   std::string out = report.Text(false) + "\n" + table;

@@ -11,7 +11,6 @@
 #include "analysis/common/value_text.h"
 #include "text/fit_option_texts.h"
 #include "text/fit_texts.h"
-#include "tools/cli/fit_orders.h"
 #include "tools/cli/fit_report.h"
 
 namespace tsc::cli {
@@ -78,17 +77,9 @@ std::string LossText(const analysis::fit::FitDescription& description) {
   const auto scale = [&](double fallback) {
     return TableNumber(description.lossScaleSigmas > 0.0 ? description.lossScaleSigmas : fallback);
   };
-  switch (description.loss) {
-    case LossKind::kHuber:
-      return fmt::format(text::kFitLossHuber, scale(analysis::fit::kHuberScaleSigmas));
-    case LossKind::kCauchy:
-      return fmt::format(text::kFitLossCauchy, scale(analysis::fit::kCauchyScaleSigmas));
-    case LossKind::kAbsolute:
-      return fmt::format(text::kFitLossAbsolute, scale(analysis::fit::kAbsoluteScaleSigmas));
-    case LossKind::kLinear:
-      break;
-  }
-  return text::kFitLossLinear;
+  const analysis::fit::LossRow& loss = analysis::fit::LossFor(description.loss);
+  if (description.loss == LossKind::kLinear) return loss.description;
+  return fmt::format(fmt::runtime(loss.description), scale(loss.defaultScaleSigmas));
 }
 
 }  // namespace
@@ -159,7 +150,7 @@ std::string PeakTable(const FitResult& result, const std::string& signalUnit) {
       "Im" + (signalUnit.empty() ? "" : " [" + signalUnit + "]"),
       "E [eV]",
       "s [1/s]",
-      OrderOf(result.order).column,
+      analysis::fit::PeakModelFor(result.order).column,
       signalUnit.empty() ? "area [K]" : "area [" + signalUnit + "·K]",
       text::kFitColumnShare};
   if (tsc) {
@@ -294,11 +285,7 @@ void AddLoss(ResultReport& report, const FitReportInput& input) {
   const analysis::fit::FitDescription& description = input.description;
   report.AddTableRow("loss", LossText(description), "", text::kFitRowLoss);
   const std::string name = input.lossName.substr(0, input.lossName.find(':'));
-  const double scale = description.loss == LossKind::kHuber    ? analysis::fit::kHuberScaleSigmas
-                       : description.loss == LossKind::kCauchy ? analysis::fit::kCauchyScaleSigmas
-                       : description.loss == LossKind::kAbsolute
-                           ? analysis::fit::kAbsoluteScaleSigmas
-                           : 0.0;
+  const double scale = analysis::fit::LossFor(description.loss).defaultScaleSigmas;
   report.json()["loss"] = {
       {"kind", name},
       {"scale_sigmas", description.lossScaleSigmas > 0.0 ? description.lossScaleSigmas : scale}};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/fit/peak_models.h"
 #include "analysis/kinetics/kinetics_model.h"
 #include "analysis/common/message_fill.h"
 #include "analysis/kinetics/trap_models.h"
@@ -36,23 +37,23 @@ namespace {
 
 // Each trap's curve costs one exponential integral per temperature, so the
 // work is bounded by their product, as the calculator bounds its
-// integration passes; a trap's peak search (about 40 us) counts as
-// kPeakSearchEvaluations temperatures. Measured: 2 000 traps over 900
+// integration passes; a trap's Tm search (about 40 us) counts as
+// kTmSearchEvaluations temperatures. Measured: 2 000 traps over 900
 // temperatures took 0.5 s (E = 3 eV) to 2.6 s (E = 0.1 eV), 0.3 to 1.4 us
 // a value. 2 million keeps every run within a few seconds: 19 traps over
 // the full 100 000 temperatures, or 2 000 over 900.
 constexpr std::size_t kMaxModelEvaluations = 2000000;
-constexpr std::size_t kPeakSearchEvaluations = 100;
+constexpr std::size_t kTmSearchEvaluations = 100;
 
-// The models beyond b, one row each: --order name, the fourth --trap value
-// (its JSON key and listing label, an example for the refusal) and the
+// The models beyond b, one row each: the fit's model it is (whose --order
+// name and JSON key for the fourth --trap value it takes), that value's
+// name in --help and listing label, an example for the refusal, and the
 // listing's name for the model. A distribution's value is a quadrature over
 // depths and costs `cost` general-order values (bench/trap_models_bench.cpp:
 // 45 to 50 us a value against 0.36 us, 125 to 140 times; rounded up).
 struct OwnModelRow {
-  const char* order;
+  analysis::PeakOrder fitModel;
   analysis::TrapModel model;
-  const char* jsonKey;
   const char* helpName;  // as --help writes it in "Et,nu,Nt,R"
   const char* label;       // in the listing, before " = value"
   const char* unitSuffix;  // after the value
@@ -61,20 +62,32 @@ struct OwnModelRow {
   std::size_t cost;
 };
 constexpr OwnModelRow kOwnModels[] = {
-    {"otor", analysis::TrapModel::kOtor, "R", "R", "R", "", "0.5", text::kCliModelOtorName, 1},
-    {"mixed", analysis::TrapModel::kMixedOrder, "alpha", "alpha", "α", "", "0.5",
+    {analysis::PeakOrder::kOtor, analysis::TrapModel::kOtor, "R", "R", "", "0.5",
+     text::kCliModelOtorName, 1},
+    {analysis::PeakOrder::kMixedOrder, analysis::TrapModel::kMixedOrder, "alpha", "α", "", "0.5",
      text::kCliModelMixedName, 1},
-    {"gauss", analysis::TrapModel::kGaussianDepths, "E_width", "sigmaE", "σE", " [ eV ]", "0.05",
-     text::kCliModelGaussName, 150},
-    {"expdist", analysis::TrapModel::kExponentialDepths, "E_width", "sigmaE", "σE", " [ eV ]",
-     "0.05", text::kCliModelExpDistName, 150},
+    {analysis::PeakOrder::kGaussianDepths, analysis::TrapModel::kGaussianDepths, "sigmaE", "σE",
+     " [ eV ]", "0.05", text::kCliModelGaussName, 150},
+    {analysis::PeakOrder::kExponentialDepths, analysis::TrapModel::kExponentialDepths, "sigmaE",
+     "σE", " [ eV ]", "0.05", text::kCliModelExpDistName, 150},
 };
+
+const char* OrderName(const OwnModelRow& row) {
+  return analysis::fit::PeakModelFor(row.fitModel).cliName;
+}
 
 const OwnModelRow* OwnModelNamed(const std::string& order) {
   for (const OwnModelRow& row : kOwnModels) {
-    if (order == row.order) return &row;
+    if (order == OrderName(row)) return &row;
   }
   return nullptr;  // "b": the classic orders
+}
+
+// "b" and the models' names, for --order.
+std::vector<std::string> ModelOrderNames() {
+  std::vector<std::string> names = {"b"};
+  for (const OwnModelRow& row : kOwnModels) names.push_back(OrderName(row));
+  return names;
 }
 
 struct ModelCommandOptions {
@@ -106,41 +119,68 @@ struct TrapSummary {
   double parameter;
 };
 
-std::string RunModel(const ModelCommandOptions& options) {
-  const analysis::PhysicalConstants constants = options.common.Constants();
-  const OwnModelRow* own = OwnModelNamed(options.order);
-  std::vector<analysis::TrapLevel> traps;
-  std::vector<analysis::ModelTrapLevel> ownTraps;
+// The listing written to -o FILE (nothing on standard output then), or as
+// the text to print.
+std::string ListingOutput(const std::string& outputFile, const Listings& listings) {
+  if (!outputFile.empty()) {
+    WriteResultFile(outputFile, listings.data);
+    return {};
+  }
+  std::string text;
+  for (const auto& line : listings.data) text += line + "\n";
+  return text;
+}
+
+// The traps of --trap, checked; the calculator's default trap without any.
+struct ModelTraps {
+  std::vector<analysis::TrapLevel> traps;        // the kinetic orders
+  std::vector<analysis::ModelTrapLevel> ownTraps;  // a model of kOwnModels
+  std::size_t Count() const { return traps.size() + ownTraps.size(); }
+};
+
+ModelTraps ReadTraps(const ModelCommandOptions& options, const OwnModelRow* own) {
+  ModelTraps read;
   for (const std::string& text : options.traps) {
     const analysis::TrapLevel trap = TrapFromText(text);
     if (!own) {
-      traps.push_back(trap);
+      read.traps.push_back(trap);
       continue;
     }
     // TrapFromText reads the fourth value as b, 1 when left out; here it
     // is required, since 1 means something else for R.
     if (std::count(text.begin(), text.end(), ',') != 3) {
       throw OptionValueError(
-          fmt::format(text::kCliModelParameterMissing, own->order, own->helpName, own->example));
+          fmt::format(text::kCliModelParameterMissing, OrderName(*own), own->helpName, own->example));
     }
-    ownTraps.push_back({own->model, trap.activationEnergyEv, trap.frequencyFactorPerS,
-                        trap.trapDensityPerCm2, trap.kineticOrderB});
+    read.ownTraps.push_back({own->model, trap.activationEnergyEv, trap.frequencyFactorPerS,
+                             trap.trapDensityPerCm2, trap.kineticOrderB});
   }
-  if (own && ownTraps.empty()) {
+  if (own && read.ownTraps.empty()) {
     throw OptionValueError(
-        fmt::format(text::kCliModelParameterMissing, own->order, own->helpName, own->example));
+        fmt::format(text::kCliModelParameterMissing, OrderName(*own), own->helpName, own->example));
   }
-  if (traps.empty() && !own) {
-    traps.push_back(TrapFromText(std::string(kDefaultParameterTexts[0]) + "," +
-                                 kDefaultParameterTexts[1] + "," + kDefaultParameterTexts[2]));
+  if (read.traps.empty() && !own) {
+    read.traps.push_back(TrapFromText(std::string(kDefaultParameterTexts[0]) + "," +
+                                      kDefaultParameterTexts[1] + "," + kDefaultParameterTexts[2]));
   }
-  for (const auto& trap : traps) {
+  for (const auto& trap : read.traps) {
     if (auto message = analysis::CheckTrapLevel(trap)) throw OptionValueError(*message);
   }
-  for (const auto& trap : ownTraps) {
+  for (const auto& trap : read.ownTraps) {
     if (auto message = analysis::CheckModelTrapLevel(trap)) throw OptionValueError(*message);
   }
-  const std::size_t trapCount = own ? ownTraps.size() : traps.size();
+  return read;
+}
+
+// The heating, the temperatures and the units of the run, checked.
+struct ModelRun {
+  double t0, te, areaMm2;
+  analysis::HeatingProgramme heating;
+  UnitRow unit;
+  std::vector<double> temperatures;
+};
+
+ModelRun ReadRun(const ModelCommandOptions& options) {
   const double t0 = FiniteNumber("--t0", options.t0);
   const double te = FiniteNumber("--te", options.te);
   const double interval = FiniteNumber("--interval", options.interval);
@@ -152,42 +192,15 @@ std::string RunModel(const ModelCommandOptions& options) {
   if (auto message = analysis::CheckHeatingProgramme(heating)) throw OptionValueError(*message);
   if (t0 > te) throw OptionValueError(text::kTemperatureOrder);
   if (!(interval > 0)) throw OptionValueError(text::kTempStepNotPositive);
-
   // T0 + i·ΔT: the calculator's own run adds the interval again and again
   // (its listing is defined so), which drifts off 400 K by 0.1 K steps.
-  const std::vector<double> temperatures = SteppedTemperatures(t0, te, interval);
-  // Neither factor can be large enough for the product to wrap: traps come
-  // from the command line, temperatures are bounded above.
-  // A distribution's values cost more, so fewer of them are allowed.
-  const std::size_t maxEvaluations = kMaxModelEvaluations / (own ? own->cost : 1);
-  const std::size_t evaluations = trapCount * (temperatures.size() + kPeakSearchEvaluations);
-  if (evaluations > maxEvaluations) {
-    throw OptionValueError(fmt::format(
-        text::kCliModelTooLarge, std::to_string(trapCount), std::to_string(temperatures.size()),
-        std::to_string(kPeakSearchEvaluations), std::to_string(maxEvaluations)));
-  }
-  std::vector<double> current =
-      own ? analysis::ModelTscCurrentCurveA(ownTraps, heating, areaMm2, temperatures, constants)
-          : analysis::TscCurrentCurveA(traps, heating, areaMm2, temperatures, constants);
-  for (double& value : current) value *= unit.factor;
-  if (auto message = analysis::CheckModelValues(current)) throw Exception(*message);
+  return {t0, te, areaMm2, heating, unit, SteppedTemperatures(t0, te, interval)};
+}
 
-  std::vector<TrapSummary> summaries;
-  std::vector<analysis::ModelPeak> peaks;
-  for (const auto& trap : traps) {
-    summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
-                         trap.trapDensityPerCm2, "b", "b", "",
-                         trap.order == analysis::PeakOrder::kFirst ? 1.0 : trap.kineticOrderB});
-    peaks.push_back(analysis::ModelPeakOf(trap, heating, constants));
-  }
-  for (const auto& trap : ownTraps) {
-    summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
-                         trap.trapDensityPerCm2, own->jsonKey, own->label, own->unitSuffix,
-                         trap.modelParameter});
-    peaks.push_back(analysis::ModelPeakOf(trap, heating, constants));
-  }
-
-  Listings listings;
+// The listing's head: the traps, the run's settings and the column header.
+void AddModelHead(const std::vector<TrapSummary>& summaries, const OwnModelRow* own,
+                  const ModelRun& run, const analysis::PhysicalConstants& constants,
+                  Listings& listings) {
   listings.AddCommentLine(text::kCliModelTitle);
   if (own) listings.AddCommentLine(fmt::format(text::kCliModelKindLine, own->name));
   for (std::size_t i = 0; i < summaries.size(); ++i) {
@@ -204,20 +217,26 @@ std::string RunModel(const ModelCommandOptions& options) {
                       NumberWithPoint(trap.densityPerCm2), NumberWithPoint(trap.parameter)));
     }
   }
-  listings.AddCommentLine(std::string(text::kLabelTo) + " " + NumberWithPoint(t0) + " [ K ]");
-  listings.AddCommentLine(std::string(text::kLabelTe) + " " + NumberWithPoint(te) + " [ K ]");
+  listings.AddCommentLine(std::string(text::kLabelTo) + " " + NumberWithPoint(run.t0) + " [ K ]");
+  listings.AddCommentLine(std::string(text::kLabelTe) + " " + NumberWithPoint(run.te) + " [ K ]");
   listings.AddCommentLine(std::string(text::kLabelBeta) + " " +
-                          NumberWithPoint(KPerMinFromKPerS(rateKPerS)) + " [ K/min ]");
-  listings.AddCommentLine(std::string(text::kLabelS) + " " + NumberWithPoint(areaMm2) + " [ mm2 ]");
+                          NumberWithPoint(KPerMinFromKPerS(run.heating.heatingRateKPerS)) +
+                          " [ K/min ]");
+  listings.AddCommentLine(std::string(text::kLabelS) + " " + NumberWithPoint(run.areaMm2) +
+                          " [ mm2 ]");
   listings.AddCommentLine(fmt::format(text::kCliModelConstantsLine, constants.name));
   listings.AddCommentLine("");
   listings.AddCommentLine("");
-  listings.AddCommentLine(std::string(text::kColumnHeader) + unit.caption);
-  for (std::size_t i = 0; i < temperatures.size(); ++i) {
-    listings.AddDataLine(DataLine(temperatures[i], current[i], '.'));
-  }
-  listings.AddCommentLine("");
+  listings.AddCommentLine(std::string(text::kColumnHeader) + run.unit.caption);
+}
 
+// Each trap's peak (Tm, Im, the half-height temperatures) as a listing line
+// and its JSON entry; a peak that could not be found says why.
+nlohmann::ordered_json AddModelPeaks(const std::vector<TrapSummary>& summaries,
+                                     const std::vector<analysis::ModelPeak>& peaks,
+                                     const ModelRun& run,
+                                     const analysis::PhysicalConstants& constants,
+                                     Listings& listings) {
   nlohmann::ordered_json trapsJson = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < summaries.size(); ++i) {
     const TrapSummary& trap = summaries[i];
@@ -237,19 +256,70 @@ std::string RunModel(const ModelCommandOptions& options) {
     const double t1 = peak.lowHalfTemperatureK;
     const double t2 = peak.highHalfTemperatureK;
     const double im =
-        analysis::TscCurrentFromReleaseA(peak.peakReleasePerCm2PerS, areaMm2, constants) *
-        unit.factor;
+        analysis::TscCurrentFromReleaseA(peak.peakReleasePerCm2PerS, run.areaMm2, constants) *
+        run.unit.factor;
     const double muG = (t2 - tm) / (t2 - t1);
     if (auto message = analysis::CheckModelValues(std::vector<double>{im})) {
       throw Exception(*message);
     }
     listings.AddCommentLine(fmt::format(
         text::kCliModelPeakLine, std::to_string(i + 1), NumberWithPoint(tm), NumberWithPoint(im),
-        unit.caption, NumberWithPoint(t1), NumberWithPoint(t2), NumberWithPoint(muG)));
+        run.unit.caption, NumberWithPoint(t1), NumberWithPoint(t2), NumberWithPoint(muG)));
     entry.update({{"Tm", tm}, {"Im", im}, {"T1", t1}, {"T2", t2}, {"tau", tm - t1},
                   {"delta", t2 - tm}, {"omega", t2 - t1}, {"mu_g", muG}});
     trapsJson.push_back(entry);
   }
+  return trapsJson;
+}
+
+std::string RunModel(const ModelCommandOptions& options) {
+  const analysis::PhysicalConstants constants = options.common.Constants();
+  const OwnModelRow* own = OwnModelNamed(options.order);
+  const ModelTraps read = ReadTraps(options, own);
+  const ModelRun run = ReadRun(options);
+  const std::vector<double>& temperatures = run.temperatures;
+  // Neither factor can be large enough for the product to wrap: traps come
+  // from the command line, temperatures are bounded above.
+  // A distribution's values cost more, so fewer of them are allowed.
+  const std::size_t trapCount = read.Count();
+  const std::size_t maxEvaluations = kMaxModelEvaluations / (own ? own->cost : 1);
+  const std::size_t evaluations = trapCount * (temperatures.size() + kTmSearchEvaluations);
+  if (evaluations > maxEvaluations) {
+    throw OptionValueError(fmt::format(
+        text::kCliModelTooLarge, std::to_string(trapCount), std::to_string(temperatures.size()),
+        std::to_string(kTmSearchEvaluations), std::to_string(maxEvaluations)));
+  }
+  std::vector<double> current =
+      own ? analysis::ModelTscCurrentCurveA(read.ownTraps, run.heating, run.areaMm2, temperatures,
+                                            constants)
+          : analysis::TscCurrentCurveA(read.traps, run.heating, run.areaMm2, temperatures,
+                                       constants);
+  for (double& value : current) value *= run.unit.factor;
+  if (auto message = analysis::CheckModelValues(current)) throw Exception(*message);
+
+  std::vector<TrapSummary> summaries;
+  std::vector<analysis::ModelPeak> peaks;
+  for (const auto& trap : read.traps) {
+    summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
+                         trap.trapDensityPerCm2, "b", "b", "",
+                         trap.order == analysis::PeakOrder::kFirst ? 1.0 : trap.kineticOrderB});
+    peaks.push_back(analysis::ModelPeakOf(trap, run.heating, constants));
+  }
+  for (const auto& trap : read.ownTraps) {
+    summaries.push_back({trap.activationEnergyEv, trap.frequencyFactorPerS,
+                         trap.trapDensityPerCm2, analysis::fit::PeakModelFor(own->fitModel).fourthKey,
+                         own->label, own->unitSuffix,
+                         trap.modelParameter});
+    peaks.push_back(analysis::ModelPeakOf(trap, run.heating, constants));
+  }
+
+  Listings listings;
+  AddModelHead(summaries, own, run, constants, listings);
+  for (std::size_t i = 0; i < temperatures.size(); ++i) {
+    listings.AddDataLine(DataLine(temperatures[i], current[i], '.'));
+  }
+  listings.AddCommentLine("");
+  const nlohmann::ordered_json trapsJson = AddModelPeaks(summaries, peaks, run, constants, listings);
 
   if (options.common.json) {
     nlohmann::ordered_json curve = nlohmann::ordered_json::array();
@@ -257,17 +327,11 @@ std::string RunModel(const ModelCommandOptions& options) {
       curve.push_back({temperatures[i], current[i]});
     }
     const nlohmann::ordered_json object = {{"traps", trapsJson},
-                                   {"unit", UnitSymbol(unit)},
+                                   {"unit", UnitSymbol(run.unit)},
                                    {"curve", curve}};
     return JsonText(object);
   }
-  if (!options.outputFile.empty()) {
-    WriteResultFile(options.outputFile, listings.data);
-    return {};
-  }
-  std::string text;
-  for (const auto& line : listings.data) text += line + "\n";
-  return text;
+  return ListingOutput(options.outputFile, listings);
 }
 
 
@@ -319,11 +383,11 @@ std::string RunDipoleModel(const ModelCommandOptions& options) {
   if (!(interval > 0)) throw OptionValueError(text::kTempStepNotPositive);
   const std::vector<double> temperatures = ListedTemperatures(t0, te, interval);
   const std::size_t evaluations =
-      relaxations.size() * (temperatures.size() + kPeakSearchEvaluations);
+      relaxations.size() * (temperatures.size() + kTmSearchEvaluations);
   if (evaluations > kMaxModelEvaluations) {
     throw OptionValueError(fmt::format(text::kCliModelTooLarge, std::to_string(relaxations.size()),
                                 std::to_string(temperatures.size()),
-                                std::to_string(kPeakSearchEvaluations),
+                                std::to_string(kTmSearchEvaluations),
                                 std::to_string(kMaxModelEvaluations)));
   }
   std::vector<double> current(temperatures.size(), 0.0);
@@ -392,13 +456,7 @@ std::string RunDipoleModel(const ModelCommandOptions& options) {
     object["curve"] = curve;
     return JsonText(object);
   }
-  if (!options.outputFile.empty()) {
-    WriteResultFile(options.outputFile, listings.data);
-    return {};
-  }
-  std::string text;
-  for (const auto& line : listings.data) text += line + "\n";
-  return text;
+  return ListingOutput(options.outputFile, listings);
 }
 
 }  // namespace
@@ -438,7 +496,7 @@ void AddModelCommand(CLI::App& app, std::string& output) {
       ->add_option("--order", options->order,
                    "b: the fourth --trap value is the kinetic order b (default); otor, mixed,\n"
                    "gauss or expdist: it is R, alpha or sigmaE (eV) of that model, required")
-      ->check(CLI::IsMember({"b", "otor", "mixed", "gauss", "expdist"}))
+      ->check(CLI::IsMember(ModelOrderNames()))
       ->capture_default_str();
   command->add_option("--t0", options->t0, "Start temperature in K")
       ->type_name("T")

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "analysis/fit/fit_bounds.h"
 #include "analysis/common/message_fill.h"
 #include "analysis/files/number_cell.h"
 #include "core/errors.h"
@@ -100,6 +101,8 @@ double HeatingRateKPerS(const std::string& text) {
   // otherwise become 0 K/s.
   const double rateKPerS = value ? *value * perSecond : 0.0;
   if (!(rateKPerS > 0)) Refuse(text::kCliBadHeatingRate, analysis::QuotableText(text));
+  // The fit's bounds for every subcommand, in its words.
+  if (auto refusal = analysis::fit::HeatingRateRefusal(rateKPerS)) throw OptionValueError(*refusal);
   return rateKPerS;
 }
 

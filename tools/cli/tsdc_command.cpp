@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/fit/background_models.h"
 #include "analysis/common/message_fill.h"
 #include "analysis/common/parallel_for.h"
 #include "analysis/common/value_text.h"
@@ -78,10 +79,9 @@ std::optional<double> TpFromFile(const std::string& path, bool celsius) {
   return celsius ? *tp + kZeroCelsiusK : *tp;
 }
 
+// None for a name not listed (CLI11 refuses those first).
 BackgroundKind BackgroundNamed(const std::string& name) {
-  if (name == "linear") return BackgroundKind::kLinear;
-  if (name == "exp") return BackgroundKind::kExponential;
-  return BackgroundKind::kNone;
+  return analysis::fit::BackgroundKindOfCliName(name).value_or(BackgroundKind::kNone);
 }
 
 CurveOutcome AnalyseCurve(const TsdcCommandOptions& options, const std::string& file,

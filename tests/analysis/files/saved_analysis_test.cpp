@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "analysis/fit/peak_models.h"
+#include "analysis/fit/fit_settings.h"
+#include "analysis/fit/background_models.h"
 #include "analysis/files/saved_analysis.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +147,27 @@ TEST(SavedAnalysis, RoundTripKeepsEveryValue) {
     ASSERT_EQ(again.signal.size(), saved.signal.size());
     for (std::size_t i = 0; i < saved.signal.size(); ++i)
       EXPECT_EQ(std::signbit(again.signal[i]), std::signbit(saved.signal[i]));
+  }
+}
+
+// Every model, background and loss the window offers comes back as it was
+// (the absolute loss was once written as the last name listed, Cauchy).
+TEST(SavedAnalysis, EveryChoiceOfTheTablesComesBack) {
+  SavedAnalysis saved;
+  saved.curveName = "run";
+  saved.temperaturesK = {300.0, 301.0, 302.0, 303.0, 304.0};
+  saved.signal = {1.0, 2.0, 3.0, 2.0, 1.0};
+  for (const fit::PeakModel& model : fit::PeakModels()) {
+    saved.order = model.order;
+    EXPECT_EQ(Read(SavedAnalysisJson(saved)).order, model.order) << model.savedName;
+  }
+  for (const fit::BackgroundModel& background : fit::BackgroundModels()) {
+    saved.background = background.kind;
+    EXPECT_EQ(Read(SavedAnalysisJson(saved)).background, background.kind) << background.savedName;
+  }
+  for (const fit::LossRow& loss : fit::Losses()) {
+    saved.loss = loss.kind;
+    EXPECT_EQ(Read(SavedAnalysisJson(saved)).loss, loss.kind) << loss.savedName;
   }
 }
 

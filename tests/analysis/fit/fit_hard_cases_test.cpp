@@ -16,6 +16,7 @@
 
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/peak_shape.h"
+#include "text/analysis_texts.h"
 #include "text/fit_texts.h"
 
 namespace tsc::analysis::fit {
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       d.rangeLowK = 500.0;
                       d.rangeHighK = 400.0;
                     },
-                    fmt::format(text::kFitBadRange, "500", "400")},
+                    text::kRangeInvalid},
         // One end given: the points run on to the curve's other end, the
         // given one included (590–600 K and 300–310 K, 11 points each; a
         // rising line where the peak has died away).
@@ -168,17 +169,20 @@ INSTANTIATE_TEST_SUITE_P(
                       d.peakCount = 6;
                     },
                     fmt::format(text::kFitTooFewPoints, "11", "24")},
+        // The absent end is named as the curve's own.
         RefusalCase{"RangeLowEndOnlyBeyondTheCurve", [](FitDescription& d) { d.rangeLowK = 597.0; },
-                    fmt::format(text::kFitBadRange, "597", "0")},
+                    fmt::format(text::kFitBadRange, "597", "600")},
+        RefusalCase{"RangeHighEndOnlyBelowTheCurve", [](FitDescription& d) { d.rangeHighK = 303.0; },
+                    fmt::format(text::kFitBadRange, "300", "303")},
         // A NaN end holds no point, alone or beside a real end.
         RefusalCase{"RangeLowEndNaN", [](FitDescription& d) { d.rangeLowK = kNaN; },
-                    fmt::format(text::kFitBadRange, "nan", "0")},
+                    fmt::format(text::kFitBadRange, "nan", "600")},
         RefusalCase{"RangeHighEndNaN",
                     [](FitDescription& d) {
                       d.rangeLowK = 400.0;
                       d.rangeHighK = kNaN;
                     },
-                    fmt::format(text::kFitBadRange, "400", "nan")},
+                    text::kRangeInvalid},
         RefusalCase{"NaNIntensity", [](FitDescription& d) { d.intensities[10] = kNaN; },
                     fmt::format(text::kFitNotFinite, "11")},
         RefusalCase{"InfiniteTemperature",

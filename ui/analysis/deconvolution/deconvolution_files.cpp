@@ -55,15 +55,14 @@ QByteArray DeconvolutionTab::AnalysisJson() const {
   saved.rangeHighK = rangeHighEdit->text().toStdString();
   saved.riseLowK = riseLowEdit->text().toStdString();
   saved.riseHighK = riseHighEdit->text().toStdString();
-  saved.order = static_cast<fit::PeakOrder>(std::clamp(orderChoice->currentIndex(), 0, 6));
-  saved.background =
-      static_cast<fit::BackgroundKind>(std::clamp(backgroundChoice->currentIndex(), 0, 3));
+  saved.order = ChosenOrder();
+  saved.background = ChosenBackground();
   saved.invertSign = invertSignCheck->isChecked();
   saved.logIntensity = logScaleCheck->isChecked();
   saved.constants = Constants().name;
   saved.weighting = weightingChoice->currentIndex() == 1 ? fit::Weighting::kPoisson
                                                          : fit::Weighting::kNone;
-  saved.loss = static_cast<fit::LossKind>(lossChoice->currentIndex());
+  saved.loss = ChosenLoss();
   saved.starts = startsSpin->value();
   saved.areaMm2 = areaEdit->text().toStdString();
   saved.monteCarloReplicas = monteCarloSpin->value();
@@ -197,7 +196,7 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
         b8(lossChoice), b9(startsSpin), b10(monteCarloSpin);
     monteCarloSpin->setValue(savedAnalysis.monteCarloReplicas);
     weightingChoice->setCurrentIndex(savedAnalysis.weighting == fit::Weighting::kPoisson ? 1 : 0);
-    lossChoice->setCurrentIndex(static_cast<int>(savedAnalysis.loss));
+    lossChoice->setCurrentIndex(lossChoice->findData(static_cast<int>(savedAnalysis.loss)));
     startsSpin->setValue(savedAnalysis.starts);
     if (const auto constants = tsc::analysis::ConstantsNamed(savedAnalysis.constants))
       constantsChoice->setCurrentIndex(constants->name == std::string_view(
@@ -206,8 +205,9 @@ void DeconvolutionTab::RestoreAnalysis(const AnalysisLoad& load) {
                                            : 0);
     heatingRateEdit->setText(QString::fromStdString(savedAnalysis.heatingRate));
     rateUnitChoice->setCurrentIndex(savedAnalysis.rateInKPerS ? 1 : 0);
-    orderChoice->setCurrentIndex(static_cast<int>(savedAnalysis.order));
-    backgroundChoice->setCurrentIndex(static_cast<int>(savedAnalysis.background));
+    orderChoice->setCurrentIndex(orderChoice->findData(static_cast<int>(savedAnalysis.order)));
+    backgroundChoice->setCurrentIndex(
+        backgroundChoice->findData(static_cast<int>(savedAnalysis.background)));
     invertSignCheck->setChecked(savedAnalysis.invertSign);
   }
   areaEdit->setText(QString::fromStdString(savedAnalysis.areaMm2));

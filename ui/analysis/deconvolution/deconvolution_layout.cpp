@@ -19,8 +19,11 @@
 #include <initializer_list>
 #include <utility>
 
+#include "analysis/fit/background_models.h"
+#include "analysis/fit/fit_settings.h"
 #include "analysis/fit/fit_description.h"
 #include "analysis/fit/monte_carlo.h"
+#include "analysis/fit/peak_models.h"
 #include "text/analysis_ui_texts.h"
 #include "text/analysis_window_texts.h"
 #include "ui/analysis/curve_plot.h"
@@ -126,18 +129,15 @@ QWidget* DeconvolutionTab::BuildChoices() {
   auto* form = new QFormLayout(choices);
   orderChoice = new QComboBox;
   orderChoice->setObjectName(QStringLiteral("OrderChoice"));
-  orderChoice->addItems({FromUtf8(text::kOrderFirstChoice), FromUtf8(text::kOrderSecondChoice),
-                         FromUtf8(text::kOrderGeneralChoice), FromUtf8(text::kOrderOtorChoice),
-                         FromUtf8(text::kOrderMixedChoice), FromUtf8(text::kOrderGaussChoice),
-                         FromUtf8(text::kOrderExpDistChoice)});
+  // Each choice holds its model, so nothing depends on where it stands.
+  for (const fit::PeakModel& model : fit::PeakModels())
+    orderChoice->addItem(FromUtf8(model.choice), static_cast<int>(model.order));
   // The general order covers the other two; measured curves rarely keep to either.
-  orderChoice->setCurrentIndex(2);
+  orderChoice->setCurrentIndex(orderChoice->findData(static_cast<int>(fit::PeakOrder::kGeneral)));
   backgroundChoice = new QComboBox;
   backgroundChoice->setObjectName(QStringLiteral("BackgroundChoice"));
-  backgroundChoice->addItems({FromUtf8(text::kBackgroundNoneChoice),
-                              FromUtf8(text::kBackgroundLinearChoice),
-                              FromUtf8(text::kBackgroundExpChoice),
-                              FromUtf8(text::kBackgroundBlackbodyChoice)});
+  for (const fit::BackgroundModel& model : fit::BackgroundModels())
+    backgroundChoice->addItem(FromUtf8(model.name), static_cast<int>(model.kind));
   rangeLowEdit = Edit("RangeLowEdit");
   rangeHighEdit = Edit("RangeHighEdit");
   heatingRateEdit = Edit("HeatingRateEdit");
@@ -171,8 +171,8 @@ QWidget* DeconvolutionTab::BuildChoices() {
   weightingChoice->addItems({FromUtf8(text::kWeightingNone), FromUtf8(text::kWeightingPoisson)});
   lossChoice = new QComboBox;
   lossChoice->setObjectName(QStringLiteral("LossChoice"));
-  lossChoice->addItems(
-      {FromUtf8(text::kLossLinear), FromUtf8(text::kLossHuber), FromUtf8(text::kLossCauchy)});
+  for (const fit::LossRow& loss : fit::Losses())
+    lossChoice->addItem(FromUtf8(loss.choice), static_cast<int>(loss.kind));
   startsSpin = new QSpinBox;
   startsSpin->setObjectName(QStringLiteral("StartsSpin"));
   startsSpin->setRange(1, 50);

@@ -24,6 +24,7 @@
 #include <variant>
 
 #include "analysis/files/curve_file.h"
+#include "analysis/fit/fit_bounds.h"
 #include "analysis/fit/fit_curve.h"
 #include "analysis/fit/fit_doubts.h"
 #include "analysis/fit/start_values.h"
@@ -81,7 +82,7 @@ DeconvolutionTab::DeconvolutionTab(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent),
       dialogs_(dialogs),
       runner_(new FitRunner(fit::FitCurve, this)),
-      searcher_(new PeakSearchRunner(fit::FindPeakTemperatures, this)),
+      searcher_(new MarkerSearchRunner(fit::FindPeakTemperatures, this)),
       reader_(new CurveReader(this)) {
   for (FileDialogState* state : {&csvDialog, &pngDialog, &svgDialog}) state->filterIndex = 1;
   csvDialog.filter = FromUtf8(text::kCsvFilter);
@@ -107,7 +108,7 @@ DeconvolutionTab::DeconvolutionTab(Dialogs& dialogs, QWidget* parent)
 
 DeconvolutionTab::~DeconvolutionTab() = default;
 
-void DeconvolutionTab::UsePeakFinder(PeakSearchRunner::FindFunction find) {
+void DeconvolutionTab::UsePeakFinder(MarkerSearchRunner::FindFunction find) {
   searcher_->SetFindFunction(std::move(find));
 }
 
@@ -162,7 +163,7 @@ void DeconvolutionTab::Bind() {
   connect(peakTable, &PeakTable::FixEdited, this, &DeconvolutionTab::EditFixed,
           Qt::QueuedConnection);
   connect(runner_, &FitRunner::Finished, this, &DeconvolutionTab::ShowFit);
-  connect(searcher_, &PeakSearchRunner::Finished, this, &DeconvolutionTab::ShowFoundPeaks);
+  connect(searcher_, &MarkerSearchRunner::Finished, this, &DeconvolutionTab::ShowFoundPeaks);
   connect(reader_, &CurveReader::CurvesRead, this, &DeconvolutionTab::ShowReadCurve);
   connect(reader_, &CurveReader::AnalysisRead, this, &DeconvolutionTab::RestoreAnalysis);
   connect(reader_, &CurveReader::ReadFailed, this, &DeconvolutionTab::ShowReadFailure);
@@ -611,27 +612,29 @@ bool DeconvolutionTab::ReadPair(QLineEdit* lowEdit, QLineEdit* highEdit, const c
       return false;
     }
   }
-  if (lowK && highK && !(*lowK < *highK)) {
-    Message(FromUtf8(text::kBadRange));
-    return false;
-  }
   return true;
 }
 
 bool DeconvolutionTab::ReadRange(std::optional<double>& lowK, std::optional<double>& highK) {
   if (!ReadPair(rangeLowEdit, rangeHighEdit, text::kRangeLabel, lowK, highK)) return false;
-  const auto inside = static_cast<std::size_t>(
-      std::count_if(curve_.temperaturesK.begin(), curve_.temperaturesK.end(),
-                    [&](double t) { return tsc::analysis::WithinBounds(t, lowK, highK); }));
-  if (inside == 0) {
-    Message(Fill(text::kNoPointsInRange, {RangeText(lowK, highK), RangeText({}, {})}));
-    return false;
-  }
-  if (inside < tsc::analysis::kMinCurvePoints) {
-    Message(Fill(text::kTooFewPointsInRange, {RangeText(lowK, highK), QString::number(inside)}));
+  // The fit's own rule and words, for the search and the methods as well.
+  if (auto refusal = fit::RangeRefusal(curve_.temperaturesK, lowK, highK)) {
+    Message(FromUtf8(*refusal));
     return false;
   }
   return true;
+}
+
+fit::PeakOrder DeconvolutionTab::ChosenOrder() const {
+  return static_cast<fit::PeakOrder>(orderChoice->currentData().toInt());
+}
+
+fit::LossKind DeconvolutionTab::ChosenLoss() const {
+  return static_cast<fit::LossKind>(lossChoice->currentData().toInt());
+}
+
+fit::BackgroundKind DeconvolutionTab::ChosenBackground() const {
+  return static_cast<fit::BackgroundKind>(backgroundChoice->currentData().toInt());
 }
 
 bool DeconvolutionTab::ReadRate(std::optional<double>& kPerS) {
@@ -643,11 +646,12 @@ bool DeconvolutionTab::ReadRate(std::optional<double>& kPerS) {
         Fill(text::kBadNumberField, {FromUtf8(text::kHeatingRateLabel), heatingRateEdit->text()}));
     return false;
   }
-  if (!(*value > 0) || !std::isfinite(*value)) {
-    Message(FromUtf8(text::kBadRate));
+  kPerS = RateKPerS(*value);
+  if (auto refusal = fit::HeatingRateRefusal(*kPerS)) {
+    Message(FromUtf8(*refusal));
+    kPerS.reset();
     return false;
   }
-  kPerS = RateKPerS(*value);
   return true;
 }
 
@@ -689,18 +693,8 @@ void DeconvolutionTab::StartFit(bool searchOnly) {
   if (!automatic) description.startPeakTemperaturesK = startPeaks_;
   if (automatic) description.peakCount = peakCountSpin->value();
   description.choosePeakCount = automatic && peakCountSpin->value() == 0;
-  description.order = std::array{fit::PeakOrder::kFirst,
-                                 fit::PeakOrder::kSecond,
-                                 fit::PeakOrder::kGeneral,
-                                 fit::PeakOrder::kOtor,
-                                 fit::PeakOrder::kMixedOrder,
-                                 fit::PeakOrder::kGaussianDepths,
-                                 fit::PeakOrder::kExponentialDepths}[static_cast<std::size_t>(
-      std::clamp(orderChoice->currentIndex(), 0, 6))];
-  description.background = std::array{fit::BackgroundKind::kNone, fit::BackgroundKind::kLinear,
-                                      fit::BackgroundKind::kExponential,
-                                      fit::BackgroundKind::kBlackbody}[static_cast<std::size_t>(
-      std::clamp(backgroundChoice->currentIndex(), 0, 3))];
+  description.order = ChosenOrder();
+  description.background = ChosenBackground();
   if (!areaEdit->text().trimmed().isEmpty()) {
     const std::optional<double> areaMm2 = FieldNumber(areaEdit->text());
     if (!areaMm2 || !(*areaMm2 > 0) || !std::isfinite(*areaMm2)) {
@@ -720,9 +714,7 @@ void DeconvolutionTab::StartFit(bool searchOnly) {
   description.fixedParameters = fixed_;
   description.weighting =
       weightingChoice->currentIndex() == 1 ? fit::Weighting::kPoisson : fit::Weighting::kNone;
-  description.loss = std::array{fit::LossKind::kLinear, fit::LossKind::kHuber,
-                                fit::LossKind::kCauchy}[static_cast<std::size_t>(
-      std::clamp(lossChoice->currentIndex(), 0, 2))];
+  description.loss = ChosenLoss();
   description.starts = startsSpin->value();
   description.boltzmannEvPerK = Constants().BoltzmannEvPerK();
   description.elementaryChargeC = Constants().elementaryChargeC;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The deconvolution tab: the chart with its residual, the peak table, the
 // choices of the fit, the buttons of the methods, the result panel and the
-// exports. Reading a file, the peak search and the fit run off the window's
+// exports. Reading a file, the marker search (F4) and the fit run off the window's
 // thread; while one runs only the cancel button and the view (zoom, pan)
 // take input.
 #pragma once
@@ -20,7 +20,7 @@
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/curve_reader.h"
 #include "ui/analysis/deconvolution/fit_runner.h"
-#include "ui/analysis/deconvolution/peak_search_runner.h"
+#include "ui/analysis/deconvolution/marker_search_runner.h"
 #include "ui/dialogs.h"
 
 class QCheckBox;
@@ -125,7 +125,7 @@ class DeconvolutionTab : public QWidget {
   bool Busy() const;
   bool Reading() const { return reader_->running(); }
   // Tests put a fake in the place of the library's search or fit.
-  void UsePeakFinder(PeakSearchRunner::FindFunction find);
+  void UsePeakFinder(MarkerSearchRunner::FindFunction find);
   void UseFitFunction(FitRunner::FitFunction fit);
   void UseCurveReadFunction(CurveReadFunction read);
 
@@ -195,7 +195,7 @@ class DeconvolutionTab : public QWidget {
  signals:
   // A fit has been drawn (or refused, failed or cancelled): the window is idle.
   void FitDone();
-  // A peak search has ended (found, found nothing, or cancelled).
+  // A marker search has ended (found, found nothing, or cancelled).
   void SearchDone();
   // A read has ended (shown, refused or cancelled); not one superseded.
   void ReadDone();
@@ -266,6 +266,10 @@ class DeconvolutionTab : public QWidget {
   // false.
   bool ReadRange(std::optional<double>& lowK, std::optional<double>& highK);
   bool ReadRate(std::optional<double>& kPerS);
+  // The model, the background and the loss the choices hold.
+  tsc::analysis::fit::PeakOrder ChosenOrder() const;
+  tsc::analysis::fit::BackgroundKind ChosenBackground() const;
+  tsc::analysis::fit::LossKind ChosenLoss() const;
   // The rate field's number in K/s, in the unit chosen beside it.
   double RateKPerS(double fieldValue) const;
   // The rate as shown: nothing when the field is not a positive number.
@@ -275,7 +279,7 @@ class DeconvolutionTab : public QWidget {
 
   Dialogs& dialogs_;
   FitRunner* runner_;
-  PeakSearchRunner* searcher_;
+  MarkerSearchRunner* searcher_;
   CurveReader* reader_;
   // Where the running read's boxes go, and the status it covers.
   QPointer<QWidget> readOwner_;

@@ -15,7 +15,9 @@
 #include "analysis/fit/fixed_parameters.h"
 #include "text/analysis_window_texts.h"
 #include "ui/analysis/window_text.h"
+#include "analysis/fit/peak_models.h"
 #include "text/analysis_ui_texts.h"
+#include "text/fit_texts.h"
 #include "ui/analysis/curve_plot.h"
 #include "ui/axis_labels.h"
 #include "ui/utf8_text.h"
@@ -99,23 +101,8 @@ void PeakTable::Show(const std::vector<double>& startTemperaturesK,
                           ? FromUtf8(text::kColumnIm)
                           : QStringLiteral("%1 [%2]").arg(FromUtf8(text::kColumnIm), imUnit));
   // b, or the model's own parameter in its place.
-  orderColumn_ = FromUtf8(text::kColumnOrder);
-  if (fit) {
-    switch (fit->order) {
-      case tsc::analysis::fit::PeakOrder::kOtor:
-        orderColumn_ = FromUtf8(text::kColumnRatio);
-        break;
-      case tsc::analysis::fit::PeakOrder::kMixedOrder:
-        orderColumn_ = FromUtf8(text::kColumnAlpha);
-        break;
-      case tsc::analysis::fit::PeakOrder::kGaussianDepths:
-      case tsc::analysis::fit::PeakOrder::kExponentialDepths:
-        orderColumn_ = FromUtf8(text::kColumnEnergyWidth);
-        break;
-      default:
-        break;
-    }
-  }
+  orderColumn_ = FromUtf8(fit ? tsc::analysis::fit::PeakModelFor(fit->order).column
+                              : text::kColumnOrder);
   if (QTableWidgetItem* orderHeader = horizontalHeaderItem(kOrder))
     orderHeader->setText(orderColumn_);
   const int rows = static_cast<int>(std::max(starts_.size(), fitted_.size()));

@@ -48,8 +48,10 @@ GlobalFitPanel::GlobalFitPanel(std::function<std::optional<double>(int)> rateOf,
   fitButton->setObjectName(QStringLiteral("GlobalFitButton"));
   orderBox = new QComboBox;
   orderBox->setObjectName(QStringLiteral("GlobalFitOrder"));
-  for (fit::PeakOrder order : {fit::PeakOrder::kFirst, fit::PeakOrder::kSecond, fit::PeakOrder::kGeneral})
-    orderBox->addItem(FromUtf8(fit::PeakModelFor(order).name), static_cast<int>(order));
+  // The models the global fit takes, named as in the deconvolution tab.
+  for (const fit::PeakModel& model : fit::PeakModels()) {
+    if (model.global) orderBox->addItem(FromUtf8(model.choice), static_cast<int>(model.order));
+  }
   peakCountSpin = new QSpinBox;
   peakCountSpin->setObjectName(QStringLiteral("GlobalFitPeakCount"));
   peakCountSpin->setRange(0, fit::kMaxPeaks);
@@ -219,7 +221,7 @@ void GlobalFitPanel::Show(const fit::GlobalFitResult& result, int curves,
       if (peak.modelParameter)
         lines << QStringLiteral("%1 = %2").arg(
             FromUtf8(fit::PeakModelFor(static_cast<fit::PeakOrder>(orderBox->currentData().toInt()))
-                         .fourthKey),
+                         .column),
             WithError(*peak.modelParameter, peak.modelParameterSigma));
     }
     for (const fit::GlobalCurveFit& curve : result.curves) {

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analysis/fit/peak_search.h"
+#include "analysis/fit/count_search.h"
 
 #include "analysis/common/parallel_for.h"
-#include "analysis/fit/fit_assembly.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,24 +10,6 @@
 #include <random>
 
 namespace tsc::analysis::fit::detail {
-
-double Bic(const Setup& setup, double cost, int parameters) {
-  const double n = static_cast<double>(setup.scaled.size());
-  // Below a relative residual of 1e-15 of the top a double cannot tell fits apart.
-  const double ssr = std::max(2.0 * cost, n * 1e-30);
-  return n * std::log(ssr / n) + parameters * std::log(n);
-}
-
-// The GLOCANIN figure of merit of a fit, in per cent.
-double FomOf(const Setup& setup, const Parameters& params) {
-  const std::vector<double> model = ModelScaled(setup, params);
-  double absSum = 0.0, fitSum = 0.0;
-  for (std::size_t i = 0; i < model.size(); ++i) {
-    absSum += std::fabs(setup.scaled[i] - model[i]);
-    fitSum += model[i];
-  }
-  return fitSum > 0.0 ? 100.0 * absSum / fitSum : 100.0;
-}
 namespace {
 
 // One more peak where the smoothed residual of the fit `where` is largest,
@@ -546,7 +527,7 @@ void SetBackgroundModel(Setup& setup, const BackgroundModel* model, double boltz
 
 }  // namespace
 
-Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solves,
+CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setup, Solves& solves,
                    std::vector<PeakCountTrial>& trials) {
   const bool choose = description.choosePeakCount && description.startPeakTemperaturesK.empty() &&
                       description.exactStartPeaks.empty();

@@ -10,7 +10,7 @@
 
 namespace tsc::analysis::detail {
 
-struct PeakSearch {
+struct ModelTmSearch {
   // Positive below the peak, negative above; only its sign and root matter.
   // Empty when firstOrderTmK is the peak itself.
   std::function<double(double temperatureK)> gap;
@@ -24,6 +24,6 @@ struct PeakSearch {
 
 // The peak, or a failed status when a root cannot be bracketed, the peak
 // lies below the start or a figure is not finite.
-ModelPeak SearchModelPeak(const PeakSearch& search);
+ModelPeak SearchModelTm(const ModelTmSearch& search);
 
 }  // namespace tsc::analysis::detail

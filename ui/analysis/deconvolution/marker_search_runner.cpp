@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/analysis/deconvolution/peak_search_runner.h"
+#include "ui/analysis/deconvolution/marker_search_runner.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -11,14 +11,14 @@ namespace {
 using Found = std::optional<std::vector<double>>;
 }
 
-PeakSearchRunner::PeakSearchRunner(FindFunction find, QObject* parent)
+MarkerSearchRunner::MarkerSearchRunner(FindFunction find, QObject* parent)
     : QObject(parent), find_(std::move(find)) {}
 
-PeakSearchRunner::~PeakSearchRunner() {
+MarkerSearchRunner::~MarkerSearchRunner() {
   for (auto* watcher : findChildren<QFutureWatcher<Found>*>()) watcher->waitForFinished();
 }
 
-void PeakSearchRunner::Start(std::vector<double> temperaturesK, std::vector<double> values) {
+void MarkerSearchRunner::Start(std::vector<double> temperaturesK, std::vector<double> values) {
   const unsigned generation = ++generation_;
   running_ = true;
   auto* watcher = new QFutureWatcher<Found>(this);
@@ -40,7 +40,7 @@ void PeakSearchRunner::Start(std::vector<double> temperaturesK, std::vector<doub
       }));
 }
 
-void PeakSearchRunner::Cancel() {
+void MarkerSearchRunner::Cancel() {
   if (!running_) return;
   running_ = false;
   ++generation_;

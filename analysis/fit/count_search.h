@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The search for the best fit: the first fit from the starts or the curve's
-// peaks (with the automatic count), escapes from local minima, more seeded
-// starts, and the refits with weights from the fitted curve.
+// The search for the best fit, its peak count and its escapes: the first
+// fit from the starts or the curve's peaks (with the automatic count),
+// escapes from local minima, more seeded starts, and the refits with weights
+// from the fitted curve.
 #pragma once
 
 #include "analysis/fit/fit_description.h"
@@ -13,12 +14,7 @@
 
 namespace tsc::analysis::fit::detail {
 
-// The Bayesian information criterion of a fit of cost ½Σr² in scaled units.
-double Bic(const Setup& setup, double cost, int parameters);
-// The GLOCANIN figure of merit of a fit, in per cent.
-double FomOf(const Setup& setup, const Parameters& params);
-
-struct Search {
+struct CountSearch {
   Fitted best;
   int startsTried = 0;
   // Energies of the terms taken for a background; the background is then
@@ -28,7 +24,7 @@ struct Search {
 };
 
 // Fills `trials` with each count the automatic count tried.
-Search SearchPeaks(const FitDescription& description, Setup& setup, Solves& solves,
+CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setup, Solves& solves,
                    std::vector<PeakCountTrial>& trials);
 
 }  // namespace tsc::analysis::fit::detail

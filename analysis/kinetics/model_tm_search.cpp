@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analysis/kinetics/model_peak_search.h"
+#include "analysis/kinetics/model_tm_search.h"
 
 #include <algorithm>
 #include <boost/math/tools/roots.hpp>
@@ -22,7 +22,7 @@ double RootBetween(F f, double lo, double hi) {
   return (x0 + x1) / 2;
 }
 
-ModelPeak Search(const PeakSearch& search) {
+ModelPeak Search(const ModelTmSearch& search) {
   const double t0 = search.startTemperatureK;
   double tm = search.firstOrderTmK;
   if (!(std::isfinite(tm) && tm > 0)) return {AnalysisStatus::Failed(text::kModelPeakNotFound)};
@@ -63,7 +63,7 @@ ModelPeak Search(const PeakSearch& search) {
 
 }  // namespace
 
-ModelPeak SearchModelPeak(const PeakSearch& search) {
+ModelPeak SearchModelTm(const ModelTmSearch& search) {
   try {
     ModelPeak peak = Search(search);
     const bool finite = std::isfinite(peak.peakTemperatureK) &&

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs the peak search off the window's thread, as FitRunner does the fit:
+// Runs the search for the markers (F4: the curve's maxima and shoulders,
+// fit::FindPeakTemperatures) off the window's thread, as FitRunner does the fit:
 // on a curve of 800 000 points the search takes longer than a window may
 // stand still. Only the latest search not cancelled reports back.
 #pragma once
@@ -10,16 +11,16 @@
 
 namespace tsc::ui::analysis {
 
-class PeakSearchRunner : public QObject {
+class MarkerSearchRunner : public QObject {
   Q_OBJECT
 
  public:
   using FindFunction = std::function<std::vector<double>(const std::vector<double>& temperaturesK,
                                                          const std::vector<double>& values)>;
 
-  explicit PeakSearchRunner(FindFunction find, QObject* parent = nullptr);
+  explicit MarkerSearchRunner(FindFunction find, QObject* parent = nullptr);
   // Waits for searches still running; the search is linear in the points.
-  ~PeakSearchRunner() override;
+  ~MarkerSearchRunner() override;
 
   void Start(std::vector<double> temperaturesK, std::vector<double> values);
   // The running search will not report; the window is free at once.
