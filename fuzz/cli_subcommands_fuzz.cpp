@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/common/parallel_for.h"
+#include "analysis/fit/fit_curve.h"
 #include "fuzz/run_folder.h"
 #include "tools/cli/option_values.h"
 #include "tools/cli/subcommands.h"
@@ -139,6 +141,12 @@ StderrCapture gStderr;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Fit times printed would differ from run to run, and so would the
+  // inputs a fixed seed tries after them.
+  tsc::analysis::fit::FitTimesRecorded() = false;
+  // One thread, whatever --jobs says (the results do not depend on it):
+  // libFuzzer's tracing of comparisons then sees one order.
+  tsc::analysis::ProcessJobsLimit() = 1;
   EnterRunFolder(gRunFolder);
   const std::vector<std::string_view> parts =
       tsc::cli::SplitAt(std::string_view(reinterpret_cast<const char*>(data), size), '\0');

@@ -14,8 +14,22 @@
 
 namespace tsc::analysis {
 
-// The cores, at least 1.
-inline unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+// The most threads any ParallelFor of the process uses; 0: no limit. A fuzz
+// target sets 1: libFuzzer's table of recent comparisons, which steers its
+// next inputs, is filled from every thread, so work on several threads
+// would make a fixed-seed run try other inputs each time. Results are the
+// same bytes for any number of threads, so the limit changes none.
+inline std::atomic<unsigned>& ProcessJobsLimit() {
+  static std::atomic<unsigned> limit{0};
+  return limit;
+}
+
+// The cores, at least 1 (within the process's limit).
+inline unsigned DefaultJobs() {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned limit = ProcessJobsLimit().load(std::memory_order_relaxed);
+  return limit == 0 ? cores : std::min(cores, limit);
+}
 
 // Calls work(i) for every i in [0, count) on up to `jobs` threads (the
 // caller's among them). Pieces are handed out one at a time in index order;
@@ -24,6 +38,8 @@ inline unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concur
 template <class Work>
 void ParallelFor(std::size_t count, unsigned jobs, Work&& work) {
   jobs = std::max(1u, jobs);
+  if (const unsigned limit = ProcessJobsLimit().load(std::memory_order_relaxed); limit != 0)
+    jobs = std::min(jobs, limit);
   if (jobs == 1 || count <= 1) {
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;

@@ -27,10 +27,16 @@ std::optional<std::string> CheckFixedParameters(const FitDescription& descriptio
   Setup setup;
   return Prepare(description, setup);
 }
+std::atomic<bool>& FitTimesRecorded() {
+  static std::atomic<bool> recorded{true};
+  return recorded;
+}
+
 FitResult FitCurve(const FitDescription& description) {
   const auto started = std::chrono::steady_clock::now();
   const std::clock_t cpuStarted = std::clock();
   const auto stamp = [&](FitResult& result) {
+    if (!FitTimesRecorded().load(std::memory_order_relaxed)) return;
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     result.cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;

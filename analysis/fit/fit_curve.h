@@ -13,11 +13,18 @@
 // Never throws for bad input; all numbers in a usable result are finite.
 #pragma once
 
+#include <atomic>
+
 #include "analysis/fit/fit_description.h"
 #include "analysis/fit/fit_result.h"
 
 namespace tsc::analysis::fit {
 
 FitResult FitCurve(const FitDescription& description);
+
+// Whether fits of this process time themselves (FitResult::seconds and
+// cpuSeconds; 0 otherwise). A fuzz target turns it off: the times printed
+// differ from run to run and would steer a fixed-seed run elsewhere.
+std::atomic<bool>& FitTimesRecorded();
 
 }  // namespace tsc::analysis::fit
