@@ -100,10 +100,10 @@ check "two TL records without --record: listed" grep -q 'TL のレコードが 2
 # Malformed values are the command line's fault (exit 2), records the file
 # does not have the data's (exit 1).
 for row in "0:2" "3-:2" "x:2" "5-2:2" "3,,4:2" "29:1" "20-30:1" "1:0" "27-28:0" "tl:0"; do
-  spec="${row%:*}"
+  selection="${row%:*}"
   want="${row##*:}"
-  run initial-rise "$sar" --record "$spec"
-  check "--record $spec: exit $want" test "$code" -eq "$want"
+  run initial-rise "$sar" --record "$selection"
+  check "--record $selection: exit $want" test "$code" -eq "$want"
 done
 run peak "$work/record1.csv" --record 1
 check "--record with a curve file: exit 1" test "$code" -eq 1
