@@ -63,25 +63,7 @@ bool CurveSumCost::Evaluate(double const* const* parameters, double* residuals,
   if (lean_) return EvaluateLean(parameters, residuals, jacobians);
   const std::size_t n = data_.size();
   CurveSumMemo& memo = *memo_;
-  // Same parameters and the same terms (a point of another solve may have
-  // as many parameters in other blocks).
-  const auto holds = [&](const CurveSumMemo::Point& point) {
-    if (!point.valid || point.parameters != key_ || point.sizes.size() != terms_.size() ||
-        point.residuals.size() != n) {
-      return false;
-    }
-    for (std::size_t k = 0; k < terms_.size(); ++k) {
-      if (point.sizes[k] != terms_[k]->ParameterCount()) return false;
-    }
-    return true;
-  };
-  int at = -1;
-  for (int slot : {memo.newest, 1 - memo.newest}) {
-    if (holds(memo.points[slot])) {
-      at = slot;
-      break;
-    }
-  }
+  int at = HeldSlot(n);
   bool wanted = false;  // slopes asked for
   bool everyBlock = true;  // and for every term
   if (jacobians != nullptr) {
@@ -175,14 +157,13 @@ bool CurveSumCost::Evaluate(double const* const* parameters, double* residuals,
   return true;
 }
 
-bool CurveSumCost::EvaluateLean(double const* const* parameters, double* residuals,
-                                double** jacobians) const {
-  CurveSumMemo& memo = *memo_;
-  // As in Evaluate; a lean cost's values are never held by one that is not
-  // (their sizes differ in points × parameters).
+int CurveSumCost::HeldSlot(std::size_t points) const {
+  const CurveSumMemo& memo = *memo_;
+  // Same parameters and the same terms (a point of another solve may have
+  // as many parameters in other blocks).
   const auto holds = [&](const CurveSumMemo::Point& point) {
     if (!point.valid || point.parameters != key_ || point.sizes.size() != terms_.size() ||
-        point.residuals.size() != count_) {
+        point.residuals.size() != points) {
       return false;
     }
     for (std::size_t k = 0; k < terms_.size(); ++k) {
@@ -190,13 +171,18 @@ bool CurveSumCost::EvaluateLean(double const* const* parameters, double* residua
     }
     return true;
   };
-  int at = -1;
   for (int slot : {memo.newest, 1 - memo.newest}) {
-    if (holds(memo.points[slot])) {
-      at = slot;
-      break;
-    }
+    if (holds(memo.points[slot])) return slot;
   }
+  return -1;
+}
+
+bool CurveSumCost::EvaluateLean(double const* const* parameters, double* residuals,
+                                double** jacobians) const {
+  CurveSumMemo& memo = *memo_;
+  // A lean cost's values are never held by one that is not (their sizes
+  // differ in points × parameters).
+  int at = HeldSlot(count_);
   const auto inBlocks = [&](const auto& work) {
     std::vector<char> fine(blocks_.size(), 0);
     ParallelFor(blocks_.size(), jobs_, [&](std::size_t b) { fine[b] = work(b); });

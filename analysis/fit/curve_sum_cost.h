@@ -75,6 +75,9 @@ class CurveSumCost final : public ceres::CostFunction {
                 double** jacobians) const override;
 
  private:
+  // The memo's slot holding the values at key_ for these terms and `points`
+  // residuals (newest first), or -1.
+  int HeldSlot(std::size_t points) const;
   bool EvaluateLean(double const* const* parameters, double* residuals,
                     double** jacobians) const;
 

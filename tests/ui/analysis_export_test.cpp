@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "analysis_fake_fit.h"
 #include "analysis_fixture.h"
 #include "ui/analysis/chart_export.h"
 #include "ui/analysis/deconvolution/peak_table.h"
@@ -46,29 +47,6 @@ QRect Ink(const QImage& image, QRect area) {
   return right < left ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// Six fitted peaks at once, where they were placed.
-namespace fit = tsc::analysis::fit;
-fit::FitResult SixPeaks(const fit::FitDescription& description) {
-  fit::FitResult result;
-  result.status = fit::FitStatus::kConverged;
-  result.message = "収束しました";
-  result.curves.temperaturesK = description.temperaturesK;
-  result.curves.data = description.intensities;
-  result.curves.fit = description.intensities;
-  result.curves.residual.assign(description.temperaturesK.size(), 0.0);
-  result.curves.background.assign(description.temperaturesK.size(), 0.0);
-  for (double tm : description.startPeakTemperaturesK) {
-    fit::PeakFit peak;
-    peak.tmK = tm;
-    peak.im = 1;
-    peak.energyEv = 1;
-    result.peaks.push_back(peak);
-    std::vector<double> shape;
-    for (double t : description.temperaturesK) shape.push_back(std::exp(-0.01 * (t - tm) * (t - tm)));
-    result.curves.peaks.push_back(shape);
-  }
-  return result;
-}
 
 }  // namespace
 
@@ -206,7 +184,7 @@ class AnalysisExportTest : public QObject {
   // has each peak's colour, in the peak's own colour.
   void pictureLegendNamesEveryPeak() {
     AnalysisWindowFixture window;
-    window.Tab()->UseFitFunction(SixPeaks);
+    window.Tab()->UseFitFunction(tsc::ui::testing::FakeFitOfStarts);
     window.OpenThroughMenu(Glocanin("Refglow001.csv"));
     for (double k : {340, 380, 420, 460, 490, 520}) window.Tab()->AddPeak(k);
     QVERIFY(window.FitAndWait());

@@ -104,17 +104,8 @@ std::optional<double> CelsiusOffset(std::string_view unit) {
 }  // namespace
 
 InstrumentFile ParseXlum(std::string_view bytes, const InstrumentReadOptions& options) {
-  const auto stopIfCancelled = [&] {
-    if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
-      throw CurveReadCancelled();
-    }
-  };
-  stopIfCancelled();
   pugi::xml_document document;
-  xml::Load(document, bytes);
-  stopIfCancelled();
-  const pugi::xml_node root = document.document_element();
-  if (xml::LocalName(root) != "xlum") Refuse(fmt::format(text::kXmlNoRoot, "xlum"));
+  const pugi::xml_node root = xml::LoadRoot(document, bytes, options.cancel, "xlum");
 
   InstrumentFile file;
   file.format = InstrumentFormat::kXlum;
@@ -138,7 +129,7 @@ InstrumentFile ParseXlum(std::string_view bytes, const InstrumentReadOptions& op
       const std::optional<double> position = xml::Number(sequence.attribute("position").value());
       for (const pugi::xml_node& recordNode : records) {
         InstrumentRecord record;
-        stopIfCancelled();
+        xml::StopIfCancelled(options.cancel);
         record.number = file.records.size() + 1;
         if (!recordNode.attribute("recordType")) {
           Refuse(fmt::format(text::kXlumMissingAttribute, record.number, "<record>", "recordType"));

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "analysis/common/message_fill.h"
+#include "analysis/files/curve_file.h"
 #include "analysis/files/instruments/instrument_file.h"
 #include "text/instrument_texts.h"
 
@@ -55,6 +56,21 @@ void Load(pugi::xml_document& document, std::string_view bytes) {
                                       ? text::kXmlErrorEndOfFile
                                       : Reason(result.status)));
   }
+}
+
+void StopIfCancelled(const std::atomic<bool>* cancel) {
+  if (cancel && cancel->load(std::memory_order_relaxed)) throw CurveReadCancelled();
+}
+
+pugi::xml_node LoadRoot(pugi::xml_document& document, std::string_view bytes,
+                        const std::atomic<bool>* cancel, std::string_view rootName) {
+  StopIfCancelled(cancel);
+  Load(document, bytes);
+  StopIfCancelled(cancel);
+  const pugi::xml_node root = document.document_element();
+  if (LocalName(root) != rootName)
+    throw InstrumentFileError(fmt::format(text::kXmlNoRoot, rootName));
+  return root;
 }
 
 std::string_view LocalName(const pugi::xml_node& node) {

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,15 @@ namespace tsc::analysis::files::xml {
 // Parses bytes (copied: pugixml parses in place); throws
 // InstrumentFileError with the byte offset and reason.
 void Load(pugi::xml_document& document, std::string_view bytes);
+
+// Throws CurveReadCancelled once cancel (when given) is set.
+void StopIfCancelled(const std::atomic<bool>* cancel);
+
+// Load, with a look at cancel before and after the parse, then the root
+// element, which must be named rootName (without a namespace prefix);
+// throws InstrumentFileError otherwise.
+pugi::xml_node LoadRoot(pugi::xml_document& document, std::string_view bytes,
+                        const std::atomic<bool>* cancel, std::string_view rootName);
 
 // The element's name without a namespace prefix ("xlum:curve" -> "curve").
 std::string_view LocalName(const pugi::xml_node& node);

@@ -109,17 +109,8 @@ void SplitDate(InstrumentRecord& record, std::string_view startDate) {
 }  // namespace
 
 InstrumentFile ParseXsyg(std::string_view bytes, const InstrumentReadOptions& options) {
-  const auto stopIfCancelled = [&] {
-    if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
-      throw CurveReadCancelled();
-    }
-  };
-  stopIfCancelled();
   pugi::xml_document document;
-  xml::Load(document, bytes);
-  stopIfCancelled();
-  const pugi::xml_node sample = document.document_element();
-  if (xml::LocalName(sample) != "Sample") Refuse(fmt::format(text::kXmlNoRoot, "Sample"));
+  const pugi::xml_node sample = xml::LoadRoot(document, bytes, options.cancel, "Sample");
 
   InstrumentFile file;
   file.format = InstrumentFormat::kXsyg;
@@ -131,7 +122,7 @@ InstrumentFile ParseXsyg(std::string_view bytes, const InstrumentReadOptions& op
     for (const pugi::xml_node recordNode : sequence.children()) {
       if (xml::LocalName(recordNode) != "Record") continue;
       InstrumentRecord record;
-      stopIfCancelled();
+      xml::StopIfCancelled(options.cancel);
       record.number = file.records.size() + 1;
       record.type = xml::Quoted(recordNode.attribute("recordType").value());
       if (position && *position == std::floor(*position) && std::abs(*position) < 1e9) {
