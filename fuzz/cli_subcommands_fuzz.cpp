@@ -189,8 +189,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
+  // After "--" every argument is a file's name, "--json" too.
   bool json = false;
-  for (const std::string& arg : args) json = json || arg == "--json";
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    json = json || arg == "--json";
+  }
   // Help also comes from -h inside a cluster of short options ("-hx").
   const bool help = run.output.find("Usage: tsc-cli") != std::string::npos;
   if (std::getenv("TSC_FUZZ_SHOW")) {  // for reading what the corpus does
