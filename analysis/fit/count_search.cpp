@@ -264,6 +264,79 @@ Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartF
   return best;
 }
 
+// The chosen count less one of its peaks whose fourth parameter sits on a
+// bound (b on 1 or 2.5): grown one peak at a time, the count below may have
+// settled in a poorer minimum, and the extra peak then splits one in two
+// (seven general-order peaks: eight chosen on 9 of 30 curves, one of the
+// pair on b = 1, where the seven reach a lower BIC). Each such peak taken
+// out in turn, the rest solved again from where they stand; the fewer
+// peaks are kept when the BIC does not fall by the 2 that count for the
+// extra one. Returns whether it took the fewer.
+bool DropPeakOnBound(const Setup& setup, Solves& solves, Fitted& best,
+                     std::vector<PeakCountTrial>& trials) {
+  if (setup.peakModel->fixedOrder || !best.outcome.usable || best.params.peaks.size() < 2 ||
+      solves.Stopped()) {
+    return false;
+  }
+  const double boltzmannEvPerK = solves.boltzmannEvPerK();
+  const auto bicOf = [&](const Fitted& fitted) {
+    return Bic(setup, fitted.outcome.cost, FreeParametersOf(setup, fitted.params));
+  };
+  const double bic = bicOf(best);
+  const Held onBounds = OnBounds(setup, best.params);
+  // The peak on a bound that lies closest to another (in peak widths,
+  // about 2.5·kTm²/E, of the broader of the two), ties to the smaller.
+  const auto width = [&](const std::vector<double>& block) {
+    return 2.5 * boltzmannEvPerK * block[kTm] * block[kTm] / block[kEnergy];
+  };
+  const std::vector<double> shares = AreaShares(setup, best.params, boltzmannEvPerK);
+  std::optional<std::size_t> drop;
+  double dropSeparation = HUGE_VAL;
+  for (std::size_t k = 0; k < best.params.peaks.size(); ++k) {
+    const std::vector<int>& held = onBounds[k];
+    if (std::find(held.begin(), held.end(), static_cast<int>(kOrder)) == held.end()) continue;
+    const std::vector<double>& block = best.params.peaks[k];
+    double separation = HUGE_VAL;
+    for (std::size_t j = 0; j < best.params.peaks.size(); ++j) {
+      if (j == k) continue;
+      const std::vector<double>& other = best.params.peaks[j];
+      separation = std::min(separation, std::fabs(block[kTm] - other[kTm]) /
+                                            std::max(width(block), width(other)));
+    }
+    if (!drop || separation < dropSeparation ||
+        (separation == dropSeparation && shares[k] < shares[*drop])) {
+      drop = k;
+      dropSeparation = separation;
+    }
+  }
+  if (!drop) return false;
+  Parameters start = best.params;
+  start.peaks.erase(start.peaks.begin() + static_cast<std::ptrdiff_t>(*drop));
+  // The cost below which the fewer peaks win: a solve that will not get
+  // there stops early.
+  const double n = static_cast<double>(setup.data.size());
+  const double ceiling =
+      0.5 * n * std::exp((bic + 2.0 - FreeParametersOf(setup, start) * std::log(n)) / n);
+  Fitted fewer = Attempt(solves, std::move(start), best.outcome.cost, nullptr, false, ceiling);
+  if (!fewer.outcome.usable) return false;
+  const double fewerBic = bicOf(fewer);
+  // Listed with the count below, whose BIC it takes where lower.
+  const int count = static_cast<int>(fewer.params.peaks.size());
+  const auto trial = std::find_if(trials.rbegin(), trials.rend(),
+                                  [&](const PeakCountTrial& t) { return t.peaks == count; });
+  if (trial != trials.rend()) {
+    trial->solveStarts.push_back(StartValuesOf(setup, fewer.start));
+    if (fewerBic < trial->bic) {
+      trial->bic = fewerBic;
+      trial->fomPercent = FomOf(setup, fewer.params);
+      trial->resolved = AllResolved(setup, fewer.params, boltzmannEvPerK);
+    }
+  }
+  if (!(fewerBic < bic + 2.0)) return false;
+  best = std::move(fewer);
+  return true;
+}
+
 // `--peaks N`: peaks added where the residual is largest until there are N.
 // A last solve that comes back to `home` ends there (see HomeCallback).
 Fitted GrowToCount(const Setup& setup, Solves& solves, Fitted best,
@@ -560,6 +633,7 @@ CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setu
       asked = std::move(fitted);
     }
   }
+  if (choose) DropPeakOnBound(setup, solves, best, trials);
   if (description.exactStartPeaks.empty()) Escape(setup, solves, best);
   int startsTried = solves.Cancelled() ? 0 : 1;
 

@@ -324,6 +324,15 @@ void AssembleResult(const FitDescription& description, Setup& setup, const Solve
   }
 
   FillCurvesAndFigures(setup, params, best.outcome.cost, parameterCount, result);
+  // The chosen count is listed with the fit it ended with: escape moves, a
+  // second search of that count and the background found afterwards may
+  // have taken it below its trial.
+  for (PeakCountTrial& trial : result.peakCountTrials) {
+    if (trial.chosen && result.bic < trial.bic) {
+      trial.bic = result.bic;
+      trial.fomPercent = result.fomPercent;
+    }
+  }
 }
 
 }  // namespace tsc::analysis::fit::detail

@@ -312,18 +312,35 @@ INSTANTIATE_TEST_SUITE_P(
                   BackgroundKind::kBlackbody, {420, 520}, {1.2, 1.5}, 0.012, 0.746, 2, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Seven general-order peaks at random heights (1e4–1e5 counts) and orders,
+// Poisson noise: grown one peak at a time, the count of seven settled in a
+// poorer minimum (BIC 5061 and 4272 against 4222 and 4212 from `--peaks 7`)
+// and eight were chosen, one of them splitting the 564 K or the 515 K peak
+// with b on its bound.
+Curve SevenAtHeights(const std::vector<double>& heights, const std::vector<double>& orders,
+                     unsigned seed) {
+  const std::vector<double> tm = {345, 385, 425, 469, 515, 564, 625};
+  const std::vector<double> energies = {0.90, 1.05, 1.20, 1.35, 1.50, 1.70, 1.90};
+  std::vector<ForwardPeak> peaks;
+  for (std::size_t k = 0; k < tm.size(); ++k)
+    peaks.push_back({tm[k], heights[k], energies[k], orders[k]});
+  return Forward(300.0, 680.0, 2.0, peaks, 0.0, 0.0, 1.5, true, seed);
+}
+
 // The automatic count reaches, at the count it chooses, at least what
 // `--peaks K` reaches for that K (Refglow005, 006 first order: 1.912 % and
-// 1.893 % against 1.198 % and 1.440 % when it only grew one peak at a time).
+// 1.893 % against 1.198 % and 1.440 % when it only grew one peak at a time),
+// and the count the curve was made with where that is known.
 struct CountCase {
   const char* name;
-  const char* file;
+  std::function<Curve()> make;
   PeakOrder order;
+  int trueCount = 0;  // 0: not known
 };
 class AutomaticCountTest : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(AutomaticCountTest, ReachesTheFitOfItsCount) {
-  const Curve curve = FromFile(GetParam().file);
+  const Curve curve = GetParam().make();
   FitDescription description;
   description.temperaturesK = curve.temperaturesK;
   description.intensities = curve.intensities;
@@ -333,25 +350,47 @@ TEST_P(AutomaticCountTest, ReachesTheFitOfItsCount) {
   automatic.choosePeakCount = true;
   const FitResult chosen = FitCurve(automatic);
   ASSERT_TRUE(chosen.Usable()) << chosen.message;
+  if (GetParam().trueCount > 0) EXPECT_EQ(static_cast<int>(chosen.peaks.size()), GetParam().trueCount);
   description.peakCount = static_cast<int>(chosen.peaks.size());
   const FitResult asked = FitCurve(description);
   ASSERT_TRUE(asked.Usable()) << asked.message;
   EXPECT_LE(chosen.fomPercent, asked.fomPercent + 0.01) << chosen.peaks.size() << " peaks";
+  // The chosen count's own trial shows the fit it ended with.
+  const auto trial = std::find_if(chosen.peakCountTrials.begin(), chosen.peakCountTrials.end(),
+                                  [](const PeakCountTrial& t) { return t.chosen; });
+  ASSERT_NE(trial, chosen.peakCountTrials.end());
+  EXPECT_NEAR(trial->bic, chosen.bic, 1e-9 * std::fabs(chosen.bic));
+}
+
+std::function<Curve()> File(const char* name) {
+  return [name] { return FromFile(name); };
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Curves, AutomaticCountTest,
-    ::testing::Values(CountCase{"Refglow003First", "Refglow003.csv", PeakOrder::kFirst},
-                      CountCase{"Refglow004First", "Refglow004.csv", PeakOrder::kFirst},
-                      CountCase{"Refglow005First", "Refglow005.csv", PeakOrder::kFirst},
-                      CountCase{"Refglow006First", "Refglow006.csv", PeakOrder::kFirst},
-                      CountCase{"Refglow007First", "Refglow007.csv", PeakOrder::kFirst},
-                      CountCase{"Refglow008First", "Refglow008.csv", PeakOrder::kFirst},
-                      CountCase{"Refglow010First", "Refglow010.csv", PeakOrder::kFirst},
-                      CountCase{"Refglow003Second", "Refglow003.csv", PeakOrder::kSecond},
-                      CountCase{"Refglow004Second", "Refglow004.csv", PeakOrder::kSecond},
-                      CountCase{"Refglow005General", "Refglow005.csv", PeakOrder::kGeneral},
-                      CountCase{"Refglow010General", "Refglow010.csv", PeakOrder::kGeneral}),
+    ::testing::Values(CountCase{"Refglow003First", File("Refglow003.csv"), PeakOrder::kFirst},
+                      CountCase{"Refglow004First", File("Refglow004.csv"), PeakOrder::kFirst},
+                      CountCase{"Refglow005First", File("Refglow005.csv"), PeakOrder::kFirst},
+                      CountCase{"Refglow006First", File("Refglow006.csv"), PeakOrder::kFirst},
+                      CountCase{"Refglow007First", File("Refglow007.csv"), PeakOrder::kFirst},
+                      CountCase{"Refglow008First", File("Refglow008.csv"), PeakOrder::kFirst},
+                      CountCase{"Refglow010First", File("Refglow010.csv"), PeakOrder::kFirst},
+                      CountCase{"Refglow003Second", File("Refglow003.csv"), PeakOrder::kSecond},
+                      CountCase{"Refglow004Second", File("Refglow004.csv"), PeakOrder::kSecond},
+                      CountCase{"Refglow005General", File("Refglow005.csv"), PeakOrder::kGeneral},
+                      CountCase{"Refglow010General", File("Refglow010.csv"), PeakOrder::kGeneral},
+                      CountCase{"SevenSplit564",
+                                [] {
+                                  return SevenAtHeights({53e3, 51e3, 18e3, 37e3, 40e3, 91e3, 75e3},
+                                                        {1.5, 1.42, 1.63, 1.47, 1.47, 1.22, 1.4}, 3);
+                                },
+                                PeakOrder::kGeneral, 7},
+                      CountCase{"SevenSplit515",
+                                [] {
+                                  return SevenAtHeights({26e3, 52e3, 37e3, 82e3, 44e3, 66e3, 20e3},
+                                                        {1.42, 1.22, 1.31, 1.47, 1.67, 1.47, 1.5}, 11);
+                                },
+                                PeakOrder::kGeneral, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Start energies of overlapping peaks: their half-widths are widened by
