@@ -38,6 +38,12 @@ inline constexpr char kFitAutomaticBackground[] =
 inline constexpr char kFitBroadTermsToBackground[] =
     "E/kTm が {} 未満で 0.3 eV 未満の項（活性化エネルギー {} eV など）や測定範囲の外にある項は"
     "トラップではなくバックグラウンドとみなし、指定の{}のバックグラウンドに含めました";
+// Terms too broad for traps that stayed peaks: a background in their place
+// fitted far worse.
+inline constexpr char kFitBroadTermsKept[] =
+    "活性化エネルギー {} eV の項は E/kTm が {} 未満でトラップとしては幅が広すぎますが、"
+    "バックグラウンドに置き換えると一致が大きく悪くなるため残しました。"
+    "ピーク数が曲線に対して少ない可能性があります";
 
 // Parameter names with units.
 inline constexpr char kFitParamPeakTemperature[] = "ピーク温度 Tm [K]";

@@ -490,6 +490,11 @@ std::vector<double> LineThrough(const Setup& setup, const Parameters& broad) {
   return line;
 }
 
+// How much lower the BIC of a fit with terms too broad for traps may be
+// than that of the background in their place before they are kept: "very
+// strong" evidence (Kass and Raftery) that they stand for peaks.
+constexpr double kBroadKeptBic = 10.0;
+
 // Takes the terms of `best` too broad to be traps out and fits again with a
 // background in their place: the one asked for, else a linear one the fit
 // adds itself (Refglow007, 008: the flat peak at 0.05 eV under the curve; the
@@ -498,12 +503,25 @@ std::vector<double> LineThrough(const Setup& setup, const Parameters& broad) {
 // energies taken out.
 std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description, Setup& setup,
                                                Solves& solves, Fitted& best, bool& automatic,
-                                               std::vector<PeakCountTrial>& trials, bool choose) {
+                                               std::vector<PeakCountTrial>& trials, bool choose,
+                                               std::vector<double>& kept) {
   const double k = solves.boltzmannEvPerK();
   automatic = false;
+  kept.clear();
   // A replica's refit keeps its terms; held parameters name peaks by rank.
   if (!description.exactStartPeaks.empty() || !description.fixedParameters.empty()) return {};
   if (!best.outcome.usable || solves.Stopped() || !AnyTooBroad(setup, best.params, k)) return {};
+  const double keptBic = Bic(setup, best.outcome.cost, FreeParametersOf(setup, best.params));
+  // Only a term beyond the data under a rising background is always taken:
+  // it shares the rise, whatever the BIC.
+  bool onlyLow = true;
+  for (const auto& block : best.params.peaks) {
+    if (TooBroadForTrap(setup, block, k) && block[kTm] > setup.temperaturesK.back() &&
+        setup.backgroundModel->kind != BackgroundKind::kNone &&
+        setup.backgroundModel->kind != BackgroundKind::kLinear) {
+      onlyLow = false;
+    }
+  }
   Parameters start, broad;
   std::vector<double> energies;
   for (const auto& block : best.params.peaks) {
@@ -515,9 +533,7 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
     }
   }
   const BackgroundModel* askedModel = setup.backgroundModel;
-  std::unique_ptr<CurveTerm> askedTerm;
   if (!setup.backgroundTerm) {
-    askedTerm = std::move(setup.backgroundTerm);
     setup.backgroundModel = &BackgroundModelFor(BackgroundKind::kLinear);
     setup.backgroundTerm = setup.backgroundModel->makeTerm(setup.temperaturesK.front(),
                                                            setup.temperaturesK.back(), k);
@@ -534,9 +550,10 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
   Fitted moved;
   if (ParametersOf(setup, start) < pointCount) moved = Attempt(solves, std::move(start));
   if (!moved.outcome.usable) {
-    // Nothing better to offer: the fit stays as it was.
+    // Nothing better to offer: the fit stays as it was (an asked
+    // background kept its term throughout).
     setup.backgroundModel = askedModel;
-    setup.backgroundTerm = std::move(askedTerm);
+    if (askedModel->kind == BackgroundKind::kNone) setup.backgroundTerm.reset();
     return {};
   }
   // A peak that the broad terms held in shape may flatten once they are
@@ -583,6 +600,21 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
     std::vector<PeakCountTrial> more;
     moved = ChooseCount(setup, solves, std::move(moved), StartFrom(setup, k), more, true);
     if (!more.empty()) trials.insert(trials.end(), more.begin() + 1, more.end());
+  }
+  // With too few peaks for the curve a term spreads over several
+  // (a seven-peak curve fitted with four or five: terms of 0.27–0.30 eV,
+  // E/kTm 7–8, beneath the others); in its place a background fitted far
+  // worse and the peaks did not grow back (FOM 11.5 → 16.7 %, one peak of
+  // the four asked). Such terms stand for peaks the count lacks, not for a
+  // floor: the fit keeps them, named in a warning.
+  if (onlyLow && !(Bic(setup, moved.outcome.cost, FreeParametersOf(setup, moved.params)) <=
+                   keptBic + kBroadKeptBic)) {
+    setup.backgroundModel = askedModel;
+    if (askedModel->kind == BackgroundKind::kNone) setup.backgroundTerm.reset();
+    for (const auto& block : best.params.peaks) {
+      if (TooBroadForTrap(setup, block, k)) kept.push_back(block[kEnergy]);
+    }
+    return {};
   }
   // No escape moves here: they doubled the time of Refglow003's five peaks
   // for 0.02 points of FOM.
@@ -642,8 +674,9 @@ CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setu
   const double k = solves.boltzmannEvPerK();
   const BackgroundModel* askedModel = setup.backgroundModel;
   bool automatic = false;
-  std::vector<double> broadEnergies =
-      TakeBroadTermsAsBackground(description, setup, solves, best, automatic, trials, choose);
+  std::vector<double> keptBroad;
+  std::vector<double> broadEnergies = TakeBroadTermsAsBackground(
+      description, setup, solves, best, automatic, trials, choose, keptBroad);
   if (asked && !solves.Stopped()) {
     // Each with its broad terms made background as `--peaks K` would; the
     // lower BIC wins (the two may differ in their background).
@@ -653,8 +686,10 @@ CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setu
     setup.peakCount = static_cast<int>(asked->params.peaks.size());
     bool askedAutomatic = false;
     std::vector<PeakCountTrial> none;
+    std::vector<double> askedKept;
     std::vector<double> askedEnergies =
-        TakeBroadTermsAsBackground(description, setup, solves, *asked, askedAutomatic, none, false);
+        TakeBroadTermsAsBackground(description, setup, solves, *asked, askedAutomatic, none, false,
+                                   askedKept);
     setup.peakCount = most;
     const BackgroundModel* fittedModel = setup.backgroundModel;
     const auto bicOf = [&](const Fitted& fitted) {
@@ -667,6 +702,7 @@ CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setu
       best = std::move(*asked);
       automatic = askedAutomatic;
       broadEnergies = std::move(askedEnergies);
+      keptBroad = std::move(askedKept);
     }
   }
 
@@ -717,7 +753,7 @@ CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setu
     refit.start = best.start;
     best = refit;
   }
-  return {std::move(best), startsTried, std::move(broadEnergies), automatic};
+  return {std::move(best), startsTried, std::move(broadEnergies), automatic, std::move(keptBroad)};
 }
 
 }  // namespace tsc::analysis::fit::detail

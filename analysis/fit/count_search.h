@@ -21,6 +21,9 @@ struct CountSearch {
   // the automatic linear one when the description had none.
   std::vector<double> broadEnergiesEv;
   bool automaticBackground = false;
+  // Energies of terms too broad for traps that the fit kept: in place of
+  // them a background fitted far worse (too few peaks for the curve).
+  std::vector<double> keptBroadEnergiesEv;
 };
 
 // Fills `trials` with each count the automatic count tried.

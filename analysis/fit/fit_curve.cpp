@@ -96,6 +96,11 @@ FitResult FitCurve(const FitDescription& description) {
                     Num(kMinTrapReducedEnergy),
                     Num(search.broadEnergiesEv.front()), setup.backgroundModel->name));
   }
+  if (!search.keptBroadEnergiesEv.empty() && result.Usable()) {
+    result.warnings.push_back(fmt::format(fmt::runtime(text::kFitBroadTermsKept),
+                                          Num(search.keptBroadEnergiesEv.front()),
+                                          Num(kMinTrapReducedEnergy)));
+  }
   if (cappedByMemory) {
     result.warnings.push_back(fmt::format(text::kFitCountCappedByPoints, std::to_string(mostPeaks),
                                           std::to_string(pointCount)));

@@ -440,5 +440,26 @@ TEST(FitCurveTableTest, IncandescenceWithinTruthFom) {
   }
 }
 
+// Seven peaks fitted with fewer: a term then spreads beneath several (0.27–
+// 0.30 eV, E/kTm 7–8), and taking it for a background left one or two
+// peaks of the four or five asked, at FOM 16.7 and 13.5 %. The count
+// asked stays, with the kept term named in a warning.
+TEST(FitCurveTableTest, TooFewPeaksKeepTheCountAsked) {
+  const Curve curve =
+      SevenAtHeights({15e3, 25e3, 40e3, 30e3, 35e3, 25e3, 20e3}, {1.3, 1.6, 1.2, 1.5, 1.1, 1.7, 1.3}, 8);
+  for (int count : {4, 5}) {
+    FitDescription description;
+    description.temperaturesK = curve.temperaturesK;
+    description.intensities = curve.intensities;
+    description.order = PeakOrder::kGeneral;
+    description.peakCount = count;
+    const FitResult result = FitCurve(description);
+    ASSERT_TRUE(result.Usable()) << result.message;
+    EXPECT_EQ(static_cast<int>(result.peaks.size()), count);
+    EXPECT_LT(result.fomPercent, 12.0) << count << " peaks";
+    EXPECT_EQ(result.background, BackgroundKind::kNone) << count << " peaks";
+  }
+}
+
 }  // namespace
 }  // namespace tsc::analysis::fit
