@@ -212,7 +212,8 @@ Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartF
                     FomOf(setup, best.params),
                     AllResolved(setup, best.params, boltzmannEvPerK, refuseBroad),
                     false,
-                    {StartValuesOf(setup, best.start)}});
+                    {StartValuesOf(setup, best.start)},
+                    setup.backgroundModel->kind});
   // No test of the residual against the noise here: on curves whose
   // misfit is as small as their noise (Refglow007, 008 with a
   // background) it stopped one peak short where the BIC still fell by 20.
@@ -256,7 +257,8 @@ Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartF
       }
     }
     trials.push_back({static_cast<int>(next.params.peaks.size()), nextBic,
-                      FomOf(setup, next.params), resolved, false, std::move(solveStarts)});
+                      FomOf(setup, next.params), resolved, false, std::move(solveStarts),
+                      setup.backgroundModel->kind});
     if (!better()) break;
     best = next;
     bic = nextBic;
@@ -595,11 +597,14 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
     }
   }
   if (choose) {
-    // The count goes on with the background. Its first trial is `moved`
-    // itself, listed already as the count it started from.
+    // The count goes on with the background, listed with it from its first
+    // trial, `moved` itself.
     std::vector<PeakCountTrial> more;
     moved = ChooseCount(setup, solves, std::move(moved), StartFrom(setup, k), more, true);
-    if (!more.empty()) trials.insert(trials.end(), more.begin() + 1, more.end());
+    for (PeakCountTrial& trial : more) {
+      trial.backgroundAutomatic = askedModel->kind == BackgroundKind::kNone;
+    }
+    trials.insert(trials.end(), more.begin(), more.end());
   }
   // With too few peaks for the curve a term spreads over several
   // (a seven-peak curve fitted with four or five: terms of 0.27–0.30 eV,

@@ -5,6 +5,7 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -284,8 +285,18 @@ void AssembleResult(const FitDescription& description, Setup& setup, const Solve
                          : std::string(text::kFitFailed);
     return;
   }
-  for (PeakCountTrial& trial : result.peakCountTrials)
-    trial.chosen = trial.peaks == setup.peakCount;
+  // The chosen trial: the last of the count with the background the fit
+  // ended with (a count may be listed before and after a background came).
+  std::optional<std::size_t> chosen;
+  for (std::size_t i = 0; i < result.peakCountTrials.size(); ++i) {
+    const PeakCountTrial& trial = result.peakCountTrials[i];
+    if (trial.peaks != setup.peakCount) continue;
+    if (!chosen || trial.background == setup.backgroundModel->kind ||
+        result.peakCountTrials[*chosen].background != setup.backgroundModel->kind) {
+      chosen = i;
+    }
+  }
+  if (chosen) result.peakCountTrials[*chosen].chosen = true;
   result.iterations = best.outcome.iterations;
   if (best.outcome.converged) {
     result.status = FitStatus::kConverged;

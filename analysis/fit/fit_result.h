@@ -80,6 +80,10 @@ struct PeakCountTrial {
   // tried as well), peaks in order of Tm: what another solver needs to
   // repeat the search.
   std::vector<std::vector<PeakStartValues>> solveStarts;
+  // The background beside the peaks: once terms too broad for traps have
+  // become one, the count goes on with it, so a count may be listed twice.
+  BackgroundKind background = BackgroundKind::kNone;
+  bool backgroundAutomatic = false;
 };
 
 // How a fit ended, as every kind of fit reports it.

@@ -257,8 +257,13 @@ run fit "$examples/glocanin/Refglow007.csv" --peaks auto --json --components "$w
 check "fit automatic background: linear, marked, no broad peak, a warning" json_ok "$work/out" \
   'j["background"]["kind"] == "linear" and j["background"]["automatic"] is True and all(p["E"] >= 0.3 for p in j["peaks"]) and any("自動" in w for w in j["warnings"])'
 check "fit automatic background: a background column" grep -q '^T_K,data,fit,peak1,.*background' "$work/floor.csv"
+# The count goes on with the background: those trials say so, and the one
+# chosen is of the count and background the fit ended with.
+check "fit automatic background: the trials name it, one chosen" json_ok "$work/out" \
+  '(t:=j["peak_count_trials"]) and t[0]["background"] == "none" and any(x["background"] == "linear" and x["background_automatic"] for x in t) and [x["background"] for x in t if x["chosen"]] == ["linear"] and [x["peaks"] for x in t if x["chosen"]] == [j["peak_count"]]'
 run fit "$examples/glocanin/Refglow007.csv" --peaks auto
 check "fit automatic background: the table names it" grep -qE '^background +直線: .*（自動）' "$work/out"
+check "fit automatic background: the trial list names it" grep -qE '^peak_count +4 \(BIC .*, 4 \+ 直線（自動）: 135' "$work/out"
 run fit "$examples/glocanin/Refglow007.csv" --peaks auto --background linear --json
 check "fit asked background: not automatic" json_ok "$work/out" 'j["background"]["automatic"] is False'
 # The thermal background: its parameters in the JSON.

@@ -267,12 +267,20 @@ void AddPeakCountTrials(ResultReport& report, const FitResult& result) {
     for (const auto& start : trial.solveStarts) {
       solveStarts.push_back(StartPeaksJson(start, result.order));
     }
-    tried += (tried.empty() ? "" : ", ") + std::to_string(trial.peaks) + ": " +
-             TableNumber(trial.bic) + (trial.resolved ? "" : text::kFitTrialUnresolved);
+    // A count tried with another background than the first says which.
+    std::string count = std::to_string(trial.peaks);
+    if (trial.background != result.peakCountTrials.front().background) {
+      count += " + " + std::string(analysis::fit::BackgroundModelFor(trial.background).name) +
+               (trial.backgroundAutomatic ? text::kFitBackgroundAutomatic : "");
+    }
+    tried += (tried.empty() ? "" : ", ") + count + ": " + TableNumber(trial.bic) +
+             (trial.resolved ? "" : text::kFitTrialUnresolved);
     trials.push_back({{"peaks", trial.peaks},
                       {"bic", trial.bic},
                       {"resolved", trial.resolved},
                       {"chosen", trial.chosen},
+                      {"background", analysis::fit::BackgroundModelFor(trial.background).cliName},
+                      {"background_automatic", trial.backgroundAutomatic},
                       {"solve_starts", solveStarts}});
   }
   report.AddTableRow("peak_count", std::to_string(result.peaks.size()) + " (BIC " + tried + ")",

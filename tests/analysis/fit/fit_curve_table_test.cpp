@@ -210,14 +210,22 @@ TEST_P(FitCurveTableTest, PeakCountChosen) {
   ASSERT_TRUE(result.Usable()) << result.message;
   EXPECT_GE(static_cast<int>(result.peaks.size()), testCase.autoMin);
   EXPECT_LE(static_cast<int>(result.peaks.size()), testCase.autoMax);
-  // The chosen count is the trial with the lowest BIC.
+  // One trial is the chosen one: of the count and the background the fit
+  // ended with (a count may be listed before and after a background came).
   ASSERT_FALSE(result.peakCountTrials.empty());
+  EXPECT_EQ(std::count_if(result.peakCountTrials.begin(), result.peakCountTrials.end(),
+                          [](const PeakCountTrial& trial) { return trial.chosen; }),
+            1);
   for (const PeakCountTrial& trial : result.peakCountTrials) {
-    EXPECT_EQ(trial.chosen, trial.peaks == static_cast<int>(result.peaks.size()));
+    if (trial.chosen) {
+      EXPECT_EQ(trial.peaks, static_cast<int>(result.peaks.size()));
+      EXPECT_EQ(trial.background, result.background);
+    }
     // Each solve of the count began from that many peaks, in order of Tm,
-    // so that another solver can repeat the search.
+    // so that another solver can repeat the search (one, a floor tried as
+    // well, a peak taken out of the count above).
     EXPECT_GE(trial.solveStarts.size(), 1u);
-    EXPECT_LE(trial.solveStarts.size(), 2u);
+    EXPECT_LE(trial.solveStarts.size(), 3u);
     for (const auto& start : trial.solveStarts) {
       ASSERT_EQ(static_cast<int>(start.size()), trial.peaks);
       for (std::size_t k = 1; k < start.size(); ++k) EXPECT_LE(start[k - 1].tmK, start[k].tmK);
@@ -350,7 +358,9 @@ TEST_P(AutomaticCountTest, ReachesTheFitOfItsCount) {
   automatic.choosePeakCount = true;
   const FitResult chosen = FitCurve(automatic);
   ASSERT_TRUE(chosen.Usable()) << chosen.message;
-  if (GetParam().trueCount > 0) EXPECT_EQ(static_cast<int>(chosen.peaks.size()), GetParam().trueCount);
+  if (GetParam().trueCount > 0) {
+    EXPECT_EQ(static_cast<int>(chosen.peaks.size()), GetParam().trueCount);
+  }
   description.peakCount = static_cast<int>(chosen.peaks.size());
   const FitResult asked = FitCurve(description);
   ASSERT_TRUE(asked.Usable()) << asked.message;
