@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit/fit_setup.h"
 
-#include "analysis/fit/compressed_cost.h"
 #include "analysis/files/curve_file.h"
 #include "analysis/methods/curve_input.h"
 #include "analysis/fit/fixed_parameters.h"
@@ -74,7 +73,6 @@ std::unique_ptr<ceres::Problem> BuildProblem(const Setup& setup, Parameters& par
         new CurveSumCost(setup.temperaturesK, setup.scaled, terms, modelValues,
                          ranges.size() == 1 ? memo : nullptr, jobs, lean, first, count);
     if (setup.shape.Active()) cost = new ShapedCost(cost, setup.shape, first);
-    if (!lean) cost = new CompressedCost(cost);
     problem->AddResidualBlock(cost, nullptr, blocks);
   }
   for (auto& peak : params.peaks) {
