@@ -184,9 +184,10 @@ class GlobalCurveCost final : public ceres::CostFunction {
       // Value and slopes as one curve's fit works them out (the chain rule in
       // doubles, peak_shape.h), not through jets at every point.
       double slopes[4];
+      const auto plan = SlopePlanOf(peak);
       for (std::size_t i = 0; i < n; ++i) {
         double value;
-        ValueAndSlopes(peak, curve_.temperaturesK[i], &value, slopes);
+        ValueAndSlopes(plan, curve_.temperaturesK[i], &value, slopes);
         if (!std::isfinite(value)) return false;
         residuals[i] += value;
         if (sharedJacobian) {
