@@ -104,9 +104,10 @@ struct PeakCurve {
 // PeakSlopes holds the jets' values and slopes once per parameter set and
 // which slopes are zero: a parameter that E/k, b or Im does not depend on
 // skips that product and, for E/k, its division (three of the four of a
-// general-order peak; the divisions were most of what the slopes cost over
-// a bare loop of the same formula). A skipped term is a product by zero,
-// so every slope keeps its bits (but for the sign of a slope that is zero).
+// general-order peak). A skipped term is a product by zero, so every slope
+// keeps its bits (but for the sign of a slope that is zero). Fewer
+// instructions, hardly less time: a point waits on its chain of E2,
+// exponential and logarithm, which PeakPoints shortens.
 template <int N>
 struct PeakSlopes {
   using Jet = ceres::Jet<double, N>;
@@ -133,7 +134,7 @@ PeakSlopes<N> SlopePlanOf(const PeakCurve<ceres::Jet<double, N>>& curve) {
   return PeakSlopes<N>(curve);
 }
 
-// The value and slopes of K points side by side (K = 1 or 2): each point's
+// The value and slopes of K points side by side: each point's
 // arithmetic is the one-point sequence, the points' chains interleaved so
 // that the processor works on one while the other waits for its
 // exponential, E2 or logarithm (the per-point chain is long and serial).
@@ -214,19 +215,22 @@ void ValueAndSlopes(const PeakSlopes<N>& plan, double tempK, double* value, doub
   for (int j = 0; j < N; ++j) slopes[j] = v.v[j];
 }
 
-// `count` points from tempK, their slopes in rows of `stride`, two at a time.
+// `count` points from tempK, their slopes in rows of `stride`, eight at a
+// time (fit_floor_bench: 37-39 ns a point·peak one at a time, 27-29 two,
+// 22-24 four, 21-22 eight).
 template <int N>
 void ValuesAndSlopes(const PeakSlopes<N>& plan, const double* tempK, std::size_t count,
                      double* values, double* slopes, int stride) {
   const std::size_t step = static_cast<std::size_t>(stride);
   std::size_t i = 0;
-  for (; i + 1 < count; i += 2) {
-    if (!PeakPoints<2>(plan, tempK + i, values + i, slopes + i * step, stride)) {
-      ValueAndSlopes(plan, tempK[i], values + i, slopes + i * step);
-      ValueAndSlopes(plan, tempK[i + 1], values + i + 1, slopes + (i + 1) * step);
+  for (; i + 7 < count; i += 8) {
+    if (!PeakPoints<8>(plan, tempK + i, values + i, slopes + i * step, stride)) {
+      for (std::size_t k = i; k < i + 8; ++k) {
+        ValueAndSlopes(plan, tempK[k], values + k, slopes + k * step);
+      }
     }
   }
-  if (i < count) ValueAndSlopes(plan, tempK[i], values + i, slopes + i * step);
+  for (; i < count; ++i) ValueAndSlopes(plan, tempK[i], values + i, slopes + i * step);
 }
 
 template <int N>
