@@ -41,6 +41,12 @@ void ValuesAndSlopes(const Curve& curve, const double* tempK, std::size_t count,
   }
 }
 
+// Values of `count` points; a curve type may overload it (peak_shape.h).
+template <typename Curve>
+void Values(const Curve& curve, const double* tempK, std::size_t count, double* values) {
+  for (std::size_t i = 0; i < count; ++i) values[i] = curve(tempK[i]);
+}
+
 class CurveTerm {
  public:
   virtual ~CurveTerm() = default;
@@ -78,25 +84,21 @@ class TermOf final : public CurveTerm {
   bool Evaluate(const double* parameters, const std::vector<double>& temperaturesK,
                 double* values, double* slopes) const override {
     const std::size_t n = temperaturesK.size();
-    if (slopes == nullptr) {
-      const auto curve = functor_.Prepare(parameters);
-      for (std::size_t i = 0; i < n; ++i) {
-        values[i] = curve(temperaturesK[i]);
-        if (!std::isfinite(values[i])) return false;
-      }
-      return true;
-    }
-    using Jet = ceres::Jet<double, kP>;
-    Jet p[kP];
-    for (int j = 0; j < kP; ++j) p[j] = Jet(parameters[j], j);
-    const auto curve = functor_.Prepare(static_cast<const Jet*>(p));
-    ValuesAndSlopes(SlopePlanOf(curve), temperaturesK.data(), n, values, slopes, kP);
     const auto finite = [](const double* from, std::size_t count) {
       for (std::size_t i = 0; i < count; ++i) {
         if (!std::isfinite(from[i])) return false;
       }
       return true;
     };
+    if (slopes == nullptr) {
+      Values(functor_.Prepare(parameters), temperaturesK.data(), n, values);
+      return finite(values, n);
+    }
+    using Jet = ceres::Jet<double, kP>;
+    Jet p[kP];
+    for (int j = 0; j < kP; ++j) p[j] = Jet(parameters[j], j);
+    const auto curve = functor_.Prepare(static_cast<const Jet*>(p));
+    ValuesAndSlopes(SlopePlanOf(curve), temperaturesK.data(), n, values, slopes, kP);
     return finite(values, n) && finite(slopes, n * kP);
   }
 

@@ -95,6 +95,41 @@ struct PeakCurve {
   }
 };
 
+// The values of K points side by side, each point's arithmetic that of
+// PeakCurve<double> (the same bits): false, with nothing written, when a
+// point lies in a rare branch.
+template <int K>
+bool PeakValues(const PeakCurve<double>& curve, const double* tempK, double* values) {
+  double x[K], d[K], e[K], a[K], l[K];
+  for (int k = 0; k < K; ++k) {
+    x[k] = curve.energyOverK / tempK[k];
+    d[k] = curve.xm - x[k];
+  }
+  for (int k = 0; k < K; ++k) {
+    if (d[k] > 500.0) return false;
+  }
+  for (int k = 0; k < K; ++k) e[k] = std::exp(d[k]);
+  for (int k = 0; k < K; ++k) {
+    a[k] = tempK[k] * ScaledE2(x[k]) * e[k] * curve.inverseTmC;
+    if (a[k] > 3.7e260) return false;
+  }
+  for (int k = 0; k < K; ++k) l[k] = LogOnePlusOver(curve.bMinus1, a[k]);
+  for (int k = 0; k < K; ++k) values[k] = curve.im * e[k] * std::exp(-curve.order * (l[k] - curve.lm));
+  return true;
+}
+
+// `count` values from tempK, eight points at a time (see ValuesAndSlopes).
+inline void Values(const PeakCurve<double>& curve, const double* tempK, std::size_t count,
+                   double* values) {
+  std::size_t i = 0;
+  for (; i + 7 < count; i += 8) {
+    if (!PeakValues<8>(curve, tempK + i, values + i)) {
+      for (std::size_t k = i; k < i + 8; ++k) values[k] = curve(tempK[k]);
+    }
+  }
+  for (; i < count; ++i) values[i] = curve(tempK[i]);
+}
+
 // The value and the slopes over the N parameters of one point of a peak
 // whose per-set terms were worked out in jets: the chain rule written out
 // in doubles, with the point's exponential, E2 and logarithm shared by all
