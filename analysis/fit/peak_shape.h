@@ -134,7 +134,9 @@ inline void Values(const PeakCurve<double>& curve, const double* tempK, std::siz
 // whose per-set terms were worked out in jets: the chain rule written out
 // in doubles, with the point's exponential, E2 and logarithm shared by all
 // slopes (jets carry N slopes through every operation; this took 40 % of a
-// fit's instructions). The value equals the double curve's bit for bit.
+// fit's instructions). The value is the jets' curve's (not always the
+// double curve's to the last bit: a jet divides by multiplying with the
+// inverse, so E/k and the other per-set terms may round otherwise).
 //
 // PeakSlopes holds the jets' values and slopes once per parameter set and
 // which slopes are zero: a parameter that E/k, b or Im does not depend on
