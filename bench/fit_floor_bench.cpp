@@ -244,9 +244,10 @@ int main(int argc, char** argv) {
     const double modelNs = 1e9 * modelSeconds / (per * kSweeps);
     const double floor8Ns = 1e9 * floor8Seconds / (per * kSweeps);
     const double fitNs = 1e9 * fitSeconds / result.modelValues;
-    std::printf("| %s | %zu | %zu | %d | %.1f | %.1f | %.1f | %.2fx | %.1f | %.2fx | %.2fx | %.0e |\n",
-                c.label, n, peaks, evaluations, floorNs, floor8Ns, modelNs, modelNs / floorNs, fitNs,
-                fitNs / floorNs, fitNs / floor8Ns, worst);
+    std::printf("| %s | %zu | %zu | %d | %.1f | %.1f | %.1f | %.2fx | %.1f | %.2fx | %.2fx"
+                " | %.0e |\n",
+                c.label, n, peaks, evaluations, floorNs, floor8Ns, modelNs, modelNs / floorNs,
+                fitNs, fitNs / floorNs, fitNs / floor8Ns, worst);
   }
   std::fprintf(stderr, "(checksum %g)\n", sink);
   return 0;

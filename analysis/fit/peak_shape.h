@@ -114,7 +114,9 @@ bool PeakValues(const PeakCurve<double>& curve, const double* tempK, double* val
     if (a[k] > 3.7e260) return false;
   }
   for (int k = 0; k < K; ++k) l[k] = LogOnePlusOver(curve.bMinus1, a[k]);
-  for (int k = 0; k < K; ++k) values[k] = curve.im * e[k] * std::exp(-curve.order * (l[k] - curve.lm));
+  for (int k = 0; k < K; ++k) {
+    values[k] = curve.im * e[k] * std::exp(-curve.order * (l[k] - curve.lm));
+  }
   return true;
 }
 
@@ -150,8 +152,8 @@ struct PeakSlopes {
   using Jet = ceres::Jet<double, N>;
   explicit PeakSlopes(const PeakCurve<Jet>& peak) : curve(peak) {
     for (int j = 0; j < N; ++j) {
-      const Slope s = {peak.energyOverK.v[j], peak.xm.v[j],    peak.lnTmC.v[j], peak.bMinus1.v[j],
-                       peak.order.v[j],       peak.lm.v[j],    peak.im.v[j]};
+      const Slope s = {peak.energyOverK.v[j], peak.xm.v[j], peak.lnTmC.v[j], peak.bMinus1.v[j],
+                       peak.order.v[j],       peak.lm.v[j], peak.im.v[j]};
       slopes[j] = s;
       withEnergy[j] = s.energyOverK != 0.0;
       withOrder[j] = s.bMinus1 != 0.0 || s.order != 0.0;
