@@ -3,7 +3,9 @@
 //   floor   a bare loop of the general-order peak with its four slopes (the
 //           same formula: two exp, one e^x·E2, one log1p, the chain rule in
 //           doubles, constants of the peak worked out beforehand), nothing
-//           else: no jets, no checks, no solver;
+//           else: no jets, no checks, no solver; one point after another;
+//   floor×8 the same loop with eight points side by side, as the fit's term
+//           takes them (the same numbers, the chains interleaved);
 //   model   the fit's own term (TermOf over PeakCurve jets) for the same points,
 //           values and slopes, as each evaluation of the fit asks for them;
 //   fit     a whole fit of a GLOCANIN curve (peaks and count as given), CPU
@@ -57,6 +59,7 @@ struct BarePeak {
   double tm, im, e, b;
   double sum = 0.0;  // of everything written, so that nothing is left out
 
+  template <int K>
   void Run(const std::vector<double>& inverseT, const std::vector<double>& t,
            std::vector<double>& out) {
     const double eOverK = e / kK;
@@ -80,37 +83,59 @@ struct BarePeak {
     const double dlmE = dlmdu * um * (dgm * dxmE / gm - dcE / c);
     const double dlmB = dlmdu * um * (-dcB / c) + dlmdeps;
     double total = 0.0;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      const double x = eOverK * inverseT[i];
-      const double d = xm - x;
-      const double g = ScaledE2(x);
-      const double ed = std::exp(d);
-      const double a = t[i] * g * ed * inverseTmC;
-      const double z = eps * a;
-      const double log1pZ = std::log1p(z);
-      const double l = log1pZ / eps;
-      const double dlda = 1.0 / (1.0 + z);
-      const double dldeps = (z * dlda - log1pZ) / (eps * eps);
-      const double tail = std::exp(-b * (l - lm));
-      const double shape = ed * tail;
-      const double value = im * shape;
-      const double gSlope = (g - (1.0 - g) / x) / g;
-      // by Tm: x does not move, xm does.
-      const double dLnATm = dxmTm - dlnTmCTm;
-      const double dLnATmShape = dxmTm - b * (dlda * a * dLnATm - dlmTm);
-      // by E: x = E/kT moves with xm.
-      const double dxE = x / e;
-      const double dLnAE = gSlope * dxE + dxmE - dxE - dlnTmCE;
-      const double dShapeE = dxmE - dxE - b * (dlda * a * dLnAE - dlmE);
-      // by b: c and ε.
-      const double dLnAB = -dlnTmCB;
-      const double dShapeB = -(l - lm) - b * (dlda * a * dLnAB + dldeps - dlmB);
-      out[5 * i] = value;
-      out[5 * i + 1] = value * dLnATmShape;
-      out[5 * i + 2] = shape;
-      out[5 * i + 3] = value * dShapeE;
-      out[5 * i + 4] = value * dShapeB;
-      total += value;
+    // K points side by side: the same arithmetic per point, the chains of
+    // K points interleaved (what the fit's term does, peak_shape.h).
+    std::size_t i = 0;
+    for (; i + K <= t.size(); i += K) {
+      double x[K], d[K], g[K], ed[K], a[K], z[K], log1pZ[K], tail[K];
+      for (int k = 0; k < K; ++k) {
+        x[k] = eOverK * inverseT[i + k];
+        d[k] = xm - x[k];
+      }
+      for (int k = 0; k < K; ++k) g[k] = ScaledE2(x[k]);
+      for (int k = 0; k < K; ++k) ed[k] = std::exp(d[k]);
+      for (int k = 0; k < K; ++k) {
+        a[k] = t[i + k] * g[k] * ed[k] * inverseTmC;
+        z[k] = eps * a[k];
+      }
+      for (int k = 0; k < K; ++k) log1pZ[k] = std::log1p(z[k]);
+      for (int k = 0; k < K; ++k) tail[k] = std::exp(-b * (log1pZ[k] / eps - lm));
+      for (int k = 0; k < K; ++k) {
+        const std::size_t at = i + static_cast<std::size_t>(k);
+        const double l = log1pZ[k] / eps;
+        const double dlda = 1.0 / (1.0 + z[k]);
+        const double dldeps = (z[k] * dlda - log1pZ[k]) / (eps * eps);
+        const double shape = ed[k] * tail[k];
+        const double value = im * shape;
+        const double gSlope = (g[k] - (1.0 - g[k]) / x[k]) / g[k];
+        // by Tm: x does not move, xm does.
+        const double dLnATm = dxmTm - dlnTmCTm;
+        const double dLnATmShape = dxmTm - b * (dlda * a[k] * dLnATm - dlmTm);
+        // by E: x = E/kT moves with xm.
+        const double dxE = x[k] / e;
+        const double dLnAE = gSlope * dxE + dxmE - dxE - dlnTmCE;
+        const double dShapeE = dxmE - dxE - b * (dlda * a[k] * dLnAE - dlmE);
+        // by b: c and ε.
+        const double dLnAB = -dlnTmCB;
+        const double dShapeB = -(l - lm) - b * (dlda * a[k] * dLnAB + dldeps - dlmB);
+        out[5 * at] = value;
+        out[5 * at + 1] = value * dLnATmShape;
+        out[5 * at + 2] = shape;
+        out[5 * at + 3] = value * dShapeE;
+        out[5 * at + 4] = value * dShapeB;
+        total += value;
+      }
+    }
+    // The rest one at a time (t.size() % K points).
+    if (i < t.size()) {
+      const std::vector<double> restInverse(inverseT.begin() + static_cast<std::ptrdiff_t>(i),
+                                            inverseT.end());
+      const std::vector<double> restT(t.begin() + static_cast<std::ptrdiff_t>(i), t.end());
+      std::vector<double> restOut(5 * restT.size());
+      BarePeak one{tm, im, e, b};
+      one.Run<1>(restInverse, restT, restOut);
+      std::copy(restOut.begin(), restOut.end(), out.begin() + static_cast<std::ptrdiff_t>(5 * i));
+      total += one.sum;
     }
     sum += total;
   }
@@ -135,8 +160,9 @@ int main(int argc, char** argv) {
   std::printf("CPU ns per point·peak (model, floor) and per point·peak·evaluation (fit);"
               " medians of %d\n",
               repeats);
-  std::printf("| case | points | peaks | evaluations | floor ns | model ns | model/floor"
-              " | fit ns | fit/floor | floor vs model |\n|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| case | points | peaks | evaluations | floor ns | floor×8 ns | model ns"
+              " | model/floor | fit ns | fit/floor | fit/floor×8 | floor vs model |\n"
+              "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   struct Case {
     const char* label;
     const char* file;
@@ -162,16 +188,21 @@ int main(int argc, char** argv) {
     const int evaluations = result.residualEvaluations;
     const std::size_t peaks = result.peaks.size();
     constexpr int kSweeps = 200;
-    const double floorSeconds = MedianSeconds(repeats, [&] {
-      for (int s = 0; s < kSweeps; ++s) {
-        for (const PeakFit& peak : result.peaks) {
-          // A b of exactly 1 has its own series; the floor takes the log1p branch.
-          BarePeak bare{peak.tmK, peak.im, peak.energyEv, std::max(peak.order, 1.001)};
-          bare.Run(inverseT, t, out);
-          sink += bare.sum;
+    const auto bareSeconds = [&](auto run) {
+      return MedianSeconds(repeats, [&] {
+        for (int s = 0; s < kSweeps; ++s) {
+          for (const PeakFit& peak : result.peaks) {
+            // A b of exactly 1 has its own series; the floor takes the log1p branch.
+            BarePeak bare{peak.tmK, peak.im, peak.energyEv, std::max(peak.order, 1.001)};
+            run(bare);
+            sink += bare.sum;
+          }
         }
-      }
-    });
+      });
+    };
+    const double floorSeconds = bareSeconds([&](BarePeak& bare) { bare.Run<1>(inverseT, t, out); });
+    const double floor8Seconds =
+        bareSeconds([&](BarePeak& bare) { bare.Run<8>(inverseT, t, out); });
     const auto term = PeakModelFor(PeakOrder::kGeneral).makeTerm(kK);
     std::vector<double> values(n), slopes(4 * n);
     const double modelSeconds = MedianSeconds(repeats, [&] {
@@ -188,10 +219,14 @@ int main(int argc, char** argv) {
     // term's order Tm, Im, E, b): the largest difference relative to each
     // column's largest value.
     double worst = 0.0;
+    std::vector<double> out8(5 * n);
     for (const PeakFit& peak : result.peaks) {
       const double b = std::max(peak.order, 1.001);
       BarePeak bare{peak.tmK, peak.im, peak.energyEv, b};
-      bare.Run(inverseT, t, out);
+      bare.Run<1>(inverseT, t, out);
+      BarePeak bare8{peak.tmK, peak.im, peak.energyEv, b};
+      bare8.Run<8>(inverseT, t, out8);
+      if (out8 != out) std::fprintf(stderr, "%s: the floor eight at a time differs\n", c.label);
       const double block[4] = {peak.tmK, peak.im, peak.energyEv, b};
       term->Evaluate(block, t, values.data(), slopes.data());
       for (int column = 0; column < 5; ++column) {
@@ -207,10 +242,12 @@ int main(int argc, char** argv) {
     const double per = static_cast<double>(n) * static_cast<double>(peaks);
     const double floorNs = 1e9 * floorSeconds / (per * kSweeps);
     const double modelNs = 1e9 * modelSeconds / (per * kSweeps);
+    const double floor8Ns = 1e9 * floor8Seconds / (per * kSweeps);
     const double fitNs = 1e9 * fitSeconds / result.modelValues;
-    std::printf("| %s | %zu | %zu | %d | %.1f | %.1f | %.2fx | %.1f | %.2fx | %.0e |\n", c.label, n,
-                peaks, evaluations, floorNs, modelNs, modelNs / floorNs, fitNs, fitNs / floorNs,
-                worst);
+    std::printf("| %s | %zu | %zu | %d | %.1f | %.1f | %.1f | %.2fx | %.1f | %.2fx | %.2fx"
+                " | %.0e |\n",
+                c.label, n, peaks, evaluations, floorNs, floor8Ns, modelNs, modelNs / floorNs,
+                fitNs, fitNs / floorNs, fitNs / floor8Ns, worst);
   }
   std::fprintf(stderr, "(checksum %g)\n", sink);
   return 0;

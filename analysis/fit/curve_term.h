@@ -15,6 +15,13 @@
 
 namespace tsc::analysis::fit {
 
+// What a curve's slopes need once per parameter set: the curve itself,
+// unless its type prepares more (peak_shape.h).
+template <typename Curve>
+const Curve& SlopePlanOf(const Curve& curve) {
+  return curve;
+}
+
 // A point's value and slopes from a prepared curve of jets; a curve type
 // may overload it with slopes written out by hand (peak_shape.h).
 template <typename Curve>
@@ -22,6 +29,22 @@ void ValueAndSlopes(const Curve& curve, double tempK, double* value, double* slo
   const auto jet = curve(tempK);
   *value = jet.a;
   for (int j = 0; j < static_cast<int>(jet.v.size()); ++j) slopes[j] = jet.v[j];
+}
+
+// Values and slopes (rows of `stride`) of `count` points; a curve type may
+// overload it to work out several points side by side (peak_shape.h).
+template <typename Curve>
+void ValuesAndSlopes(const Curve& curve, const double* tempK, std::size_t count, double* values,
+                     double* slopes, int stride) {
+  for (std::size_t i = 0; i < count; ++i) {
+    ValueAndSlopes(curve, tempK[i], &values[i], slopes + i * static_cast<std::size_t>(stride));
+  }
+}
+
+// Values of `count` points; a curve type may overload it (peak_shape.h).
+template <typename Curve>
+void Values(const Curve& curve, const double* tempK, std::size_t count, double* values) {
+  for (std::size_t i = 0; i < count; ++i) values[i] = curve(tempK[i]);
 }
 
 class CurveTerm {
@@ -61,27 +84,22 @@ class TermOf final : public CurveTerm {
   bool Evaluate(const double* parameters, const std::vector<double>& temperaturesK,
                 double* values, double* slopes) const override {
     const std::size_t n = temperaturesK.size();
-    if (slopes == nullptr) {
-      const auto curve = functor_.Prepare(parameters);
-      for (std::size_t i = 0; i < n; ++i) {
-        values[i] = curve(temperaturesK[i]);
-        if (!std::isfinite(values[i])) return false;
+    const auto finite = [](const double* from, std::size_t count) {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(from[i])) return false;
       }
       return true;
+    };
+    if (slopes == nullptr) {
+      Values(functor_.Prepare(parameters), temperaturesK.data(), n, values);
+      return finite(values, n);
     }
     using Jet = ceres::Jet<double, kP>;
     Jet p[kP];
     for (int j = 0; j < kP; ++j) p[j] = Jet(parameters[j], j);
     const auto curve = functor_.Prepare(static_cast<const Jet*>(p));
-    for (std::size_t i = 0; i < n; ++i) {
-      double* row = slopes + i * kP;
-      ValueAndSlopes(curve, temperaturesK[i], &values[i], row);
-      if (!std::isfinite(values[i])) return false;
-      for (int j = 0; j < kP; ++j) {
-        if (!std::isfinite(row[j])) return false;
-      }
-    }
-    return true;
+    ValuesAndSlopes(SlopePlanOf(curve), temperaturesK.data(), n, values, slopes, kP);
+    return finite(values, n) && finite(slopes, n * kP);
   }
 
  private:

@@ -183,10 +183,13 @@ class GlobalCurveCost final : public ceres::CostFunction {
       double* imJacobian = jacobians ? jacobians[2 * p + 1] : nullptr;
       // Value and slopes as one curve's fit works them out (the chain rule in
       // doubles, peak_shape.h), not through jets at every point.
-      double slopes[4];
+      values_.resize(n);
+      slopes_.resize(4 * n);
+      ValuesAndSlopes(SlopePlanOf(peak), curve_.temperaturesK.data(), n, values_.data(),
+                      slopes_.data(), 4);
       for (std::size_t i = 0; i < n; ++i) {
-        double value;
-        ValueAndSlopes(peak, curve_.temperaturesK[i], &value, slopes);
+        const double value = values_[i];
+        const double* slopes = slopes_.data() + 4 * i;
         if (!std::isfinite(value)) return false;
         residuals[i] += value;
         if (sharedJacobian) {
@@ -247,6 +250,7 @@ class GlobalCurveCost final : public ceres::CostFunction {
   const PeakModel* model_;
   std::unique_ptr<CurveTerm> term_;
   std::unique_ptr<CurveTerm> background_;
+  mutable std::vector<double> values_, slopes_;  // one peak's; the solver runs on one thread
 };
 
 GlobalFitResult Refuse(std::string message) {

@@ -95,56 +95,187 @@ struct PeakCurve {
   }
 };
 
+// The values of K points side by side, each point's arithmetic that of
+// PeakCurve<double> (the same bits): false, with nothing written, when a
+// point lies in a rare branch.
+template <int K>
+bool PeakValues(const PeakCurve<double>& curve, const double* tempK, double* values) {
+  double x[K], d[K], e[K], a[K], l[K];
+  for (int k = 0; k < K; ++k) {
+    x[k] = curve.energyOverK / tempK[k];
+    d[k] = curve.xm - x[k];
+  }
+  for (int k = 0; k < K; ++k) {
+    if (d[k] > 500.0) return false;
+  }
+  for (int k = 0; k < K; ++k) e[k] = std::exp(d[k]);
+  for (int k = 0; k < K; ++k) {
+    a[k] = tempK[k] * ScaledE2(x[k]) * e[k] * curve.inverseTmC;
+    if (a[k] > 3.7e260) return false;
+  }
+  for (int k = 0; k < K; ++k) l[k] = LogOnePlusOver(curve.bMinus1, a[k]);
+  for (int k = 0; k < K; ++k) {
+    values[k] = curve.im * e[k] * std::exp(-curve.order * (l[k] - curve.lm));
+  }
+  return true;
+}
+
+// `count` values from tempK, eight points at a time (see ValuesAndSlopes).
+inline void Values(const PeakCurve<double>& curve, const double* tempK, std::size_t count,
+                   double* values) {
+  std::size_t i = 0;
+  for (; i + 7 < count; i += 8) {
+    if (!PeakValues<8>(curve, tempK + i, values + i)) {
+      for (std::size_t k = i; k < i + 8; ++k) values[k] = curve(tempK[k]);
+    }
+  }
+  for (; i < count; ++i) values[i] = curve(tempK[i]);
+}
+
 // The value and the slopes over the N parameters of one point of a peak
 // whose per-set terms were worked out in jets: the chain rule written out
 // in doubles, with the point's exponential, E2 and logarithm shared by all
 // slopes (jets carry N slopes through every operation; this took 40 % of a
-// fit's instructions). The value equals the double curve's bit for bit.
+// fit's instructions). The value is the jets' curve's (not always the
+// double curve's to the last bit: a jet divides by multiplying with the
+// inverse, so E/k and the other per-set terms may round otherwise).
+//
+// PeakSlopes holds the jets' values and slopes once per parameter set and
+// which slopes are zero: a parameter that E/k, b or Im does not depend on
+// skips that product and, for E/k, its division (three of the four of a
+// general-order peak). A skipped term is a product by zero, so every slope
+// keeps its bits (but for the sign of a slope that is zero). Fewer
+// instructions, hardly less time: a point waits on its chain of E2,
+// exponential and logarithm, which PeakPoints shortens.
 template <int N>
-void ValueAndSlopes(const PeakCurve<ceres::Jet<double, N>>& curve, double tempK, double* value,
-                    double* slopes) {
-  const double x = curve.energyOverK.a / tempK;
-  const double d = curve.xm.a - x;
-  if (d > 500.0) {  // far above the peak: the rare logarithmic branch, in jets
-    const ceres::Jet<double, N> v = curve(tempK);
-    *value = v.a;
-    for (int j = 0; j < N; ++j) slopes[j] = v.v[j];
-    return;
+struct PeakSlopes {
+  using Jet = ceres::Jet<double, N>;
+  explicit PeakSlopes(const PeakCurve<Jet>& peak) : curve(peak) {
+    for (int j = 0; j < N; ++j) {
+      const Slope s = {peak.energyOverK.v[j], peak.xm.v[j], peak.lnTmC.v[j], peak.bMinus1.v[j],
+                       peak.order.v[j],       peak.lm.v[j], peak.im.v[j]};
+      slopes[j] = s;
+      withEnergy[j] = s.energyOverK != 0.0;
+      withOrder[j] = s.bMinus1 != 0.0 || s.order != 0.0;
+      withHeight[j] = s.im != 0.0;
+    }
   }
-  const double g = ScaledE2(x);
-  const double e = std::exp(d);
-  const double a = tempK * g * e * curve.inverseTmC.a;
-  if (a > 3.7e260) {
-    *value = 0.0;
-    for (int j = 0; j < N; ++j) slopes[j] = 0.0;
-    return;
+  struct Slope {
+    double energyOverK, xm, lnTmC, bMinus1, order, lm, im;
+  };
+  PeakCurve<Jet> curve;  // for the rare branch far above the peak
+  Slope slopes[N];
+  bool withEnergy[N], withOrder[N], withHeight[N];
+};
+
+template <int N>
+PeakSlopes<N> SlopePlanOf(const PeakCurve<ceres::Jet<double, N>>& curve) {
+  return PeakSlopes<N>(curve);
+}
+
+// The value and slopes of K points side by side: each point's
+// arithmetic is the one-point sequence, the points' chains interleaved so
+// that the processor works on one while the other waits for its
+// exponential, E2 or logarithm (the per-point chain is long and serial).
+// False, with nothing written, when a point lies in a rare branch: the
+// caller then takes the points one at a time.
+template <int K, int N>
+bool PeakPoints(const PeakSlopes<N>& plan, const double* tempK, double* values, double* slopes,
+                int stride) {
+  const PeakCurve<ceres::Jet<double, N>>& curve = plan.curve;
+  double x[K], d[K], g[K], e[K], a[K];
+  for (int k = 0; k < K; ++k) {
+    x[k] = curve.energyOverK.a / tempK[k];
+    d[k] = curve.xm.a - x[k];
+  }
+  for (int k = 0; k < K; ++k) {
+    if (d[k] > 500.0) return false;  // far above the peak
+  }
+  for (int k = 0; k < K; ++k) g[k] = ScaledE2(x[k]);
+  for (int k = 0; k < K; ++k) e[k] = std::exp(d[k]);
+  for (int k = 0; k < K; ++k) {
+    a[k] = tempK[k] * g[k] * e[k] * curve.inverseTmC.a;
+    if (a[k] > 3.7e260) return false;
   }
   const double eps = curve.bMinus1.a;
   const double b = curve.order.a;
-  const double z = eps * a;
-  double l, dlda, dldeps;  // L(a), ∂L/∂a, ∂L/∂(b − 1)
-  if (std::fabs(z) < 1e-4) {
-    l = a * (1.0 - z * (0.5 - z * (1.0 / 3.0 - z * 0.25)));
-    dldeps = a * a * (-0.5 + z * (2.0 / 3.0 - z * 0.75));
-  } else {
-    const double log1pZ = std::log1p(z);
-    l = log1pZ / eps;
-    dldeps = (z / (1.0 + z) - log1pZ) / (eps * eps);
+  double z[K], l[K], dlda[K], dldeps[K], tail[K];  // L(a), ∂L/∂a, ∂L/∂(b − 1)
+  for (int k = 0; k < K; ++k) {
+    z[k] = eps * a[k];
+    if (std::fabs(z[k]) < 1e-4) {
+      l[k] = a[k] * (1.0 - z[k] * (0.5 - z[k] * (1.0 / 3.0 - z[k] * 0.25)));
+      dldeps[k] = a[k] * a[k] * (-0.5 + z[k] * (2.0 / 3.0 - z[k] * 0.75));
+    } else {
+      const double log1pZ = std::log1p(z[k]);
+      l[k] = log1pZ / eps;
+      dldeps[k] = (z[k] / (1.0 + z[k]) - log1pZ) / (eps * eps);
+    }
+    dlda[k] = 1.0 / (1.0 + z[k]);
   }
-  dlda = 1.0 / (1.0 + z);
-  const double tail = std::exp(-b * (l - curve.lm.a));
-  *value = curve.im.a * e * tail;
-  const double shape = e * tail;
-  // g'(x)/g from g' = g − (1 − g)/x (temperature_integral.h).
-  const double gSlope = (g - (1.0 - g) / x) / g;
-  for (int j = 0; j < N; ++j) {
-    const double dx = curve.energyOverK.v[j] / tempK;
-    const double dd = curve.xm.v[j] - dx;
-    const double dLnA = gSlope * dx + dd - curve.lnTmC.v[j];
-    const double dl = dlda * a * dLnA + dldeps * curve.bMinus1.v[j];
-    const double dLnShape = dd - curve.order.v[j] * (l - curve.lm.a) - b * (dl - curve.lm.v[j]);
-    slopes[j] = shape * (curve.im.v[j] + curve.im.a * dLnShape);
+  for (int k = 0; k < K; ++k) tail[k] = std::exp(-b * (l[k] - curve.lm.a));
+  for (int k = 0; k < K; ++k) {
+    values[k] = curve.im.a * e[k] * tail[k];
+    const double shape = e[k] * tail[k];
+    // g'(x)/g from g' = g − (1 − g)/x (temperature_integral.h).
+    const double gSlope = (g[k] - (1.0 - g[k]) / x[k]) / g[k];
+    const double dldaA = dlda[k] * a[k];
+    const double lOverLm = l[k] - curve.lm.a;
+    double* row = slopes + k * stride;
+    for (int j = 0; j < N; ++j) {
+      const typename PeakSlopes<N>::Slope& s = plan.slopes[j];
+      double dd, dLnA;
+      if (plan.withEnergy[j]) {
+        const double dx = s.energyOverK / tempK[k];
+        dd = s.xm - dx;
+        dLnA = gSlope * dx + dd - s.lnTmC;
+      } else {
+        dd = s.xm;
+        dLnA = dd - s.lnTmC;
+      }
+      double dl = dldaA * dLnA;
+      double dLnShape = dd;
+      if (plan.withOrder[j]) {
+        dl += dldeps[k] * s.bMinus1;
+        dLnShape -= s.order * lOverLm;
+      }
+      dLnShape -= b * (dl - s.lm);
+      row[j] = shape * (plan.withHeight[j] ? s.im + curve.im.a * dLnShape
+                                           : curve.im.a * dLnShape);
+    }
   }
+  return true;
+}
+
+template <int N>
+void ValueAndSlopes(const PeakSlopes<N>& plan, double tempK, double* value, double* slopes) {
+  if (PeakPoints<1>(plan, &tempK, value, slopes, N)) return;
+  const ceres::Jet<double, N> v = plan.curve(tempK);
+  *value = v.a;
+  for (int j = 0; j < N; ++j) slopes[j] = v.v[j];
+}
+
+// `count` points from tempK, their slopes in rows of `stride`, eight at a
+// time (fit_floor_bench: 37-39 ns a point·peak one at a time, 27-29 two,
+// 22-24 four, 21-22 eight).
+template <int N>
+void ValuesAndSlopes(const PeakSlopes<N>& plan, const double* tempK, std::size_t count,
+                     double* values, double* slopes, int stride) {
+  const std::size_t step = static_cast<std::size_t>(stride);
+  std::size_t i = 0;
+  for (; i + 7 < count; i += 8) {
+    if (!PeakPoints<8>(plan, tempK + i, values + i, slopes + i * step, stride)) {
+      for (std::size_t k = i; k < i + 8; ++k) {
+        ValueAndSlopes(plan, tempK[k], values + k, slopes + k * step);
+      }
+    }
+  }
+  for (; i < count; ++i) ValueAndSlopes(plan, tempK[i], values + i, slopes + i * step);
+}
+
+template <int N>
+void ValueAndSlopes(const PeakCurve<ceres::Jet<double, N>>& curve, double tempK, double* value,
+                    double* slopes) {
+  ValueAndSlopes(PeakSlopes<N>(curve), tempK, value, slopes);
 }
 
 template <typename T>

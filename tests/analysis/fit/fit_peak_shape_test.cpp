@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fit's peak shape, frequency factor and area against the textbook forms
 // of the kinetics evaluated independently with Boost.Math's E2.
+#include "analysis/fit/peak_models.h"
 #include "analysis/fit/peak_shape.h"
 #include "analysis/fit/temperature_integral.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace tsc::analysis::fit {
 namespace {
@@ -131,6 +133,52 @@ TEST(PeakShape, FarAboveThePeakIsZeroWithFiniteSlopes) {
   const Jet v = MakePeakCurve(tm, im, e, b, kK)(900.0);
   EXPECT_EQ(v.a, 0.0);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isfinite(v.v[i]));
+}
+
+// A peak's points are worked out several side by side (peak_shape.h), with
+// the rare branches (far above the peak, where the logarithmic form takes
+// over) one at a time: every point's value and slopes must be the bits it
+// gets alone, wherever it sits among the others and however many there are.
+TEST(PeakShape, APointsValueAndSlopesDoNotDependOnItsNeighbours) {
+  struct Case {
+    const char* name;
+    PeakOrder order;
+    std::vector<double> block;
+  };
+  // Tm 100 K and E 5 eV: above some 725 K the logarithmic branch.
+  const Case cases[] = {{"GeneralFarAbove", PeakOrder::kGeneral, {100.0, 1.0, 5.0, 1.6}},
+                        {"GeneralNearFirst", PeakOrder::kGeneral, {450.0, 2.0, 1.4, 1.0 + 1e-6}},
+                        {"FirstFarAbove", PeakOrder::kFirst, {100.0, 3.0, 5.0}},
+                        {"Second", PeakOrder::kSecond, {420.0, 0.5, 1.1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto term = PeakModelFor(c.order).makeTerm(kK);
+    const std::size_t p = c.block.size();
+    // Ordinary points and far ones in every position of a group of eight.
+    std::vector<double> all;
+    for (int i = 0; i < 37; ++i) all.push_back(i % 5 == 3 ? 800.0 + 7.0 * i : 60.0 + 13.0 * i);
+    for (std::size_t count : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9},
+                              std::size_t{16}, std::size_t{23}, all.size()}) {
+      const std::vector<double> temperaturesK(all.begin(),
+                                              all.begin() + static_cast<std::ptrdiff_t>(count));
+      std::vector<double> values(count), alone(count), slopes(count * p);
+      ASSERT_TRUE(term->Evaluate(c.block.data(), temperaturesK, values.data(), slopes.data()));
+      ASSERT_TRUE(term->Evaluate(c.block.data(), temperaturesK, alone.data(), nullptr));
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::vector<double> one = {temperaturesK[i]};
+        double value = 0.0, valueAlone = 0.0;
+        std::vector<double> slopesAlone(p);
+        ASSERT_TRUE(term->Evaluate(c.block.data(), one, &value, slopesAlone.data()));
+        ASSERT_TRUE(term->Evaluate(c.block.data(), one, &valueAlone, nullptr));
+        EXPECT_EQ(values[i], value) << count << " points, at " << temperaturesK[i] << " K";
+        EXPECT_EQ(alone[i], valueAlone) << count << " points, at " << temperaturesK[i] << " K";
+        for (std::size_t j = 0; j < p; ++j) {
+          EXPECT_EQ(slopes[i * p + j], slopesAlone[j]) << "slope " << j << " at "
+                                                       << temperaturesK[i] << " K";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
