@@ -2,8 +2,9 @@
 // One solve of the fit from a given start, nothing else (no peak search,
 // added peaks or escape moves): what bench/scipy_same_start.py sets beside
 // one call of SciPy's least_squares from the same start.
-// Usage: fit_same_start CURVE ORDER STARTS [REPEATS]
-//   ORDER  1 or g;  STARTS  a text file, one peak a line: Tm Im E [b]
+// Usage: fit_same_start CURVE ORDER STARTS [REPEATS [linear A SLOPE]]
+//   ORDER  1 or g;  STARTS  a text file, one peak a line: Tm Im E [b];
+//   a linear background a + slope·(T − T0) starting at A, SLOPE (curve units)
 // Prints: FOM %, evaluations, with slopes, median CPU ms, energies by Tm.
 #include "analysis/files/curve_file.h"
 #include "analysis/fit/fit_curve.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   using namespace tsc::analysis;
   using namespace tsc::analysis::fit;
   if (argc < 4) {
-    std::fprintf(stderr, "usage: fit_same_start CURVE ORDER STARTS [REPEATS]\n");
+    std::fprintf(stderr, "usage: fit_same_start CURVE ORDER STARTS [REPEATS [linear A SLOPE]]\n");
     return 2;
   }
   try {
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
       }
     }
     description.peakCount = static_cast<int>(description.exactStartPeaks.size());
+    if (argc > 7 && std::string(argv[5]) == "linear") {
+      description.background = BackgroundKind::kLinear;
+      description.exactStartBackground = {std::atof(argv[6]), std::atof(argv[7])};
+    }
     const int repeats = argc > 4 ? std::max(1, std::atoi(argv[4])) : 9;
     std::vector<double> times;
     FitResult result;

@@ -9,7 +9,8 @@ times tsc-cli's whole search.
 
 Two starts per case: tsc-cli's own (`start_peaks` of `fit --peaks N --json`)
 and a crude one a script would use (tsc-cli's final Tm, the curve's height
-there, E = 30·kTm, b = 1.5). CPU ms of the fit alone, medians (ours over
+there, E = 30·kTm, b = 1.5); a linear background tsc-cli fitted starts for
+both where tsc-cli ended. CPU ms of the fit alone, medians (ours over
 REPEATS in one process, SciPy over RUNS calls), ratio = SciPy / ours.
 
 Usage: bench/scipy_same_start.py [BUILD]   (default build); /usr/bin/python3.
@@ -54,8 +55,12 @@ def main():
             ours = json.loads(subprocess.run(
                 [cli, "fit", path, "--peaks", peaks, "--order", order, "--json"],
                 capture_output=True, text=True, check=True).stdout)
-            if ours["background"]["kind"] != "none":
-                continue  # SciPy's side here has no background
+            background = ours["background"]
+            if background["kind"] not in ("none", "linear"):
+                continue
+            extra = ([] if background["kind"] == "none" else
+                     ["linear", repr(background["a"]), repr(background["slope"])])
+            sp_background = background if background["kind"] == "linear" else None
             t, y = S.read_curve(path)
             general = order == "g"
             crude = [{"Tm": p["Tm"], "Im": float(np.interp(p["Tm"], t, y)),
@@ -65,7 +70,7 @@ def main():
                 with open(starts_file, "w") as f:
                     for p in start:
                         f.write(f"{p['Tm']!r} {p['Im']!r} {p['E']!r} {p.get('b', 1.0)!r}\n")
-                out = subprocess.run([same, path, order, starts_file, str(REPEATS)],
+                out = subprocess.run([same, path, order, starts_file, str(REPEATS)] + extra,
                                      capture_output=True, text=True).stdout.split()
                 if not out or out[0] == "failed":
                     print(f"| {label} | {start_name} | ours failed |")
@@ -73,12 +78,14 @@ def main():
                 fom, evals, jacs, ms = float(out[0]), int(out[1]), int(out[2]), float(out[3])
                 cpu = []
                 for _ in range(RUNS):
-                    sp = S.scipy_fit(t, y, start, "g" if general else 1, exact=True)
+                    sp = S.scipy_fit(t, y, start, "g" if general else 1, exact=True,
+                                     background=sp_background)
                     cpu.append(sp[1])
                 sp_ms = 1e3 * statistics.median(cpu)
                 ratio = sp_ms / max(ms, 1e-6)
                 ratios.append(ratio)
-                print(f"| {label} | {start_name} | {len(start)} | {fom:.4f} | {sp[2]:.4f}"
+                label_bg = label + (" + line" if sp_background else "")
+                print(f"| {label_bg} | {start_name} | {len(start)} | {fom:.4f} | {sp[2]:.4f}"
                       f" | {evals} ({jacs}) | {sp[3]} ({sp[4]}) | {ms:.2f} | {sp_ms:.1f}"
                       f" | {ratio:.1f}x |")
     if ratios:
