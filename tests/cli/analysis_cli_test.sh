@@ -250,6 +250,16 @@ import json, sys
 a, b = (json.load(open(f)) for f in sys.argv[1:])
 sys.exit(0 if a["fom"] <= b["fom"] + 1e-9 else 1)' "$work/out" "$work/squares.json"
 
+# A converged fit with a parameter on its bound says so beside its status,
+# as the window does; the reasons in the JSON. Refglow001 with one peak has
+# none.
+run fit "$examples/glocanin/Refglow003.csv" --peaks 5
+check "fit doubts: beside the status in the table" grep -qE '^status +収束しました（要注意：上下限に達したパラメータがある）' "$work/out"
+run fit "$examples/glocanin/Refglow003.csv" --peaks 5 --json
+check "fit doubts: in the JSON" json_ok "$work/out" 'j["status"] == "converged" and j["doubts"] == ["上下限に達したパラメータがある"]'
+run fit "$ref1" --json
+check "fit doubts: none for a clean fit" json_ok "$work/out" 'j["doubts"] == []'
+
 # A flat peak at the lowest energy under Refglow007 is its floor: a linear
 # background chosen by the fit itself, named so, and no peak below 0.3 eV;
 # in the table, the background row says so.

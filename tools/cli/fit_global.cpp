@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "analysis/fit/fit_doubts.h"
 #include "analysis/fit/global_fit.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/common/value_text.h"
@@ -142,7 +143,7 @@ std::string RunGlobalFit(const GlobalFitOptions& options) {
   result.warnings.insert(result.warnings.end(), notes.begin(), notes.end());
 
   ResultReport report;
-  AddFitStatus(report, result.status, result.message);
+  AddFitStatus(report, result.status, result.message, analysis::fit::GlobalFitDoubts(result));
   report.AddNumber("aic", result.aic, "", text::kFitRowAic);
   report.AddNumber("bic", result.bic, "", text::kFitRowBic);
   report.AddTableRow("order", analysis::fit::PeakModelFor(description.order).name, "",

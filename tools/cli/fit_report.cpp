@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/cli/fit_report.h"
 
+#include "analysis/fit/fit_doubts.h"
 #include "text/fit_texts.h"
 
 namespace tsc::cli {
 
 void AddFitStatus(ResultReport& report, analysis::fit::FitStatus status,
-                  const std::string& message) {
+                  const std::string& message, const std::vector<std::string>& doubts) {
   report.AddWord("status",
                  status == analysis::fit::FitStatus::kConverged ? "converged" : "not_converged",
-                 message, text::kFitRowStatus);
+                 analysis::fit::StatusWithDoubts(message, doubts), text::kFitRowStatus);
+  report.json()["doubts"] = doubts;
 }
 
 void AddPointCount(ResultReport& report, int points, int parameters) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -12,9 +13,11 @@
 
 namespace tsc::cli {
 
-// "status": converged or not_converged, and the fit's own message in the table.
+// "status": converged or not_converged, and the fit's own message in the
+// table with why a converged fit should still not be believed as it stands
+// (as the window shows it); the reasons also as "doubts" in the JSON.
 void AddFitStatus(ResultReport& report, analysis::fit::FitStatus status,
-                  const std::string& message);
+                  const std::string& message, const std::vector<std::string>& doubts);
 
 // "points": the points fitted and the parameters fitted to them, both also
 // in the JSON ("points", "parameters").

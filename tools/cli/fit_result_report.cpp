@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "analysis/fit/background_models.h"
+#include "analysis/fit/fit_doubts.h"
 #include "analysis/fit/peak_models.h"
 #include "analysis/common/value_text.h"
 #include "text/fit_option_texts.h"
@@ -316,7 +317,7 @@ ResultReport FitReport(const FitReportInput& input) {
   const FitResult& result = input.result;
   const std::vector<double>& temps = result.curves.temperaturesK;
   ResultReport report;
-  AddFitStatus(report, result.status, result.message);
+  AddFitStatus(report, result.status, result.message, analysis::fit::FitDoubts(result));
   report.AddNumber("fom", result.fomPercent, "%", text::kFitRowFom);
   report.AddNumber("r2", result.r2, "", text::kFitRowR2);
   report.AddNumber("reduced_chi2", result.reducedChi2, "", text::kFitRowReducedChi2);
