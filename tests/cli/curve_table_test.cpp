@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The many-curves table's columns from one result: scalars under their keys,
 // an object's scalars as KEY_SUB, each fitted peak as pN_KEY, and what
-// changes between runs (timings), the warnings and other lists left out.
+// changes between runs (timings) and the warnings left out, a list of texts
+// in one cell, lists of objects left out.
 // CSV cells quoted only where a reader would split them.
 #include "tools/cli/curve_table.h"
 
@@ -36,6 +37,19 @@ TEST(CurveTable, ResultCellsFlattenInOrder) {
                                                    "p2_E_sigma"}));
   EXPECT_EQ(cells[5].second.get<double>(), 400.5);
   EXPECT_TRUE(cells[9].second.is_null());
+}
+
+// A list of texts (a fit's doubts) is one cell, joined as the warnings
+// are; an empty one is a missing value; lists of objects stay out.
+TEST(CurveTable, TextListsAreOneCell) {
+  const Json result = Json::parse(R"({
+    "status": "converged", "doubts": ["a bound", "a vanished peak"], "none": [],
+    "peak_count_trials": [{"peaks": 1}], "fom": 1.0
+  })");
+  const auto cells = ResultCells(result, {});
+  EXPECT_EQ(Keys(cells), (std::vector<std::string>{"status", "doubts", "none", "fom"}));
+  EXPECT_EQ(cells[1].second.get<std::string>(), "a bound / a vanished peak");
+  EXPECT_TRUE(cells[2].second.is_null());
 }
 
 TEST(CurveTable, LeftOutKeysAreOnlyThoseNamed) {

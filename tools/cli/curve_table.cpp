@@ -259,6 +259,15 @@ std::vector<std::pair<std::string, nlohmann::ordered_json>> ResultCells(
       for (std::size_t k = 0; k < value.size(); ++k) {
         if (value[k].is_object()) AddScalars("p" + std::to_string(k + 1) + "_", value[k], cells);
       }
+    } else if (value.is_array() &&
+               std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_string(); })) {
+      // A list of texts (a fit's doubts) in one cell, as the warnings are.
+      std::string joined;
+      for (const auto& text : value) {
+        joined += (joined.empty() ? "" : " / ") + text.template get<std::string>();
+      }
+      cells.emplace_back(key, joined.empty() ? nlohmann::ordered_json(nullptr)
+                                             : nlohmann::ordered_json(joined));
     }
   }
   return cells;
