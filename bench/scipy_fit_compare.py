@@ -314,7 +314,7 @@ def single(path, starts_file, order, background_file=None):
         if background_file:
             with open(background_file) as f:
                 background = json.load(f)
-        fom = scipy_fit(t, y, starts, order, background)[2]
+        fom = scipy_fit(t, y, starts, order, background=background)[2]
     print(f"{fom:.6f}")
 
 
@@ -349,10 +349,10 @@ def main():
                 t, y = read_curve(path)
                 # The background tsc-cli fitted, asked for or chosen itself.
                 background = ours["background"] if ours["background"]["kind"] != "none" else None
-                sp = scipy_fit(t, y, ours["start_peaks"], order, background)
+                sp = scipy_fit(t, y, ours["start_peaks"], order, background=background)
                 tm["sp_fit"].append(sp[0])
                 tm["sp_fit_cpu"].append(sp[1])
-                spx = scipy_fit(t, y, ours["start_peaks"], order, exact=True)
+                spx = scipy_fit(t, y, ours["start_peaks"], order, exact=True, background=background)
                 tm["spx_fit"].append(spx[0])
                 tm["spx_fit_cpu"].append(spx[1])
                 starts_file = os.path.join(folder, "starts.json")
