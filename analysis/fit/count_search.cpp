@@ -143,6 +143,10 @@ bool MergedPairSign(const Setup& setup, const Parameters& params, double boltzma
   });
 }
 
+// The least share of the area each of two peaks at one place must carry to
+// be told apart by their widths.
+constexpr double kToldApartShare = 0.01;
+
 // Every peak carries area, sits on no bound of its place or energy, and lies
 // at least a quarter of a peak width from the others (width about
 // 2.5·kTm²/E); otherwise the data cannot tell it apart. A floor is exempt
@@ -153,7 +157,8 @@ bool MergedPairSign(const Setup& setup, const Parameters& params, double boltzma
 // under sharp peaks) and are taken out afterwards.
 bool AllResolved(const Setup& setup, const Parameters& params, double boltzmannEvPerK,
                  bool refuseBroad = false) {
-  for (double share : AreaShares(setup, params, boltzmannEvPerK)) {
+  const std::vector<double> shares = AreaShares(setup, params, boltzmannEvPerK);
+  for (double share : shares) {
     if (share < 1e-3) return false;
   }
   std::vector<bool> floor;
@@ -178,8 +183,13 @@ bool AllResolved(const Setup& setup, const Parameters& params, double boltzmannE
       const double wa = width(params.peaks[a]), wb = width(params.peaks[b]);
       const double narrower = std::min(wa, wb);
       // A broad peak beneath a sharp one is told apart by its width
-      // (Refglow003, 004: 0.6–0.7 eV under a 1.9 eV peak at the same Tm).
-      if (std::max(wa, wb) > 2.0 * narrower) continue;
+      // (Refglow003, 004: 0.6–0.7 eV under a 1.9 eV peak at the same Tm),
+      // where both carry a share: a sliver of a sharp peak on the flank of a
+      // broad one is the noise (two first-order peaks, Poisson noise: a
+      // third of 0.24 % at E/kTm 71, 3 K from the 22 000-count one).
+      if (std::max(wa, wb) > 2.0 * narrower && std::min(shares[a], shares[b]) >= kToldApartShare) {
+        continue;
+      }
       if (std::fabs(params.peaks[a][kTm] - params.peaks[b][kTm]) < 0.25 * narrower) return false;
     }
   }

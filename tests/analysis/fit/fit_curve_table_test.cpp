@@ -400,7 +400,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   return SevenAtHeights({26e3, 52e3, 37e3, 82e3, 44e3, 66e3, 20e3},
                                                         {1.42, 1.22, 1.31, 1.47, 1.67, 1.47, 1.5}, 11);
                                 },
-                                PeakOrder::kGeneral, 7}),
+                                PeakOrder::kGeneral, 7},
+                      // Two first-order peaks, Poisson noise: a third of
+                      // 0.24 % at E/kTm 71 on the flank of the larger one
+                      // lowered the BIC by 5 and was taken for a peak.
+                      CountCase{"TwoFirstOrderNoSliver",
+                                [] {
+                                  return Forward(300.0, 700.0, 2.0,
+                                                 {{436.06, 11100, 1.292590, 1.0},
+                                                  {541.96, 22200, 1.149390, 1.0}},
+                                                 0.0, 0.0, 1.5, true, 19);
+                                },
+                                PeakOrder::kFirst, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Start energies of overlapping peaks: their half-widths are widened by
