@@ -213,7 +213,8 @@ class StartFrom {
 
 // The automatic count: one more peak at a time while the BIC falls.
 Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartFrom& startFrom,
-                   std::vector<PeakCountTrial>& trials, bool refuseBroad = false) {
+                   std::vector<PeakCountTrial>& trials, bool refuseBroad = false,
+                   std::optional<Fitted>* refused = nullptr) {
   const double boltzmannEvPerK = solves.boltzmannEvPerK();
   const int pointCount = static_cast<int>(setup.data.size());
   double bic = Bic(setup, best.outcome.cost, FreeParametersOf(setup, best.params));
@@ -269,7 +270,10 @@ Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartF
     trials.push_back({static_cast<int>(next.params.peaks.size()), nextBic,
                       FomOf(setup, next.params), resolved, false, std::move(solveStarts),
                       setup.backgroundModel->kind});
-    if (!better()) break;
+    if (!better()) {
+      if (refused && next.outcome.usable) *refused = std::move(next);
+      break;
+    }
     best = next;
     bic = nextBic;
   }
@@ -368,7 +372,7 @@ Fitted GrowToCount(const Setup& setup, Solves& solves, Fitted best,
 // to that fit.
 Fitted FirstFit(const FitDescription& description, const Setup& setup, Solves& solves,
                 std::vector<PeakCountTrial>& trials, bool choose,
-                const Parameters* home = nullptr) {
+                const Parameters* home = nullptr, std::optional<Fitted>* refused = nullptr) {
   const StartFrom startFrom(setup, description.boltzmannEvPerK);
   const std::vector<double>& handStarts = description.startPeakTemperaturesK;
   if (!description.exactStartPeaks.empty()) return Attempt(solves, ExactStart(setup, description));
@@ -391,7 +395,7 @@ Fitted FirstFit(const FitDescription& description, const Setup& setup, Solves& s
     best = Attempt(solves,
                    AddPeakAtResidual(setup, best.params, best.params, description.boltzmannEvPerK));
   }
-  return choose ? ChooseCount(setup, solves, std::move(best), startFrom, trials)
+  return choose ? ChooseCount(setup, solves, std::move(best), startFrom, trials, false, refused)
                 : GrowToCount(setup, solves, std::move(best), home);
 }
 
@@ -651,7 +655,10 @@ CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setu
                    std::vector<PeakCountTrial>& trials) {
   const bool choose = description.choosePeakCount && description.startPeakTemperaturesK.empty() &&
                       description.exactStartPeaks.empty();
-  Fitted best = FirstFit(description, setup, solves, trials, choose);
+  // The first count the criterion refused: one more peak may have gone to
+  // a rise of the curve the count cannot follow without a background.
+  std::optional<Fitted> refused;
+  Fitted best = FirstFit(description, setup, solves, trials, choose, nullptr, &refused);
   std::optional<Fitted> asked;  // the chosen count as `--peaks K` fits it
   // For a fixed order always; with b (or R, α, σE) fitted the two agreed on
   // every shipped curve and the second search cost a third more, so only
@@ -692,6 +699,33 @@ CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setu
   std::vector<double> keptBroad;
   std::vector<double> broadEnergies = TakeBroadTermsAsBackground(
       description, setup, solves, best, automatic, trials, choose, keptBroad);
+  // A count that chose no broad term but refused one more peak that was
+  // one: the rise it took may be a background the peaks cannot follow (three
+  // first-order peaks on a line rising to 2000 counts: the fourth went to
+  // 0.10 eV beyond the peaks and was refused, FOM 7.5 % without a
+  // background against 0.72 % with the line). That trial with its broad
+  // terms made background goes on counting, and is kept where its BIC is
+  // lower by the 2 that count and its FOM no higher (Refglow007 second order:
+  // BIC 860 → 772 but FOM 4.66 → 4.94 %, kept as it was).
+  if (choose && broadEnergies.empty() && keptBroad.empty() && refused &&
+      AnyTooBroad(setup, refused->params, k) && !solves.Stopped()) {
+    const double bic = Bic(setup, best.outcome.cost, FreeParametersOf(setup, best.params));
+    const double bestFom = FomOf(setup, best.params);
+    Fitted risen = std::move(*refused);
+    bool risenAutomatic = false;
+    std::vector<double> risenKept;
+    std::vector<double> risenEnergies = TakeBroadTermsAsBackground(
+        description, setup, solves, risen, risenAutomatic, trials, true, risenKept);
+    if (!risenEnergies.empty() && risen.outcome.usable &&
+        Bic(setup, risen.outcome.cost, FreeParametersOf(setup, risen.params)) < bic - 2.0 &&
+        FomOf(setup, risen.params) <= bestFom) {
+      best = std::move(risen);
+      automatic = risenAutomatic;
+      broadEnergies = std::move(risenEnergies);
+    } else {
+      SetBackgroundModel(setup, askedModel, k);
+    }
+  }
   if (asked && !solves.Stopped()) {
     // Each with its broad terms made background as `--peaks K` would; the
     // lower BIC wins (the two may differ in their background).

@@ -482,5 +482,35 @@ TEST(FitCurveTableTest, TooFewPeaksKeepTheCountAsked) {
   }
 }
 
+// Three first-order peaks on a line rising to 2000 counts, no background
+// asked: the fourth peak of the count went to the rise (0.10 eV, beyond the
+// peaks) and was refused, which left the three at FOM 7.5 %. The count goes
+// on with a linear background the fit adds itself.
+TEST(FitCurveTableTest, RisingLineBecomesAnAutomaticBackground) {
+  const Curve curve = Synthetic(300.0, 720.0,
+                                {{448.0, 36400, 1.037, 1.0}, {479.0, 22100, 1.220, 1.0},
+                                 {583.0, 20200, 1.541, 1.0}},
+                                300.0, 4.0, true);
+  FitDescription description;
+  description.temperaturesK = curve.temperaturesK;
+  description.intensities = curve.intensities;
+  description.order = PeakOrder::kFirst;
+  description.choosePeakCount = true;
+  const FitResult result = FitCurve(description);
+  ASSERT_TRUE(result.Usable()) << result.message;
+  EXPECT_EQ(result.peaks.size(), 3u);
+  EXPECT_EQ(result.background, BackgroundKind::kLinear);
+  EXPECT_TRUE(result.backgroundAutomatic);
+  EXPECT_LT(result.fomPercent, 1.0);
+  const std::vector<double> truth = {1.037, 1.220, 1.541};
+  std::vector<double> energies;
+  for (const PeakFit& peak : result.peaks) energies.push_back(peak.energyEv);
+  std::sort(energies.begin(), energies.end());
+  std::vector<double> sortedTruth = truth;
+  std::sort(sortedTruth.begin(), sortedTruth.end());
+  for (std::size_t k = 0; k < energies.size() && k < sortedTruth.size(); ++k)
+    EXPECT_NEAR(energies[k] / sortedTruth[k], 1.0, 0.03);
+}
+
 }  // namespace
 }  // namespace tsc::analysis::fit
