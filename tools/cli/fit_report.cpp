@@ -10,7 +10,7 @@ void AddFitStatus(ResultReport& report, analysis::fit::FitStatus status,
                   const std::string& message, const std::vector<std::string>& doubts) {
   report.AddWord("status",
                  status == analysis::fit::FitStatus::kConverged ? "converged" : "not_converged",
-                 analysis::fit::StatusWithDoubts(message, doubts), text::kFitRowStatus);
+                 analysis::fit::ShortStatusWithDoubts(message, doubts), text::kFitRowStatus);
   report.json()["doubts"] = doubts;
 }
 

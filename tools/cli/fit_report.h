@@ -15,7 +15,9 @@ namespace tsc::cli {
 
 // "status": converged or not_converged, and the fit's own message in the
 // table with why a converged fit should still not be believed as it stands
-// (as the window shows it); the reasons also as "doubts" in the JSON.
+// (as the window's status line shows it: the first reason and how many
+// more, so that the table's columns keep their width; the warnings below
+// say each); every reason in "doubts" of the JSON.
 void AddFitStatus(ResultReport& report, analysis::fit::FitStatus status,
                   const std::string& message, const std::vector<std::string>& doubts);
 
