@@ -143,6 +143,18 @@ bool MergedPairSign(const Setup& setup, const Parameters& params, double boltzma
   });
 }
 
+// A peak's width, about 2.5·kTm²/E (K).
+double PeakWidthK(const std::vector<double>& block, double boltzmannEvPerK) {
+  return 2.5 * boltzmannEvPerK * block[kTm] * block[kTm] / block[kEnergy];
+}
+
+// The cost ½Σr² at which a fit of `params` reaches the BIC `bic`: a solve
+// that is to count has to get below it.
+double CostAtBic(const Setup& setup, double bic, const Parameters& params) {
+  const double n = static_cast<double>(setup.data.size());
+  return 0.5 * n * std::exp((bic - FreeParametersOf(setup, params) * std::log(n)) / n);
+}
+
 // The least share of the area each of two peaks at one place must carry to
 // be told apart by their widths.
 constexpr double kToldApartShare = 0.01;
@@ -177,10 +189,8 @@ bool AllResolved(const Setup& setup, const Parameters& params, double boltzmannE
   for (std::size_t a = 0; a < params.peaks.size(); ++a) {
     for (std::size_t b = a + 1; b < params.peaks.size(); ++b) {
       if (floor[a] || floor[b]) continue;
-      const auto width = [&](const std::vector<double>& block) {
-        return 2.5 * boltzmannEvPerK * block[kTm] * block[kTm] / block[kEnergy];
-      };
-      const double wa = width(params.peaks[a]), wb = width(params.peaks[b]);
+      const double wa = PeakWidthK(params.peaks[a], boltzmannEvPerK);
+      const double wb = PeakWidthK(params.peaks[b], boltzmannEvPerK);
       const double narrower = std::min(wa, wb);
       // A broad peak beneath a sharp one is told apart by its width
       // (Refglow003, 004: 0.6–0.7 eV under a 1.9 eV peak at the same Tm),
@@ -233,11 +243,7 @@ Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartF
     Parameters more = AddPeakAtResidual(setup, best.params, best.params, boltzmannEvPerK);
     if (ParametersOf(setup, more) >= pointCount) break;
     // The cost at which the BIC falls by the 2 that count.
-    const double n = static_cast<double>(pointCount);
-    const auto ceilingOf = [&](const Parameters& params) {
-      return 0.5 * n * std::exp((bic - 2.0 - FreeParametersOf(setup, params) * std::log(n)) / n);
-    };
-    const double ceiling = ceilingOf(more);
+    const double ceiling = CostAtBic(setup, bic - 2.0, more);
     Fitted next = Attempt(solves, std::move(more), best.outcome.cost, nullptr, false, ceiling);
     double nextBic = Bic(setup, next.outcome.cost, FreeParametersOf(setup, next.params));
     bool resolved = AllResolved(setup, next.params, boltzmannEvPerK, refuseBroad);
@@ -254,7 +260,7 @@ Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartF
       for (const auto& block : best.params.peaks) places.push_back(block[kTm]);
       if (std::optional<Parameters> floor =
               AddFloor(setup, best.params, startFrom(places), boltzmannEvPerK)) {
-        const double floorCeiling = ceilingOf(*floor);
+        const double floorCeiling = CostAtBic(setup, bic - 2.0, *floor);
         Fitted onFloor =
             Attempt(solves, std::move(*floor), best.outcome.cost, nullptr, false, floorCeiling);
         solveStarts.push_back(StartValuesOf(setup, onFloor.start));
@@ -284,15 +290,15 @@ Fitted ChooseCount(const Setup& setup, Solves& solves, Fitted best, const StartF
 // bound (b on 1 or 2.5): grown one peak at a time, the count below may have
 // settled in a poorer minimum, and the extra peak then splits one in two
 // (seven general-order peaks: eight chosen on 9 of 30 curves, one of the
-// pair on b = 1, where the seven reach a lower BIC). Each such peak taken
-// out in turn, the rest solved again from where they stand; the fewer
-// peaks are kept when the BIC does not fall by the 2 that count for the
-// extra one. Returns whether it took the fewer.
-bool DropPeakOnBound(const Setup& setup, Solves& solves, Fitted& best,
+// pair on b = 1, where the seven reach a lower BIC). The one such peak
+// nearest another is taken out and the rest solved again from where they
+// stand; the fewer peaks are kept when the BIC does not fall by the 2 that
+// count for the extra one.
+void DropPeakOnBound(const Setup& setup, Solves& solves, Fitted& best,
                      std::vector<PeakCountTrial>& trials) {
   if (setup.peakModel->fixedOrder || !best.outcome.usable || best.params.peaks.size() < 2 ||
       solves.Stopped()) {
-    return false;
+    return;
   }
   const double boltzmannEvPerK = solves.boltzmannEvPerK();
   const auto bicOf = [&](const Fitted& fitted) {
@@ -300,11 +306,8 @@ bool DropPeakOnBound(const Setup& setup, Solves& solves, Fitted& best,
   };
   const double bic = bicOf(best);
   const Held onBounds = OnBounds(setup, best.params);
-  // The peak on a bound that lies closest to another (in peak widths,
-  // about 2.5·kTm²/E, of the broader of the two), ties to the smaller.
-  const auto width = [&](const std::vector<double>& block) {
-    return 2.5 * boltzmannEvPerK * block[kTm] * block[kTm] / block[kEnergy];
-  };
+  // The peak on a bound that lies closest to another (in widths of the
+  // broader of the two), ties to the smaller.
   const std::vector<double> shares = AreaShares(setup, best.params, boltzmannEvPerK);
   std::optional<std::size_t> drop;
   double dropSeparation = HUGE_VAL;
@@ -317,7 +320,8 @@ bool DropPeakOnBound(const Setup& setup, Solves& solves, Fitted& best,
       if (j == k) continue;
       const std::vector<double>& other = best.params.peaks[j];
       separation = std::min(separation, std::fabs(block[kTm] - other[kTm]) /
-                                            std::max(width(block), width(other)));
+                                            std::max(PeakWidthK(block, boltzmannEvPerK),
+                                                     PeakWidthK(other, boltzmannEvPerK)));
     }
     if (!drop || separation < dropSeparation ||
         (separation == dropSeparation && shares[k] < shares[*drop])) {
@@ -325,16 +329,14 @@ bool DropPeakOnBound(const Setup& setup, Solves& solves, Fitted& best,
       dropSeparation = separation;
     }
   }
-  if (!drop) return false;
+  if (!drop) return;
   Parameters start = best.params;
   start.peaks.erase(start.peaks.begin() + static_cast<std::ptrdiff_t>(*drop));
   // The cost below which the fewer peaks win: a solve that will not get
   // there stops early.
-  const double n = static_cast<double>(setup.data.size());
-  const double ceiling =
-      0.5 * n * std::exp((bic + 2.0 - FreeParametersOf(setup, start) * std::log(n)) / n);
+  const double ceiling = CostAtBic(setup, bic + 2.0, start);
   Fitted fewer = Attempt(solves, std::move(start), best.outcome.cost, nullptr, false, ceiling);
-  if (!fewer.outcome.usable) return false;
+  if (!fewer.outcome.usable) return;
   const double fewerBic = bicOf(fewer);
   // Listed with the count below, whose BIC it takes where lower.
   const int count = static_cast<int>(fewer.params.peaks.size());
@@ -348,9 +350,7 @@ bool DropPeakOnBound(const Setup& setup, Solves& solves, Fitted& best,
       trial->resolved = AllResolved(setup, fewer.params, boltzmannEvPerK);
     }
   }
-  if (!(fewerBic < bic + 2.0)) return false;
-  best = std::move(fewer);
-  return true;
+  if (fewerBic < bic + 2.0) best = std::move(fewer);
 }
 
 // `--peaks N`: peaks added where the residual is largest until there are N.
@@ -506,6 +506,13 @@ std::vector<double> LineThrough(const Setup& setup, const Parameters& broad) {
   return line;
 }
 
+// The setup's background set to `model` (its term made afresh).
+void SetBackgroundModel(Setup& setup, const BackgroundModel* model, double boltzmannEvPerK) {
+  setup.backgroundModel = model;
+  setup.backgroundTerm = model->makeTerm(setup.temperaturesK.front(), setup.temperaturesK.back(),
+                                         boltzmannEvPerK);
+}
+
 // How much lower the BIC of a fit with terms too broad for traps may be
 // than that of the background in their place before they are kept: "very
 // strong" evidence (Kass and Raftery) that they stand for peaks.
@@ -566,10 +573,8 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
   Fitted moved;
   if (ParametersOf(setup, start) < pointCount) moved = Attempt(solves, std::move(start));
   if (!moved.outcome.usable) {
-    // Nothing better to offer: the fit stays as it was (an asked
-    // background kept its term throughout).
-    setup.backgroundModel = askedModel;
-    if (askedModel->kind == BackgroundKind::kNone) setup.backgroundTerm.reset();
+    // Nothing better to offer: the fit stays as it was.
+    SetBackgroundModel(setup, askedModel, k);
     return {};
   }
   // A peak that the broad terms held in shape may flatten once they are
@@ -628,8 +633,7 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
   // floor: the fit keeps them, named in a warning.
   if (onlyLow && !(Bic(setup, moved.outcome.cost, FreeParametersOf(setup, moved.params)) <=
                    keptBic + kBroadKeptBic)) {
-    setup.backgroundModel = askedModel;
-    if (askedModel->kind == BackgroundKind::kNone) setup.backgroundTerm.reset();
+    SetBackgroundModel(setup, askedModel, k);
     for (const auto& block : best.params.peaks) {
       if (TooBroadForTrap(setup, block, k)) kept.push_back(block[kEnergy]);
     }
@@ -642,12 +646,6 @@ std::vector<double> TakeBroadTermsAsBackground(const FitDescription& description
   return energies;
 }
 
-// The setup's background set to `model` (its term made afresh).
-void SetBackgroundModel(Setup& setup, const BackgroundModel* model, double boltzmannEvPerK) {
-  setup.backgroundModel = model;
-  setup.backgroundTerm = model->makeTerm(setup.temperaturesK.front(), setup.temperaturesK.back(),
-                                         boltzmannEvPerK);
-}
 
 }  // namespace
 

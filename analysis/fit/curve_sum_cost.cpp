@@ -112,19 +112,8 @@ bool CurveSumCost::Evaluate(double const* const* parameters, double* residuals,
     for (std::size_t k = 0; k < terms_.size(); ++k) into[k] = jacobians[k];
   }
   if (at < 0) {
-    at = 1 - memo.newest;
+    at = ClaimSlot(n);
     CurveSumMemo::Point& point = memo.points[at];
-    point.valid = false;
-    if (memo.slopesOf == at) memo.slopesOf = -1;
-    point.parameters = key_;
-    point.sizes.clear();
-    for (const CurveTerm* term : terms_) point.sizes.push_back(term->ParameterCount());
-    if (modelValues_) {
-      double cost = 0.0;
-      for (const CurveTerm* term : terms_) cost += term->ValueCost();
-      *modelValues_ += static_cast<double>(n) * cost;
-    }
-    point.residuals.resize(n);
     if (!direct) intoMemo();
     if (!evaluateAll(point.residuals.data())) {
       if (!direct) memo.slopesOf = -1;
@@ -155,6 +144,24 @@ bool CurveSumCost::Evaluate(double const* const* parameters, double* residuals,
     }
   }
   return true;
+}
+
+int CurveSumCost::ClaimSlot(std::size_t points) const {
+  CurveSumMemo& memo = *memo_;
+  const int at = 1 - memo.newest;
+  CurveSumMemo::Point& point = memo.points[at];
+  point.valid = false;
+  if (memo.slopesOf == at) memo.slopesOf = -1;
+  point.parameters = key_;
+  point.sizes.clear();
+  for (const CurveTerm* term : terms_) point.sizes.push_back(term->ParameterCount());
+  if (modelValues_) {
+    double cost = 0.0;
+    for (const CurveTerm* term : terms_) cost += term->ValueCost();
+    *modelValues_ += static_cast<double>(points) * cost;
+  }
+  point.residuals.resize(points);
+  return at;
 }
 
 int CurveSumCost::HeldSlot(std::size_t points) const {
@@ -189,18 +196,8 @@ bool CurveSumCost::EvaluateLean(double const* const* parameters, double* residua
     return std::find(fine.begin(), fine.end(), 0) == fine.end();
   };
   if (at < 0) {
-    at = 1 - memo.newest;
+    at = ClaimSlot(count_);
     CurveSumMemo::Point& point = memo.points[at];
-    point.valid = false;
-    point.parameters = key_;
-    point.sizes.clear();
-    for (const CurveTerm* term : terms_) point.sizes.push_back(term->ParameterCount());
-    if (modelValues_) {
-      double cost = 0.0;
-      for (const CurveTerm* term : terms_) cost += term->ValueCost();
-      *modelValues_ += static_cast<double>(count_) * cost;
-    }
-    point.residuals.resize(count_);
     const bool fine = inBlocks([&](std::size_t b) {
       const std::size_t first = b * kBlockPoints;
       const std::vector<double>& values = blockValues_[b];

@@ -78,6 +78,10 @@ class CurveSumCost final : public ceres::CostFunction {
   // The memo's slot holding the values at key_ for these terms and `points`
   // residuals (newest first), or -1.
   int HeldSlot(std::size_t points) const;
+  // The memo's older slot made ready for the values at key_ (`points`
+  // residuals, not yet valid, its slopes no longer held), their evaluation
+  // counted in the work limit.
+  int ClaimSlot(std::size_t points) const;
   bool EvaluateLean(double const* const* parameters, double* residuals,
                     double** jacobians) const;
 
