@@ -12,6 +12,7 @@
 #include "analysis/fit/peak_shape.h"
 #include "analysis/fit/start_values.h"
 #include "analysis/kinetics/kinetics_model.h"
+#include "text/fit_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,15 @@ INSTANTIATE_TEST_SUITE_P(
                   BackgroundKind::kBlackbody, {420, 520}, {1.2, 1.5}, 0.012, 0.746, 2, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A fit of the whole curve with the given model, nothing else asked.
+FitDescription DescriptionOf(const Curve& curve, PeakOrder order) {
+  FitDescription description;
+  description.temperaturesK = curve.temperaturesK;
+  description.intensities = curve.intensities;
+  description.order = order;
+  return description;
+}
+
 // Seven general-order peaks at random heights (1e4–1e5 counts) and orders,
 // Poisson noise: grown one peak at a time, the count of seven settled in a
 // poorer minimum (BIC 5061 and 4272 against 4222 and 4212 from `--peaks 7`)
@@ -348,11 +358,7 @@ struct CountCase {
 class AutomaticCountTest : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(AutomaticCountTest, ReachesTheFitOfItsCount) {
-  const Curve curve = GetParam().make();
-  FitDescription description;
-  description.temperaturesK = curve.temperaturesK;
-  description.intensities = curve.intensities;
-  description.order = GetParam().order;
+  FitDescription description = DescriptionOf(GetParam().make(), GetParam().order);
   description.heatingRateKPerS = 1.0;
   FitDescription automatic = description;
   automatic.choosePeakCount = true;
@@ -468,17 +474,20 @@ TEST(FitCurveTableTest, IncandescenceWithinTruthFom) {
 TEST(FitCurveTableTest, TooFewPeaksKeepTheCountAsked) {
   const Curve curve =
       SevenAtHeights({15e3, 25e3, 40e3, 30e3, 35e3, 25e3, 20e3}, {1.3, 1.6, 1.2, 1.5, 1.1, 1.7, 1.3}, 8);
+  // The warning's own words after its last field.
+  const std::string kept = text::kFitBroadTermsKept;
+  const std::string keptTail = kept.substr(kept.rfind("{}") + 2);
   for (int count : {4, 5}) {
-    FitDescription description;
-    description.temperaturesK = curve.temperaturesK;
-    description.intensities = curve.intensities;
-    description.order = PeakOrder::kGeneral;
+    FitDescription description = DescriptionOf(curve, PeakOrder::kGeneral);
     description.peakCount = count;
     const FitResult result = FitCurve(description);
     ASSERT_TRUE(result.Usable()) << result.message;
     EXPECT_EQ(static_cast<int>(result.peaks.size()), count);
     EXPECT_LT(result.fomPercent, 12.0) << count << " peaks";
     EXPECT_EQ(result.background, BackgroundKind::kNone) << count << " peaks";
+    EXPECT_TRUE(std::any_of(result.warnings.begin(), result.warnings.end(),
+                            [&](const std::string& w) { return w.find(keptTail) != std::string::npos; }))
+        << count << " peaks";
   }
 }
 
@@ -491,25 +500,18 @@ TEST(FitCurveTableTest, RisingLineBecomesAnAutomaticBackground) {
                                 {{448.0, 36400, 1.037, 1.0}, {479.0, 22100, 1.220, 1.0},
                                  {583.0, 20200, 1.541, 1.0}},
                                 300.0, 4.0, true);
-  FitDescription description;
-  description.temperaturesK = curve.temperaturesK;
-  description.intensities = curve.intensities;
-  description.order = PeakOrder::kFirst;
+  FitDescription description = DescriptionOf(curve, PeakOrder::kFirst);
   description.choosePeakCount = true;
   const FitResult result = FitCurve(description);
   ASSERT_TRUE(result.Usable()) << result.message;
-  EXPECT_EQ(result.peaks.size(), 3u);
+  ASSERT_EQ(result.peaks.size(), 3u);
   EXPECT_EQ(result.background, BackgroundKind::kLinear);
   EXPECT_TRUE(result.backgroundAutomatic);
   EXPECT_LT(result.fomPercent, 1.0);
+  // Peaks come in order of Tm, as the truth's.
   const std::vector<double> truth = {1.037, 1.220, 1.541};
-  std::vector<double> energies;
-  for (const PeakFit& peak : result.peaks) energies.push_back(peak.energyEv);
-  std::sort(energies.begin(), energies.end());
-  std::vector<double> sortedTruth = truth;
-  std::sort(sortedTruth.begin(), sortedTruth.end());
-  for (std::size_t k = 0; k < energies.size() && k < sortedTruth.size(); ++k)
-    EXPECT_NEAR(energies[k] / sortedTruth[k], 1.0, 0.03);
+  for (std::size_t k = 0; k < truth.size(); ++k)
+    EXPECT_NEAR(result.peaks[k].energyEv / truth[k], 1.0, 0.03) << "peak " << k + 1;
 }
 
 }  // namespace
