@@ -768,8 +768,10 @@ CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setu
   // A fit that ended with a parameter on a bound may have been held there by
   // the staged holds: one more solve from it, free, may leave the bound
   // (Refglow008 --peaks 5: three orders at 2.5, SciPy from the same start
-  // 0.670 % against 0.691 %).
-  if (best.outcome.usable && !solves.Stopped() && AnyHeld(OnBounds(setup, best.params))) {
+  // 0.670 % against 0.691 %). Where the slope pushes every such parameter
+  // outward that solve only shrinks its steps to nothing (five evaluations).
+  if (best.outcome.usable && !solves.Stopped() && AnyHeld(OnBounds(setup, best.params)) &&
+      solves.PulledOffABound(best.params, ApplyFixed(setup, best.params))) {
     Fitted freed = Attempt(solves, best.params);
     if (freed.outcome.usable && freed.outcome.cost < best.outcome.cost * (1.0 - 1e-6)) {
       freed.start = best.start;

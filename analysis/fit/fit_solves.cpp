@@ -192,6 +192,41 @@ Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* 
   return outcome;
 }
 
+bool Solves::PulledOffABound(Parameters& params, const Held& fixed) {
+  struct At {
+    std::size_t slot;  // in the gradient
+    bool low;
+  };
+  std::vector<At> at;
+  const Held on = OnBounds(setup_, params);
+  std::size_t offset = 0;
+  for (std::size_t k = 0; k < on.size(); ++k) {
+    const bool peak = k < params.peaks.size();
+    const std::vector<double>& block = peak ? params.peaks[k] : params.background;
+    for (const Bound& bound : peak ? PeakBounds(setup_) : BackgroundBounds(setup_)) {
+      const int index = bound.index;
+      const auto holds = [index](const std::vector<int>& h) {
+        return std::find(h.begin(), h.end(), index) != h.end();
+      };
+      if (!holds(on[k]) || (k < fixed.size() && holds(fixed[k]))) continue;
+      const double v = block[static_cast<std::size_t>(index)];
+      at.push_back({offset + static_cast<std::size_t>(index), v - bound.low < bound.high - v});
+    }
+    offset += block.size();
+  }
+  if (at.empty()) return false;
+  auto problem = BuildProblem(setup_, params, &modelValues_, nullptr, &memo_, pointJobs_);
+  std::vector<double> gradient;
+  double cost = 0.0;
+  if (!problem->Evaluate(ceres::Problem::EvaluateOptions(), &cost, nullptr, &gradient, nullptr)) {
+    return true;  // not known: the free solve decides
+  }
+  return std::any_of(at.begin(), at.end(), [&](const At& a) {
+    const double g = gradient[a.slot];
+    return a.low ? !(g > 0.0) : !(g < 0.0);
+  });
+}
+
 ceres::Solver::Summary Solves::SolveOnce(const ceres::Solver::Options& options, Parameters& params,
                                          const Held* held) {
   auto problem = BuildProblem(setup_, params, &modelValues_, held, &memo_, pointJobs_);

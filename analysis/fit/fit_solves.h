@@ -62,6 +62,10 @@ class Solves {
 
   bool Cancelled() const { return limit_.Cancelled(); }
   double boltzmannEvPerK() const { return boltzmannEvPerK_; }
+  // Whether the cost's slope pulls a parameter that sits on a bound (and is
+  // not held by the user) back inside: else the point is as far as a free
+  // solve could go from it to first order.
+  bool PulledOffABound(Parameters& params, const Held& fixed);
   ceres::Solver::Summary SolveOnce(const ceres::Solver::Options& options, Parameters& params,
                                    const Held* held);
   bool OverBudget() const { return limit_.OverBudget(); }

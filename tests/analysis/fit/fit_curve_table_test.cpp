@@ -514,5 +514,27 @@ TEST(FitCurveTableTest, RisingLineBecomesAnAutomaticBackground) {
     EXPECT_NEAR(result.peaks[k].energyEv / truth[k], 1.0, 0.03) << "peak " << k + 1;
 }
 
+// A fit that ends with a parameter on a bound the cost's slope pulls back
+// inside gets one more solve with nothing held and leaves the bound; held
+// there by the staged holds it ends at the FOM in the comment.
+TEST(FitCurveTableTest, FreeSolveLeavesABoundThatPullsInward) {
+  struct Case {
+    const char* file;
+    int peaks;  // 0: the count chosen
+    BackgroundKind background;
+    double maxFomPercent;
+  };
+  for (const Case& c : {Case{"Refglow008.csv", 5, BackgroundKind::kNone, 0.6705},         // 0.6912
+                        Case{"Refglow010.csv", 0, BackgroundKind::kExponential, 4.67}}) {  // 4.6937
+    FitDescription description = DescriptionOf(FromFile(c.file), PeakOrder::kGeneral);
+    description.background = c.background;
+    if (c.peaks > 0) description.peakCount = c.peaks;
+    description.choosePeakCount = c.peaks == 0;
+    const FitResult result = FitCurve(description);
+    ASSERT_TRUE(result.Usable()) << c.file << ": " << result.message;
+    EXPECT_LE(result.fomPercent, c.maxFomPercent) << c.file;
+  }
+}
+
 }  // namespace
 }  // namespace tsc::analysis::fit
