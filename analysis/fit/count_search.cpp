@@ -447,6 +447,14 @@ void MoreStarts(const FitDescription& description, const Setup& setup, Solves& s
   const Parameters base = best.params;
   const int extra = description.starts - 1;
   if (extra < 1) return;
+  // One after another or side by side, the same evaluations.
+  const bool remembers = solves.remembers();
+  solves.Remember(false);
+  struct Restore {
+    Solves& solves;
+    bool on;
+    ~Restore() { solves.Remember(on); }
+  } restore{solves, remembers};
   if (description.jobs <= 1 || extra == 1) {
     for (int attempt = 1; attempt < description.starts && !solves.Stopped(); ++attempt) {
       const Fitted other = Attempt(solves, PerturbedStart(setup, base, random), best.outcome.cost);
@@ -465,6 +473,7 @@ void MoreStarts(const FitDescription& description, const Setup& setup, Solves& s
   ParallelFor(static_cast<std::size_t>(extra), description.jobs, [&](std::size_t k) {
     own[k].emplace(setup, description);
     own[k]->SetPointJobs(1);
+    own[k]->Remember(false);
     own[k]->ContinueFrom(solves);
     tried[k] = Attempt(*own[k], starts[k], rival);
   });
@@ -768,10 +777,10 @@ CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setu
   // A fit that ended with a parameter on a bound may have been held there by
   // the staged holds: one more solve from it, free, may leave the bound
   // (Refglow008 --peaks 5: three orders at 2.5, SciPy from the same start
-  // 0.670 % against 0.691 %). Where the slope pushes every such parameter
-  // outward that solve only shrinks its steps to nothing (five evaluations).
-  if (best.outcome.usable && !solves.Stopped() && AnyHeld(OnBounds(setup, best.params)) &&
-      solves.PulledOffABound(best.params, ApplyFixed(setup, best.params))) {
+  // 0.670 % against 0.691 %). Also where the slope pushes every such
+  // parameter outward: a converged fit of OTOR peaks (Refglow001) still
+  // fell by 2e-5 of its cost.
+  if (best.outcome.usable && !solves.Stopped() && AnyHeld(OnBounds(setup, best.params))) {
     Fitted freed = Attempt(solves, best.params);
     if (freed.outcome.usable && freed.outcome.cost < best.outcome.cost * (1.0 - 1e-6)) {
       freed.start = best.start;

@@ -107,6 +107,10 @@ struct FitDescription {
   // starts); any number gives the same result. The solver itself stays on
   // one thread.
   unsigned jobs = 1;
+  // A solve asked again from the same start, with the same background and
+  // weights, is taken from where it ran (the same bits, no evaluations);
+  // off, it runs again, for a check that both give the same fit.
+  bool reuseRepeatedSolves = true;
 
   // Set by another thread to stop the fit at its next iteration; the result
   // is then a failure with the cancelled message. Shared so that whoever asks

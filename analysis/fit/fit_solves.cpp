@@ -6,6 +6,8 @@
 #include <ceres/ceres.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace tsc::analysis::fit::detail {
@@ -126,12 +128,111 @@ Solves::Solves(const Setup& setup, const FitDescription& description)
   // the hand-started fits' FOM without it).
   options_.max_num_line_search_step_size_iterations = 0;
   pointJobs_ = std::max(1u, description.jobs);
+  remember_ = description.reuseRepeatedSolves;
+}
+
+namespace {
+// A trial stops once its last stage gained less than a quarter of what it
+// still lacks to get below its ceiling.
+constexpr double kStagesToCeiling = 4.0;
+
+// Whether the staged solve goes on after a stage (or the free start) that
+// left it at `cost`, the stage before at `before`: what the solve's own
+// state and its arguments say, without the count of the work.
+bool GoesOn(ceres::TerminationType termination, int used, int allowed, bool hopeless,
+            double before, double cost, double gain, double ceiling) {
+  const bool outOfReach =
+      std::isfinite(ceiling) && cost - ceiling > kStagesToCeiling * (before - cost);
+  return termination == ceres::NO_CONVERGENCE && used < allowed && !hopeless &&
+         !(before - cost < gain * before) && !outOfReach;
+}
+
+std::uint64_t BitsHash(const std::vector<double>& values) {
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a over the bytes' words
+  for (double v : values) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    hash = (hash ^ bits) * 1099511628211ull;
+  }
+  return hash;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+bool SameBits(const Parameters& a, const Parameters& b) {
+  if (a.peaks.size() != b.peaks.size() || !SameBits(a.background, b.background)) return false;
+  for (std::size_t k = 0; k < a.peaks.size(); ++k) {
+    if (!SameBits(a.peaks[k], b.peaks[k])) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool Solves::Remembered::Matches(const Setup& setup, const Parameters& from,
+                                 std::uint64_t dataHash) const {
+  return model == setup.backgroundModel && term == setup.backgroundTerm.get() &&
+         loss == setup.shape.loss && scale == setup.shape.scale && this->dataHash == dataHash &&
+         SameBits(weights, setup.shape.weights) && SameBits(start, from);
+}
+
+std::optional<Solves::Outcome> Solves::Replay(Parameters& params, double rival,
+                                              bool intermediate, double ceiling) {
+  const std::uint64_t dataHash = BitsHash(setup_.scaled);
+  const auto found = std::find_if(remembered_.begin(), remembered_.end(), [&](const Remembered& r) {
+    return r.Matches(setup_, params, dataHash);
+  });
+  if (found == remembered_.end()) return std::nullopt;
+  const std::vector<Stage>& stages = found->stages;
+  const bool hopeless = stages.front().cost > kHopeless * rival;
+  const double gain = intermediate ? kIntermediateGain : 0.0;
+  double before = HUGE_VAL;
+  for (std::size_t j = 0; j < stages.size(); ++j) {
+    const Stage& stage = stages[j];
+    if (GoesOn(stage.termination, stage.used, options_.max_num_iterations, hopeless, before,
+               stage.cost, gain, ceiling)) {
+      // The remembered solve stopped here for a reason of its own (its
+      // rival, ceiling or gain, or the work): this one has to go on.
+      if (j + 1 == stages.size()) return std::nullopt;
+      before = stage.cost;
+      continue;
+    }
+    params = stage.params;
+    Outcome outcome;
+    outcome.usable = stage.usable && std::isfinite(stage.cost) && !Cancelled();
+    outcome.cost = outcome.usable ? stage.cost : HUGE_VAL;
+    outcome.converged = stage.termination == ceres::CONVERGENCE;
+    outcome.iterations = stage.used;
+    outcome.firstCost = stages.front().cost;
+    return outcome;
+  }
+  return std::nullopt;
 }
 
 Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* home,
                             bool intermediate, double ceiling) {
   Outcome outcome;
   if (Stopped() || params.peaks.empty()) return outcome;
+  // The search asks for some solves twice (a count grown back, then counted
+  // on from the same fit): the same start, setup and stops give the same
+  // bits, so the solve is taken from where it ran before.
+  const bool remember = remember_ && home == nullptr;
+  if (remember) {
+    if (std::optional<Outcome> replayed = Replay(params, rival, intermediate, ceiling))
+      return *replayed;
+  }
+  Remembered record;
+  if (remember) {
+    record.start = params;
+    record.model = setup_.backgroundModel;
+    record.term = setup_.backgroundTerm.get();
+    record.loss = setup_.shape.loss;
+    record.scale = setup_.shape.scale;
+    record.weights = setup_.shape.weights;
+    record.dataHash = BitsHash(setup_.scaled);
+  }
   constexpr int kFreeIterations = 50;
   constexpr int kStageIterations = 15;
   const int allowed = options_.max_num_iterations;
@@ -156,6 +257,13 @@ Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* 
   // Ended for creeping: not converged, the stages go on from here.
   if (creep.creeping()) summary.termination_type = ceres::NO_CONVERGENCE;
   int used = static_cast<int>(summary.iterations.size()) - 1;
+  const auto note = [&] {
+    if (remember) {
+      record.stages.push_back({params, summary.final_cost, summary.termination_type,
+                               summary.IsSolutionUsable(), used});
+    }
+  };
+  note();
   outcome.firstCost = summary.final_cost;
   const bool hopeless = summary.final_cost > kHopeless * rival;
   const auto returned = [&] { return back && back->returned(); };
@@ -164,14 +272,9 @@ Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* 
   // (Refglow008 --peaks 5: the four-peak fit crept 40 iterations for 1e-5).
   const double gain = intermediate ? kIntermediateGain : 0.0;
   double before = HUGE_VAL;
-  constexpr double kStagesToCeiling = 4.0;
-  const auto outOfReach = [&] {
-    return std::isfinite(ceiling) &&
-           summary.final_cost - ceiling > kStagesToCeiling * (before - summary.final_cost);
-  };
-  while (summary.termination_type == ceres::NO_CONVERGENCE && used < allowed && !Stopped() &&
-         !hopeless && !returned() && !(before - summary.final_cost < gain * before) &&
-         !outOfReach()) {
+  while (GoesOn(summary.termination_type, used, allowed, hopeless, before, summary.final_cost,
+                gain, ceiling) &&
+         !Stopped() && !returned()) {
     before = summary.final_cost;
     Held held = OnBounds(setup_, params);
     for (std::size_t k = 0; k < fixed.size(); ++k) {
@@ -183,48 +286,19 @@ Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* 
     rest.max_num_iterations = std::min(allowed - used, kStageIterations);
     summary = SolveOnce(rest, params, &held);
     used += static_cast<int>(summary.iterations.size()) - 1;
+    note();
   }
   outcome.usable = summary.IsSolutionUsable() && std::isfinite(summary.final_cost) && !Cancelled();
   outcome.cost = outcome.usable ? summary.final_cost : HUGE_VAL;
   outcome.converged = summary.termination_type == ceres::CONVERGENCE;
   outcome.iterations = used;
   outcome.returned = returned();
+  // A solve the cancel cut short is not what this start gives.
+  if (remember && !Cancelled()) {
+    if (remembered_.size() == kRemembered) remembered_.erase(remembered_.begin());
+    remembered_.push_back(std::move(record));
+  }
   return outcome;
-}
-
-bool Solves::PulledOffABound(Parameters& params, const Held& fixed) {
-  struct At {
-    std::size_t slot;  // in the gradient
-    bool low;
-  };
-  std::vector<At> at;
-  const Held on = OnBounds(setup_, params);
-  std::size_t offset = 0;
-  for (std::size_t k = 0; k < on.size(); ++k) {
-    const bool peak = k < params.peaks.size();
-    const std::vector<double>& block = peak ? params.peaks[k] : params.background;
-    for (const Bound& bound : peak ? PeakBounds(setup_) : BackgroundBounds(setup_)) {
-      const int index = bound.index;
-      const auto holds = [index](const std::vector<int>& h) {
-        return std::find(h.begin(), h.end(), index) != h.end();
-      };
-      if (!holds(on[k]) || (k < fixed.size() && holds(fixed[k]))) continue;
-      const double v = block[static_cast<std::size_t>(index)];
-      at.push_back({offset + static_cast<std::size_t>(index), v - bound.low < bound.high - v});
-    }
-    offset += block.size();
-  }
-  if (at.empty()) return false;
-  auto problem = BuildProblem(setup_, params, &modelValues_, nullptr, &memo_, pointJobs_);
-  std::vector<double> gradient;
-  double cost = 0.0;
-  if (!problem->Evaluate(ceres::Problem::EvaluateOptions(), &cost, nullptr, &gradient, nullptr)) {
-    return true;  // not known: the free solve decides
-  }
-  return std::any_of(at.begin(), at.end(), [&](const At& a) {
-    const double g = gradient[a.slot];
-    return a.low ? !(g > 0.0) : !(g < 0.0);
-  });
 }
 
 ceres::Solver::Summary Solves::SolveOnce(const ceres::Solver::Options& options, Parameters& params,

@@ -11,6 +11,9 @@
 #include <ceres/solver.h>
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace tsc::analysis::fit::detail {
 
@@ -62,10 +65,6 @@ class Solves {
 
   bool Cancelled() const { return limit_.Cancelled(); }
   double boltzmannEvPerK() const { return boltzmannEvPerK_; }
-  // Whether the cost's slope pulls a parameter that sits on a bound (and is
-  // not held by the user) back inside: else the point is as far as a free
-  // solve could go from it to first order.
-  bool PulledOffABound(Parameters& params, const Held& fixed);
   ceres::Solver::Summary SolveOnce(const ceres::Solver::Options& options, Parameters& params,
                                    const Held* held);
   bool OverBudget() const { return limit_.OverBudget(); }
@@ -83,8 +82,38 @@ class Solves {
   void SetPointJobs(unsigned jobs) { pointJobs_ = jobs; }
   int residualEvaluations() const { return residualEvaluations_; }
   int jacobianEvaluations() const { return jacobianEvaluations_; }
+  // Whether Run takes a solve it has run before from where it ran (on by
+  // default; off where solves run side by side and one after another
+  // alike, so that the count of evaluations does not depend on which).
+  void Remember(bool on) { remember_ = on; }
+  bool remembers() const { return remember_; }
 
  private:
+  // A solve as it ran: where the free start and each stage left it.
+  struct Stage {
+    Parameters params;
+    double cost;
+    ceres::TerminationType termination;
+    bool usable;
+    int used;  // iterations so far
+  };
+  struct Remembered {
+    Parameters start;
+    const BackgroundModel* model;
+    const CurveTerm* term;
+    LossKind loss;
+    double scale;
+    std::vector<double> weights;
+    std::uint64_t dataHash;
+    std::vector<Stage> stages;
+    bool Matches(const Setup& setup, const Parameters& from, std::uint64_t dataHash) const;
+  };
+  static constexpr std::size_t kRemembered = 16;
+  // The outcome a remembered solve from `params` gives with these stops,
+  // where it ran far enough to tell; params set to where it ends.
+  std::optional<Outcome> Replay(Parameters& params, double rival, bool intermediate,
+                                double ceiling);
+
   const Setup& setup_;
   double boltzmannEvPerK_;
   double modelValues_ = 0.0;
@@ -95,6 +124,8 @@ class Solves {
   CurveSumMemo memo_;  // where the last solve stopped is where the next starts
   int residualEvaluations_ = 0;
   int jacobianEvaluations_ = 0;
+  bool remember_ = true;
+  std::vector<Remembered> remembered_;  // oldest first
 };
 
 struct Fitted {

@@ -536,5 +536,40 @@ TEST(FitCurveTableTest, FreeSolveLeavesABoundThatPullsInward) {
   }
 }
 
+// The search asks for some solves twice (a count grown back, then counted
+// on from the same fit, with a ceiling that stops it sooner); taken from
+// where the first ran, they must give the fit a second solve gives, bit for
+// bit, with fewer evaluations.
+TEST(FitCurveTableTest, RepeatedSolvesTakenAsTheyRan) {
+  struct Case {
+    const char* file;
+    PeakOrder order;
+    BackgroundKind background;
+  };
+  for (const Case& c : {Case{"Refglow007.csv", PeakOrder::kGeneral, BackgroundKind::kNone},
+                        Case{"Refglow008.csv", PeakOrder::kGeneral, BackgroundKind::kNone},
+                        Case{"Refglow004.csv", PeakOrder::kFirst, BackgroundKind::kNone},
+                        Case{"Refglow003.csv", PeakOrder::kGeneral, BackgroundKind::kLinear}}) {
+    FitDescription description = DescriptionOf(FromFile(c.file), c.order);
+    description.background = c.background;
+    description.choosePeakCount = true;
+    const FitResult reused = FitCurve(description);
+    description.reuseRepeatedSolves = false;
+    const FitResult again = FitCurve(description);
+    ASSERT_TRUE(reused.Usable() && again.Usable()) << c.file;
+    EXPECT_LT(reused.residualEvaluations, again.residualEvaluations) << c.file;
+    EXPECT_EQ(reused.bic, again.bic) << c.file;
+    EXPECT_EQ(reused.fomPercent, again.fomPercent) << c.file;
+    ASSERT_EQ(reused.peaks.size(), again.peaks.size()) << c.file;
+    for (std::size_t k = 0; k < reused.peaks.size(); ++k) {
+      EXPECT_EQ(reused.peaks[k].tmK, again.peaks[k].tmK) << c.file << " peak " << k + 1;
+      EXPECT_EQ(reused.peaks[k].energyEv, again.peaks[k].energyEv) << c.file << " peak " << k + 1;
+    }
+    ASSERT_EQ(reused.peakCountTrials.size(), again.peakCountTrials.size()) << c.file;
+    for (std::size_t t = 0; t < reused.peakCountTrials.size(); ++t)
+      EXPECT_EQ(reused.peakCountTrials[t].bic, again.peakCountTrials[t].bic) << c.file;
+  }
+}
+
 }  // namespace
 }  // namespace tsc::analysis::fit
