@@ -806,6 +806,7 @@ CountSearch SearchCountAndEscapes(const FitDescription& description, Setup& setu
                      best.outcome.usable && !solves.Stopped();
        ++pass) {
     setup.shape.weights = PoissonWeights(ModelScaled(setup, best.params), 1.0);
+    solves.Forget();
     Fitted refit = Attempt(solves, best.params);
     if (!refit.outcome.usable) break;
     refit.start = best.start;

@@ -6,7 +6,6 @@
 #include <ceres/ceres.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -147,16 +146,6 @@ bool GoesOn(ceres::TerminationType termination, int used, int allowed, bool hope
          !(before - cost < gain * before) && !outOfReach;
 }
 
-std::uint64_t BitsHash(const std::vector<double>& values) {
-  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a over the bytes' words
-  for (double v : values) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    hash = (hash ^ bits) * 1099511628211ull;
-  }
-  return hash;
-}
-
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() &&
          (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
@@ -171,19 +160,15 @@ bool SameBits(const Parameters& a, const Parameters& b) {
 }
 }  // namespace
 
-bool Solves::Remembered::Matches(const Setup& setup, const Parameters& from,
-                                 std::uint64_t dataHash) const {
-  return model == setup.backgroundModel && term == setup.backgroundTerm.get() &&
-         loss == setup.shape.loss && scale == setup.shape.scale && this->dataHash == dataHash &&
-         SameBits(weights, setup.shape.weights) && SameBits(start, from);
+bool Solves::Remembered::Matches(const Setup& setup, const Parameters& from) const {
+  return model == setup.backgroundModel && loss == setup.shape.loss &&
+         scale == setup.shape.scale && SameBits(start, from);
 }
 
 std::optional<Solves::Outcome> Solves::Replay(Parameters& params, double rival,
                                               bool intermediate, double ceiling) {
-  const std::uint64_t dataHash = BitsHash(setup_.scaled);
-  const auto found = std::find_if(remembered_.begin(), remembered_.end(), [&](const Remembered& r) {
-    return r.Matches(setup_, params, dataHash);
-  });
+  const auto found = std::find_if(remembered_.begin(), remembered_.end(),
+                                  [&](const Remembered& r) { return r.Matches(setup_, params); });
   if (found == remembered_.end()) return std::nullopt;
   const std::vector<Stage>& stages = found->stages;
   const bool hopeless = stages.front().cost > kHopeless * rival;
@@ -216,8 +201,8 @@ Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* 
   Outcome outcome;
   if (Stopped() || params.peaks.empty()) return outcome;
   // The search asks for some solves twice (a count grown back, then counted
-  // on from the same fit): the same start, setup and stops give the same
-  // bits, so the solve is taken from where it ran before.
+  // on from the same fit): the same start, background, loss and stops give
+  // the same bits, so the solve is taken from where it ran before.
   const bool remember = remember_ && home == nullptr;
   if (remember) {
     if (std::optional<Outcome> replayed = Replay(params, rival, intermediate, ceiling))
@@ -227,11 +212,8 @@ Solves::Outcome Solves::Run(Parameters& params, double rival, const Parameters* 
   if (remember) {
     record.start = params;
     record.model = setup_.backgroundModel;
-    record.term = setup_.backgroundTerm.get();
     record.loss = setup_.shape.loss;
     record.scale = setup_.shape.scale;
-    record.weights = setup_.shape.weights;
-    record.dataHash = BitsHash(setup_.scaled);
   }
   constexpr int kFreeIterations = 50;
   constexpr int kStageIterations = 15;

@@ -11,7 +11,6 @@
 #include <ceres/solver.h>
 
 #include <cmath>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -87,6 +86,9 @@ class Solves {
   // alike, so that the count of evaluations does not depend on which).
   void Remember(bool on) { remember_ = on; }
   bool remembers() const { return remember_; }
+  // What is remembered holds for the setup's data and weights as they are:
+  // whoever changes the weights forgets it.
+  void Forget() { remembered_.clear(); }
 
  private:
   // A solve as it ran: where the free start and each stage left it.
@@ -100,13 +102,10 @@ class Solves {
   struct Remembered {
     Parameters start;
     const BackgroundModel* model;
-    const CurveTerm* term;
     LossKind loss;
     double scale;
-    std::vector<double> weights;
-    std::uint64_t dataHash;
     std::vector<Stage> stages;
-    bool Matches(const Setup& setup, const Parameters& from, std::uint64_t dataHash) const;
+    bool Matches(const Setup& setup, const Parameters& from) const;
   };
   static constexpr std::size_t kRemembered = 16;
   // The outcome a remembered solve from `params` gives with these stops,

@@ -545,19 +545,33 @@ TEST(FitCurveTableTest, RepeatedSolvesTakenAsTheyRan) {
     const char* file;
     PeakOrder order;
     BackgroundKind background;
+    int peaks;  // 0: the count chosen
+    Weighting weighting;
   };
-  for (const Case& c : {Case{"Refglow007.csv", PeakOrder::kGeneral, BackgroundKind::kNone},
-                        Case{"Refglow008.csv", PeakOrder::kGeneral, BackgroundKind::kNone},
-                        Case{"Refglow004.csv", PeakOrder::kFirst, BackgroundKind::kNone},
-                        Case{"Refglow003.csv", PeakOrder::kGeneral, BackgroundKind::kLinear}}) {
+  // The weighted refits start where the unweighted fit ended, as solves
+  // did before under the old weights.
+  for (const Case& c :
+       {Case{"Refglow007.csv", PeakOrder::kGeneral, BackgroundKind::kNone, 0, Weighting::kNone},
+        Case{"Refglow008.csv", PeakOrder::kGeneral, BackgroundKind::kNone, 0, Weighting::kNone},
+        Case{"Refglow004.csv", PeakOrder::kFirst, BackgroundKind::kNone, 0, Weighting::kNone},
+        Case{"Refglow003.csv", PeakOrder::kGeneral, BackgroundKind::kLinear, 0, Weighting::kNone},
+        Case{"Refglow005.csv", PeakOrder::kGeneral, BackgroundKind::kNone, 5,
+             Weighting::kPoisson}}) {
     FitDescription description = DescriptionOf(FromFile(c.file), c.order);
     description.background = c.background;
-    description.choosePeakCount = true;
+    description.weighting = c.weighting;
+    if (c.peaks > 0) description.peakCount = c.peaks;
+    description.choosePeakCount = c.peaks == 0;
     const FitResult reused = FitCurve(description);
     description.reuseRepeatedSolves = false;
     const FitResult again = FitCurve(description);
     ASSERT_TRUE(reused.Usable() && again.Usable()) << c.file;
-    EXPECT_LT(reused.residualEvaluations, again.residualEvaluations) << c.file;
+    // The automatic counts ask for repeats; the weighted fit of five may not.
+    if (c.peaks == 0) {
+      EXPECT_LT(reused.residualEvaluations, again.residualEvaluations) << c.file;
+    } else {
+      EXPECT_LE(reused.residualEvaluations, again.residualEvaluations) << c.file;
+    }
     EXPECT_EQ(reused.bic, again.bic) << c.file;
     EXPECT_EQ(reused.fomPercent, again.fomPercent) << c.file;
     ASSERT_EQ(reused.peaks.size(), again.peaks.size()) << c.file;
