@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A lab's batch in one process: COUNT computer-made curves of 1000 points
-(three first-order peaks near 380, 450 and 520 K at random heights and
-energies, a floor of 5 counts, Poisson noise; seeded), written as CSV files,
+(three first-order peaks near 380, 450 and 520 K at random heights of
+600–1800 counts and energies, a floor of 5 counts, Poisson noise; seeded), written as CSV files,
 then `tsc-cli fit FILE... --peaks 3` and `--peaks auto` with --jobs 1, 4 and
 the cores. Wall and CPU seconds of the whole process (reading, fits, table);
 the table must be the same bytes for every --jobs.
@@ -19,19 +19,11 @@ import tempfile
 import time
 
 import numpy as np
-from scipy.special import expn
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scipy_fit_compare as S  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-K_EV = 8.617333262e-5
-
-
-def first_order(t, energy, tm, height_area):
-    # n0·s·exp(−E/kT)·exp(−(s/β)∫exp(−E/kT')dT'), β = 1 K/s, the integral
-    # exactly: T·E2(E/kT) − T0·E2(E/kT0).
-    s = energy / (K_EV * tm * tm) * np.exp(energy / (K_EV * tm))
-    x = energy / (K_EV * t)
-    integral = t * expn(2, x) - t[0] * expn(2, x[0])
-    return height_area * s * np.exp(-x) * np.exp(-s * integral)
 
 
 def write_curves(folder, count):
@@ -41,8 +33,8 @@ def write_curves(folder, count):
     for i in range(count):
         y = np.full_like(t, 5.0)
         for tm, energy in ((380.0, 1.0), (450.0, 1.2), (520.0, 1.4)):
-            y += first_order(t, energy * rng.uniform(0.95, 1.05), tm + rng.uniform(-5, 5),
-                             rng.uniform(2e4, 6e4))
+            y += S.peak(t, tm + rng.uniform(-5, 5), rng.uniform(600.0, 1800.0),
+                        energy * rng.uniform(0.95, 1.05), 1.0)
         y = rng.poisson(y).astype(float)
         path = os.path.join(folder, f"c{i:05d}.csv")
         with open(path, "w") as f:
